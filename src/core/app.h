@@ -1,0 +1,76 @@
+// CApp: the application's own state, and the frame step that paces everything per frame.
+#pragma once
+
+#include "platform/clock.h"
+
+#include <cstdint>
+
+class CApp {
+public:
+    explicit CApp(platform::Clock* clock = nullptr);
+
+    // The frame step: at most once per 76 ms it advances the game clock, drains the speech allowance,
+    // updates every per-frame manager in order, draws (unless catchUp) and sends the keep-alive.
+    void Update(bool catchUp);
+
+    // Pacing of the main loop.
+    uint32_t frameInterval() const { return m_frameInterval; }
+    bool frameSkipping() const { return m_frameSkipping; }
+    void setFrameSkipping(bool on) { m_frameSkipping = on; }
+
+    // Game clock: 20 real seconds make a game minute.
+    struct GameClock {
+        int hour = 0;
+        int minute = 0;
+        int second = 0;  // real seconds within the game minute, 0-19
+    };
+    const GameClock& gameClock() const { return m_gameClock; }
+    void SetGameTime(int hour, int minute, int second);
+    void ResetGameClock() { m_gameClock = GameClock{}; }
+
+    // Speech allowance: characters spent, drained at SpamLimit characters a second.
+    int32_t speechAllowance() const { return m_speechAllowance; }
+    void AddSpeechCost(int32_t n) { m_speechAllowance += n; }
+    int32_t spamLimit() const { return m_spamLimit; }
+    void setSpamLimit(int32_t limit) { m_spamLimit = limit < 1 ? 1 : limit; }
+    bool CanSpeak() const { return m_speechAllowance < m_spamLimit; }
+
+    // Set while the player is in the world; the keep-alive runs while it is set.
+    bool worldEntered() const { return m_worldEntered; }
+    void setWorldEntered(bool on) { m_worldEntered = on; }
+
+    // The arm/disarm macro's cool-down in frames.
+    int armCoolDown() const { return m_armCoolDown; }
+    void setArmCoolDown(int frames) { m_armCoolDown = frames; }
+
+    uint32_t frameTick() const { return m_frameTick; }
+    int64_t frameSecond() const { return m_frameSecond; }
+
+    platform::Clock& clock() const { return m_clock ? *m_clock : platform::clock(); }
+
+private:
+    void advanceGameClock();
+    void drainSpeechAllowance(uint32_t now);
+
+    platform::Clock* m_clock;
+    uint32_t m_frameInterval = 50;
+    bool m_frameSkipping = false;
+
+    uint32_t m_frameTick = 0;
+    int64_t m_frameSecond = 0;
+    uint32_t m_lastFullStepTick = 0;
+    uint32_t m_lastSecondTick = 0;
+    GameClock m_gameClock;
+
+    int32_t m_speechAllowance = 0;
+    int32_t m_spamLimit = 30;
+    uint32_t m_lastDrainTick = 0;
+    uint32_t m_drainCarry = 0;  // thousandths of a character not drained yet
+
+    bool m_worldEntered = false;
+    int m_armCoolDown = 0;
+    int64_t m_lastKeepAliveSecond = 0;
+};
+
+// The client's one application object.
+CApp& theApp();

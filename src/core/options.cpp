@@ -1,0 +1,83 @@
+#include "core/options.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+bool parseLong(const std::string& text, long& out)
+{
+    if (text.empty()) return false;
+    char* end = nullptr;
+    long v = std::strtol(text.c_str(), &end, 10);
+    if (*end != '\0' || v < 0) return false;
+    out = v;
+    return true;
+}
+
+bool parseDesktop(const std::string& text, platform::DesktopMode& out)
+{
+    int w = 0, h = 0, bpp = 0;
+    char extra = 0;
+    if (std::sscanf(text.c_str(), "%dx%dx%d%c", &w, &h, &bpp, &extra) != 3) return false;
+    if (w <= 0 || h <= 0 || bpp <= 0 || bpp > 32) return false;
+    out = platform::DesktopMode{w, h, bpp};
+    return true;
+}
+}  // namespace
+
+bool parseClientOptions(const std::vector<std::string>& args, ClientOptions& out, std::string& error)
+{
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& v) {
+            if (i + 1 >= args.size()) {
+                error = "option " + a + " needs a value";
+                return false;
+            }
+            v = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--help" || a == "-h") {
+            out.showHelp = true;
+        } else if (a == "--version") {
+            out.showVersion = true;
+        } else if (a == "--headless") {
+            out.headless = true;
+        } else if (a == "--data") {
+            if (!value(out.dataDir)) return false;
+        } else if (a == "--config") {
+            if (!value(out.configDir)) return false;
+        } else if (a == "--exit-after-ms") {
+            if (!value(v)) return false;
+            if (!parseLong(v, out.exitAfterMs)) {
+                error = "--exit-after-ms wants a number of milliseconds, not '" + v + "'";
+                return false;
+            }
+        } else if (a == "--desktop") {
+            if (!value(v)) return false;
+            if (!parseDesktop(v, out.desktop)) {
+                error = "--desktop wants WIDTHxHEIGHTxBITS, for example 800x600x16, not '" + v + "'";
+                return false;
+            }
+        } else {
+            error = "unknown option '" + a + "'";
+            return false;
+        }
+    }
+    return true;
+}
+
+const char* clientUsage()
+{
+    return "usage: zq [options]\n"
+           "\n"
+           "  --data DIR          the install folder that holds the game's data files\n"
+           "  --config DIR        where zq.cfg, login.cfg, macros and desktops live\n"
+           "                      (default: $XDG_CONFIG_HOME/zq)\n"
+           "  --headless          run without a window (for tests and scripts)\n"
+           "  --desktop WxHxBPP   the desktop the headless client reports (default 1024x768x32)\n"
+           "  --exit-after-ms N   quit after N milliseconds of main loop\n"
+           "  --help              show this text\n"
+           "  --version           show the version\n";
+}

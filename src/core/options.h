@@ -1,0 +1,22 @@
+// The zq command line.
+#pragma once
+
+#include "platform/system.h"
+
+#include <string>
+#include <vector>
+
+struct ClientOptions {
+    std::string dataDir;      // --data DIR: the install folder with the data files
+    std::string configDir;    // --config DIR: zq.cfg, login.cfg, macros, desktops (default: XDG config)
+    bool headless = false;    // --headless: no window, frames kept in memory
+    long exitAfterMs = -1;    // --exit-after-ms N: post the quit message after N ms of main loop
+    platform::DesktopMode desktop{1024, 768, 32};  // --desktop WxHxBPP: the headless desktop
+    bool showHelp = false;
+    bool showVersion = false;
+};
+
+// Parses argv; false with a message in `error` for an unknown option or a bad value.
+bool parseClientOptions(const std::vector<std::string>& args, ClientOptions& out, std::string& error);
+
+const char* clientUsage();

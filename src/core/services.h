@@ -1,0 +1,52 @@
+// The calls that the main loop and the frame step make into managers of other folders. Each entry
+// is set by the module that provides it when that module joins the client (see wireServices); an
+// empty entry is a manager this build does not have yet, and calling it does nothing. Tests set
+// entries of their own to watch the order of the calls.
+#pragma once
+
+#include "platform/events.h"
+
+#include <functional>
+
+struct Services {
+    using Call = std::function<void()>;
+    using Test = std::function<bool()>;
+
+    // Main loop, per window message.
+    std::function<bool(const platform::Event&)> translateAccelerator;  // the accelerator table
+    std::function<void(const platform::Event&)> dispatchEvent;         // the window procedure
+    Call soundUpdate;       // SoundManager::Update
+    Call translationPoll;   // LanguageTranslationServer::Packet::update
+
+    // Main loop, per pass.
+    Call pollConnection;    // CClientSock::Poll of the current connection
+    Call pollMessenger;     // CGMSSock::Poll of the messenger link
+
+    // Frame step, in its order.
+    Call sendQueuedSpeech;  // CApp::SendQueuedSpeech
+    Call stepAlongPath;     // StepAlongPath
+    Call musicUpdate;       // the music manager's update
+    Call mouseUpdate;       // MouseManager::Update
+    Call walkUpdate;        // Walk::Update
+    Call updateMovement;    // CObjectManager::UpdateMovement
+    Call agePendingTexts;   // CObjectManager::AgePendingTexts
+    Call weatherUpdate;     // WeatherManager::Update
+    Call gumpsUpdate;       // CGumpManager::Update
+    Call stepMacro;         // CApp::StepMacro
+    Call drawFrame;         // GraphicManager::UpdateDeathFade
+    Test connectedToGameServer;  // the current connection goes to a game server
+    Call sendKeepAlive;     // BuildPing(0) + CClientSock::SendPacket
+    Test containerReopenSuspended;
+    Call reopenNextContainer;  // CGumpManager::ReopenNextContainer
+};
+
+Services& services();
+
+// Fills every entry with the managers this build has.
+void wireServices(Services& s);
+
+inline void callService(const Services::Call& call)
+{
+    if (call) call();
+}
+inline bool testService(const Services::Test& test) { return test ? test() : false; }

@@ -1,0 +1,45 @@
+// zq: the Orvane Online client.
+#include "core/lifecycle.h"
+#include "core/options.h"
+#include "core/winmain.h"
+#include "platform/dirs.h"
+#include "platform/system.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> args(argv + 1, argv + argc);
+    ClientOptions options;
+    std::string error;
+    if (!parseClientOptions(args, options, error)) {
+        std::fprintf(stderr, "zq: %s\n\n%s", error.c_str(), clientUsage());
+        return 64;
+    }
+    if (options.showHelp) {
+        std::fputs(clientUsage(), stdout);
+        return 0;
+    }
+    if (options.showVersion) {
+        std::printf("zq %s\n", ZQ_PROJECT_VERSION);
+        return 0;
+    }
+    if (!options.configDir.empty()) platform::setConfigDirOverride(options.configDir);
+
+    platform::InitOptions init;
+    init.backend = options.headless ? platform::BackendKind::Headless : platform::BackendKind::Sdl;
+    init.headlessDesktop = options.desktop;
+    if (!platform::init(init, &error)) {
+        std::fprintf(stderr, "zq: cannot open the display: %s\n(use --headless to run without a window)\n",
+                     error.c_str());
+        return 1;
+    }
+    platform::installSignalHandlers();
+
+    int code = WinMain(options);
+    lifecycle::runShutdownHandlers();
+    platform::shutdown();
+    return code;
+}

@@ -1,0 +1,5 @@
+#include "net/packet_manager.h"
+
+#include "core/report.h"
+
+void PacketManager::startup() { ZQReport::message("PacketManager::startup: begin.\n"); }

@@ -1,0 +1,58 @@
+// The client's event queue: window messages with the Windows message kinds and virtual-key codes
+// that the window procedure expects, fed by SDL or (headless) by injection.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+enum class EventKind : uint16_t {
+    None = 0,
+    Quit,          // wParam: exit code
+    Create,
+    Destroy,
+    Size,          // x, y: new client size
+    Activate,      // wParam: 1 active, 0 inactive
+    Paint,
+    KeyDown,       // wParam: virtual-key code; lParam: repeat count | flags as Windows builds them
+    KeyUp,
+    SysKeyDown,
+    SysKeyUp,
+    Char,          // wParam: one UTF-16 unit
+    MouseMove,     // x, y: client position; wParam: button state
+    LButtonDown,
+    LButtonUp,
+    LButtonDblClk,
+    RButtonDown,
+    RButtonUp,
+    RButtonDblClk,
+    MButtonDown,
+    MButtonUp,
+    MouseWheel,    // wParam: signed delta in the high word, as WM_MOUSEWHEEL
+    Timer,         // wParam: timer id
+    Command,       // wParam: command id (40001-40143)
+    Wake,          // internal: only wakes a waiting loop; never dispatched
+};
+
+struct Event {
+    EventKind kind = EventKind::None;
+    uint32_t wParam = 0;
+    int64_t lParam = 0;
+    int32_t x = 0;
+    int32_t y = 0;
+};
+
+// Takes the next waiting event; false when none is waiting.
+bool pollEvent(Event& out);
+
+// Waits up to timeoutMs until an event is waiting, leaving it queued; false when the time ran out.
+// With a manual clock the wait does not block: the clock moves on by the time-out instead.
+bool waitForEvents(uint32_t timeoutMs);
+
+// Queues an event; safe from any thread.
+void postEvent(const Event& event);
+
+// Queues the quit message that ends the main loop with the given exit code.
+void postQuit(int exitCode);
+
+}  // namespace platform

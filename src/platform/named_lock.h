@@ -1,0 +1,31 @@
+// Named single-instance locks shared by every process of the user: an flock on a file in the
+// runtime folder. The kernel drops the lock when its holder ends, so a crash never locks anyone out.
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace platform {
+
+class NamedLock {
+public:
+    ~NamedLock();
+    NamedLock(const NamedLock&) = delete;
+    NamedLock& operator=(const NamedLock&) = delete;
+
+    const std::string& name() const { return m_name; }
+
+    // Takes the lock named `name`. Null when another holder has it or the lock file cannot be made;
+    // `failed` (when given) tells the second case apart.
+    static std::unique_ptr<NamedLock> tryAcquire(const std::string& name, bool* failed = nullptr);
+
+    // True while some holder (this process included) has the lock.
+    static bool isHeld(const std::string& name);
+
+private:
+    NamedLock(std::string name, int fd) : m_name(std::move(name)), m_fd(fd) {}
+    std::string m_name;
+    int m_fd;
+};
+
+}  // namespace platform

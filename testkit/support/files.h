@@ -1,0 +1,22 @@
+// Reading and writing whole files in tests, and waiting for a file to say something.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace testkit {
+
+std::string readTextFile(const std::string& path);  // empty when missing
+std::vector<uint8_t> readBinaryFile(const std::string& path);
+bool writeTextFile(const std::string& path, const std::string& text);
+bool writeBinaryFile(const std::string& path, const std::vector<uint8_t>& bytes);
+bool fileExists(const std::string& path);
+
+// Waits (polling, up to timeoutMs) until the file holds the text; true when it did.
+bool waitForFileContaining(const std::string& path, const std::string& text, int timeoutMs);
+
+// The lines of a text, without their line ends.
+std::vector<std::string> splitLines(const std::string& text);
+
+}  // namespace testkit

@@ -1,0 +1,19 @@
+// Where a test binary's private XDG folders are (set up by the test main).
+#pragma once
+
+#include <cstdlib>
+#include <string>
+
+namespace testkit {
+
+inline std::string envDir(const char* var)
+{
+    const char* v = std::getenv(var);
+    return v ? std::string(v) : std::string();
+}
+inline std::string stateDir() { return envDir("XDG_STATE_HOME") + "/zq"; }
+inline std::string configDir() { return envDir("XDG_CONFIG_HOME") + "/zq"; }
+inline std::string cacheDir() { return envDir("XDG_CACHE_HOME") + "/zq"; }
+inline std::string runtimeDir() { return envDir("XDG_RUNTIME_DIR") + "/zq"; }
+
+}  // namespace testkit
