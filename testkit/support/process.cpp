@@ -87,7 +87,9 @@ void ChildProcess::signal(int sig)
 bool ChildProcess::running()
 {
     if (m_pid <= 0 || m_reaped) return false;
-    return ::waitpid(m_pid, nullptr, WNOHANG | WNOWAIT) == 0 && ::kill(m_pid, 0) == 0;
+    siginfo_t info{};
+    if (::waitid(P_PID, static_cast<id_t>(m_pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) return false;
+    return info.si_pid == 0;  // no state change yet: still running
 }
 
 ProcessResult ChildProcess::wait(int timeoutMs)

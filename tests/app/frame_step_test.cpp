@@ -1,0 +1,254 @@
+#include "core/app.h"
+#include "core/mainloop.h"
+#include "core/services.h"
+#include "platform/events.h"
+#include "platform/system.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Watches the calls of the main loop and the frame step through the service entries.
+struct FrameFixture : testing::Test {
+    platform::ManualClock clock{10'000};
+    CApp app{&clock};
+    std::vector<std::string> calls;
+    std::vector<uint64_t> pings;
+    bool gameServer = false;
+
+    void SetUp() override
+    {
+        platform::InitOptions opts;
+        opts.backend = platform::BackendKind::Headless;
+        ASSERT_TRUE(platform::init(opts, nullptr));
+        platform::setClock(&clock);
+        Services& s = services();
+        s = Services{};
+        auto record = [this](const char* name) { return [this, name] { calls.push_back(name); }; };
+        s.dispatchEvent = [this](const platform::Event&) { calls.push_back("dispatch"); };
+        s.sendQueuedSpeech = record("speech");
+        s.stepAlongPath = record("path");
+        s.musicUpdate = record("music");
+        s.soundUpdate = record("sound");
+        s.mouseUpdate = record("mouse");
+        s.walkUpdate = record("walk");
+        s.updateMovement = record("movement");
+        s.agePendingTexts = record("texts");
+        s.weatherUpdate = record("weather");
+        s.gumpsUpdate = record("gumps");
+        s.stepMacro = record("macro");
+        s.drawFrame = record("draw");
+        s.reopenNextContainer = record("reopen");
+        s.connectedToGameServer = [this] { return gameServer; };
+        s.sendKeepAlive = [this] { pings.push_back(clock.monotonicMs()); };
+    }
+    void TearDown() override
+    {
+        services() = Services{};
+        platform::setClock(nullptr);
+        platform::shutdown();
+    }
+    int count(const std::string& name) const
+    {
+        int n = 0;
+        for (const std::string& c : calls) n += (c == name);
+        return n;
+    }
+};
+
+TEST_F(FrameFixture, StepCallsTheManagersInOrder)
+{
+    clock.advance(1000);  // a second has passed since the last second tick
+    app.Update(false);
+    EXPECT_EQ(calls, (std::vector<std::string>{"speech", "path", "music", "sound", "mouse", "walk", "movement",
+                                               "texts", "weather", "gumps", "macro", "draw", "reopen"}));
+}
+
+TEST_F(FrameFixture, StepWaitsSeventySixMsBetweenFullRuns)
+{
+    app.Update(false);
+    clock.advance(75);
+    app.Update(false);
+    EXPECT_EQ(count("gumps"), 1);
+    clock.advance(1);
+    app.Update(false);
+    EXPECT_EQ(count("gumps"), 2);
+}
+
+TEST_F(FrameFixture, LatePassWithFrameSkippingRunsACatchUpStepThenResyncs)
+{
+    app.setFrameSkipping(true);
+    MainLoop loop(app);
+    loop.begin();
+    clock.advance(120);
+    calls.clear();
+    ASSERT_TRUE(loop.pass());
+    // The catch-up step did its updates without drawing; the normal step came too soon after it.
+    EXPECT_EQ(count("gumps"), 1);
+    EXPECT_EQ(count("draw"), 0);
+    EXPECT_EQ(loop.baseTick(), clock.ticks());
+}
+
+TEST_F(FrameFixture, LatePassWithoutFrameSkippingRunsOneNormalStep)
+{
+    MainLoop loop(app);
+    loop.begin();
+    clock.advance(120);
+    calls.clear();
+    ASSERT_TRUE(loop.pass());
+    EXPECT_EQ(count("gumps"), 1);
+    EXPECT_EQ(count("draw"), 1);
+    EXPECT_EQ(loop.baseTick(), clock.ticks());
+}
+
+TEST_F(FrameFixture, SteadyRunningDrawsEveryHundredMs)
+{
+    MainLoop loop(app);
+    loop.begin();
+    uint32_t start = loop.baseTick();
+    for (int i = 0; i < 100; ++i) {  // one pass every 10 ms for one second
+        clock.advance(10);
+        ASSERT_TRUE(loop.pass());
+    }
+    EXPECT_EQ(count("draw"), 10);
+    EXPECT_EQ(loop.baseTick(), start + 1000);  // the base tick moved by whole intervals
+}
+
+TEST_F(FrameFixture, GameClockAdvancesAMinutePerTwentySecondsAndWrapsAfterADay)
+{
+    for (int i = 0; i < 20; ++i) {
+        clock.advance(1000);
+        app.Update(false);
+    }
+    EXPECT_EQ(app.gameClock().minute, 1);
+    EXPECT_EQ(app.gameClock().second, 0);
+    EXPECT_EQ(app.gameClock().hour, 0);
+
+    for (int i = 20; i < 24 * 60 * 20; ++i) {
+        clock.advance(1000);
+        app.Update(true);
+    }
+    EXPECT_EQ(app.gameClock().hour, 0);
+    EXPECT_EQ(app.gameClock().minute, 0);
+    EXPECT_EQ(app.gameClock().second, 0);
+
+    app.SetGameTime(23, 59, 19);
+    clock.advance(1000);
+    app.Update(true);
+    EXPECT_EQ(app.gameClock().hour, 0);
+    EXPECT_EQ(app.gameClock().minute, 0);
+}
+
+TEST_F(FrameFixture, SpeechAllowanceDrainsBySpamLimit)
+{
+    struct Case {
+        int32_t spamLimit;
+        int32_t allowance;
+        int seconds;
+        int32_t left;
+    } cases[] = {
+        {30, 100, 2, 40},
+        {5, 10, 2, 0},   // half a character per step: the remainder must carry over
+        {15, 100, 2, 70},
+        {7, 100, 3, 79},
+    };
+    for (const Case& c : cases) {
+        CApp a(&clock);
+        a.setSpamLimit(c.spamLimit);
+        a.Update(false);  // the first step takes the drain tick
+        a.AddSpeechCost(c.allowance);
+        for (int i = 0; i < c.seconds * 10; ++i) {
+            clock.advance(100);
+            a.Update(false);
+        }
+        EXPECT_EQ(a.speechAllowance(), c.left) << "SpamLimit " << c.spamLimit;
+    }
+}
+
+TEST_F(FrameFixture, FirstKeepAliveComesSixtyOneSecondsAfterEnteringTheWorld)
+{
+    clock.set(5000);
+    app.Update(false);
+    app.setWorldEntered(true);
+    for (int i = 0; i < 1300; ++i) {
+        clock.advance(100);
+        app.Update(false);
+    }
+    ASSERT_EQ(pings.size(), 2u);
+    EXPECT_EQ(pings[0], 66'000u);
+    EXPECT_EQ(pings[1], 127'000u);
+}
+
+TEST_F(FrameFixture, KeepAliveAlsoRunsWhileConnectedToAGameServer)
+{
+    gameServer = true;
+    for (int i = 0; i < 700; ++i) {
+        clock.advance(100);
+        app.Update(false);
+    }
+    EXPECT_EQ(pings.size(), 1u);
+    gameServer = false;
+    for (int i = 0; i < 700; ++i) {
+        clock.advance(100);
+        app.Update(false);
+    }
+    EXPECT_EQ(pings.size(), 1u);
+}
+
+TEST_F(FrameFixture, SuspendedReopeningSkipsTheContainerStep)
+{
+    services().containerReopenSuspended = [] { return true; };
+    app.Update(false);
+    EXPECT_EQ(count("reopen"), 0);
+    EXPECT_EQ(count("draw"), 1);
+}
+
+TEST_F(FrameFixture, ArmCoolDownCountsDownOncePerFullStep)
+{
+    app.setArmCoolDown(2);
+    app.Update(false);
+    app.Update(false);  // gated: too soon
+    EXPECT_EQ(app.armCoolDown(), 1);
+    clock.advance(100);
+    app.Update(false);
+    clock.advance(100);
+    app.Update(false);
+    EXPECT_EQ(app.armCoolDown(), 0);
+}
+
+TEST_F(FrameFixture, QuitLeavesTheLoopEvenBehindOtherMessages)
+{
+    MainLoop loop(app);
+    loop.begin();
+    for (int i = 0; i < 3; ++i) {
+        platform::Event e;
+        e.kind = platform::EventKind::Command;
+        e.wParam = 40001 + i;
+        platform::postEvent(e);
+    }
+    platform::postQuit(7);
+    EXPECT_FALSE(loop.pass());
+    EXPECT_EQ(loop.exitCode(), 7);
+    EXPECT_EQ(count("dispatch"), 3);
+}
+
+TEST_F(FrameFixture, ExitAfterPostsTheQuitMessageOnTheLoopsClock)
+{
+    MainLoop loop(app);
+    loop.setExitAfterMs(500);
+    loop.begin();
+    int passes = 0;
+    while (loop.pass() && passes < 10'000) {
+        loop.waitForWork();  // with the manual clock, waiting moves time on
+        ++passes;
+    }
+    EXPECT_LT(passes, 10'000);
+    EXPECT_EQ(loop.exitCode(), 0);
+    EXPECT_GE(clock.monotonicMs(), 10'500u);
+    EXPECT_LE(clock.monotonicMs(), 10'600u);
+    EXPECT_EQ(count("draw"), 5);  // one drawn frame per 100 ms
+}
+
+}  // namespace

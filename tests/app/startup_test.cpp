@@ -1,0 +1,159 @@
+// The client's start-up and shutdown, run as a real process.
+#include "core/winmain.h"
+#include "platform/named_lock.h"
+
+#include "support/files.h"
+#include "support/process.h"
+#include "support/test_env.h"
+
+#include <csignal>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string reportLog(int n = 0) { return testkit::readTextFile(testkit::stateDir() + "/ZQReport" + std::to_string(n) + ".log"); }
+
+// The lines must appear in the text in this order.
+void expectInOrder(const std::string& text, const std::vector<std::string>& lines)
+{
+    size_t pos = 0;
+    for (const std::string& line : lines) {
+        size_t found = text.find(line, pos);
+        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n--- log ---\n" << text;
+        pos = found + line.size();
+    }
+}
+
+TEST(Startup, HeadlessRunStartsInOrderAndShutsDownInReverse)
+{
+    testkit::ProcessResult r = testkit::runProcess({ZQ_BINARY, "--headless", "--exit-after-ms", "500"});
+    ASSERT_TRUE(r.exited) << r.err;
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    std::string log = reportLog();
+    expectInOrder(log, {
+                           "ZQReport: starting up...\n",
+                           "ZQReport: started.\n",
+                           "reached winmain!\n",
+                           "MemoryManager::start\n",
+                           "MemoryManager::started\n",
+                           "PacketManager::startup: begin.\n",
+                           "CWinApp::startup(): begin.\n",
+                           "WinMain: just before main program loop.\n",
+                           "MemoryManager::shutdown: stopping...\n",
+                           "MemoryManager::stopped.\n",
+                           "ZQReport: stopping...\n",
+                       });
+    EXPECT_EQ(log.find("ZQReport::error"), std::string::npos) << log;
+    EXPECT_FALSE(testkit::fileExists(testkit::stateDir() + "/ZQErrata0.log"));
+}
+
+TEST(Startup, IdleLoopDoesNotSpin)
+{
+    testkit::ProcessResult r = testkit::runProcess({ZQ_BINARY, "--headless", "--exit-after-ms", "1500"});
+    ASSERT_TRUE(r.exited);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_GE(r.wallSeconds, 1.4);
+    // A spinning loop would use a whole core for the run.
+    EXPECT_LT(r.cpuSeconds, 0.3 * r.wallSeconds) << "cpu " << r.cpuSeconds << " s of " << r.wallSeconds << " s";
+}
+
+TEST(Startup, SecondClientBesideARunningOneIsRefused)
+{
+    testkit::ChildProcess first({ZQ_BINARY, "--headless", "--exit-after-ms", "60000"});
+    ASSERT_TRUE(first.started());
+    ASSERT_TRUE(testkit::waitForFileContaining(testkit::stateDir() + "/ZQReport0.log",
+                                               "WinMain: just before main program loop.", 20000));
+
+    testkit::ProcessResult second = testkit::runProcess({ZQ_BINARY, "--headless", "--exit-after-ms", "500"});
+    ASSERT_TRUE(second.exited);
+    EXPECT_EQ(second.exitCode, 0);
+    EXPECT_NE(second.err.find(refusal::kAnotherCopy), std::string::npos) << second.err;
+    // It ended before any manager started, through the exit handlers: its log was stopped.
+    std::string log1 = reportLog(1);
+    EXPECT_EQ(log1.find("MemoryManager::start"), std::string::npos);
+    EXPECT_NE(log1.find("ZQReport: stopping..."), std::string::npos);
+
+    // The first one still runs, and a terminating signal shuts it down in order.
+    EXPECT_TRUE(first.running());
+    first.signal(SIGTERM);
+    testkit::ProcessResult r = first.wait(20000);
+    ASSERT_TRUE(r.exited);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_NE(reportLog(0).find("MemoryManager::stopped."), std::string::npos);
+}
+
+struct Refusal {
+    const char* name;
+    const char* lock;     // held by the test while the client starts (or null)
+    const char* desktop;  // the headless desktop
+    const char* text;
+};
+
+void PrintTo(const Refusal& r, std::ostream* os) { *os << r.name; }
+
+class RefusalTest : public testing::TestWithParam<Refusal> {};
+
+TEST_P(RefusalTest, EndsAtOnceWithCodeOneAndTheReasonLogged)
+{
+    const Refusal& c = GetParam();
+    std::unique_ptr<platform::NamedLock> held;
+    if (c.lock) {
+        held = platform::NamedLock::tryAcquire(c.lock);
+        ASSERT_TRUE(held);
+    }
+    testkit::ProcessResult r =
+        testkit::runProcess({ZQ_BINARY, "--headless", "--desktop", c.desktop, "--exit-after-ms", "500"});
+    ASSERT_TRUE(r.exited);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find(c.text), std::string::npos) << r.err;
+    std::string log = reportLog();
+    // All managers had started; no exit handler ran, yet the reason reached the log file.
+    EXPECT_NE(log.find("CWinApp::startup(): begin."), std::string::npos) << log;
+    EXPECT_EQ(log.find("MemoryManager::shutdown"), std::string::npos) << log;
+    EXPECT_EQ(log.find("WinMain: just before main program loop."), std::string::npos) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Startup, RefusalTest,
+    testing::Values(Refusal{"SecondProcess", kClientMappingName, "1024x768x32", refusal::kAnotherInstance},
+                    Refusal{"PatcherRunning", kPatchMappingName, "1024x768x32", refusal::kPatchRunning},
+                    Refusal{"EightBitDesktop", nullptr, "640x480x8", "requires that Windows be in 16-bit color mode"}),
+    [](const testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
+
+TEST(Startup, SixteenBitDesktopIsEnough)
+{
+    testkit::ProcessResult r =
+        testkit::runProcess({ZQ_BINARY, "--headless", "--desktop", "800x600x16", "--exit-after-ms", "100"});
+    ASSERT_TRUE(r.exited);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+}
+
+TEST(Startup, CommandLine)
+{
+    testkit::ProcessResult help = testkit::runProcess({ZQ_BINARY, "--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.out.find("--data DIR"), std::string::npos);
+    testkit::ProcessResult version = testkit::runProcess({ZQ_BINARY, "--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out.rfind("zq ", 0), 0u);
+    testkit::ProcessResult bad = testkit::runProcess({ZQ_BINARY, "--bogus"});
+    EXPECT_EQ(bad.exitCode, 64);
+    EXPECT_NE(bad.err.find("unknown option '--bogus'"), std::string::npos);
+    testkit::ProcessResult badValue = testkit::runProcess({ZQ_BINARY, "--headless", "--exit-after-ms", "soon"});
+    EXPECT_EQ(badValue.exitCode, 64);
+}
+
+TEST(Startup, ConfigOptionMovesTheConfigFolder)
+{
+    std::string config = testkit::envDir("HOME") + "/elsewhere";
+    testkit::ProcessResult r =
+        testkit::runProcess({ZQ_BINARY, "--headless", "--config", config, "--exit-after-ms", "100"},
+                            {{"XDG_RUNTIME_DIR", ""}});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    // Without a runtime folder the lock files live in the config folder.
+    EXPECT_TRUE(testkit::fileExists(config + "/ZqClientApp.lock"));
+}
+
+}  // namespace
