@@ -191,3 +191,39 @@ TEST(SdlBackend, StartsOnTheDummyVideoDriver)
 }
 
 }  // namespace
+
+#include "platform/settings.h"
+
+namespace {
+
+TEST(Settings, SdlBackendKeepsValuesInTheConfigFolder)
+{
+    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+    platform::InitOptions opts;
+    opts.backend = platform::BackendKind::Sdl;
+    ASSERT_TRUE(platform::init(opts, nullptr));
+    EXPECT_FALSE(platform::Settings::get("ExePath"));
+    EXPECT_TRUE(platform::Settings::set("ExePath", "/opt/orvane/zq"));
+    EXPECT_TRUE(platform::Settings::set("HWProfile/Description", "line one\nline two \\ end"));
+    platform::Settings::reload();
+    EXPECT_EQ(platform::Settings::get("ExePath").value_or(""), "/opt/orvane/zq");
+    EXPECT_EQ(platform::Settings::get("HWProfile/Description").value_or(""), "line one\nline two \\ end");
+    EXPECT_NE(testkit::readTextFile(testkit::configDir() + "/settings").find("ExePath=/opt/orvane/zq\n"),
+              std::string::npos);
+
+    platform::Settings::setOverride("ExePath", "/data/here");
+    EXPECT_EQ(platform::Settings::get("ExePath").value_or(""), "/data/here");
+    platform::Settings::reload();
+    EXPECT_EQ(testkit::readTextFile(testkit::configDir() + "/settings").find("/data/here"), std::string::npos);
+    EXPECT_FALSE(platform::Settings::set("bad=key", "x"));
+    platform::shutdown();
+}
+
+TEST_F(HeadlessFixture, HeadlessSettingsStayInMemory)
+{
+    EXPECT_TRUE(platform::Settings::set("InstCDPath", "/media/cd"));
+    EXPECT_EQ(platform::Settings::get("InstCDPath").value_or(""), "/media/cd");
+    EXPECT_FALSE(testkit::fileExists(testkit::configDir() + "/settings"));
+}
+
+}  // namespace
