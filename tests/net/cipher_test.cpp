@@ -122,11 +122,14 @@ TEST(GameStream, SwitchHappensOnlyWhenTheNextByteComes)
     encipherGameStream(c, under, one.data(), 1);
     EXPECT_EQ(c.keyIndex(), 10);
     EXPECT_EQ(under, 1);
-    // 15 more bytes fill key 10; 33 more (over 2B) switch twice, each time by the step.
-    Bytes many(15 + 33, 0);
-    encipherGameStream(c, under, many.data(), many.size());
-    EXPECT_EQ(c.keyIndex(), (10 + 7 + 7) % 25);
-    EXPECT_EQ(under, 1);
+    // A fresh stream given 2B + 1 bytes at once switches twice, each time by the step.
+    GameStreamCipher fresh;
+    fresh.Init(true, 3);
+    int32_t freshUnder = 0;
+    Bytes many(33, 0);
+    encipherGameStream(fresh, freshUnder, many.data(), many.size());
+    EXPECT_EQ(fresh.keyIndex(), 17);
+    EXPECT_EQ(freshUnder, 1);
 }
 
 TEST(GameStream, ShardDeciphersAcrossPiecesAndSwitches)
