@@ -57,6 +57,22 @@ uint32_t fitting(const PacketBuffer& b, uint32_t cap, uint32_t wanted, uint32_t 
     return wanted < room ? wanted : room;
 }
 
+// The messages whose body is one serial.
+void buildSerialMessage(PacketBuffer& b, uint8_t id, uint32_t serial)
+{
+    PM::beginPacket(b, id);
+    PM::putLong(b, serial);
+}
+
+// The user's language code as its 4 bytes (three letters and a zero).
+void putLanguageCode(PacketBuffer& b, uint32_t bytes)
+{
+    char code[4];
+    netAppHooks().userLanguageCode(code);
+    code[3] = 0;
+    PM::putBytes(b, code, bytes);
+}
+
 void putSpeechStyle(PacketBuffer& b, uint8_t type)
 {
     const NetAppHooks& app = netAppHooks();
@@ -222,10 +238,7 @@ void BuildUnicodeSpeech(PacketBuffer& b, const uint16_t* text, uint8_t type)
 {
     PM::beginPacket(b, 0xAD);
     putSpeechStyle(b, type);
-    char code[4];
-    netAppHooks().userLanguageCode(code);
-    code[3] = 0;
-    PM::putBytes(b, code, 4);
+    putLanguageCode(b, 4);
 
     uint32_t n = unitLength(text, kUnicodeSpeechCap);
     while (n > 0 && text[n - 1] == 0x20) --n;  // trailing spaces go first
@@ -246,9 +259,7 @@ void BuildHelpTextRequest(PacketBuffer& b, uint32_t serial, uint8_t type)
     PM::beginPacket(b, 0xB6);
     PM::putLong(b, serial);
     PM::putByte(b, type);
-    char code[4];
-    netAppHooks().userLanguageCode(code);
-    PM::putBytes(b, code, 3);
+    putLanguageCode(b, 3);
 }
 
 void BuildUnicodePromptAnswer(PacketBuffer& b, uint32_t serial, uint32_t promptId, uint32_t answerType,
@@ -258,10 +269,7 @@ void BuildUnicodePromptAnswer(PacketBuffer& b, uint32_t serial, uint32_t promptI
     PM::putLong(b, serial);
     PM::putLong(b, promptId);
     PM::putLong(b, answerType);
-    char code[4];
-    netAppHooks().userLanguageCode(code);
-    code[3] = 0;
-    PM::putBytes(b, code, 4);
+    putLanguageCode(b, 4);
     uint32_t n = unitLength(text, kUnicodePromptAnswerCap);
     n = fitting(b, kUnicodePromptAnswerCap, n * 2, 0) / 2;
     for (uint32_t i = 0; i < n; ++i) {
@@ -273,17 +281,9 @@ void BuildUnicodePromptAnswer(PacketBuffer& b, uint32_t serial, uint32_t promptI
 
 // -------------------------------------------------------------------------- objects and combat
 
-void BuildAttack(PacketBuffer& b, uint32_t serial)
-{
-    PM::beginPacket(b, 0x05);
-    PM::putLong(b, serial);
-}
+void BuildAttack(PacketBuffer& b, uint32_t serial) { buildSerialMessage(b, 0x05, serial); }
 
-void BuildUseObject(PacketBuffer& b, uint32_t serial)
-{
-    PM::beginPacket(b, 0x06);
-    PM::putLong(b, serial);
-}
+void BuildUseObject(PacketBuffer& b, uint32_t serial) { buildSerialMessage(b, 0x06, serial); }
 
 void BuildPickUpItem(PacketBuffer& b, uint32_t serial, uint16_t amount)
 {
@@ -302,11 +302,7 @@ void BuildDropItem(PacketBuffer& b, uint32_t serial, uint16_t x, uint16_t y, int
     PM::putLong(b, containerSerial);
 }
 
-void BuildSingleClick(PacketBuffer& b, uint32_t serial)
-{
-    PM::beginPacket(b, 0x09);
-    PM::putLong(b, serial);
-}
+void BuildSingleClick(PacketBuffer& b, uint32_t serial) { buildSerialMessage(b, 0x09, serial); }
 
 void BuildEquipItem(PacketBuffer& b, uint32_t serial, uint8_t layer, uint32_t mobileSerial)
 {
@@ -346,11 +342,7 @@ void BuildRename(PacketBuffer& b, uint32_t serial, const char* name)
     PM::putFixedText(b, name, 30);
 }
 
-void BuildNameRequest(PacketBuffer& b, uint32_t serial)
-{
-    PM::beginPacket(b, 0x98);
-    PM::putLong(b, serial);
-}
+void BuildNameRequest(PacketBuffer& b, uint32_t serial) { buildSerialMessage(b, 0x98, serial); }
 
 // ----------------------------------------------------------------------------- gumps and trade
 

@@ -179,36 +179,53 @@ bool TcpSocket::sendAll(const void* data, size_t length, uint32_t timeoutMs)
     return true;
 }
 
-uint32_t TcpSocket::localAddress() const
+namespace {
+// The local or the peer end of a socket, in host byte order; zeros when unknown.
+void endpoint(int fd, bool peer, uint32_t& address, uint16_t& port)
 {
     sockaddr_in sa{};
     socklen_t len = sizeof sa;
-    if (m_fd < 0 || ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&sa), &len) != 0) return 0;
-    return ntohl(sa.sin_addr.s_addr);
+    address = 0;
+    port = 0;
+    if (fd < 0) return;
+    int r = peer ? ::getpeername(fd, reinterpret_cast<sockaddr*>(&sa), &len)
+                 : ::getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
+    if (r != 0) return;
+    address = ntohl(sa.sin_addr.s_addr);
+    port = ntohs(sa.sin_port);
+}
+}  // namespace
+
+uint32_t TcpSocket::localAddress() const
+{
+    uint32_t a;
+    uint16_t p;
+    endpoint(m_fd, false, a, p);
+    return a;
 }
 
 uint16_t TcpSocket::localPort() const
 {
-    sockaddr_in sa{};
-    socklen_t len = sizeof sa;
-    if (m_fd < 0 || ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&sa), &len) != 0) return 0;
-    return ntohs(sa.sin_port);
+    uint32_t a;
+    uint16_t p;
+    endpoint(m_fd, false, a, p);
+    return p;
 }
 
 uint32_t TcpSocket::peerAddress() const
 {
-    sockaddr_in sa{};
-    socklen_t len = sizeof sa;
-    if (m_fd < 0 || ::getpeername(m_fd, reinterpret_cast<sockaddr*>(&sa), &len) != 0) return 0;
-    return ntohl(sa.sin_addr.s_addr);
+    uint32_t a;
+    uint16_t p;
+    endpoint(m_fd, true, a, p);
+    return a;
 }
 
 uint16_t TcpSocket::peerPort() const
 {
-    sockaddr_in sa{};
-    socklen_t len = sizeof sa;
-    if (m_fd < 0 || ::getpeername(m_fd, reinterpret_cast<sockaddr*>(&sa), &len) != 0) return 0;
-    return ntohs(sa.sin_port);
+    uint32_t a;
+    uint16_t p;
+    endpoint(m_fd, true, a, p);
+    return p;
 }
 
 TcpListener::~TcpListener() { close(); }
