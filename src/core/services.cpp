@@ -1,5 +1,8 @@
 #include "core/services.h"
 
+#include "net/builders.h"
+#include "net/client_sock.h"
+
 Services& services()
 {
     static Services s;
@@ -9,5 +12,10 @@ Services& services()
 void wireServices(Services& s)
 {
     // Managers join here as they are built; until then their entries stay empty.
-    (void)s;
+    s.pollConnection = pollCurrentConnection;
+    s.sendKeepAlive = SendKeepAlive;
+    s.connectedToGameServer = [] {
+        CClientSock* sock = currentConnection();
+        return sock && sock->gameStreamFlag();
+    };
 }

@@ -9,6 +9,7 @@
 #include "core/monitor.h"
 #include "core/report.h"
 #include "core/services.h"
+#include "net/net_info.h"
 #include "net/packet_manager.h"
 #include "platform/message_box.h"
 #include "platform/named_lock.h"
@@ -101,6 +102,9 @@ void takeBaseTick()
 
 void markShutdownStarted() { shutdownSequenceStarted = true; }
 
+// After the loop: the player and the speech line join this step when they are built.
+void deleteAfterLoopObjects() { NetStartup::deleteConnectionAndNetInfo(); }
+
 // The order of start-up. Steps without `run` are filled in as their managers join the client.
 const StartupStep kStartupSteps[] = {
     {1, "ZQReport::start", startReport, "ZQReport::stop", stopReport},
@@ -150,14 +154,14 @@ const StartupStep kStartupSteps[] = {
     {40, "create the main window", nullptr, nullptr, nullptr},
     {41, "MouseManager::EnableCursor", nullptr, nullptr, nullptr},
     {42, "SoundManager::Init", nullptr, nullptr, nullptr},
-    {43, "CNetInfo", nullptr, nullptr, nullptr},
+    {43, "CNetInfo", NetStartup::createNetInfo, nullptr, nullptr},
     {44, "LanguageManager::startup", nullptr, nullptr, nullptr},
     {45, "PlayIntroVideo", nullptr, nullptr, nullptr},
     {46, "CGMSSock", nullptr, nullptr, nullptr},
     {47, "accelerator table 142", nullptr, nullptr, nullptr},
     {48, "GraphicManager::CreateMapGump", nullptr, nullptr, nullptr},
     {49, "CInputWindow", nullptr, nullptr, nullptr},
-    {50, "CClientSock", nullptr, nullptr, nullptr},
+    {50, "CClientSock", NetStartup::createConnection, nullptr, nullptr},
     {51, "menu check marks", nullptr, nullptr, nullptr},
     {52, "main loop base tick", takeBaseTick, nullptr, nullptr},
     {52, "MusicManager::PlaySong 8", nullptr, nullptr, nullptr},
@@ -168,7 +172,7 @@ const StartupStep kStartupSteps[] = {
 const StartupStep kAfterLoopSteps[] = {
     {1, "LanguageManager::shutdown", nullptr, nullptr, nullptr},
     {2, "kill the cursor timer", nullptr, nullptr, nullptr},
-    {4, "delete the player, the speech line, the connection and CNetInfo", nullptr, nullptr, nullptr},
+    {4, "delete the player, the speech line, the connection and CNetInfo", deleteAfterLoopObjects, nullptr, nullptr},
     {5, "close the journal file", nullptr, nullptr, nullptr},
 };
 

@@ -15,8 +15,9 @@ public:
     virtual BackendKind kind() const = 0;
     // Takes the next event of the backend's own source (SDL's queue); false when none.
     virtual bool pollNative(Event& out) = 0;
-    // Blocks until something may have arrived or the time-out ran out.
-    virtual void waitNative(uint32_t timeoutMs) = 0;
+    // Blocks until something may have arrived or the time-out ran out. When socketFd is not -1, the
+    // wait also ends when that socket is readable (or writable, with wantWrite).
+    virtual void waitNative(uint32_t timeoutMs, int socketFd, bool wantWrite) = 0;
     // Ends a waitNative early; safe from any thread.
     virtual void wake() = 0;
     virtual DesktopMode desktopMode() const = 0;
@@ -29,6 +30,9 @@ std::unique_ptr<Backend> makeHeadlessBackend(const DesktopMode& desktop);
 
 // The running backend, or null before init and after shutdown.
 Backend* backend();
+
+// True when the socket is ready (readable, or writable with wantWrite) or in error; never waits.
+bool socketReady(int fd, bool wantWrite);
 
 // A descriptor that the quit-signal handler writes one byte to, so that a waiting loop wakes (-1: none).
 void setSignalWakeFd(int fd);

@@ -26,14 +26,17 @@ public:
     BackendKind kind() const override { return BackendKind::Headless; }
     bool pollNative(Event&) override { return false; }
 
-    void waitNative(uint32_t timeoutMs) override
+    void waitNative(uint32_t timeoutMs, int socketFd, bool wantWrite) override
     {
-        if (m_pipe[0] < 0) {
+        pollfd p[2];
+        nfds_t n = 0;
+        if (m_pipe[0] >= 0) p[n++] = pollfd{m_pipe[0], POLLIN, 0};
+        if (socketFd >= 0) p[n++] = pollfd{socketFd, static_cast<short>(POLLIN | (wantWrite ? POLLOUT : 0)), 0};
+        if (n == 0) {
             ::usleep(timeoutMs * 1000u);
             return;
         }
-        pollfd p{m_pipe[0], POLLIN, 0};
-        if (::poll(&p, 1, static_cast<int>(timeoutMs)) > 0) {
+        if (::poll(p, n, static_cast<int>(timeoutMs)) > 0 && m_pipe[0] >= 0 && (p[0].revents & POLLIN)) {
             char buf[64];
             while (::read(m_pipe[0], buf, sizeof buf) > 0) {
             }

@@ -22,7 +22,22 @@ public:
         return false;
     }
 
-    void waitNative(uint32_t timeoutMs) override { SDL_WaitEventTimeout(nullptr, static_cast<int>(timeoutMs)); }
+    // SDL cannot wait on a descriptor, so with a socket to watch the wait goes in short slices.
+    void waitNative(uint32_t timeoutMs, int socketFd, bool wantWrite) override
+    {
+        if (socketFd < 0) {
+            SDL_WaitEventTimeout(nullptr, static_cast<int>(timeoutMs));
+            return;
+        }
+        Uint32 start = SDL_GetTicks();
+        for (;;) {
+            if (socketReady(socketFd, wantWrite)) return;
+            Uint32 waited = SDL_GetTicks() - start;
+            if (waited >= timeoutMs) return;
+            Uint32 slice = timeoutMs - waited < kSocketSliceMs ? timeoutMs - waited : kSocketSliceMs;
+            if (SDL_WaitEventTimeout(nullptr, static_cast<int>(slice))) return;
+        }
+    }
 
     void wake() override
     {
@@ -47,6 +62,8 @@ public:
     }
 
 private:
+    static constexpr Uint32 kSocketSliceMs = 5;
+
     // Maps one SDL event to the client's kinds; false for events the client does not use.
     bool translate(const SDL_Event& e, Event& out)
     {

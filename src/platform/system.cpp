@@ -2,12 +2,14 @@
 
 #include "platform/backend.h"
 #include "platform/clock.h"
+#include "platform/tcp_socket.h"
 
 #include <atomic>
 #include <csignal>
 #include <deque>
 #include <iostream>
 #include <mutex>
+#include <poll.h>
 #include <unistd.h>
 
 namespace platform {
@@ -20,6 +22,8 @@ std::mutex g_boxMutex;
 std::vector<RecordedMessageBox> g_boxes;
 volatile std::sig_atomic_t g_quitSignal = 0;
 std::atomic<int> g_signalWakeFd{-1};
+std::atomic<int> g_waitSocket{-1};
+std::atomic<bool> g_waitSocketWrite{false};
 
 extern "C" void onQuitSignal(int)
 {
@@ -49,7 +53,19 @@ bool takePosted(Event& out)
 namespace detail {
 Backend* backend() { return g_backend.get(); }
 void setSignalWakeFd(int fd) { g_signalWakeFd.store(fd); }
+
+bool socketReady(int fd, bool wantWrite)
+{
+    pollfd p{fd, static_cast<short>(POLLIN | (wantWrite ? POLLOUT : 0)), 0};
+    return ::poll(&p, 1, 0) > 0 && p.revents != 0;
+}
 }  // namespace detail
+
+void setWaitSocket(int handle, bool wantWrite)
+{
+    g_waitSocketWrite.store(wantWrite);
+    g_waitSocket.store(handle);
+}
 
 bool init(const InitOptions& options, std::string* error)
 {
@@ -106,7 +122,7 @@ bool waitForEvents(uint32_t timeoutMs)
         clock().sleepMs(timeoutMs);
         return false;
     }
-    g_backend->waitNative(timeoutMs);
+    g_backend->waitNative(timeoutMs, g_waitSocket.load(), g_waitSocketWrite.load());
     return true;
 }
 

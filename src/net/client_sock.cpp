@@ -1,0 +1,325 @@
+#include "net/client_sock.h"
+
+#include "core/report.h"
+#include "net/huffman.h"
+#include "net/key_material.h"
+#include "net/message_catalogue.h"
+#include "net/net_hooks.h"
+#include "net/packet_lengths.h"
+#include "platform/clock.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+CClientSock* g_current = nullptr;
+CClientSock* g_previous = nullptr;
+std::vector<CClientSock*> g_retired;
+uint32_t g_seed = 0;
+int32_t g_reconnectCountdown = 0;
+
+constexpr int32_t kReconnectEvery = 13;
+constexpr uint32_t kLostConnectionPaceMs = 76;
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------- CSocket
+
+CSocket::CSocket() { ZQReport::message("CSocket::CSocket() begin.\n"); }
+
+CSocket::~CSocket() { Close(); }
+
+void CSocket::Close() { m_socket.close(); }
+
+bool CSocket::SetNonBlocking() { return m_socket.setNonBlocking(true); }
+
+bool CSocket::SetBlocking() { return m_socket.setNonBlocking(false); }
+
+// ------------------------------------------------------------------------------------ CClientSock
+
+CClientSock::CClientSock() : m_gameCipher(std::make_unique<GameStreamCipher>()), m_send(new uint8_t[kBufferSize])
+{
+    ZQReport::message("GroupedPackets::GroupedPackets(): begin.\n");
+    ZQReport::message("CClientSock::CClientSock(): begin.\n");
+    m_localAddress = platform::localIPv4Address();
+    BuildHuffmanTree();
+    const NetKeyMaterial* keys = NetKeys::current();
+    m_gameCipher->Init(true, keys ? static_cast<int>(keys->firstKey) : 0);
+}
+
+CClientSock::~CClientSock()
+{
+    m_gameCipher.reset();
+    Close();
+}
+
+int CClientSock::Connect(uint32_t address, uint16_t port)
+{
+    m_receive.reset();
+    m_pending = 0;
+    m_sealed = 0;
+
+    const NetKeyMaterial* keys = NetKeys::current();
+    if (!keys) {
+        ZQReport::error("CClientSock::Connect: the key file \"%s\" of the install folder is %s, so the client cannot "
+                        "connect to a server.\n",
+                        kKeyFileName, NetKeys::lastStatus() == KeyFileStatus::Damaged ? "damaged" : "missing");
+        return 0;
+    }
+    if (!m_socket.open()) {
+        ZQReport::outputText("socket creation failed\n");
+        return 0;
+    }
+    m_socket.setNoDelay(true);
+    if (!m_socket.connect(address, port, kConnectTimeoutMs)) {
+        Close();
+        return 0;
+    }
+    m_loginArmed = true;
+    if (g_seed == 0) g_seed = m_localAddress;
+    m_login = deriveLoginStream(g_seed, *keys);
+
+    SetBlocking();
+    uint8_t seed[4] = {static_cast<uint8_t>(g_seed >> 24), static_cast<uint8_t>(g_seed >> 16),
+                       static_cast<uint8_t>(g_seed >> 8), static_cast<uint8_t>(g_seed)};
+    if (!m_socket.sendAll(seed, sizeof seed, kConnectTimeoutMs)) {
+        ZQReport::warning("CClientSock::Connect: the seed could not be sent; the connection is closed.\n");
+        Close();
+        return 0;
+    }
+    SetNonBlocking();
+    return 1;
+}
+
+void CClientSock::closeAndReport()
+{
+    Close();
+    ConnectionLost();
+}
+
+void CClientSock::Poll()
+{
+    if (!isOpen()) {
+        if (!netAppHooks().quietNetworkFlag()) ConnectionLost();
+        return;
+    }
+    platform::SocketReadiness ready = m_socket.poll(m_pending > 0, 0);
+    if (ready.failed) {
+        closeAndReport();
+        return;
+    }
+    if (ready.readable && m_receive.receiveRoom() > 0) {
+        platform::IoResult r = m_socket.recv(m_receive.receiveSpace(), m_receive.receiveRoom());
+        if (r.status == platform::IoStatus::Ok) {
+            m_receive.commitReceived(static_cast<uint32_t>(r.bytes));
+        } else if (r.status != platform::IoStatus::WouldBlock) {
+            closeAndReport();
+            return;
+        }
+    }
+    if (ready.writable) {
+        Flush();
+        if (!isOpen()) return;
+    }
+    if (m_receive.receivedCount() > 0) ProcessInput();
+}
+
+bool CClientSock::Append(const uint8_t* bytes, uint32_t length)
+{
+    if (static_cast<uint64_t>(m_pending) + length > kBufferSize) {
+        ZQReport::error("CClientSock::Append: message 0x%02X of %u bytes does not fit the send buffer (%u bytes "
+                        "pending); it is dropped.\n",
+                        length ? bytes[0] : 0u, length, m_pending);
+        return false;
+    }
+    uint8_t* out = m_send.get() + m_pending;
+    const NetKeyMaterial* keys = NetKeys::current();
+    if (m_loginArmed && !m_gameServer && keys) {
+        applyLoginStream(m_login, *keys, bytes, out, length);
+    } else if (length) {
+        std::memcpy(out, bytes, length);
+    }
+    m_pending += length;
+    return true;
+}
+
+int CClientSock::Flush()
+{
+    if (!isOpen()) {
+        if (!netAppHooks().quietNetworkFlag()) ConnectionLost();
+        return 0;
+    }
+    // Each byte is enciphered once: what was appended since the last Flush; what the socket did
+    // not take last time stays at the front, already enciphered.
+    if (m_gameStream && m_pending > m_sealed)
+        encipherGameStream(*m_gameCipher, m_bytesUnderKey, m_send.get() + m_sealed, m_pending - m_sealed);
+    m_sealed = m_pending;
+    if (m_pending == 0) return 0;
+
+    platform::IoResult r = m_socket.send(m_send.get(), m_pending);
+    if (r.status == platform::IoStatus::Error) {
+        closeAndReport();
+        return 0;
+    }
+    uint32_t sent = r.status == platform::IoStatus::Ok ? static_cast<uint32_t>(r.bytes) : 0;
+    if (sent) {
+        std::memmove(m_send.get(), m_send.get() + sent, m_pending - sent);
+        m_pending -= sent;
+        m_sealed -= sent;
+    }
+    return m_pending > 0 ? 1 : 0;
+}
+
+void CClientSock::FlushAll()
+{
+    uint64_t start = platform::clock().monotonicMs();
+    while (Flush()) {
+        // A full socket is not a broken one: wait for it, but not for ever.
+        uint64_t waited = platform::clock().monotonicMs() - start;
+        if (waited >= kFlushAllTimeoutMs) {
+            ZQReport::warning("CClientSock::FlushAll: %u bytes could not be sent in time; they are dropped.\n",
+                              m_pending);
+            return;
+        }
+        platform::SocketReadiness ready = m_socket.poll(true, static_cast<uint32_t>(kFlushAllTimeoutMs - waited));
+        if (ready.failed) {
+            closeAndReport();
+            return;
+        }
+        if (!ready.writable && platform::clock().isManual()) return;  // a manual clock never moves on here
+    }
+}
+
+void CClientSock::ConnectionLost()
+{
+    NetAppHooks& app = netAppHooks();
+    NetGumpHooks& gumps = netGumpHooks();
+    if (!app.connectingFlag()) return;
+
+    if (!gumps.waitingBoxOpen()) {
+        gumps.deleteHeldItem();
+        gumps.OpenWaitingGump(kConnectionLostText, false, true);
+    }
+
+    if (--g_reconnectCountdown <= 0) {
+        g_reconnectCountdown = kReconnectEvery;
+        if (!app.inGameFlag()) {
+            // The connection being polled may be this very object: it is replaced now and deleted
+            // only after its pass has returned.
+            CClientSock* fresh = new CClientSock();
+            replaceCurrentConnection(fresh);
+            app.ChooseServer(0);
+            uint32_t address = 0;
+            uint16_t port = 0;
+            if (app.chosenServer(address, port) && fresh->Connect(address, port)) {
+                std::string account, password;
+                uint8_t key = 0;
+                if (app.rememberedLogin(account, password, key))
+                    app.VerifyAccount(account.c_str(), password.c_str(), key);
+            }
+        }
+    }
+
+    gumps.UpdateDeathFade();
+    platform::clock().sleepMs(kLostConnectionPaceMs);
+}
+
+bool CClientSock::SendPacket(PacketBuffer& message)
+{
+    uint32_t length = PacketManager::getCursor(message);
+    if (message.overflowed() || length == 0) {
+        ZQReport::error("CClientSock::SendPacket: message 0x%02X did not fit its buffer; it is not sent.\n",
+                        message.capacity() ? message.id() : 0u);
+        return false;
+    }
+    uint8_t* bytes = message.bytes();
+    if (isVariablePacket(bytes[0]) && length >= 3) {
+        bytes[1] = static_cast<uint8_t>(length >> 8);
+        bytes[2] = static_cast<uint8_t>(length);
+    }
+    return Append(bytes, length);
+}
+
+void CClientSock::ProcessInput()
+{
+    if (m_receive.ProcessInput(m_gameStream, *this) == ReceiveStatus::Broken) {
+        ZQReport::error("CClientSock::ProcessInput: the server's stream is broken (%s); the connection is closed.\n",
+                        m_receive.brokenReason().c_str());
+        closeAndReport();
+    }
+}
+
+void CClientSock::Dispatch(const PacketView& message) { m_receive.Dispatch(message, *this); }
+
+void CClientSock::HoldPacket(const PacketView& message) { m_receive.HoldPacket(message); }
+
+void CClientSock::ReleaseHeldPackets() { m_receive.ReleaseHeldPackets(*this); }
+
+void CClientSock::OnPacket(const PacketView& message) { dispatchToHandler(message); }
+
+// ----------------------------------------------------------------------- process-wide connection state
+
+CClientSock* currentConnection() { return g_current; }
+CClientSock* previousConnection() { return g_previous; }
+
+void replaceCurrentConnection(CClientSock* next, bool keepAsPrevious)
+{
+    CClientSock* old = g_current;
+    g_current = next;
+    if (!old || old == next) return;
+    if (keepAsPrevious) {
+        if (g_previous && g_previous != old) g_retired.push_back(g_previous);
+        g_previous = old;
+    } else {
+        g_retired.push_back(old);
+    }
+}
+
+void deletePreviousConnection()
+{
+    if (g_previous) g_retired.push_back(g_previous);
+    g_previous = nullptr;
+}
+
+void deleteRetiredConnections()
+{
+    std::vector<CClientSock*> retired;
+    retired.swap(g_retired);
+    for (CClientSock* sock : retired)
+        if (sock != g_current && sock != g_previous) delete sock;
+}
+
+void pollCurrentConnection()
+{
+    deleteRetiredConnections();
+    if (g_current) g_current->Poll();
+    deleteRetiredConnections();
+    CClientSock* sock = g_current;
+    if (sock && sock->isOpen()) platform::setWaitSocket(sock->handle(), sock->pendingCount() > 0);
+    else platform::setWaitSocket(-1, false);
+}
+
+void deleteAllConnections()
+{
+    platform::setWaitSocket(-1, false);
+    CClientSock* current = g_current;
+    CClientSock* previous = g_previous;
+    g_current = nullptr;
+    g_previous = nullptr;
+    deleteRetiredConnections();
+    delete current;
+    if (previous != current) delete previous;
+}
+
+bool sendToCurrentConnection(PacketBuffer& message)
+{
+    CClientSock* sock = g_current;
+    return sock && sock->SendPacket(message);
+}
+
+uint32_t connectionSeed() { return g_seed; }
+void setConnectionSeed(uint32_t seed) { g_seed = seed; }
+int32_t reconnectCountdown() { return g_reconnectCountdown; }

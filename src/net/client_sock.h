@@ -1,0 +1,127 @@
+// CSocket and CClientSock: the client's TCP connection to a login server or a game server, with
+// its 64 KB receive and send buffers, the two stream ciphers of the outgoing direction and the
+// receive path; and the process-wide connection state (the current and the previous connection,
+// the connection seed, the reconnect countdown).
+#pragma once
+
+#include "net/game_stream_cipher.h"
+#include "net/login_stream.h"
+#include "net/packet_manager.h"
+#include "net/receive_path.h"
+#include "platform/tcp_socket.h"
+
+#include <cstdint>
+#include <memory>
+
+class CSocket {
+public:
+    CSocket();
+    virtual ~CSocket();  // closes an open socket
+    CSocket(const CSocket&) = delete;
+    CSocket& operator=(const CSocket&) = delete;
+
+    // Closes the socket if one is open; the object stays.
+    void Close();
+    bool SetNonBlocking();
+    bool SetBlocking();
+
+    bool isOpen() const { return m_socket.isOpen(); }
+    int handle() const { return m_socket.handle(); }
+
+protected:
+    platform::TcpSocket m_socket;
+};
+
+class CClientSock : public CSocket, private PacketSink {
+public:
+    static constexpr uint32_t kBufferSize = 65536;
+    // How long the connect and the seed's send may take before they count as failed.
+    static constexpr uint32_t kConnectTimeoutMs = 10000;
+    // How long FlushAll waits for a full socket before it gives up.
+    static constexpr uint32_t kFlushAllTimeoutMs = 2000;
+
+    CClientSock();
+    ~CClientSock() override;
+
+    // Opens the connection and sends the seed; 1 when connected, 0 otherwise.
+    int Connect(uint32_t address, uint16_t port);
+    // One network pass: read, send what is pending, frame and dispatch.
+    void Poll();
+    // Queues bytes for sending (the login stream enciphers them here); false when they do not fit.
+    bool Append(const uint8_t* bytes, uint32_t length);
+    // Sends what is pending (the game stream enciphers it here); 1 when bytes remain pending.
+    int Flush();
+    // Flushes until nothing is pending (log-out, before the socket is closed).
+    void FlushAll();
+    // The reaction to a broken connection.
+    void ConnectionLost();
+    // Queues one built message; false when it is not sent (overflowed or no room).
+    bool SendPacket(PacketBuffer& message);
+
+    // The receive path's operations on this connection.
+    void ProcessInput();
+    void Dispatch(const PacketView& message);
+    void HoldPacket(const PacketView& message);
+    void ReleaseHeldPackets();
+
+    bool gameServerFlag() const { return m_gameServer; }
+    bool gameStreamFlag() const { return m_gameStream; }
+    void setGameServerFlag(bool on) { m_gameServer = on; }
+    void setGameStreamFlag(bool on) { m_gameStream = on; }
+
+    // The local IPv4 address found at construction (host byte order), 0 when unknown.
+    uint32_t localAddress() const { return m_localAddress; }
+    uint32_t pendingCount() const { return m_pending; }
+    int32_t bytesUnderKey() const { return m_bytesUnderKey; }
+    bool loginCipherArmed() const { return m_loginArmed; }
+    const ReceivePath& receivePath() const { return m_receive; }
+    ReceivePath& receivePath() { return m_receive; }
+
+private:
+    void OnPacket(const PacketView& message) override;
+    void closeAndReport();
+
+    int32_t m_bytesUnderKey = 0;
+    std::unique_ptr<GameStreamCipher> m_gameCipher;
+    bool m_gameServer = false;
+    bool m_gameStream = false;
+    ReceivePath m_receive;
+    std::unique_ptr<uint8_t[]> m_send;
+    uint32_t m_pending = 0;
+    uint32_t m_sealed = 0;  // pending bytes at the front already in their final wire form
+    LoginStreamRegisters m_login;
+    bool m_loginArmed = false;
+    uint32_t m_localAddress = 0;
+};
+
+// The current connection, or null.
+CClientSock* currentConnection();
+// The login connection kept, closed, after the switch to the game server, or null.
+CClientSock* previousConnection();
+
+// Makes `next` the current connection. The one it replaces is kept as the previous connection
+// (keepAsPrevious) or deleted once no pass of it can still be running: after the running Poll, at
+// the main loop's next network pass, never while one of its own functions runs.
+void replaceCurrentConnection(CClientSock* next, bool keepAsPrevious = false);
+// Deletes the previous connection (message 0x1B does, when the game server confirms).
+void deletePreviousConnection();
+// Deletes the connections that were replaced; called where none of them can be running.
+void deleteRetiredConnections();
+// The main loop's network pass: Poll of the current connection, then the deferred deletions, and
+// the main loop's wait is told to watch the current socket.
+void pollCurrentConnection();
+// After the main loop: deletes every connection object.
+void deleteAllConnections();
+
+// Sends a built message through the current connection; false without one.
+bool sendToCurrentConnection(PacketBuffer& message);
+
+// The connection seed: 0 at start; the first Connect with 0 sets it to the local address; message
+// 0x8C sets it to the key that the login server hands out. Never reset.
+uint32_t connectionSeed();
+void setConnectionSeed(uint32_t seed);
+
+int32_t reconnectCountdown();
+
+// The text of the box that a lost connection opens.
+constexpr const char* kConnectionLostText = "Connection lost";

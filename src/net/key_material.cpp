@@ -1,0 +1,157 @@
+#include "net/key_material.h"
+
+#include "core/report.h"
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <vector>
+
+namespace {
+
+std::unique_ptr<NetKeyMaterial> g_material;
+unsigned g_generation = 0;
+KeyFileStatus g_lastStatus = KeyFileStatus::Missing;
+
+constexpr char kMagic[8] = {'Z', 'Q', 'N', 'E', 'T', 'K', 'E', 'Y'};
+
+struct LittleEndianReader {
+    const uint8_t* p;
+    size_t left;
+    bool ok = true;
+
+    void bytes(uint8_t* out, size_t n)
+    {
+        if (n > left) {
+            ok = false;
+            return;
+        }
+        for (size_t i = 0; i < n; ++i) out[i] = p[i];
+        p += n;
+        left -= n;
+    }
+    uint16_t u16()
+    {
+        uint8_t b[2] = {};
+        bytes(b, 2);
+        return static_cast<uint16_t>(b[0] | (b[1] << 8));
+    }
+    uint32_t u32()
+    {
+        uint8_t b[4] = {};
+        bytes(b, 4);
+        return static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) | (static_cast<uint32_t>(b[2]) << 16) |
+               (static_cast<uint32_t>(b[3]) << 24);
+    }
+};
+
+}  // namespace
+
+namespace NetKeys {
+
+bool parse(const uint8_t* data, size_t length, NetKeyMaterial& out, std::string& why)
+{
+    if (length != kKeyFileSize) {
+        why = "it is " + std::to_string(length) + " bytes long, not " + std::to_string(kKeyFileSize);
+        return false;
+    }
+    LittleEndianReader r{data, length};
+    uint8_t magic[8];
+    r.bytes(magic, sizeof magic);
+    for (size_t i = 0; i < sizeof magic; ++i) {
+        if (magic[i] != static_cast<uint8_t>(kMagic[i])) {
+            why = "it does not begin with ZQNETKEY";
+            return false;
+        }
+    }
+    uint16_t version = r.u16();
+    r.u16();
+    if (version != 1) {
+        why = "its version is " + std::to_string(version) + ", not 1";
+        return false;
+    }
+    NetKeyMaterial m;
+    for (auto& key : m.keys) r.bytes(key, sizeof key);
+    for (auto& iv : m.firstIv) r.bytes(iv, sizeof iv);
+    for (auto& iv : m.secondIv) r.bytes(iv, sizeof iv);
+    for (auto& mask : m.masks) mask = r.u16();
+    for (auto& step : m.steps) step = r.u32();
+    m.firstKey = r.u32();
+    m.bytesPerKey = r.u32();
+    m.keyStep = r.u32();
+    m.keyCount = r.u32();
+    m.leadIn = r.u32();
+    if (!r.ok) {
+        why = "it is truncated";
+        return false;
+    }
+    if (m.firstKey >= kGameStreamKeys) {
+        why = "its first key index is out of range";
+        return false;
+    }
+    if (m.keyCount < 1 || m.keyCount > kGameStreamKeys) {
+        why = "its key count is out of range";
+        return false;
+    }
+    if (m.bytesPerKey < 1 || m.bytesPerKey > 0x7FFFFFFFu) {
+        why = "its byte count per key is out of range";
+        return false;
+    }
+    out = m;
+    return true;
+}
+
+KeyFileStatus loadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        ZQReport::warning("NetKeys::loadFile: there is no key file '%s'; the client cannot connect to a server.\n",
+                          path.c_str());
+        g_lastStatus = KeyFileStatus::Missing;
+        return g_lastStatus;
+    }
+    std::vector<uint8_t> bytes;
+    char buffer[512];
+    while (bytes.size() <= kKeyFileSize && in.read(buffer, sizeof buffer).gcount() > 0)
+        bytes.insert(bytes.end(), buffer, buffer + in.gcount());
+    NetKeyMaterial material;
+    std::string why;
+    if (!parse(bytes.data(), bytes.size(), material, why)) {
+        ZQReport::error("NetKeys::loadFile: the key file '%s' is damaged: %s.\n", path.c_str(), why.c_str());
+        g_lastStatus = KeyFileStatus::Damaged;
+        return g_lastStatus;
+    }
+    install(material);
+    ZQReport::message("NetKeys::loadFile: read the key file '%s'.\n", path.c_str());
+    g_lastStatus = KeyFileStatus::Loaded;
+    return g_lastStatus;
+}
+
+KeyFileStatus loadFromInstallFolder(const std::string& installDir)
+{
+    std::string dir = installDir.empty() ? std::string(".") : installDir;
+    if (dir.back() != '/') dir += '/';
+    return loadFile(dir + kKeyFileName);
+}
+
+const NetKeyMaterial* current() { return g_material.get(); }
+
+void install(const NetKeyMaterial& material)
+{
+    g_material = std::make_unique<NetKeyMaterial>(material);
+    g_lastStatus = KeyFileStatus::Loaded;
+    ++g_generation;
+}
+
+void clear()
+{
+    g_material.reset();
+    g_lastStatus = KeyFileStatus::Missing;
+    ++g_generation;
+}
+
+unsigned generation() { return g_generation; }
+
+KeyFileStatus lastStatus() { return g_lastStatus; }
+
+}  // namespace NetKeys

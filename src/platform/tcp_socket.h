@@ -1,0 +1,110 @@
+// TCP sockets for the server connections and the test shard: a client socket with a connect time-out,
+// zero-wait readiness checks and sends that never raise SIGPIPE; a loopback listener; host look-up.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace platform {
+
+// What one readiness check found.
+struct SocketReadiness {
+    bool readable = false;  // data waits, or the peer closed (a read then returns Closed)
+    bool writable = false;  // only looked at when asked for
+    bool failed = false;    // the socket is in error (the Winsock "except" set)
+};
+
+enum class IoStatus {
+    Ok,          // `bytes` were moved
+    WouldBlock,  // nothing now; try again later (also an interrupted call)
+    Closed,      // the peer closed the connection in order (recv only)
+    Error,       // the connection is broken
+};
+
+struct IoResult {
+    IoStatus status = IoStatus::Error;
+    size_t bytes = 0;
+};
+
+class TcpSocket {
+public:
+    TcpSocket() = default;
+    ~TcpSocket();  // closes an open handle
+    TcpSocket(const TcpSocket&) = delete;
+    TcpSocket& operator=(const TcpSocket&) = delete;
+    TcpSocket(TcpSocket&& other) noexcept;
+    TcpSocket& operator=(TcpSocket&& other) noexcept;
+
+    // Makes a new IPv4 stream socket (closing any open one); false when none can be made.
+    bool open();
+    bool isOpen() const { return m_fd >= 0; }
+    // The descriptor, -1 when closed; for the main loop's wait only.
+    int handle() const { return m_fd; }
+    void close();
+
+    bool setNoDelay(bool on);
+    bool setNonBlocking(bool on);
+
+    // Connects to address:port (address in host byte order). The attempt itself does not block the
+    // caller for more than timeoutMs; afterwards the socket's blocking mode is what it was before.
+    bool connect(uint32_t address, uint16_t port, uint32_t timeoutMs);
+
+    // A readiness check that waits at most timeoutMs (0: no wait at all).
+    SocketReadiness poll(bool wantWrite, uint32_t timeoutMs = 0) const;
+
+    IoResult recv(void* buffer, size_t length);
+    // One send; never raises SIGPIPE.
+    IoResult send(const void* data, size_t length);
+    // Sends every byte, waiting for the socket when it is full, for at most timeoutMs in all.
+    bool sendAll(const void* data, size_t length, uint32_t timeoutMs);
+
+    // The local and the peer address of a connected socket (host byte order); 0 when unknown.
+    uint32_t localAddress() const;
+    uint16_t localPort() const;
+    uint32_t peerAddress() const;
+    uint16_t peerPort() const;
+
+private:
+    friend class TcpListener;
+    explicit TcpSocket(int fd) : m_fd(fd) {}
+    int m_fd = -1;
+};
+
+// A listening socket on 127.0.0.1 (tests and the test shard).
+class TcpListener {
+public:
+    TcpListener() = default;
+    ~TcpListener();
+    TcpListener(const TcpListener&) = delete;
+    TcpListener& operator=(const TcpListener&) = delete;
+
+    // Listens on the loopback address; port 0 picks a free port (see port()).
+    bool listen(uint16_t port = 0);
+    uint16_t port() const { return m_port; }
+    bool isOpen() const { return m_fd >= 0; }
+    void close();
+
+    // Waits up to timeoutMs for a connection; the accepted socket is blocking. Null on time-out.
+    std::unique_ptr<TcpSocket> accept(uint32_t timeoutMs);
+
+private:
+    int m_fd = -1;
+    uint16_t m_port = 0;
+};
+
+// The first IPv4 address of this host's name (host byte order), 0 when the look-up fails.
+uint32_t localIPv4Address();
+
+// Looks up a host name or dotted address; false when it has no IPv4 address.
+bool resolveHost(const std::string& name, uint32_t& address);
+
+// 127.0.0.1 in host byte order.
+constexpr uint32_t kLoopbackAddress = 0x7F000001u;
+
+// The main loop's wait (waitForEvents) also ends when this socket becomes readable (or writable,
+// when asked for). One socket at a time; -1 removes it.
+void setWaitSocket(int handle, bool wantWrite);
+
+}  // namespace platform

@@ -1,0 +1,439 @@
+#include "shard/test_shard.h"
+
+#include <chrono>
+#include <cstdio>
+#include <sstream>
+
+namespace shard {
+
+namespace {
+
+uint64_t nowMs()
+{
+    using namespace std::chrono;
+    return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+std::string idText(uint8_t id)
+{
+    char b[8];
+    std::snprintf(b, sizeof b, "0x%02X", id);
+    return b;
+}
+
+bool parseNumber(const std::string& text, uint32_t& out)
+{
+    if (text.empty()) return false;
+    try {
+        size_t used = 0;
+        unsigned long v = std::stoul(text, &used, 0);
+        if (used != text.size() || v > 0xFFFFFFFFul) return false;
+        out = static_cast<uint32_t>(v);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace
+
+bool parseHex(const std::string& text, Bytes& out)
+{
+    out.clear();
+    int high = -1;
+    for (char c : text) {
+        int v;
+        if (c >= '0' && c <= '9') v = c - '0';
+        else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
+        else if (c == ' ' || c == '\t') {
+            if (high >= 0) return false;
+            continue;
+        } else return false;
+        if (high < 0) {
+            high = v;
+        } else {
+            out.push_back(static_cast<uint8_t>((high << 4) | v));
+            high = -1;
+        }
+    }
+    return high < 0;
+}
+
+std::string hexString(const uint8_t* data, size_t length)
+{
+    std::string s;
+    char b[4];
+    for (size_t i = 0; i < length; ++i) {
+        std::snprintf(b, sizeof b, i ? " %02X" : "%02X", data[i]);
+        s += b;
+    }
+    return s;
+}
+
+bool parseScenario(const std::string& text, Scenario& out, std::string& error)
+{
+    Scenario sc;
+    std::istringstream lines(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(lines, line)) {
+        ++number;
+        if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+        std::istringstream words(line);
+        std::string verb;
+        if (!(words >> verb)) continue;
+        Step s;
+        std::string hex, word;
+        std::vector<std::string> groupParts(1);
+        bool bad = false;
+        auto badLine = [&](const std::string& why) {
+            error = "line " + std::to_string(number) + ": " + why;
+            bad = true;
+        };
+        std::vector<std::string> rest;
+        while (words >> word) rest.push_back(word);
+        for (const std::string& w : rest) {
+            if (w.rfind("timeout=", 0) == 0) {
+                if (!parseNumber(w.substr(8), s.timeoutMs)) badLine("bad time-out");
+            } else if (w.rfind("split=", 0) == 0) {
+                std::istringstream cuts(w.substr(6));
+                std::string cut;
+                while (std::getline(cuts, cut, ',')) {
+                    uint32_t v;
+                    if (!parseNumber(cut, v)) badLine("bad split");
+                    s.splits.push_back(v);
+                }
+            } else if (w.rfind("keep=", 0) == 0) {
+                uint32_t v;
+                if (!parseNumber(w.substr(5), v)) badLine("bad keep");
+                s.keep = v;
+            } else if (w == "|") {
+                groupParts.emplace_back();
+            } else {
+                groupParts.back() += w + " ";
+            }
+        }
+        if (bad) return false;
+        std::string args = groupParts.front();
+        if (verb == "accept") s.kind = Step::Accept;
+        else if (verb == "login") s.kind = Step::Login;
+        else if (verb == "game") s.kind = Step::Game;
+        else if (verb == "close") s.kind = Step::Close;
+        else if (verb == "wait-close") s.kind = Step::WaitClose;
+        else if (verb == "seed") {
+            s.kind = Step::Seed;
+            std::istringstream a(args);
+            std::string v;
+            if (a >> v) {
+                if (!parseNumber(v, s.value)) {
+                    badLine("bad seed");
+                    return false;
+                }
+                s.checkValue = true;
+            }
+        } else if (verb == "expect") {
+            s.kind = Step::Expect;
+            std::istringstream a(args);
+            std::string v;
+            uint32_t id;
+            if (!(a >> v) || !parseNumber(v, id) || id > 0xFF) {
+                badLine("expect needs a message id");
+                return false;
+            }
+            s.id = static_cast<uint8_t>(id);
+        } else if (verb == "ignore") {
+            std::istringstream a(args);
+            std::string v;
+            while (a >> v) {
+                uint32_t id;
+                if (!parseNumber(v, id) || id > 0xFF) {
+                    badLine("bad id");
+                    return false;
+                }
+                sc.ignored.insert(static_cast<uint8_t>(id));
+            }
+            continue;
+        } else if (verb == "send" || verb == "close-mid" || verb == "group") {
+            s.kind = verb == "send" ? Step::Send : verb == "group" ? Step::SendGroup : Step::CloseMid;
+            for (const std::string& part : groupParts) {
+                Bytes b;
+                if (!parseHex(part, b) || b.empty()) {
+                    badLine("bad message bytes");
+                    return false;
+                }
+                if (s.kind == Step::SendGroup) s.group.push_back(b);
+                else s.bytes = b;
+            }
+        } else {
+            badLine("unknown step '" + verb + "'");
+            return false;
+        }
+        sc.steps.push_back(s);
+    }
+    out = sc;
+    return true;
+}
+
+TestShard::TestShard(const datagen::KeyFileValues& keys) : m_keys(keys) {}
+
+TestShard::~TestShard()
+{
+    if (m_thread.joinable()) m_thread.join();
+}
+
+bool TestShard::listen(uint16_t port) { return m_listener.listen(port); }
+
+void TestShard::note(const std::string& line)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_transcript.push_back(line);
+}
+
+bool TestShard::fail(const std::string& why)
+{
+    note("error: " + why);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_failure.empty()) m_failure = why;
+    return false;
+}
+
+bool TestShard::run(const Scenario& scenario)
+{
+    bool ok = play(scenario);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_ok = ok;
+    m_done = true;
+    return ok;
+}
+
+void TestShard::start(const Scenario& scenario)
+{
+    m_thread = std::thread([this, scenario] { run(scenario); });
+}
+
+bool TestShard::wait(uint32_t timeoutMs)
+{
+    uint64_t deadline = nowMs() + timeoutMs;
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_done) break;
+        }
+        if (nowMs() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    if (m_thread.joinable()) m_thread.join();
+    return succeeded();
+}
+
+bool TestShard::succeeded() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_done && m_ok;
+}
+
+std::string TestShard::failure() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_failure;
+}
+
+std::vector<std::string> TestShard::transcript() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_transcript;
+}
+
+std::vector<Bytes> TestShard::received() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_received;
+}
+
+int TestShard::keySwitches() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_game ? m_game->switches() : 0;
+}
+
+bool TestShard::play(const Scenario& scenario)
+{
+    for (const Step& s : scenario.steps)
+        if (!step(s, scenario)) return false;
+    if (m_client) m_client->close();
+    return true;
+}
+
+// Reads what the client sent within the time-out; the bytes are deciphered by the mode.
+bool TestShard::readSome(uint32_t timeoutMs)
+{
+    if (!m_client) return false;
+    platform::SocketReadiness r = m_client->poll(false, timeoutMs);
+    if (!r.readable && !r.failed) return false;
+    uint8_t buffer[4096];
+    platform::IoResult io = m_client->recv(buffer, sizeof buffer);
+    if (io.status != platform::IoStatus::Ok) return false;
+    Bytes bytes(buffer, buffer + io.bytes);
+    if (m_mode == Mode::Clear) {
+        m_pendingRaw.insert(m_pendingRaw.end(), bytes.begin(), bytes.end());
+        return true;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_mode == Mode::Login) m_login->apply(bytes.data(), bytes.size());
+        else m_game->apply(bytes.data(), bytes.size());
+    }
+    m_framer.add(bytes.data(), bytes.size());
+    return true;
+}
+
+bool TestShard::nextMessage(Bytes& out, uint32_t timeoutMs)
+{
+    uint64_t deadline = nowMs() + timeoutMs;
+    for (;;) {
+        if (m_framer.next(out)) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_received.push_back(out);
+            return true;
+        }
+        if (m_framer.broken()) return fail("the client's stream cannot be framed");
+        uint64_t now = nowMs();
+        if (now >= deadline) return fail("no message from the client in time");
+        if (!readSome(static_cast<uint32_t>(deadline - now))) {
+            if (nowMs() >= deadline) return fail("no message from the client in time");
+            if (m_client && m_client->poll(false, 0).readable) return fail("the client closed the connection");
+        }
+    }
+}
+
+Bytes TestShard::wireForm(const Bytes& message) const
+{
+    return m_mode == Mode::Game ? huffmanEncode(message) : message;
+}
+
+bool TestShard::writeWire(const Bytes& wire, const std::vector<size_t>& splits)
+{
+    if (!m_client) return fail("no client to send to");
+    size_t at = 0;
+    std::vector<size_t> cuts = splits;
+    cuts.push_back(wire.size());
+    for (size_t cut : cuts) {
+        if (cut > wire.size()) cut = wire.size();
+        if (cut <= at) continue;
+        if (at > 0) std::this_thread::sleep_for(std::chrono::milliseconds(3));  // give each piece its own read
+        if (!m_client->sendAll(wire.data() + at, cut - at, 5000)) return fail("cannot write to the client");
+        at = cut;
+    }
+    return true;
+}
+
+bool TestShard::step(const Step& s, const Scenario& scenario)
+{
+    switch (s.kind) {
+    case Step::Accept: {
+        m_client = m_listener.accept(s.timeoutMs);
+        if (!m_client) return fail("no client connected in time");
+        m_mode = Mode::Clear;
+        m_pendingRaw.clear();
+        m_framer = MessageFramer();
+        m_login.reset();
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_game.reset();
+        }
+        note("accept");
+        return true;
+    }
+    case Step::Seed: {
+        uint64_t deadline = nowMs() + s.timeoutMs;
+        while (m_pendingRaw.size() < 4) {
+            uint64_t now = nowMs();
+            if (now >= deadline || !readSome(static_cast<uint32_t>(deadline - now))) return fail("no seed in time");
+        }
+        m_seed = (static_cast<uint32_t>(m_pendingRaw[0]) << 24) | (static_cast<uint32_t>(m_pendingRaw[1]) << 16) |
+                 (static_cast<uint32_t>(m_pendingRaw[2]) << 8) | m_pendingRaw[3];
+        m_pendingRaw.erase(m_pendingRaw.begin(), m_pendingRaw.begin() + 4);
+        char line[32];
+        std::snprintf(line, sizeof line, "seed 0x%08X", m_seed);
+        note(line);
+        if (s.checkValue && m_seed != s.value) return fail("the seed is not the expected one");
+        return true;
+    }
+    case Step::Login:
+    case Step::Game: {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (s.kind == Step::Login) {
+                m_mode = Mode::Login;
+                m_login = std::make_unique<LoginDecipher>(m_seed, m_keys);
+                m_login->apply(m_pendingRaw.data(), m_pendingRaw.size());
+            } else {
+                m_mode = Mode::Game;
+                m_game = std::make_unique<GameDecipher>(m_keys);
+                m_game->apply(m_pendingRaw.data(), m_pendingRaw.size());
+            }
+        }
+        m_framer.add(m_pendingRaw.data(), m_pendingRaw.size());
+        m_pendingRaw.clear();
+        note(s.kind == Step::Login ? "login stream" : "game stream");
+        return true;
+    }
+    case Step::Expect: {
+        Bytes message;
+        for (;;) {
+            if (!nextMessage(message, s.timeoutMs)) return false;
+            note("recv " + idText(message[0]) + " length=" + std::to_string(message.size()));
+            if (message[0] == s.id) return true;
+            if (!scenario.ignored.count(message[0]))
+                return fail("expected message " + idText(s.id) + ", got " + idText(message[0]));
+        }
+    }
+    case Step::Send:
+        note("send " + idText(s.bytes[0]) + " length=" + std::to_string(s.bytes.size()));
+        return writeWire(wireForm(s.bytes), s.splits);
+    case Step::SendGroup: {
+        Bytes wire = wireForm(Bytes{0x33, 0x01});
+        note("send 0x33 group start");
+        for (const Bytes& m : s.group) {
+            note("send " + idText(m[0]) + " length=" + std::to_string(m.size()));
+            Bytes w = wireForm(m);
+            wire.insert(wire.end(), w.begin(), w.end());
+        }
+        Bytes end = wireForm(Bytes{0x33, 0x00});
+        wire.insert(wire.end(), end.begin(), end.end());
+        note("send 0x33 group end");
+        return writeWire(wire, s.splits);
+    }
+    case Step::CloseMid: {
+        Bytes wire = wireForm(s.bytes);
+        size_t keep = s.keep < wire.size() ? s.keep : wire.size();
+        note("send " + idText(s.bytes[0]) + " cut after " + std::to_string(keep) + " bytes, then close");
+        if (!writeWire(Bytes(wire.begin(), wire.begin() + static_cast<long>(keep)), {})) return false;
+        m_client->close();
+        return true;
+    }
+    case Step::Close:
+        note("close");
+        if (m_client) m_client->close();
+        return true;
+    case Step::WaitClose: {
+        uint64_t deadline = nowMs() + s.timeoutMs;
+        for (;;) {
+            uint64_t now = nowMs();
+            if (now >= deadline) return fail("the client did not close the connection in time");
+            platform::SocketReadiness r = m_client->poll(false, static_cast<uint32_t>(deadline - now));
+            if (!r.readable && !r.failed) continue;
+            uint8_t buffer[4096];
+            platform::IoResult io = m_client->recv(buffer, sizeof buffer);
+            if (io.status == platform::IoStatus::Closed || io.status == platform::IoStatus::Error) {
+                note("client closed");
+                return true;
+            }
+        }
+    }
+    }
+    return fail("unknown step");
+}
+
+}  // namespace shard

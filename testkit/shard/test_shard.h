@@ -1,0 +1,119 @@
+// The test shard: a TCP server on loopback that speaks the server's side of the transport and
+// plays a scenario of "expect message" and "send message" steps with time-outs, keeping a
+// transcript. It can split its writes anywhere (also inside a Huffman code), close in the middle
+// of a message and wrap messages in 0x33 groups.
+#pragma once
+
+#include "datagen/keyfile_writer.h"
+#include "platform/tcp_socket.h"
+#include "shard/shard_protocol.h"
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace shard {
+
+struct Step {
+    enum Kind {
+        Accept,     // wait for the client to connect (a second Accept takes its next connection)
+        Seed,       // read the 4-byte seed; with checkValue it must equal value
+        Login,      // from here on, decipher the login keystream of the seed; send in the clear
+        Game,       // from here on, decipher the game stream; send Huffman-compressed
+        Expect,     // the client's next message must have this id (ignored ids are skipped)
+        Send,       // one message, its wire bytes written in pieces cut at `splits`
+        SendGroup,  // 0x33 start, the messages, 0x33 end, written as one piece (or cut at `splits`)
+        CloseMid,   // write the first `keep` wire bytes of the message, then close
+        Close,      // close the connection
+        WaitClose,  // the client must close the connection
+    };
+    Kind kind = Accept;
+    uint8_t id = 0;
+    Bytes bytes;
+    std::vector<Bytes> group;
+    std::vector<size_t> splits;
+    size_t keep = 0;
+    uint32_t value = 0;
+    bool checkValue = false;
+    uint32_t timeoutMs = 10000;
+};
+
+struct Scenario {
+    std::vector<Step> steps;
+    std::set<uint8_t> ignored;  // client messages an Expect passes over (0x73 keep-alives by default)
+    Scenario() : ignored{0x73} {}
+};
+
+// A scenario in text form, one step a line ('#' starts a comment):
+//   accept | seed [VALUE] | login | game | close | wait-close
+//   expect ID
+//   send HEX... [split=A,B,...]
+//   group HEX... | HEX... | ... [split=...]
+//   close-mid HEX... keep=N
+//   ignore ID...
+// Any step takes timeout=MS. Numbers may be hex (0x..) or decimal; HEX are bytes, e.g. "1B 00".
+bool parseScenario(const std::string& text, Scenario& out, std::string& error);
+
+class TestShard {
+public:
+    explicit TestShard(const datagen::KeyFileValues& keys);
+    ~TestShard();
+    TestShard(const TestShard&) = delete;
+    TestShard& operator=(const TestShard&) = delete;
+
+    // Listens on 127.0.0.1 (port 0: a free one).
+    bool listen(uint16_t port = 0);
+    uint16_t port() const { return m_listener.port(); }
+
+    // Plays the scenario here, or on a thread of its own (start, then wait).
+    bool run(const Scenario& scenario);
+    void start(const Scenario& scenario);
+    // Waits for a started scenario; false on failure or when it is not done within timeoutMs.
+    bool wait(uint32_t timeoutMs);
+
+    bool succeeded() const;
+    std::string failure() const;
+    std::vector<std::string> transcript() const;
+    // The client messages the scenario read (deciphered), in order, ignored ones included.
+    std::vector<Bytes> received() const;
+    // The game stream's key switches seen so far.
+    int keySwitches() const;
+
+private:
+    bool play(const Scenario& scenario);
+    bool step(const Step& s, const Scenario& scenario);
+    bool readSome(uint32_t timeoutMs);
+    bool nextMessage(Bytes& out, uint32_t timeoutMs);
+    bool writeWire(const Bytes& wire, const std::vector<size_t>& splits);
+    Bytes wireForm(const Bytes& message) const;
+    void note(const std::string& line);
+    bool fail(const std::string& why);
+
+    datagen::KeyFileValues m_keys;
+    platform::TcpListener m_listener;
+    std::unique_ptr<platform::TcpSocket> m_client;
+    enum class Mode { Clear, Login, Game } m_mode = Mode::Clear;
+    uint32_t m_seed = 0;
+    std::unique_ptr<LoginDecipher> m_login;
+    std::unique_ptr<GameDecipher> m_game;
+    Bytes m_pendingRaw;  // bytes read before the mode was known
+    MessageFramer m_framer;
+
+    mutable std::mutex m_mutex;
+    std::vector<std::string> m_transcript;
+    std::vector<Bytes> m_received;
+    std::string m_failure;
+    bool m_done = false;
+    bool m_ok = false;
+    std::thread m_thread;
+};
+
+// Parses "1B 00 ff" (spaces optional between pairs) into bytes; false on a bad digit.
+bool parseHex(const std::string& text, Bytes& out);
+std::string hexString(const uint8_t* data, size_t length);
+
+}  // namespace shard

@@ -1,0 +1,42 @@
+#include "net_test_util.h"
+
+#include "shard/test_shard.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+
+namespace nettest {
+
+Bytes hex(const std::string& text)
+{
+    Bytes out;
+    EXPECT_TRUE(shard::parseHex(text, out)) << text;
+    return out;
+}
+
+std::string hexOf(const Bytes& bytes) { return shard::hexString(bytes.data(), bytes.size()); }
+
+NetKeyMaterial toClientKeys(const datagen::KeyFileValues& v)
+{
+    NetKeyMaterial m;
+    std::memcpy(m.keys, v.keys, sizeof m.keys);
+    std::memcpy(m.firstIv, v.firstIv, sizeof m.firstIv);
+    std::memcpy(m.secondIv, v.secondIv, sizeof m.secondIv);
+    std::memcpy(m.masks, v.masks, sizeof m.masks);
+    std::memcpy(m.steps, v.steps, sizeof m.steps);
+    m.firstKey = v.firstKey;
+    m.bytesPerKey = v.bytesPerKey;
+    m.keyStep = v.keyStep;
+    m.keyCount = v.keyCount;
+    m.leadIn = v.leadIn;
+    return m;
+}
+
+datagen::KeyFileValues installTestKeys(uint32_t seed, uint32_t bytesPerKey)
+{
+    datagen::KeyFileValues v = datagen::makeKeyFileValues(seed, bytesPerKey);
+    NetKeys::install(toClientKeys(v));
+    return v;
+}
+
+}  // namespace nettest

@@ -1,0 +1,38 @@
+// Helpers of the network tests: a sink that records framed messages, hex parsing, and the key
+// material that the tests install.
+#pragma once
+
+#include "datagen/keyfile_writer.h"
+#include "net/key_material.h"
+#include "net/receive_path.h"
+
+#include <string>
+#include <vector>
+
+namespace nettest {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes hex(const std::string& text);
+std::string hexOf(const Bytes& bytes);
+
+// Records what reaches the handlers, and the group markers, in order.
+class RecordingSink : public PacketSink {
+public:
+    void OnPacket(const PacketView& m) override { packets.emplace_back(m.data, m.data + m.length); }
+    void OnGroupMarker(const PacketView& m) override
+    {
+        markers.emplace_back(m.data, m.data + m.length);
+        order.push_back(packets.size());
+    }
+    std::vector<Bytes> packets;
+    std::vector<Bytes> markers;
+    std::vector<size_t> order;  // packets delivered before each marker
+};
+
+// The client's key material converted from the generator's values.
+NetKeyMaterial toClientKeys(const datagen::KeyFileValues& v);
+// Makes the generator's values for the seed the process's key material and returns them.
+datagen::KeyFileValues installTestKeys(uint32_t seed = 7, uint32_t bytesPerKey = 64);
+
+}  // namespace nettest
