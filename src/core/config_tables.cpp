@@ -156,6 +156,20 @@ const Row* findRow(const Row (&rows)[N], const std::string& key)
     return nullptr;
 }
 
+template <size_t N>
+int32_t intRowValue(const IntRow (&rows)[N], const char16_t* key)
+{
+    const IntRow* r = findRow(rows, narrow(key));
+    return r ? config().*r->variable : 0;
+}
+
+template <size_t N>
+int32_t intRowDefault(const IntRow (&rows)[N], const char16_t* key)
+{
+    const IntRow* r = findRow(rows, narrow(key));
+    return r ? r->defaultValue : 0;
+}
+
 int dollarIndex(const std::string& key)
 {
     if (key.size() < 2 || key.back() != '$') return -1;
@@ -331,17 +345,8 @@ void SetColorOptionValue(const char16_t* key, int32_t value)
     if (k == "PopupHelpTextColor") call(configHooks().popupHelpChanged);
 }
 
-int32_t GetIntOptionValue(const char16_t* key)
-{
-    const IntRow* r = findRow(kIntRows, narrow(key));
-    return r ? config().*r->variable : 0;
-}
-
-int32_t GetIntOptionDefault(const char16_t* key)
-{
-    const IntRow* r = findRow(kIntRows, narrow(key));
-    return r ? r->defaultValue : 0;
-}
+int32_t GetIntOptionValue(const char16_t* key) { return intRowValue(kIntRows, key); }
+int32_t GetIntOptionDefault(const char16_t* key) { return intRowDefault(kIntRows, key); }
 
 void SetIntOptionValue(const char16_t* key, int32_t value)
 {
@@ -356,17 +361,8 @@ void SetIntOptionValue(const char16_t* key, int32_t value)
     if (k == "PopupHelpPreDelay") call(hooks.popupHelpChanged);
 }
 
-int32_t GetFontOptionValue(const char16_t* key)
-{
-    const IntRow* r = findRow(kFontRows, narrow(key));
-    return r ? config().*r->variable : 0;
-}
-
-int32_t GetFontOptionDefault(const char16_t* key)
-{
-    const IntRow* r = findRow(kFontRows, narrow(key));
-    return r ? r->defaultValue : 0;
-}
+int32_t GetFontOptionValue(const char16_t* key) { return intRowValue(kFontRows, key); }
+int32_t GetFontOptionDefault(const char16_t* key) { return intRowDefault(kFontRows, key); }
 
 void SetFontOptionValue(const char16_t* key, int32_t value)
 {
