@@ -22,7 +22,7 @@ void CApp::advanceGameClock()
 // carried to the next one, so that a low SpamLimit at the 100 ms step rate still drains.
 void CApp::drainSpeechAllowance(uint32_t now)
 {
-    uint64_t units = static_cast<uint64_t>(now - m_lastDrainTick) * static_cast<uint64_t>(m_spamLimit) + m_drainCarry;
+    uint64_t units = static_cast<uint64_t>(now - m_lastDrainTick) * static_cast<uint64_t>(spamLimit()) + m_drainCarry;
     m_lastDrainTick = now;
     uint64_t drained = units / 1000;
     m_drainCarry = static_cast<uint32_t>(units % 1000);

@@ -153,3 +153,15 @@ const char* StripParenthesized(const char* text)
     buffer[kept] = '\0';
     return buffer;
 }
+
+bool equalsNoCase(const char* a, const char* b)
+{
+    if (!a || !b) return a == b;
+    for (;; ++a, ++b) {
+        unsigned char x = static_cast<unsigned char>(*a), y = static_cast<unsigned char>(*b);
+        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
+        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
+        if (x != y) return false;
+        if (x == 0) return true;
+    }
+}

@@ -51,6 +51,10 @@ const char* GetFirstMember(const SimpleString& value);
 // pattern; -1 when the pattern does not occur. A missing pattern or text counts as an empty one.
 int32_t FindNoCase(const char* pattern, const char* text);
 
+// True when the two texts are equal ignoring the case of ASCII letters; a missing text equals only
+// another missing one.
+bool equalsNoCase(const char* a, const char* b);
+
 // The text before its first "(", without the one character just before the "(" (the space between a
 // spell's name and its words of power). A text without "(" loses its last character the same way. The
 // result lives in a static buffer reused by every call and holds at most kStripParenthesizedMax

@@ -3,6 +3,8 @@
 // settings of the UTF-16 fonts (space width, anti-alias).
 #pragma once
 
+#include <string>
+
 #include "core/simplestring.h"
 
 #include <cstddef>
@@ -146,3 +148,8 @@ private:
 // The value's text array (null when it has none).
 char16_t* GetFirstMember(UnicodeString& value);
 const char16_t* GetFirstMember(const UnicodeString& value);
+
+// Conversions between UTF-16 text and UTF-8 (the system's encoding of window titles, the clipboard
+// and terminal output). Bad sequences become U+FFFD.
+std::string unicodeToUtf8(const char16_t* text);
+std::u16string utf8ToUnicode(const std::string& text);

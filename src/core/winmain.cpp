@@ -3,6 +3,8 @@
 #include "core/winmain.h"
 
 #include "core/app.h"
+#include "core/config.h"
+#include "core/language.h"
 #include "core/lifecycle.h"
 #include "core/mainloop.h"
 #include "core/memory.h"
@@ -95,6 +97,23 @@ void registerWindowClass()
     if (!g_windowClassLock) ZQReport::warning("WinMain: cannot register the window class '%s'.\n", kWindowClassName);
 }
 
+void startApp() { CApp::startup(); }
+void stopApp() { CApp::shutdown(); }
+void startLanguages() { LanguageManager::startup(); }
+void stopLanguages() { LanguageManager::shutdown(); }
+
+// The intro plays on the first launch or when the configuration asks for it; the first launch is
+// then over for good.
+void playIntro()
+{
+    bool firstLaunch = config().ClientFirstLaunch;
+    if (config().ShowIntroAnim || firstLaunch) callService(services().playIntroVideo);
+    if (firstLaunch) {
+        saveConfigDirective("ClientFirstLaunch", "no");
+        config().ClientFirstLaunch = false;
+    }
+}
+
 void takeBaseTick()
 {
     if (g_mainLoop) g_mainLoop->begin();
@@ -128,7 +147,7 @@ const StartupStep kStartupSteps[] = {
     {18, "PacketManager::startup", startPacketManager, nullptr, nullptr},
     {19, "CWinApp::startup", beginWinApp, nullptr, nullptr},
     {20, "CDHDCache::startup", nullptr, "CDHDCache::shutdown", nullptr},
-    {21, "CApp::startup", nullptr, "CApp::shutdown", nullptr},
+    {21, "CApp::startup", startApp, "CApp::shutdown", stopApp},
     {22, "MusicManager", nullptr, "MusicManager shutdown", nullptr},
     {23, "SoundManager::SoundManager", nullptr, "SoundManager::Shutdown", nullptr},
     {24, "PathManager::startup", nullptr, "PathManager::shutdown", nullptr},
@@ -155,8 +174,8 @@ const StartupStep kStartupSteps[] = {
     {41, "MouseManager::EnableCursor", nullptr, nullptr, nullptr},
     {42, "SoundManager::Init", nullptr, nullptr, nullptr},
     {43, "CNetInfo", NetStartup::createNetInfo, nullptr, nullptr},
-    {44, "LanguageManager::startup", nullptr, nullptr, nullptr},
-    {45, "PlayIntroVideo", nullptr, nullptr, nullptr},
+    {44, "LanguageManager::startup", startLanguages, nullptr, nullptr},
+    {45, "PlayIntroVideo", playIntro, nullptr, nullptr},
     {46, "CGMSSock", nullptr, nullptr, nullptr},
     {47, "accelerator table 142", nullptr, nullptr, nullptr},
     {48, "GraphicManager::CreateMapGump", nullptr, nullptr, nullptr},
@@ -170,7 +189,7 @@ const StartupStep kStartupSteps[] = {
 
 // After the main loop, in this order.
 const StartupStep kAfterLoopSteps[] = {
-    {1, "LanguageManager::shutdown", nullptr, nullptr, nullptr},
+    {1, "LanguageManager::shutdown", stopLanguages, nullptr, nullptr},
     {2, "kill the cursor timer", nullptr, nullptr, nullptr},
     {4, "delete the player, the speech line, the connection and CNetInfo", deleteAfterLoopObjects, nullptr, nullptr},
     {5, "close the journal file", nullptr, nullptr, nullptr},
@@ -189,6 +208,7 @@ void runSteps(std::span<const StartupStep> steps)
 std::span<const StartupStep> startupSteps() { return kStartupSteps; }
 std::span<const StartupStep> afterLoopSteps() { return kAfterLoopSteps; }
 const ClientOptions& clientOptions() { return g_options; }
+void setClientOptions(const ClientOptions& options) { g_options = options; }
 
 int WinMain(const ClientOptions& options)
 {

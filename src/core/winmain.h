@@ -25,8 +25,9 @@ std::span<const StartupStep> afterLoopSteps();
 // The pushed shutdowns run afterwards (lifecycle::runShutdownHandlers).
 int WinMain(const ClientOptions& options);
 
-// The options WinMain was started with.
+// The options WinMain was started with. Tools that use the client's readers set them first.
 const ClientOptions& clientOptions();
+void setClientOptions(const ClientOptions& options);
 
 // The texts of the refusals.
 namespace refusal {

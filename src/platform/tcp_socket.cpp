@@ -276,28 +276,37 @@ uint32_t localIPv4Address()
     return resolveHost(name, address) ? address : 0;
 }
 
-bool resolveHost(const std::string& name, uint32_t& address)
+std::vector<uint32_t> resolveHostAll(const std::string& name)
 {
+    std::vector<uint32_t> out;
+    if (name.empty()) return out;
     in_addr dotted{};
     if (::inet_pton(AF_INET, name.c_str(), &dotted) == 1) {
-        address = ntohl(dotted.s_addr);
-        return true;
+        out.push_back(ntohl(dotted.s_addr));
+        return out;
     }
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* list = nullptr;
-    if (::getaddrinfo(name.c_str(), nullptr, &hints, &list) != 0 || !list) return false;
-    bool found = false;
+    if (::getaddrinfo(name.c_str(), nullptr, &hints, &list) != 0 || !list) return out;
     for (addrinfo* ai = list; ai; ai = ai->ai_next) {
-        if (ai->ai_family == AF_INET && ai->ai_addrlen >= sizeof(sockaddr_in)) {
-            address = ntohl(reinterpret_cast<const sockaddr_in*>(ai->ai_addr)->sin_addr.s_addr);
-            found = true;
-            break;
-        }
+        if (ai->ai_family != AF_INET || ai->ai_addrlen < sizeof(sockaddr_in)) continue;
+        uint32_t address = ntohl(reinterpret_cast<const sockaddr_in*>(ai->ai_addr)->sin_addr.s_addr);
+        bool seen = false;
+        for (uint32_t a : out) seen = seen || a == address;
+        if (!seen) out.push_back(address);
     }
     ::freeaddrinfo(list);
-    return found;
+    return out;
+}
+
+bool resolveHost(const std::string& name, uint32_t& address)
+{
+    std::vector<uint32_t> all = resolveHostAll(name);
+    if (all.empty()) return false;
+    address = all.front();
+    return true;
 }
 
 }  // namespace platform

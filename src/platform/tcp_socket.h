@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -99,6 +100,8 @@ uint32_t localIPv4Address();
 
 // Looks up a host name or dotted address; false when it has no IPv4 address.
 bool resolveHost(const std::string& name, uint32_t& address);
+// Every IPv4 address of a host name (host order), without repeats, in the resolver's order.
+std::vector<uint32_t> resolveHostAll(const std::string& name);
 
 // 127.0.0.1 in host byte order.
 constexpr uint32_t kLoopbackAddress = 0x7F000001u;

@@ -1,4 +1,5 @@
 #include "core/app.h"
+#include "core/config.h"
 #include "core/mainloop.h"
 #include "core/services.h"
 #include "platform/events.h"
@@ -79,7 +80,7 @@ TEST_F(FrameFixture, StepWaitsSeventySixMsBetweenFullRuns)
 
 TEST_F(FrameFixture, LatePassWithFrameSkippingRunsACatchUpStepThenResyncs)
 {
-    app.setFrameSkipping(true);
+    config().FrameSkipping = true;
     MainLoop loop(app);
     loop.begin();
     clock.advance(120);
@@ -156,7 +157,7 @@ TEST_F(FrameFixture, SpeechAllowanceDrainsBySpamLimit)
     };
     for (const Case& c : cases) {
         CApp a(&clock);
-        a.setSpamLimit(c.spamLimit);
+        config().SpamLimit = c.spamLimit;
         a.Update(false);  // the first step takes the drain tick
         a.AddSpeechCost(c.allowance);
         for (int i = 0; i < c.seconds * 10; ++i) {

@@ -2,7 +2,10 @@
 #include "core/winmain.h"
 #include "platform/named_lock.h"
 
+#include "datagen/config_files.h"
+#include "datagen/language_files.h"
 #include "support/files.h"
+#include "support/temp_dir.h"
 #include "support/process.h"
 #include "support/test_env.h"
 
@@ -26,9 +29,22 @@ void expectInOrder(const std::string& text, const std::vector<std::string>& line
     }
 }
 
+// An install folder with the files the client reads at start-up.
+struct InstallFolder {
+    testkit::TempDir dir{"zqinstall"};
+    InstallFolder()
+    {
+        datagen::writeConfigFile(dir.file("zq.cfg"), {{"Sound", "on"}, {"SpamLimit", "30"}});
+        datagen::writeLoginCfg(dir.file("login.cfg"), {"127.0.0.1,7775"});
+        datagen::writeLanguageFiles(dir.path());
+    }
+};
+
 TEST(Startup, HeadlessRunStartsInOrderAndShutsDownInReverse)
 {
-    testkit::ProcessResult r = testkit::runProcess({ZQ_BINARY, "--headless", "--exit-after-ms", "500"});
+    InstallFolder install;
+    testkit::ProcessResult r =
+        testkit::runProcess({ZQ_BINARY, "--headless", "--data", install.dir.path(), "--exit-after-ms", "500"});
     ASSERT_TRUE(r.exited) << r.err;
     EXPECT_EQ(r.exitCode, 0) << r.err;
     std::string log = reportLog();
@@ -40,7 +56,9 @@ TEST(Startup, HeadlessRunStartsInOrderAndShutsDownInReverse)
                            "MemoryManager::started\n",
                            "PacketManager::startup: begin.\n",
                            "CWinApp::startup(): begin.\n",
+                           "LanguageManager::startup: user language set to 'enu'.\n",
                            "WinMain: just before main program loop.\n",
+                           "CApp::shutdown: begin.\n",
                            "MemoryManager::shutdown: stopping...\n",
                            "MemoryManager::stopped.\n",
                            "ZQReport: stopping...\n",
@@ -154,6 +172,28 @@ TEST(Startup, ConfigOptionMovesTheConfigFolder)
     EXPECT_EQ(r.exitCode, 0) << r.err;
     // Without a runtime folder the lock files live in the config folder.
     EXPECT_TRUE(testkit::fileExists(config + "/ZqClientApp.lock"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Startup, FirstLaunchIsRecordedOnceAndOtherLinesStay)
+{
+    InstallFolder install;
+    std::string config = testkit::envDir("HOME") + "/fresh-config";
+    std::vector<std::string> args = {ZQ_BINARY, "--headless", "--data", install.dir.path(), "--config", config,
+                                     "--exit-after-ms", "100"};
+    testkit::ProcessResult first = testkit::runProcess(args);
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    std::string written = testkit::readTextFile(config + "/zq.cfg");
+    EXPECT_EQ(written, "Sound=on\r\nSpamLimit=30\r\nClientFirstLaunch=no\r\n");
+    // The install folder's file is never written.
+    EXPECT_EQ(testkit::readTextFile(install.dir.file("zq.cfg")), "Sound=on\r\nSpamLimit=30\r\n");
+
+    testkit::ProcessResult second = testkit::runProcess(args);
+    ASSERT_EQ(second.exitCode, 0) << second.err;
+    EXPECT_EQ(testkit::readTextFile(config + "/zq.cfg"), written);
 }
 
 }  // namespace

@@ -1,0 +1,26 @@
+// Reading and writing the configuration files: where a file is read from and written to, the line
+// scanner shared by the readers and writers, and the single-key rewrite.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+// Calls f(lineStart, nextLineStart, lineText) for every line of text. A line ends at CR, LF or the
+// end; a CR LF or LF CR pair is one line end. Lines are cut at CApp::kReadLineMax characters.
+void forEachConfigLine(const std::string& text,
+                       const std::function<void(size_t start, size_t next, const std::string& line)>& f);
+
+// The whole text of a client file by its relative name: the config folder's copy when there is
+// one (the client writes there), else the first found on the file manager's search paths.
+bool readClientFile(const std::string& relPath, std::string& out);
+
+// Replaces the config folder's copy of a client file atomically. createFolder: make missing folders.
+bool writeClientFile(const std::string& relPath, const std::string& text, bool createFolder);
+
+// The absolute path of the config folder's copy of a client file.
+std::string clientFilePath(const std::string& relPath);
+
+// Rewrites the file's first line of the key (ignoring letter case) to "key=" with an empty value,
+// keeping every other byte; used to take a password out of an older file.
+void blankKeyInConfigFile(const std::string& relPath, const char* key);

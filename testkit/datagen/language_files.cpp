@@ -1,0 +1,172 @@
+#include "datagen/language_files.h"
+
+#include "datagen/iff_writer.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace datagen {
+
+namespace {
+std::u16string widen(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+
+bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+// Invented texts for a section: a recognisable label per number, in the section's language.
+std::vector<std::u16string> inventTexts(const std::string& section, const std::string& code, int count)
+{
+    std::vector<std::u16string> texts;
+    for (int i = 0; i < count; ++i) texts.push_back(widen(section + " text " + std::to_string(i) + " [" + code + "]"));
+    return texts;
+}
+
+int textCountFor(const std::string& section)
+{
+    if (section == "skilname") return 49;
+    if (section == "options") return 120;
+    if (section == "chat") return 80;
+    if (section == "intro") return 12;
+    return 40;
+}
+}  // namespace
+
+std::vector<uint8_t> langCodeIff(const std::vector<LanguageCodeEntry>& codes)
+{
+    IffWriter w;
+    w.beginForm("DATA");
+    w.beginForm("LANG");
+    w.beginForm("WIN3");
+    for (const LanguageCodeEntry& c : codes) {
+        w.beginChunk("CODE");
+        w.appendString(c.code);
+        w.appendInt32(c.id);
+        w.appendString(c.name);
+        w.appendString(c.country);
+        w.endChunk();
+    }
+    w.endForm();
+    w.endForm();
+    w.endForm();
+    return w.bytes();
+}
+
+std::vector<uint8_t> sectionIff(const SectionFile& s)
+{
+    IffWriter w;
+    w.beginForm("DATA");
+    w.beginForm("LANG");
+    w.beginChunk("INFO");
+    w.appendString(s.code);
+    w.appendInt32(s.charSize);
+    w.appendInt32(0);
+    w.appendString(s.name);
+    w.appendInt32(0);
+    w.appendInt32(static_cast<int32_t>(s.texts.size()));
+    w.endChunk();
+    w.beginChunk("TEXT");
+    for (const std::u16string& t : s.texts) {
+        std::vector<uint8_t> bytes;
+        for (char16_t u : t) {
+            if (s.charSize == 1) {
+                bytes.push_back(static_cast<uint8_t>(u));
+            } else {
+                bytes.push_back(static_cast<uint8_t>(u & 0xFF));
+                bytes.push_back(static_cast<uint8_t>(u >> 8));
+            }
+        }
+        for (int i = 0; i < s.charSize; ++i) bytes.push_back(0);
+        w.append(bytes);
+    }
+    w.endChunk();
+    if (!s.colours.empty()) {
+        w.beginChunk("COLR");
+        for (const auto& c : s.colours)
+            for (int32_t v : c) w.appendInt32(v);
+        w.endChunk();
+    }
+    if (!s.fonts.empty()) {
+        w.beginChunk("FONT");
+        for (int32_t f : s.fonts) w.appendInt32(f);
+        w.endChunk();
+    }
+    if (!s.positions.empty()) {
+        w.beginChunk("POSN");
+        for (const auto& [x, y] : s.positions) {
+            w.appendInt32(x);
+            w.appendInt32(y);
+        }
+        w.endChunk();
+    }
+    if (!s.frames.empty()) {
+        w.beginChunk("TIME");
+        for (const auto& [first, last] : s.frames) {
+            w.appendInt32(first);
+            w.appendInt32(last);
+        }
+        w.endChunk();
+    }
+    if (!s.keys.empty()) {
+        w.beginChunk("TKEY");
+        for (const SectionFile::KeyRecord& r : s.keys) {
+            w.appendInt32(r.textNumber);
+            w.appendInt32(static_cast<int32_t>(r.keys.size()));
+            for (int32_t k : r.keys) w.appendInt32(k);
+        }
+        w.endChunk();
+    }
+    w.endForm();
+    w.endForm();
+    return w.bytes();
+}
+
+std::vector<LanguageCodeEntry> standardLanguageCodes()
+{
+    return {
+        {"enu", 101, "English", "United States"}, {"eng", 102, "English", "United Kingdom"},
+        {"deu", 103, "German", "Germany"},         {"fra", 104, "French", "France"},
+        {"jpn", 105, "Japanese", "Japan"},         {"kor", 106, "Korean", "Korea"},
+    };
+}
+
+std::vector<std::string> startupSectionNames()
+{
+    std::vector<std::string> names = {"intro",   "gt_0000", "gt_1010", "gt_2000",  "gt_2310", "gt_2400",
+                                      "gt_5000", "gt_5400", "skilname", "chat",    "options"};
+    for (int i = 1; i <= 6; ++i) names.push_back(std::to_string(i) + "gen");
+    char buf[16];
+    for (int i = 1; i <= 46; ++i) {
+        std::snprintf(buf, sizeof buf, "skill%02d", i);
+        names.push_back(buf);
+    }
+    return names;
+}
+
+bool writeLanguageFiles(const std::string& dir, const std::vector<std::string>& codes)
+{
+    std::string folder = dir + "/language";
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (!writeFile(folder + "/langcode.iff", langCodeIff(standardLanguageCodes()))) return false;
+    for (const std::string& code : codes) {
+        for (const std::string& name : startupSectionNames()) {
+            SectionFile s;
+            s.code = code;
+            s.name = name;
+            s.texts = inventTexts(name, code, textCountFor(name));
+            if (name == "intro") {
+                // Subtitles: one frame range each.
+                for (int i = 0; i < static_cast<int>(s.texts.size()); ++i) s.frames.push_back({i * 50, i * 50 + 40});
+            }
+            if (!writeFile(folder + "/" + name + "." + code, sectionIff(s))) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace datagen
