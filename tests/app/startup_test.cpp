@@ -2,6 +2,7 @@
 #include "core/winmain.h"
 #include "platform/named_lock.h"
 
+#include "support/demo_install.h"
 #include "support/files.h"
 #include "support/process.h"
 #include "support/test_env.h"
@@ -28,7 +29,8 @@ void expectInOrder(const std::string& text, const std::vector<std::string>& line
 
 TEST(Startup, HeadlessRunStartsInOrderAndShutsDownInReverse)
 {
-    testkit::ProcessResult r = testkit::runProcess({ZQ_BINARY, "--headless", "--exit-after-ms", "500"});
+    testkit::ProcessResult r =
+        testkit::runProcess({ZQ_BINARY, "--data", testkit::demoInstallDir(), "--headless", "--exit-after-ms", "500"});
     ASSERT_TRUE(r.exited) << r.err;
     EXPECT_EQ(r.exitCode, 0) << r.err;
     std::string log = reportLog();
@@ -51,7 +53,8 @@ TEST(Startup, HeadlessRunStartsInOrderAndShutsDownInReverse)
 
 TEST(Startup, IdleLoopDoesNotSpin)
 {
-    testkit::ProcessResult r = testkit::runProcess({ZQ_BINARY, "--headless", "--exit-after-ms", "1500"});
+    testkit::ProcessResult r =
+        testkit::runProcess({ZQ_BINARY, "--data", testkit::demoInstallDir(), "--headless", "--exit-after-ms", "1500"});
     ASSERT_TRUE(r.exited);
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_GE(r.wallSeconds, 1.4);
@@ -61,12 +64,14 @@ TEST(Startup, IdleLoopDoesNotSpin)
 
 TEST(Startup, SecondClientBesideARunningOneIsRefused)
 {
-    testkit::ChildProcess first({ZQ_BINARY, "--headless", "--exit-after-ms", "60000"});
+    testkit::ChildProcess first(
+        {ZQ_BINARY, "--data", testkit::demoInstallDir(), "--headless", "--exit-after-ms", "60000"});
     ASSERT_TRUE(first.started());
     ASSERT_TRUE(testkit::waitForFileContaining(testkit::stateDir() + "/ZQReport0.log",
                                                "WinMain: just before main program loop.", 20000));
 
-    testkit::ProcessResult second = testkit::runProcess({ZQ_BINARY, "--headless", "--exit-after-ms", "500"});
+    testkit::ProcessResult second =
+        testkit::runProcess({ZQ_BINARY, "--data", testkit::demoInstallDir(), "--headless", "--exit-after-ms", "500"});
     ASSERT_TRUE(second.exited);
     EXPECT_EQ(second.exitCode, 0);
     EXPECT_NE(second.err.find(refusal::kAnotherCopy), std::string::npos) << second.err;
@@ -104,7 +109,8 @@ TEST_P(RefusalTest, EndsAtOnceWithCodeOneAndTheReasonLogged)
         ASSERT_TRUE(held);
     }
     testkit::ProcessResult r =
-        testkit::runProcess({ZQ_BINARY, "--headless", "--desktop", c.desktop, "--exit-after-ms", "500"});
+        testkit::runProcess({ZQ_BINARY, "--data", testkit::demoInstallDir(), "--headless", "--desktop", c.desktop,
+                             "--exit-after-ms", "500"});
     ASSERT_TRUE(r.exited);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find(c.text), std::string::npos) << r.err;
@@ -125,7 +131,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Startup, SixteenBitDesktopIsEnough)
 {
     testkit::ProcessResult r =
-        testkit::runProcess({ZQ_BINARY, "--headless", "--desktop", "800x600x16", "--exit-after-ms", "100"});
+        testkit::runProcess({ZQ_BINARY, "--data", testkit::demoInstallDir(), "--headless", "--desktop", "800x600x16",
+                             "--exit-after-ms", "100"});
     ASSERT_TRUE(r.exited);
     EXPECT_EQ(r.exitCode, 0) << r.err;
 }
@@ -149,7 +156,8 @@ TEST(Startup, ConfigOptionMovesTheConfigFolder)
 {
     std::string config = testkit::envDir("HOME") + "/elsewhere";
     testkit::ProcessResult r =
-        testkit::runProcess({ZQ_BINARY, "--headless", "--config", config, "--exit-after-ms", "100"},
+        testkit::runProcess({ZQ_BINARY, "--data", testkit::demoInstallDir(), "--headless", "--config", config,
+                             "--exit-after-ms", "100"},
                             {{"XDG_RUNTIME_DIR", ""}});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     // Without a runtime folder the lock files live in the config folder.

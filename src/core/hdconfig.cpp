@@ -1,0 +1,7 @@
+#include "core/hdconfig.h"
+
+DataFileSettings& dataFileSettings()
+{
+    static DataFileSettings settings;
+    return settings;
+}

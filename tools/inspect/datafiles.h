@@ -1,0 +1,25 @@
+// The data files as the client opens them, for the verbs that read items and records: the install
+// folder (--data DIR), the second folder (--cd DIR), the file manager, the data cache and the patches.
+#pragma once
+
+#include "verbs.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+struct DataFolders {
+    std::string data;  // --data DIR: the install folder
+    std::string cd;    // --cd DIR: the second folder (optional)
+};
+// Takes --data and --cd out of args.
+DataFolders takeDataFolders(InspectArgs& args);
+// Brings the file manager, the data cache and the patch file up on the folders.
+void openDataFiles(const DataFolders& folders);
+void closeDataFiles();
+
+// Parses a 32-bit signed number; false when the text is not one.
+bool parseInt32(const std::string& text, int32_t& out);
+
+// The SHA-256 of the bytes as 64 lowercase hex digits.
+std::string sha256Hex(const uint8_t* bytes, size_t length);
