@@ -9,18 +9,18 @@
 #include "core/filemanager.h"
 #include "core/hdconfig.h"
 #include "core/report.h"
+#include "data_folder.h"
 
 #include <cstdint>
-#include <cstdlib>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
 namespace fs = std::filesystem;
+using fuzzdata::readAll;
+using fuzzdata::writeDefaultDataFile;
+using fuzzdata::writeFile;
 
 volatile unsigned g_sink;
 
@@ -29,39 +29,15 @@ struct Folders {
     std::string cd;
 };
 
-void writeFile(const std::string& path, const uint8_t* data, size_t size)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-}
-
-void writeDefault(const std::string& folder, int id)
-{
-    static const uint8_t record[12] = {0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0};
-    static const uint8_t four[4] = {1, 2, 3, 4};
-    static const uint8_t blocks[196 * 4] = {};
-    std::string path = folder + "/" + kDataFiles[id].name;
-    if (id == 0) writeFile(path, blocks, sizeof blocks);
-    else if (id % 2 == 1) writeFile(path, record, sizeof record);
-    else writeFile(path, four, sizeof four);
-}
-
 // Two folders, the install one holding every data file with a little content; made once per
 // process and removed at its end.
 const Folders& folders()
 {
     static Folders f = [] {
         Folders made;
-        static fs::path root = fs::temp_directory_path() / ("zq-fuzz-datacache-" + std::to_string(::getpid()));
-        std::atexit([] {
-            std::error_code ec;
-            fs::remove_all(root, ec);
-        });
-        made.install = (root / "install").string();
-        made.cd = (root / "cd").string();
-        fs::create_directories(made.install);
-        fs::create_directories(made.cd);
-        for (int id = 0; id < kNumDataFiles; ++id) writeDefault(made.install, id);
+        made.install = fuzzdata::scratchFolder("zq-fuzz-datacache-install");
+        made.cd = fuzzdata::scratchFolder("zq-fuzz-datacache-cd");
+        for (int id = 0; id < kNumDataFiles; ++id) writeDefaultDataFile(made.install, id);
         ZQReport::start();
         FileManager::useInstallFolder(made.install);
         FileManager::useCdFolder(made.cd);
@@ -69,13 +45,6 @@ const Folders& folders()
         return made;
     }();
     return f;
-}
-
-unsigned readAll(const uint8_t* p, int32_t length)
-{
-    unsigned sum = 0;
-    for (int32_t i = 0; p && i < length; ++i) sum += p[i];
-    return sum;
 }
 
 }  // namespace
@@ -100,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::error_code ec;
         fs::remove(f.cd + "/" + kDataFiles[id].name, ec);
         if (id != indexFile && id != indexFile + 1 && !fs::exists(f.install + "/" + kDataFiles[id].name, ec))
-            writeDefault(f.install, id);
+            writeDefaultDataFile(f.install, id);
     }
     std::string where = throughCache ? f.cd : f.install;
     if (throughCache)
@@ -114,7 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CDHDCache::Init();
 
     int32_t records = static_cast<int32_t>(indexLength / 12);
-    const int32_t extraNumbers[] = {-1, 4095, 4096, records - 1, records, records + 1, records + 4096, INT32_MAX, INT32_MIN};
+    const int32_t extraNumbers[] = {-1,          4095,    4096,          records - 1, records,
+                                    records + 1, records + 4096, INT32_MAX, INT32_MIN};
     unsigned sum = 0;
     for (int pass = 0; pass < 2; ++pass) {  // the second pass hits what the first cached
         for (int32_t n = 0; n < records && n < 2000; ++n) {

@@ -6,46 +6,23 @@
 #include "core/hdconfig.h"
 #include "core/report.h"
 #include "core/verdata.h"
+#include "data_folder.h"
 
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
-namespace fs = std::filesystem;
+using fuzzdata::readAll;
 
 volatile unsigned g_sink;
-
-void writeFile(const std::string& path, const uint8_t* data, size_t size)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-}
 
 // An install folder with every data file, the file manager and the data cache up; made once.
 const std::string& installFolder()
 {
     static std::string dir = [] {
-        static std::string made =
-            (fs::temp_directory_path() / ("zq-fuzz-verdata-" + std::to_string(::getpid()))).string();
-        std::atexit([] {
-            std::error_code ec;
-            fs::remove_all(made, ec);
-        });
-        fs::create_directories(made);
-        const uint8_t record[12] = {0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0};
-        const uint8_t four[4] = {1, 2, 3, 4};
-        uint8_t block[196 * 2] = {};
-        for (int id = 0; id < kNumDataFiles; ++id) {
-            std::string path = made + "/" + kDataFiles[id].name;
-            if (id == 0) writeFile(path, block, sizeof block);
-            else if (id % 2 == 1) writeFile(path, record, sizeof record);
-            else writeFile(path, four, sizeof four);
-        }
+        std::string made = fuzzdata::scratchFolder("zq-fuzz-verdata");
+        for (int id = 0; id < kNumDataFiles; ++id) fuzzdata::writeDefaultDataFile(made, id);
         ZQReport::start();
         FileManager::useInstallFolder(made);
         FileManager::startup();
@@ -56,13 +33,6 @@ const std::string& installFolder()
     return dir;
 }
 
-unsigned readAll(const uint8_t* p, int32_t length)
-{
-    unsigned sum = 0;
-    for (int32_t i = 0; p && i < length; ++i) sum += p[i];
-    return sum;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -70,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size == 0) return 0;  // an empty file cannot be mapped: nothing to test
     const std::string& dir = installFolder();
     UnloadVersionFile();
-    writeFile(dir + "/verdata.mul", data, size);
+    fuzzdata::writeFile(dir + "/verdata.mul", data, size);
     LoadVersionFile();
 
     unsigned sum = 0;

@@ -24,7 +24,8 @@ bool validBlock(int32_t b)
     if (b >= 0 && b < g.numBlocks) return true;
     if (!g_reportedDamage) {
         g_reportedDamage = true;
-        ZQReport::error("CDHDCache: block number %d in the cache file is out of range; the cache file is damaged.\n", b);
+        ZQReport::error("CDHDCache: block number %d in the cache file is out of range; the cache file is damaged.\n",
+                        b);
     }
     return false;
 }

@@ -134,6 +134,21 @@ std::string prepareWriteTarget(const std::string& rel, const char* mode)
     return target;
 }
 
+// Opens a file found on a search path and registers it under the name asked for. Null when it does
+// not open, or (with `refused` set) when the open-file table cannot take it.
+std::FILE* openAndRegister(const char* name, const std::string& path, const char* mode, bool& refused)
+{
+    std::FILE* s = openStream(path, mode);
+    if (!s) return nullptr;
+    if (!FileManager::addFile(name, path.c_str(), mode, s)) {
+        std::fclose(s);
+        refused = true;
+        return nullptr;
+    }
+    ZQReport::outputText("FileManager::open: opened '%s' with mode '%s'.\n", path.c_str(), mode);
+    return s;
+}
+
 }  // namespace
 
 void FileManager::startup()
@@ -373,15 +388,10 @@ std::FILE* FileManager::open(const char* name, const char* mode)
                 continue;
             }
             ZQReport::outputText("FileManager::open: trying to open '%s' with mode '%s'.\n", path.c_str(), mode);
-            std::FILE* s = openStream(path, mode);
-            if (!s) continue;
-            if (!addFile(name, path.c_str(), mode, s)) {
-                std::fclose(s);
-                return nullptr;
-            }
-            ZQReport::outputText("FileManager::open: opened '%s' with mode '%s'.\n", path.c_str(), mode);
-            stream = s;
-            break;
+            bool refused = false;
+            stream = openAndRegister(name, path, mode, refused);
+            if (refused) return nullptr;
+            if (stream) break;
         }
     }
     if (!stream && !writing) {
@@ -393,15 +403,10 @@ std::FILE* FileManager::open(const char* name, const char* mode)
         for (const std::string& sp : g_searchPaths) {
             std::string path = findIgnoringCase(sp, rel);
             if (path.empty()) continue;
-            std::FILE* s = openStream(path, mode);
-            if (!s) continue;
-            if (!addFile(name, path.c_str(), mode, s)) {
-                std::fclose(s);
-                return nullptr;
-            }
-            ZQReport::outputText("FileManager::open: opened '%s' with mode '%s'.\n", path.c_str(), mode);
-            stream = s;
-            break;
+            bool refused = false;
+            stream = openAndRegister(name, path, mode, refused);
+            if (refused) return nullptr;
+            if (stream) break;
         }
     }
     if (!stream) {

@@ -45,99 +45,100 @@ void addItemPatch(int32_t fileId, int32_t item, int32_t offset, int32_t length, 
     head = static_cast<int32_t>(g_table.entries.size() - 1);
 }
 
-// A group of `entries` records of `recordSize` bytes after a 4-byte header: how many fit the
-// entry's data, and the first table index of the group; false (with an error) when it does not.
-bool groupFits(int index, int32_t length, int entries, int recordSize, const char* what)
+// The layout of one kind of group: `entries` records of `recordSize` bytes after a 4-byte header.
+struct GroupKind {
+    const char* what;
+    int entries;
+    int recordSize;
+};
+constexpr GroupKind kLandGroup{"land tile", kTileGroupEntries, kLandTileRecordSize};
+constexpr GroupKind kItemGroup{"item tile", kTileGroupEntries, kItemTileRecordSize};
+constexpr GroupKind kAnimGroup{"animation data", kAnimDataGroupEntries, kAnimDataRecordSize};
+constexpr GroupKind kHueGroup{"hue", kHueGroupEntries, kHueRecordSize};
+
+// Hands each record of a group to `apply` (table index, record bytes) when the entry's data holds
+// the whole group and the group's entries, from table index `first` on, lie inside the table;
+// otherwise reports why the entry is skipped.
+template <class Apply>
+void forEachGroupRecord(const GroupKind& kind, int index, int32_t group, int64_t first, const uint8_t* data,
+                        int32_t length, int tableSize, Apply apply)
 {
-    int64_t need = 4 + static_cast<int64_t>(entries) * recordSize;
+    int64_t need = 4 + static_cast<int64_t>(kind.entries) * kind.recordSize;
     if (length < need) {
         ZQReport::error("LoadVersionFile(): entry %d: a %s group needs %lld bytes, the entry has %d; skipped.\n", index,
-                        what, static_cast<long long>(need), length);
-        return false;
+                        kind.what, static_cast<long long>(need), length);
+        return;
     }
-    return true;
-}
-
-bool groupInTable(int index, int64_t first, int entries, int tableSize, const char* what, int32_t group)
-{
-    if (first < 0 || first + entries > tableSize) {
+    if (first < 0 || first + kind.entries > tableSize) {
         ZQReport::error("LoadVersionFile(): entry %d: %s group %d is outside the table of %d entries; skipped.\n",
-                        index, what, group, tableSize);
-        return false;
+                        index, kind.what, group, tableSize);
+        return;
     }
-    return true;
+    const uint8_t* p = data + 4;
+    for (int i = 0; i < kind.entries; ++i, p += kind.recordSize) apply(static_cast<int>(first) + i, p);
 }
 
 void patchTileGroup(int index, int32_t group, const uint8_t* data, int32_t length)
 {
     TileDataPatchTarget& target = tileTarget();
     if (group < kItemGroupBase) {
-        if (!groupFits(index, length, kTileGroupEntries, kLandTileRecordSize, "land tile")) return;
         int64_t first = static_cast<int64_t>(group) * kTileGroupEntries;
-        if (!groupInTable(index, first, kTileGroupEntries, target.landTileCount(), "land tile", group)) return;
-        const uint8_t* p = data + 4;
-        for (int i = 0; i < kTileGroupEntries; ++i, p += kLandTileRecordSize) {
-            LandTilePatch e;
-            e.flags = readLeU32(p);
-            e.texture = readLe16(p + 4);
-            copyName(e.name, p + 6, 20);
-            target.patchLandTile(static_cast<int>(first) + i, e);
-        }
+        forEachGroupRecord(kLandGroup, index, group, first, data, length, target.landTileCount(),
+                           [&](int at, const uint8_t* p) {
+                               LandTilePatch e;
+                               e.flags = readLeU32(p);
+                               e.texture = readLe16(p + 4);
+                               copyName(e.name, p + 6, 20);
+                               target.patchLandTile(at, e);
+                           });
         return;
     }
-    if (!groupFits(index, length, kTileGroupEntries, kItemTileRecordSize, "item tile")) return;
     int64_t first = static_cast<int64_t>(group - kItemGroupBase) * kTileGroupEntries;
-    if (!groupInTable(index, first, kTileGroupEntries, target.itemTileCount(), "item tile", group)) return;
-    const uint8_t* p = data + 4;
-    for (int i = 0; i < kTileGroupEntries; ++i, p += kItemTileRecordSize) {
-        ItemTilePatch e;
-        e.flags = readLeU32(p);
-        e.weight = p[4];
-        e.quality = p[5];
-        e.amountAndKept = readLeU32(p + 6);
-        e.animation = readLe16(p + 10);
-        e.hue = readLe16(p + 12);
-        e.lightImage = readLe16(p + 14);
-        e.height = p[16];
-        copyName(e.name, p + 17, 20);
-        target.patchItemTile(static_cast<int>(first) + i, e);
-    }
+    forEachGroupRecord(kItemGroup, index, group, first, data, length, target.itemTileCount(),
+                       [&](int at, const uint8_t* p) {
+                           ItemTilePatch e;
+                           e.flags = readLeU32(p);
+                           e.weight = p[4];
+                           e.quality = p[5];
+                           e.amountAndKept = readLeU32(p + 6);
+                           e.animation = readLe16(p + 10);
+                           e.hue = readLe16(p + 12);
+                           e.lightImage = readLe16(p + 14);
+                           e.height = p[16];
+                           copyName(e.name, p + 17, 20);
+                           target.patchItemTile(at, e);
+                       });
 }
 
 void patchAnimGroup(int index, int32_t group, const uint8_t* data, int32_t length)
 {
     AnimDataPatchTarget& target = animTarget();
-    if (!groupFits(index, length, kAnimDataGroupEntries, kAnimDataRecordSize, "animation data")) return;
     int64_t first = static_cast<int64_t>(group) * kAnimDataGroupEntries;
-    if (!groupInTable(index, first, kAnimDataGroupEntries, target.animDataCount(), "animation data", group)) return;
-    const uint8_t* p = data + 4;
-    for (int i = 0; i < kAnimDataGroupEntries; ++i, p += kAnimDataRecordSize) {
-        AnimDataPatch e;
-        for (int f = 0; f < 64; ++f) e.frames[f] = static_cast<int8_t>(p[f]);
-        e.startFrame = p[64];
-        e.frameCount = p[65] > 64 ? 64 : p[65];
-        e.interval = p[66];
-        e.startInterval = p[67];
-        target.patchAnimData(static_cast<int>(first) + i, e);
-    }
+    forEachGroupRecord(kAnimGroup, index, group, first, data, length, target.animDataCount(),
+                       [&](int at, const uint8_t* p) {
+                           AnimDataPatch e;
+                           for (int f = 0; f < 64; ++f) e.frames[f] = static_cast<int8_t>(p[f]);
+                           e.startFrame = p[64];
+                           e.frameCount = p[65] > 64 ? 64 : p[65];
+                           e.interval = p[66];
+                           e.startInterval = p[67];
+                           target.patchAnimData(at, e);
+                       });
 }
 
 void patchHueGroup(int index, int32_t group, const uint8_t* data, int32_t length)
 {
     HuePatchTarget& target = hueTarget();
-    if (!groupFits(index, length, kHueGroupEntries, kHueRecordSize, "hue")) return;
     int64_t first = static_cast<int64_t>(group) * kHueGroupEntries;
-    if (!groupInTable(index, first, kHueGroupEntries, target.hueCount(), "hue", group)) return;
-    const uint8_t* p = data + 4;
-    for (int i = 0; i < kHueGroupEntries; ++i, p += kHueRecordSize) {
+    forEachGroupRecord(kHueGroup, index, group, first, data, length, target.hueCount(), [&](int at, const uint8_t* p) {
         HuePatch e;
         for (int c = 0; c < 32; ++c) e.colors[c] = readLe16(p + 2 * c);
         e.startColor = readLe16(p + 64);
         e.endColor = readLe16(p + 66);
         std::memcpy(e.name, p + 68, 20);
         e.name[19] = '\0';
-        target.patchHue(static_cast<int>(first) + i, e);
-    }
+        target.patchHue(at, e);
+    });
 }
 
 void patchFont(int index, int32_t font, const uint8_t* data, int32_t length)

@@ -118,6 +118,20 @@ void setFailure(MappedFile::Failure* failure, MappedFile::Stage stage, int error
 
 }  // namespace
 
+std::unique_ptr<MappedFile> MappedFile::adopt(const std::string& path, void* data, uint64_t size, int fd,
+                                              bool writable)
+{
+    madvise(data, size, MADV_RANDOM);
+    std::unique_ptr<MappedFile> f(new MappedFile());
+    f->m_path = path;
+    f->m_data = static_cast<uint8_t*>(data);
+    f->m_size = size;
+    f->m_writable = writable;
+    f->m_fd = fd;
+    f->m_region = registerRegion(f->m_data, size, writable ? PROT_READ | PROT_WRITE : PROT_READ);
+    return f;
+}
+
 MappedFile::~MappedFile()
 {
     unregisterRegion(m_region);
@@ -153,14 +167,7 @@ std::unique_ptr<MappedFile> MappedFile::openReadOnly(const std::string& path, Fa
         setFailure(failure, Stage::Map, err);
         return nullptr;
     }
-    madvise(p, size, MADV_RANDOM);
-    std::unique_ptr<MappedFile> f(new MappedFile());
-    f->m_path = path;
-    f->m_data = static_cast<uint8_t*>(p);
-    f->m_size = size;
-    f->m_fd = fd;
-    f->m_region = registerRegion(f->m_data, size, PROT_READ);
-    return f;
+    return adopt(path, p, size, fd, false);
 }
 
 std::unique_ptr<MappedFile> MappedFile::openReadWrite(const std::string& path, uint64_t size, Failure* failure)
@@ -189,15 +196,7 @@ std::unique_ptr<MappedFile> MappedFile::openReadWrite(const std::string& path, u
         setFailure(failure, Stage::Map, err);
         return nullptr;
     }
-    madvise(p, size, MADV_RANDOM);
-    std::unique_ptr<MappedFile> f(new MappedFile());
-    f->m_path = path;
-    f->m_data = static_cast<uint8_t*>(p);
-    f->m_size = size;
-    f->m_writable = true;
-    f->m_fd = fd;
-    f->m_region = registerRegion(f->m_data, size, PROT_READ | PROT_WRITE);
-    return f;
+    return adopt(path, p, size, fd, true);
 }
 
 bool MappedFile::flush()

@@ -54,6 +54,9 @@ public:
 
 private:
     MappedFile() = default;
+    // Takes over a made mapping and its descriptor.
+    static std::unique_ptr<MappedFile> adopt(const std::string& path, void* data, uint64_t size, int fd,
+                                             bool writable);
     std::string m_path;
     uint8_t* m_data = nullptr;
     uint64_t m_size = 0;

@@ -72,12 +72,7 @@ TEST(DataFiles, ClientStartsOnTheGeneratedDemoWithoutAnErrorLine)
         "FileManager::reportOpenFiles:\n",
         "MemoryManager::shutdown: stopping...\n",
     };
-    size_t pos = 0;
-    for (const std::string& line : inOrder) {
-        size_t found = log.find(line, pos);
-        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n--- log ---\n" << log;
-        pos = found + line.size();
-    }
+    EXPECT_EQ(testkit::firstMissingInOrder(log, inOrder), "") << "missing or out of order\n--- log ---\n" << log;
 }
 
 TEST(DataFiles, ClientWithoutADataFileEndsNamingIt)
@@ -101,7 +96,8 @@ TEST(DataFiles, InspectShowsItemsAndRecordsAsTheCacheServesThem)
         // Skill 0 is patched by verdata.mul; skill 1 comes from skills.mul.
         {{"item", "--data", demo, "16", "0"},
          "length=10 extra=0 sha256=" + sha256(skillItem(c.patchedSkill0, true)) + "\n"},
-        {{"item", "--data", demo, "16", "1"}, "length=9 extra=0 sha256=" + sha256(skillItem(c.skillNames[1], true)) + "\n"},
+        {{"item", "--data", demo, "16", "1"},
+         "length=9 extra=0 sha256=" + sha256(skillItem(c.skillNames[1], true)) + "\n"},
         {{"item", "--data", demo, "16", "48"}, "no item\n"},
         {{"item", "--data", demo, "16", "49"}, "no item\n"},  // past the index: logged, still an answer
         {{"item", "--data", demo, "4", "0"}, "no item\n"},

@@ -19,12 +19,7 @@ std::string reportLog(int n = 0) { return testkit::readTextFile(testkit::stateDi
 // The lines must appear in the text in this order.
 void expectInOrder(const std::string& text, const std::vector<std::string>& lines)
 {
-    size_t pos = 0;
-    for (const std::string& line : lines) {
-        size_t found = text.find(line, pos);
-        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n--- log ---\n" << text;
-        pos = found + line.size();
-    }
+    EXPECT_EQ(testkit::firstMissingInOrder(text, lines), "") << "missing or out of order\n--- log ---\n" << text;
 }
 
 TEST(Startup, HeadlessRunStartsInOrderAndShutsDownInReverse)

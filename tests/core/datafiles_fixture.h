@@ -58,7 +58,8 @@ public:
         for (int32_t b = 0; b < mapBlockCount; b += 3) {
             datagen::MapBlock block;
             block.header = static_cast<uint32_t>(b);
-            for (int c = 0; c < 64; ++c) block.cells[c] = {static_cast<uint16_t>(b * 64 + c), static_cast<int8_t>(c - 32)};
+            for (int c = 0; c < 64; ++c)
+                block.cells[c] = {static_cast<uint16_t>(b * 64 + c), static_cast<int8_t>(c - 32)};
             mapBlocks[b] = block;
         }
     }

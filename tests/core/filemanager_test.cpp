@@ -97,7 +97,8 @@ TEST_F(FileManagerTest, ConfiguredSearchPathsGetASeparatorAndTheTableHoldsTen)
     FileManager::addSearchPath(extra.path().c_str());  // no trailing "/"
     EXPECT_EQ(FileManager::getSearchPath(5), extra.path() + "/");
     EXPECT_EQ(readName("x.txt"), "extra");
-    for (int i = FileManager::numSearchPaths(); i < 10; ++i) FileManager::addSearchPath(("/tmp/p" + std::to_string(i)).c_str());
+    for (int i = FileManager::numSearchPaths(); i < 10; ++i)
+        FileManager::addSearchPath(("/tmp/p" + std::to_string(i)).c_str());
     EXPECT_EQ(FileManager::numSearchPaths(), 10);
     FileManager::addSearchPath("/tmp/one-too-many");
     EXPECT_EQ(FileManager::numSearchPaths(), 10);

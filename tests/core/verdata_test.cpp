@@ -218,7 +218,8 @@ TEST_F(VerdataTest, HueGroupChangesExactlyEightEntries)
         hues[i].endColor = 0x7FFF;
         hues[i].name = std::string(20, 'h');  // no terminator in the file
     }
-    writeVerdata({groupPatch(32, 4, datagen::encodeHueGroup(hues)), groupPatch(32, 375, datagen::encodeHueGroup(hues))});
+    writeVerdata(
+        {groupPatch(32, 4, datagen::encodeHueGroup(hues)), groupPatch(32, 375, datagen::encodeHueGroup(hues))});
     start();
     for (int i = 0; i < 3000; ++i) {
         bool patched = i >= 32 && i < 40;

@@ -14,12 +14,31 @@ namespace {
 constexpr int32_t kInspectCacheSize = 8;
 }  // namespace
 
-DataFolders takeDataFolders(InspectArgs& args)
+namespace {
+bool parseInt32(const std::string& text, int32_t& out)
 {
-    DataFolders f;
-    f.data = takeOption(args, "--data");
-    f.cd = takeOption(args, "--cd");
-    return f;
+    long long v = 0;
+    if (!parseInteger(text, v) || v < INT32_MIN || v > INT32_MAX) return false;
+    out = static_cast<int32_t>(v);
+    return true;
+}
+}  // namespace
+
+bool parseFileArguments(const InspectArgs& given, const char* verb, DataFolders& folders, int32_t& fileId,
+                        int32_t& n)
+{
+    InspectArgs args = given;
+    folders.data = takeOption(args, "--data");
+    folders.cd = takeOption(args, "--cd");
+    if (folders.data.empty()) {
+        badArguments(verb, "--data DIR is required");
+        return false;
+    }
+    if (args.size() != 2 || !parseInt32(args[0], fileId) || !parseInt32(args[1], n)) {
+        badArguments(verb, "wants FILE_ID and N");
+        return false;
+    }
+    return true;
 }
 
 void openDataFiles(const DataFolders& folders)
@@ -43,14 +62,6 @@ void closeDataFiles()
     CDHDCache::shutdown();
     FileManager::shutdown();
     ZQReport::stop();
-}
-
-bool parseInt32(const std::string& text, int32_t& out)
-{
-    long long v = 0;
-    if (!parseInteger(text, v) || v < INT32_MIN || v > INT32_MAX) return false;
-    out = static_cast<int32_t>(v);
-    return true;
 }
 
 std::string sha256Hex(const uint8_t* bytes, size_t length)

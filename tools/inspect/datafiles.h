@@ -12,14 +12,12 @@ struct DataFolders {
     std::string data;  // --data DIR: the install folder
     std::string cd;    // --cd DIR: the second folder (optional)
 };
-// Takes --data and --cd out of args.
-DataFolders takeDataFolders(InspectArgs& args);
+// Reads "--data DIR [--cd DIR] FILE_ID N"; false after printing why (bad arguments).
+bool parseFileArguments(const InspectArgs& args, const char* verb, DataFolders& folders, int32_t& fileId,
+                        int32_t& n);
 // Brings the file manager, the data cache and the patch file up on the folders.
 void openDataFiles(const DataFolders& folders);
 void closeDataFiles();
-
-// Parses a 32-bit signed number; false when the text is not one.
-bool parseInt32(const std::string& text, int32_t& out);
 
 // The SHA-256 of the bytes as 64 lowercase hex digits.
 std::string sha256Hex(const uint8_t* bytes, size_t length);

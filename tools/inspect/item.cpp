@@ -11,13 +11,9 @@ const char* const kUsage = "--data DIR [--cd DIR] FILE_ID N   item N of data fil
 
 int runItem(const InspectArgs& given)
 {
-    InspectArgs args = given;
-    DataFolders folders = takeDataFolders(args);
-    if (folders.data.empty()) return badArguments("item", "--data DIR is required");
+    DataFolders folders;
     int32_t fileId = 0, item = 0;
-    if (args.size() != 2 || !parseInt32(args[0], fileId) || !parseInt32(args[1], item)) {
-        return badArguments("item", "wants FILE_ID and N");
-    }
+    if (!parseFileArguments(given, "item", folders, fileId, item)) return 2;
     if (fileId < 2 || fileId >= kNumDataFiles || fileId % 2 != 0) {
         return badArguments("item", "FILE_ID must name a data file with an index: 2, 4, ... 16");
     }

@@ -12,13 +12,9 @@ const char* const kUsage = "--data DIR [--cd DIR] FILE_ID N   record N of file F
 
 int runRecord(const InspectArgs& given)
 {
-    InspectArgs args = given;
-    DataFolders folders = takeDataFolders(args);
-    if (folders.data.empty()) return badArguments("record", "--data DIR is required");
+    DataFolders folders;
     int32_t fileId = 0, n = 0;
-    if (args.size() != 2 || !parseInt32(args[0], fileId) || !parseInt32(args[1], n)) {
-        return badArguments("record", "wants FILE_ID and N");
-    }
+    if (!parseFileArguments(given, "record", folders, fileId, n)) return 2;
     if (fileId < 0 || fileId >= kNumDataFiles || kDataFiles[fileId].recordSize < 0) {
         return badArguments("record", "FILE_ID must name a file of fixed-size records: 0 or 1, 3, ... 15");
     }
