@@ -3,6 +3,7 @@
 
 #include "core/config_file.h"
 #include "core/config_hooks.h"
+#include "core/filemanager.h"
 #include "core/passwords.h"
 #include "core/report.h"
 #include "core/simplestring.h"
@@ -230,7 +231,7 @@ void journalSaveFile(const std::string& v, bool)
     c().JournalSaveFile = v;
     c().SaveJournal = true;
 }
-void hdUsage(const std::string& v, bool) { c().hdConfig = equalsNoCase(v, "max") ? HdConfig::MaxHD : HdConfig::Cached; }
+void hdUsage(const std::string& v, bool) { c().hdConfig = equalsNoCase(v, "max") ? HdConfig::MaxHD : HdConfig::CachedHD; }
 void nextLoginKey(const std::string& v, bool) { c().NextLoginKey = static_cast<uint8_t>(number(v) & 0xFF); }
 void defaultChar(const std::string& v, bool)
 {
@@ -278,10 +279,7 @@ void translationText(const std::string& v, bool)
     c().*F = v;
     call(configHooks().translationChanged);
 }
-void fileManagerAddSearchPath(const std::string& v, bool)
-{
-    if (configHooks().addSearchPath) configHooks().addSearchPath(v);
-}
+void fileManagerAddSearchPath(const std::string& v, bool) { FileManager::addSearchPath(v.c_str()); }
 void password(const std::string& v, bool) { passwordValueRead(PasswordKey::Password, v); }
 void filterPassword(const std::string& v, bool) { passwordValueRead(PasswordKey::FilterPassword, v); }
 void acctPassword(const std::string& v, bool)

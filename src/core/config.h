@@ -3,6 +3,8 @@
 // lists, and the readers and single-key writers of the files.
 #pragma once
 
+#include "core/hdconfig.h"
+
 #include <cstdint>
 #include <string>
 
@@ -27,7 +29,6 @@ struct LoginServerList {
     }
 };
 
-enum class HdConfig { MaxHD, Cached };
 
 // The program-wide settings. Field names are the configuration keys.
 struct ClientConfig {

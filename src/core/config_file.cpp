@@ -3,10 +3,11 @@
 
 #include "core/app.h"
 #include "core/config.h"
+#include "core/filemanager.h"
+#include "core/memory.h"
 #include "core/passwords.h"
 #include "core/report.h"
 #include "core/simplestring.h"
-#include "core/winmain.h"
 #include "platform/atomic_file.h"
 #include "platform/dirs.h"
 
@@ -150,9 +151,13 @@ std::string clientFilePath(const std::string& relPath)
 bool readClientFile(const std::string& relPath, std::string& out)
 {
     if (relPath.empty()) return false;
+    // The client writes these files itself, replacing them whole: its own copy is always the one.
     if (platform::isRegularFile(clientFilePath(relPath))) return readWholeFile(clientFilePath(relPath), out);
-    const std::string& data = clientOptions().dataDir;
-    return !data.empty() && readWholeFile(platform::joinPath(data, relPath), out);
+    uint8_t* bytes = nullptr;
+    long n = FileManager::load(relPath.c_str(), bytes);
+    if (n > 0) out.assign(reinterpret_cast<const char*>(bytes), static_cast<size_t>(n));
+    MemoryManager::FreeMem(bytes, "FileManager::load");
+    return n > 0;
 }
 
 bool writeClientFile(const std::string& relPath, const std::string& text, bool createFolder)

@@ -14,7 +14,6 @@ struct ConfigHooks {
     std::function<void(int, int)> transCircleSetCenter;
     std::function<void(int, int)> setGameplayWindowSize;  // GamePlayWindowSize "%dx%d"
     std::function<void()> resetPixelFormat;      // use565: back to the 5-5-5 pixel constants
-    std::function<void(const std::string&)> addSearchPath;  // FileManagerAddSearchPath
     std::function<void(bool)> setFullScreenMode; // the options window's FullScreen
     std::function<void(bool)> soundSetEnabled;
     std::function<void(int)> soundSetVolume;

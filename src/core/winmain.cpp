@@ -5,6 +5,8 @@
 #include "core/app.h"
 #include "core/config.h"
 #include "core/language.h"
+#include "core/cdhdcache.h"
+#include "core/filemanager.h"
 #include "core/lifecycle.h"
 #include "core/mainloop.h"
 #include "core/memory.h"
@@ -12,6 +14,7 @@
 #include "core/report.h"
 #include "core/services.h"
 #include "net/net_info.h"
+#include "core/verdata.h"
 #include "net/packet_manager.h"
 #include "platform/message_box.h"
 #include "platform/named_lock.h"
@@ -52,6 +55,13 @@ void startDebugMonitor()
 {
     MonochromeMonitor::start();
     MonochromeMonitor::setMode(2);
+}
+
+// --data DIR stands in for the install path the settings store would give ("ExePath").
+void startFileManager()
+{
+    if (!g_options.dataDir.empty()) FileManager::useInstallFolder(g_options.dataDir);
+    FileManager::startup();
 }
 
 void startPacketManager() { PacketManager::startup(); }
@@ -131,7 +141,7 @@ const StartupStep kStartupSteps[] = {
     {3, "MemoryManager::start", startMemoryManager, "MemoryManager::shutdown", stopMemoryManager},
     {3, "debug object list", createDebugObjectList, "debug object list release", releaseDebugObjectList},
     {4, "MonochromeMonitor::start", startDebugMonitor, nullptr, nullptr},
-    {5, "FileManager::startup", nullptr, "FileManager::shutdown", nullptr},
+    {5, "FileManager::startup", startFileManager, "FileManager::shutdown", FileManager::shutdown},
     {6, "MouseManager::startup", nullptr, "MouseManager::shutdown", nullptr},
     {7, "GraphicManager::startup", nullptr, "GraphicManager::shutdown", nullptr},
     {8, "DrawMapThingie::Clear", nullptr, nullptr, nullptr},
@@ -146,7 +156,7 @@ const StartupStep kStartupSteps[] = {
     {17, "CGumpManager::startup", nullptr, "CGumpManager::shutdown", nullptr},
     {18, "PacketManager::startup", startPacketManager, nullptr, nullptr},
     {19, "CWinApp::startup", beginWinApp, nullptr, nullptr},
-    {20, "CDHDCache::startup", nullptr, "CDHDCache::shutdown", nullptr},
+    {20, "CDHDCache::startup", CDHDCache::startup, "CDHDCache::shutdown", CDHDCache::shutdown},
     {21, "CApp::startup", startApp, "CApp::shutdown", stopApp},
     {22, "MusicManager", nullptr, "MusicManager shutdown", nullptr},
     {23, "SoundManager::SoundManager", nullptr, "SoundManager::Shutdown", nullptr},
@@ -164,8 +174,8 @@ const StartupStep kStartupSteps[] = {
     {35, "PlacementPreview::PlacementPreview", nullptr, nullptr, nullptr},
     {37, "CApp::LoadLists", nullptr, nullptr, nullptr},
     {38, "window resizing rule", nullptr, nullptr, nullptr},
-    {39, "CDHDCache::Init", nullptr, nullptr, nullptr},
-    {39, "LoadVersionFile", nullptr, nullptr, nullptr},
+    {39, "CDHDCache::Init", CDHDCache::Init, nullptr, nullptr},
+    {39, "LoadVersionFile", LoadVersionFile, nullptr, nullptr},
     {39, "MouseManager::LoadCursors", nullptr, nullptr, nullptr},
     {39, "CApp::LoadPlayerFile", nullptr, nullptr, nullptr},
     {39, "LoadSkillNames", nullptr, nullptr, nullptr},

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -81,6 +82,14 @@ std::string userDir(UserDir which)
     }
     if (which == UserDir::Runtime && (path.empty() || !makeDirs(path))) return userDir(UserDir::Config);
     return makeDirs(path) ? path : std::string();
+}
+
+std::string executablePath()
+{
+    char buffer[4096];
+    ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (n <= 0) return std::string();
+    return std::string(buffer, static_cast<size_t>(n));
 }
 
 }  // namespace platform

@@ -25,4 +25,7 @@ bool makeDirs(const std::string& path, unsigned mode = 0700);
 // Joins two path pieces with one "/".
 std::string joinPath(const std::string& a, const std::string& b);
 
+// The full path of the running program's file (empty when the system does not tell).
+std::string executablePath();
+
 }  // namespace platform

@@ -64,4 +64,15 @@ std::vector<std::string> splitLines(const std::string& text)
     return lines;
 }
 
+std::string firstMissingInOrder(const std::string& text, const std::vector<std::string>& pieces)
+{
+    size_t pos = 0;
+    for (const std::string& piece : pieces) {
+        size_t found = text.find(piece, pos);
+        if (found == std::string::npos) return piece;
+        pos = found + piece.size();
+    }
+    return std::string();
+}
+
 }  // namespace testkit

@@ -19,4 +19,8 @@ bool waitForFileContaining(const std::string& path, const std::string& text, int
 // The lines of a text, without their line ends.
 std::vector<std::string> splitLines(const std::string& text);
 
+// The first of the pieces that the text does not hold in this order (each after the one before);
+// empty when it holds them all.
+std::string firstMissingInOrder(const std::string& text, const std::vector<std::string>& pieces);
+
 }  // namespace testkit

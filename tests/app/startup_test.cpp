@@ -2,8 +2,7 @@
 #include "core/winmain.h"
 #include "platform/named_lock.h"
 
-#include "datagen/config_files.h"
-#include "datagen/language_files.h"
+#include "support/demo_install.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
 #include "support/process.h"
@@ -21,30 +20,13 @@ std::string reportLog(int n = 0) { return testkit::readTextFile(testkit::stateDi
 // The lines must appear in the text in this order.
 void expectInOrder(const std::string& text, const std::vector<std::string>& lines)
 {
-    size_t pos = 0;
-    for (const std::string& line : lines) {
-        size_t found = text.find(line, pos);
-        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n--- log ---\n" << text;
-        pos = found + line.size();
-    }
+    EXPECT_EQ(testkit::firstMissingInOrder(text, lines), "") << "missing or out of order\n--- log ---\n" << text;
 }
-
-// An install folder with the files the client reads at start-up.
-struct InstallFolder {
-    testkit::TempDir dir{"zqinstall"};
-    InstallFolder()
-    {
-        datagen::writeConfigFile(dir.file("zq.cfg"), {{"Sound", "on"}, {"SpamLimit", "30"}});
-        datagen::writeLoginCfg(dir.file("login.cfg"), {"127.0.0.1,7775"});
-        datagen::writeLanguageFiles(dir.path());
-    }
-};
 
 TEST(Startup, HeadlessRunStartsInOrderAndShutsDownInReverse)
 {
-    InstallFolder install;
     testkit::ProcessResult r =
-        testkit::runProcess({ZQ_BINARY, "--headless", "--data", install.dir.path(), "--exit-after-ms", "500"});
+        testkit::runProcess({ZQ_BINARY, "--data", testkit::demoInstallDir(), "--headless", "--exit-after-ms", "500"});
     ASSERT_TRUE(r.exited) << r.err;
     EXPECT_EQ(r.exitCode, 0) << r.err;
     std::string log = reportLog();
@@ -69,7 +51,8 @@ TEST(Startup, HeadlessRunStartsInOrderAndShutsDownInReverse)
 
 TEST(Startup, IdleLoopDoesNotSpin)
 {
-    testkit::ProcessResult r = testkit::runProcess({ZQ_BINARY, "--headless", "--exit-after-ms", "1500"});
+    testkit::ProcessResult r =
+        testkit::runProcess({ZQ_BINARY, "--data", testkit::demoInstallDir(), "--headless", "--exit-after-ms", "1500"});
     ASSERT_TRUE(r.exited);
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_GE(r.wallSeconds, 1.4);
@@ -79,12 +62,14 @@ TEST(Startup, IdleLoopDoesNotSpin)
 
 TEST(Startup, SecondClientBesideARunningOneIsRefused)
 {
-    testkit::ChildProcess first({ZQ_BINARY, "--headless", "--exit-after-ms", "60000"});
+    testkit::ChildProcess first(
+        {ZQ_BINARY, "--data", testkit::demoInstallDir(), "--headless", "--exit-after-ms", "60000"});
     ASSERT_TRUE(first.started());
     ASSERT_TRUE(testkit::waitForFileContaining(testkit::stateDir() + "/ZQReport0.log",
                                                "WinMain: just before main program loop.", 20000));
 
-    testkit::ProcessResult second = testkit::runProcess({ZQ_BINARY, "--headless", "--exit-after-ms", "500"});
+    testkit::ProcessResult second =
+        testkit::runProcess({ZQ_BINARY, "--data", testkit::demoInstallDir(), "--headless", "--exit-after-ms", "500"});
     ASSERT_TRUE(second.exited);
     EXPECT_EQ(second.exitCode, 0);
     EXPECT_NE(second.err.find(refusal::kAnotherCopy), std::string::npos) << second.err;
@@ -122,7 +107,8 @@ TEST_P(RefusalTest, EndsAtOnceWithCodeOneAndTheReasonLogged)
         ASSERT_TRUE(held);
     }
     testkit::ProcessResult r =
-        testkit::runProcess({ZQ_BINARY, "--headless", "--desktop", c.desktop, "--exit-after-ms", "500"});
+        testkit::runProcess({ZQ_BINARY, "--data", testkit::demoInstallDir(), "--headless", "--desktop", c.desktop,
+                             "--exit-after-ms", "500"});
     ASSERT_TRUE(r.exited);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find(c.text), std::string::npos) << r.err;
@@ -143,7 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Startup, SixteenBitDesktopIsEnough)
 {
     testkit::ProcessResult r =
-        testkit::runProcess({ZQ_BINARY, "--headless", "--desktop", "800x600x16", "--exit-after-ms", "100"});
+        testkit::runProcess({ZQ_BINARY, "--data", testkit::demoInstallDir(), "--headless", "--desktop", "800x600x16",
+                             "--exit-after-ms", "100"});
     ASSERT_TRUE(r.exited);
     EXPECT_EQ(r.exitCode, 0) << r.err;
 }
@@ -167,7 +154,8 @@ TEST(Startup, ConfigOptionMovesTheConfigFolder)
 {
     std::string config = testkit::envDir("HOME") + "/elsewhere";
     testkit::ProcessResult r =
-        testkit::runProcess({ZQ_BINARY, "--headless", "--config", config, "--exit-after-ms", "100"},
+        testkit::runProcess({ZQ_BINARY, "--data", testkit::demoInstallDir(), "--headless", "--config", config,
+                             "--exit-after-ms", "100"},
                             {{"XDG_RUNTIME_DIR", ""}});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     // Without a runtime folder the lock files live in the config folder.
@@ -180,16 +168,18 @@ namespace {
 
 TEST(Startup, FirstLaunchIsRecordedOnceAndOtherLinesStay)
 {
-    InstallFolder install;
+    std::string install = testkit::demoInstallDir();
+    std::string shipped = testkit::readTextFile(install + "/zq.cfg");
+    ASSERT_FALSE(shipped.empty());
     std::string config = testkit::envDir("HOME") + "/fresh-config";
-    std::vector<std::string> args = {ZQ_BINARY, "--headless", "--data", install.dir.path(), "--config", config,
+    std::vector<std::string> args = {ZQ_BINARY, "--headless", "--data", install, "--config", config,
                                      "--exit-after-ms", "100"};
     testkit::ProcessResult first = testkit::runProcess(args);
     ASSERT_EQ(first.exitCode, 0) << first.err;
     std::string written = testkit::readTextFile(config + "/zq.cfg");
-    EXPECT_EQ(written, "Sound=on\r\nSpamLimit=30\r\nClientFirstLaunch=no\r\n");
+    EXPECT_EQ(written, shipped + "ClientFirstLaunch=no\r\n");
     // The install folder's file is never written.
-    EXPECT_EQ(testkit::readTextFile(install.dir.file("zq.cfg")), "Sound=on\r\nSpamLimit=30\r\n");
+    EXPECT_EQ(testkit::readTextFile(install + "/zq.cfg"), shipped);
 
     testkit::ProcessResult second = testkit::runProcess(args);
     ASSERT_EQ(second.exitCode, 0) << second.err;

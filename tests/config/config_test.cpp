@@ -3,6 +3,7 @@
 #include "core/config.h"
 #include "core/config_file.h"
 #include "core/config_hooks.h"
+#include "core/filemanager.h"
 #include "core/winmain.h"
 #include "platform/credential_store.h"
 #include "platform/system.h"
@@ -31,11 +32,17 @@ struct ConfigFixture : testing::Test {
         ClientOptions o;
         o.dataDir = data.path();
         setClientOptions(o);
+        FileManager::useInstallFolder(data.path());
+        FileManager::startup();
         std::filesystem::create_directories(cfg);
         config() = ClientConfig{};
         configHooks() = ConfigHooks{};
     }
-    void TearDown() override { platform::shutdown(); }
+    void TearDown() override
+    {
+        FileManager::shutdown();
+        platform::shutdown();
+    }
 
     void writeConfig(const std::string& rel, const std::string& text)
     {
@@ -109,7 +116,7 @@ TEST_F(ConfigFixture, ValueForms)
     EXPECT_TRUE(c.GDIFullScreen);
     EXPECT_EQ(c.DefaultChar, 0);
     EXPECT_EQ(c.NextLoginKey, 44);
-    EXPECT_EQ(c.hdConfig, HdConfig::Cached);
+    EXPECT_EQ(c.hdConfig, HdConfig::CachedHD);
     EXPECT_EQ(c.CircleTransX, 10);
     EXPECT_EQ(c.CircleTransY, 20);
     EXPECT_EQ(c.TranslationServerAddress, 0x0A000001u);

@@ -1,6 +1,7 @@
 // Language sections and the language manager on generated language files.
 #include "core/config.h"
 #include "core/language.h"
+#include "core/filemanager.h"
 #include "core/winmain.h"
 #include "platform/system.h"
 
@@ -28,6 +29,8 @@ struct LanguageFixture : testing::Test {
         ClientOptions o;
         o.dataDir = data.path();
         setClientOptions(o);
+        FileManager::useInstallFolder(data.path());
+        FileManager::startup();
         std::filesystem::create_directories(data.path() + "/language");
         ::setenv("LANG", "en_US.UTF-8", 1);
         ::unsetenv("LC_ALL");
@@ -36,6 +39,7 @@ struct LanguageFixture : testing::Test {
     void TearDown() override
     {
         LanguageManager::shutdown();
+        FileManager::shutdown();
         platform::shutdown();
     }
     void put(const std::string& name, const std::vector<uint8_t>& bytes)
