@@ -2,6 +2,7 @@
 
 #include "datagen/config_files.h"
 #include "datagen/datafiles.h"
+#include "datagen/keyfile_writer.h"
 #include "datagen/language_files.h"
 
 #include <filesystem>
@@ -100,6 +101,9 @@ bool writeDemoInstall(const std::string& dir, std::string* error)
     std::string login = (std::filesystem::path(dir) / "login.cfg").string();
     if (!writeLoginCfg(login, {"127.0.0.1,7775"})) return fail(error, "cannot write " + login);
     if (!writeLanguageFiles(dir, {"enu"})) return fail(error, "cannot write the language files");
+    // The network keys the demo's test shard shares with the client.
+    std::string keys = (std::filesystem::path(dir) / "zqkeys.dat").string();
+    if (!writeKeyFile(keys)) return fail(error, "cannot write " + keys);
     return true;
 }
 
