@@ -1,5 +1,7 @@
 #include "core/services.h"
 
+#include "core/mainwindow.h"
+
 Services& services()
 {
     static Services s;
@@ -9,5 +11,9 @@ Services& services()
 void wireServices(Services& s)
 {
     // Managers join here as they are built; until then their entries stay empty.
-    (void)s;
+    s.translateAccelerator = TranslateAccelerator;
+    s.dispatchEvent = [](const platform::Event& e) { MainWindowProc(e); };
+    // Until the gump pass draws frames (and presents them itself), the frame step presents the back
+    // buffer as it stands.
+    if (!s.drawFrame) s.drawFrame = PresentFrame;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/backend.h"
 #include "platform/clock.h"
+#include "platform/input_script.h"
 
 #include <atomic>
 #include <csignal>
@@ -20,6 +21,7 @@ std::mutex g_boxMutex;
 std::vector<RecordedMessageBox> g_boxes;
 volatile std::sig_atomic_t g_quitSignal = 0;
 std::atomic<int> g_signalWakeFd{-1};
+std::atomic<uint16_t> g_modifiers{0};
 
 extern "C" void onQuitSignal(int)
 {
@@ -60,11 +62,15 @@ bool init(const InitOptions& options, std::string* error)
     } else {
         g_backend = detail::makeHeadlessBackend(options.headlessDesktop);
     }
+    detail::resetPresentedFrames(g_backend->defaultKeptFrames());
     return true;
 }
 
 void shutdown()
 {
+    detail::writeLastFrameScreenshot();
+    detail::destroyWindowState();
+    clearInputScript();
     g_backend.reset();
     std::lock_guard<std::mutex> lock(g_queueMutex);
     g_posted.clear();
@@ -86,18 +92,48 @@ void installSignalHandlers()
     }
 }
 
+namespace {
+// What taking an event tells the rest of the layer: where the mouse is, which modifiers are held.
+bool took(const Event& e)
+{
+    switch (e.kind) {
+    case EventKind::MouseMove:
+    case EventKind::LButtonDown:
+    case EventKind::LButtonUp:
+    case EventKind::LButtonDblClk:
+    case EventKind::RButtonDown:
+    case EventKind::RButtonUp:
+    case EventKind::RButtonDblClk:
+    case EventKind::MButtonDown:
+    case EventKind::MButtonUp:
+        detail::setCursorPosition(e.x, e.y);
+        break;
+    default:
+        break;
+    }
+    g_modifiers = e.modifiers;
+    return true;
+}
+}  // namespace
+
 bool pollEvent(Event& out)
 {
-    if (takePosted(out)) return true;
+    detail::pumpInputScript();
+    if (takePosted(out)) return took(out);
     while (g_backend && g_backend->pollNative(out)) {
-        if (out.kind != EventKind::Wake) return true;
+        if (out.kind != EventKind::Wake) return took(out);
     }
     return false;
 }
 
+uint16_t modifierState() { return g_modifiers; }
+
 bool waitForEvents(uint32_t timeoutMs)
 {
     if (g_quitSignal) return true;
+    long scripted = detail::msUntilNextScriptAction();
+    if (scripted == 0) return true;
+    if (scripted > 0 && static_cast<uint32_t>(scripted) < timeoutMs) timeoutMs = static_cast<uint32_t>(scripted);
     {
         std::lock_guard<std::mutex> lock(g_queueMutex);
         if (!g_posted.empty()) return true;
