@@ -28,6 +28,8 @@ public:
     // Extra pixels at the end of each surface row (the headless backend can pad rows for tests).
     virtual int surfacePitchPadding() const { return 0; }
     virtual void setIntegerScaling(bool) {}
+    // The backend's own id of the window (SDL's window id; 0 for none).
+    virtual uint32_t nativeId() const { return 0; }
 };
 
 class Backend {

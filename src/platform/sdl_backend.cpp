@@ -106,6 +106,7 @@ public:
     }
 
     Uint32 id() const { return SDL_GetWindowID(m_window); }
+    uint32_t nativeId() const override { return id(); }
     bool fullScreen() const { return m_fullScreen; }
 
     void noteLostTargets() { m_lostTargets = true; }
@@ -200,6 +201,8 @@ public:
         if (SDL_GetDesktopDisplayMode(displayIndex < 0 ? 0 : displayIndex, &desktop) != 0 || width > desktop.w ||
             height > desktop.h)
             return FullScreenResult::ModeRefused;
+        int windowedW = 0, windowedH = 0;
+        SDL_GetWindowSize(m_window, &windowedW, &windowedH);
         if (SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return FullScreenResult::ModeRefused;
         // 16-bit screen modes are 5-6-5; the surface has that form and SDL scales it to the desktop.
         if (!makeTexture(width, height, PixelFormat::Rgb565)) {
@@ -207,6 +210,7 @@ public:
             return FullScreenResult::SurfaceFailed;
         }
         SDL_RenderSetVSync(m_renderer, vsync ? 1 : 0);
+        m_windowedSize = {windowedW, windowedH};
         m_fullScreen = true;
         m_fullScreenSize = {width, height};
         format = PixelFormat::Rgb565;
@@ -220,6 +224,9 @@ public:
         SDL_SetWindowFullscreen(m_window, 0);
         SDL_RenderSetVSync(m_renderer, 0);
         m_fullScreen = false;
+        // Not every video driver gives the window its size back.
+        if (m_windowedSize.width > 0 && clientSize() != m_windowedSize)
+            SDL_SetWindowSize(m_window, m_windowedSize.width, m_windowedSize.height);
         Size s = clientSize();
         postSize(s.width, s.height);
     }
@@ -292,6 +299,7 @@ private:
     PixelFormat m_texFormat = PixelFormat::Rgb555;
     bool m_fullScreen = false;
     Size m_fullScreenSize;
+    Size m_windowedSize;
     bool m_bordered = true;
     bool m_captured = false;
     bool m_integerScale = true;
