@@ -212,13 +212,15 @@ void CopyPixels565(uint16_t* destination, const uint16_t* source, int position, 
 {
     forEachRowPiece(destination, source, position, sourceIndex, destinationPitch, count, screenWidth,
                     [](uint16_t* to, const uint16_t* from, int n) {
+                        // Four pixels at a time, the same arithmetic on each 16-bit quarter of a word.
+                        constexpr uint64_t kHigh = 0xFFC0FFC0FFC0FFC0ull;
+                        constexpr uint64_t kBlue = 0x001F001F001F001Full;
                         int i = 0;
-                        // Two pixels at a time: the same arithmetic on both halves of a 32-bit word.
-                        for (; i + 1 < n; i += 2) {
-                            uint32_t pair = static_cast<uint32_t>(from[i]) | (static_cast<uint32_t>(from[i + 1]) << 16);
-                            uint32_t out = ((pair << 1) & 0xFFC0FFC0u) | (pair & 0x001F001Fu);
-                            to[i] = static_cast<uint16_t>(out);
-                            to[i + 1] = static_cast<uint16_t>(out >> 16);
+                        for (; i + 4 <= n; i += 4) {
+                            uint64_t four;
+                            std::memcpy(&four, from + i, sizeof four);
+                            four = ((four << 1) & kHigh) | (four & kBlue);
+                            std::memcpy(to + i, &four, sizeof four);
                         }
                         for (; i < n; ++i) to[i] = Pixel555To565(from[i]);
                     });

@@ -114,7 +114,11 @@ void recordPresentedFrame(const uint16_t* pixels, int width, int height, int pit
         std::lock_guard<std::mutex> lock(g_framesMutex);
         frame.number = ++g_frameCount;
         dir = g_screenshotDir;
-        g_frames.push_back(frame);
+        if (dir.empty()) {
+            g_frames.push_back(std::move(frame));
+        } else {
+            g_frames.push_back(frame);
+        }
         while (g_frames.size() > g_keptFrames) g_frames.pop_front();
     }
     if (!dir.empty()) {

@@ -171,9 +171,9 @@ TEST(PixelCopies, CopyPixels565ConvertsEachPixel)
         {0x4210, 0x8410},
     };
     for (const auto& c : cases) {
-        uint16_t src[3] = {c.in, c.in, c.in};  // a pair and a single one
-        uint16_t dst[3] = {};
-        CopyPixels565(dst, src, 0, 0, 3, 3, 3);
+        uint16_t src[5] = {c.in, c.in, c.in, c.in, c.in};  // four at a time, and one more
+        uint16_t dst[5] = {};
+        CopyPixels565(dst, src, 0, 0, 5, 5, 5);
         for (uint16_t v : dst) EXPECT_EQ(v, c.out) << std::hex << c.in;
         EXPECT_EQ(Pixel555To565(c.in), c.out);
     }
