@@ -252,3 +252,32 @@ TEST(IntRing, NextGoesRoundAndAFullRingRefusesMore)
 }
 
 }  // namespace
+
+#include "support/process.h"
+#include "support/test_env.h"
+
+namespace {
+
+TEST(HWProfileInspect, ShowsTheGatheredProfileAndTheStoredOnesState)
+{
+    testkit::ProcessResult r = testkit::runProcess({ZQ_INSPECT_BINARY, "hwprofile"}, {{"SDL_VIDEODRIVER", "dummy"}});
+    ASSERT_TRUE(r.exited && r.exitCode == 0) << r.err;
+    EXPECT_NE(r.out.find("gathered:\n  processorType "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("stored: none\n"), std::string::npos) << r.out;
+
+    // Store what this machine gathers, as the log-in does after sending it.
+    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+    platform::InitOptions opts;
+    opts.backend = platform::BackendKind::Sdl;
+    ASSERT_TRUE(platform::init(opts, nullptr));
+    HWProfile now;
+    ASSERT_TRUE(GatherHWProfile(now));
+    ASSERT_TRUE(SaveHWProfile(now));
+    platform::shutdown();
+    r = testkit::runProcess({ZQ_INSPECT_BINARY, "hwprofile"}, {{"SDL_VIDEODRIVER", "dummy"}});
+    ASSERT_TRUE(r.exited && r.exitCode == 0) << r.err;
+    EXPECT_NE(r.out.find("stored: same\n"), std::string::npos) << r.out;
+    EXPECT_EQ(testkit::runProcess({ZQ_INSPECT_BINARY, "hwprofile", "extra"}).exitCode, 2);
+}
+
+}  // namespace
