@@ -204,11 +204,7 @@ void SetWindowedMode()
         m.fullScreen = false;
         if (w) w->setClientSize(m.savedWindowedWidth, m.savedWindowedHeight);
         // The size message comes at once, as it does when the system resizes a window.
-        platform::Event size;
-        size.kind = platform::EventKind::Size;
-        size.x = m.savedWindowedWidth;
-        size.y = m.savedWindowedHeight;
-        MainWindowProc(size);
+        MainWindowProc(platform::sizeEvent(m.savedWindowedWidth, m.savedWindowedHeight));
     }
     windowSettings().fullScreen = false;
     if (windowHooks().saveConfigOptions) windowHooks().saveConfigOptions();

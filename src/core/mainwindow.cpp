@@ -31,13 +31,11 @@ void setTitle(std::string title)
     if (platform::Window* w = platform::window()) w->setTitle(platform::latin1ToUtf8(title));
 }
 
-platform::Event eventOf(platform::EventKind kind, uint32_t wParam = 0, int x = 0, int y = 0)
+platform::Event eventOf(platform::EventKind kind, uint32_t wParam = 0)
 {
     platform::Event e;
     e.kind = kind;
     e.wParam = wParam;
-    e.x = x;
-    e.y = y;
     return e;
 }
 
@@ -84,7 +82,7 @@ bool CreateMainWindow()
 
     // The system sends these while it makes the window.
     MainWindowProc(eventOf(platform::EventKind::Create));
-    MainWindowProc(eventOf(platform::EventKind::Size, 0, width, height));
+    MainWindowProc(platform::sizeEvent(width, height));
 
     // 5. The title names the account when both of its names are known.
     std::string title = kTitle;

@@ -87,36 +87,26 @@ void CreateBackBuffer()
     if (h.invalidateAll) h.invalidateAll();
 }
 
+namespace {
+// Clips one axis of a copy of `length` pixels from `from` to `to` to a source of sourceLength and a
+// target of targetLength pixels; false when nothing is left.
+bool clipAxis(int& to, int& from, int& length, int sourceLength, int targetLength)
+{
+    int shift = std::max({0, -from, -to});
+    to += shift;
+    from += shift;
+    length -= shift;
+    length = std::min({length, sourceLength - from, targetLength - to});
+    return length > 0;
+}
+}  // namespace
+
 void BlitBitmap(uint16_t* target, int targetWidth, int targetHeight, int targetPitch, int x, int y, int width,
                 int height, const DibSection* bitmap, int sourceX, int sourceY)
 {
     if (!target || !bitmap || !bitmap->pixels) return;
-    // Clip to the source bitmap, then to the target.
-    if (sourceX < 0) {
-        width += sourceX;
-        x -= sourceX;
-        sourceX = 0;
-    }
-    if (sourceY < 0) {
-        height += sourceY;
-        y -= sourceY;
-        sourceY = 0;
-    }
-    width = std::min(width, bitmap->width - sourceX);
-    height = std::min(height, bitmap->height - sourceY);
-    if (x < 0) {
-        width += x;
-        sourceX -= x;
-        x = 0;
-    }
-    if (y < 0) {
-        height += y;
-        sourceY -= y;
-        y = 0;
-    }
-    width = std::min(width, targetWidth - x);
-    height = std::min(height, targetHeight - y);
-    if (width <= 0 || height <= 0) return;
+    if (!clipAxis(x, sourceX, width, bitmap->width, targetWidth)) return;
+    if (!clipAxis(y, sourceY, height, bitmap->height, targetHeight)) return;
     for (int row = 0; row < height; ++row) {
         const uint16_t* from = bitmap->pixels + static_cast<size_t>(sourceY + row) * static_cast<size_t>(bitmap->width) + sourceX;
         uint16_t* to = target + static_cast<size_t>(y + row) * static_cast<size_t>(targetPitch) + x;

@@ -55,6 +55,11 @@ struct Event {
 
 constexpr uint32_t kSysCommandRestore = 0xF120;
 
+// A mouse event at a client position, with lParam packed as the window procedure expects.
+Event mouseEvent(EventKind kind, int x, int y, uint32_t buttons, uint16_t modifiers = 0);
+// A size message for a client area of width x height.
+Event sizeEvent(int width, int height);
+
 // Takes the next waiting event; false when none is waiting. Taking a mouse event moves the cursor
 // position (cursorPosition) and taking any event sets the modifier state (modifierState).
 bool pollEvent(Event& out);

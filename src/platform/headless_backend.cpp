@@ -37,15 +37,7 @@ namespace platform::detail {
 
 namespace {
 
-void postSize(int width, int height)
-{
-    Event e;
-    e.kind = EventKind::Size;
-    e.x = width;
-    e.y = height;
-    e.lParam = (static_cast<int64_t>(static_cast<uint16_t>(height)) << 16) | static_cast<uint16_t>(width);
-    postEvent(e);
-}
+void postSize(int width, int height) { postEvent(sizeEvent(width, height)); }
 
 // A window that exists only as its recorded state; it behaves as a window manager would, so that
 // the client's handling of its events can be tested.

@@ -120,17 +120,6 @@ void addKeyPress(std::vector<Event>& out, uint32_t key, uint16_t mods, bool down
     }
 }
 
-Event mouseEvent(EventKind kind, int x, int y, uint32_t buttons)
-{
-    Event e;
-    e.kind = kind;
-    e.x = x;
-    e.y = y;
-    e.wParam = buttons;
-    e.lParam = (static_cast<int64_t>(static_cast<uint16_t>(y)) << 16) | static_cast<uint16_t>(x);
-    return e;
-}
-
 bool parseLine(const std::string& raw, int lineNo, Action& out, std::string& why)
 {
     std::istringstream in(raw);

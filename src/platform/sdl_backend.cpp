@@ -36,18 +36,6 @@ uint32_t mouseButtonsOf(Uint32 state, Uint16 mod)
     return w;
 }
 
-Event mouseEvent(EventKind kind, int x, int y, uint32_t buttons, uint16_t mods)
-{
-    Event e;
-    e.kind = kind;
-    e.x = x;
-    e.y = y;
-    e.wParam = buttons;
-    e.lParam = (static_cast<int64_t>(static_cast<uint16_t>(y)) << 16) | static_cast<uint16_t>(x);
-    e.modifiers = mods;
-    return e;
-}
-
 // The window's icon: an isometric tile in the client's colours.
 SDL_Surface* makeIcon()
 {
@@ -234,6 +222,15 @@ public:
     void present(const uint16_t* pixels, int width, int height, int pitch, PixelFormat format, bool fullScreen) override
     {
         if (!makeTexture(width, height, format)) return;
+        // Whole multiples only while the frame fits: a window smaller than the frame (one the
+        // window manager would not let grow) shows it scaled down instead of cut off.
+        int outW = 0, outH = 0;
+        SDL_GetRendererOutputSize(m_renderer, &outW, &outH);
+        bool integer = m_integerScale && outW >= width && outH >= height;
+        if (integer != m_integerApplied) {
+            SDL_RenderSetIntegerScale(m_renderer, integer ? SDL_TRUE : SDL_FALSE);
+            m_integerApplied = integer;
+        }
         SDL_UpdateTexture(m_texture, nullptr, pixels, pitch * 2);
         Uint8 c = fullScreen ? 0 : kWorkspaceGrey;
         SDL_SetRenderDrawColor(m_renderer, c, c, c, 255);
@@ -252,6 +249,7 @@ public:
             SDL_DestroyRenderer(m_renderer);
             m_renderer = SDL_CreateRenderer(m_window, -1, 0);
             if (m_renderer) SDL_RenderSetIntegerScale(m_renderer, m_integerScale ? SDL_TRUE : SDL_FALSE);
+            m_integerApplied = m_integerScale;
         }
         m_lostTargets = m_lostDevice = false;
         return true;
@@ -260,21 +258,14 @@ public:
     void setIntegerScaling(bool on) override
     {
         m_integerScale = on;
+        m_integerApplied = on;
         if (m_renderer) SDL_RenderSetIntegerScale(m_renderer, on ? SDL_TRUE : SDL_FALSE);
     }
 
 private:
     SdlWindow(SDL_Window* w, SDL_Renderer* r) : m_window(w), m_renderer(r) {}
 
-    static void postSize(int width, int height)
-    {
-        Event e;
-        e.kind = EventKind::Size;
-        e.x = width;
-        e.y = height;
-        e.lParam = (static_cast<int64_t>(static_cast<uint16_t>(height)) << 16) | static_cast<uint16_t>(width);
-        postEvent(e);
-    }
+    static void postSize(int width, int height) { postEvent(sizeEvent(width, height)); }
 
     bool makeTexture(int width, int height, PixelFormat format)
     {
@@ -303,6 +294,7 @@ private:
     bool m_bordered = true;
     bool m_captured = false;
     bool m_integerScale = true;
+    bool m_integerApplied = true;
     bool m_lostTargets = false;
     bool m_lostDevice = false;
 };
@@ -531,10 +523,7 @@ private:
             // size; a window reports its size as it is now (events may lag behind a switch).
             if (w->fullScreen()) return;
             Size s = w->clientSize();
-            e.kind = EventKind::Size;
-            e.x = s.width;
-            e.y = s.height;
-            e.lParam = (static_cast<int64_t>(static_cast<uint16_t>(s.height)) << 16) | static_cast<uint16_t>(s.width);
+            e = sizeEvent(s.width, s.height);
             break;
         }
         case SDL_WINDOWEVENT_MINIMIZED:

@@ -128,6 +128,28 @@ bool pollEvent(Event& out)
 
 uint16_t modifierState() { return g_modifiers; }
 
+Event mouseEvent(EventKind kind, int x, int y, uint32_t buttons, uint16_t modifiers)
+{
+    Event e;
+    e.kind = kind;
+    e.x = x;
+    e.y = y;
+    e.wParam = buttons;
+    e.lParam = (static_cast<int64_t>(static_cast<uint16_t>(y)) << 16) | static_cast<uint16_t>(x);
+    e.modifiers = modifiers;
+    return e;
+}
+
+Event sizeEvent(int width, int height)
+{
+    Event e;
+    e.kind = EventKind::Size;
+    e.x = width;
+    e.y = height;
+    e.lParam = (static_cast<int64_t>(static_cast<uint16_t>(height)) << 16) | static_cast<uint16_t>(width);
+    return e;
+}
+
 bool waitForEvents(uint32_t timeoutMs)
 {
     if (g_quitSignal) return true;

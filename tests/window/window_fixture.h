@@ -91,23 +91,17 @@ struct WindowFixture : testing::Test {
         pump();
     }
 
-    void keyDown(uint32_t key, uint16_t mods = 0, bool repeat = false)
-    {
-        platform::Event e;
-        e.kind = platform::isSystemKey(key, mods) ? platform::EventKind::SysKeyDown : platform::EventKind::KeyDown;
-        e.wParam = key;
-        e.lParam = platform::keyMessageParam(key, false, repeat, (mods & platform::ModAlt) != 0);
-        e.modifiers = mods;
-        platform::postEvent(e);
-        pump();
-    }
+    void keyDown(uint32_t key, uint16_t mods = 0, bool repeat = false) { keyEvent(key, mods, false, repeat); }
+    void keyUp(uint32_t key, uint16_t mods = 0) { keyEvent(key, mods, true, false); }
 
-    void keyUp(uint32_t key, uint16_t mods = 0)
+    void keyEvent(uint32_t key, uint16_t mods, bool up, bool repeat)
     {
+        using platform::EventKind;
         platform::Event e;
-        e.kind = platform::isSystemKey(key, mods) ? platform::EventKind::SysKeyUp : platform::EventKind::KeyUp;
+        bool sys = platform::isSystemKey(key, mods);
+        e.kind = up ? (sys ? EventKind::SysKeyUp : EventKind::KeyUp) : (sys ? EventKind::SysKeyDown : EventKind::KeyDown);
         e.wParam = key;
-        e.lParam = platform::keyMessageParam(key, true, false, (mods & platform::ModAlt) != 0);
+        e.lParam = platform::keyMessageParam(key, up, repeat, (mods & platform::ModAlt) != 0);
         e.modifiers = mods;
         platform::postEvent(e);
         pump();
