@@ -47,11 +47,8 @@ void copyRect(const platform::Surface& to, const uint16_t* backBuffer, int buffe
     for (int row = 0; row < h; ++row) {
         const uint16_t* from = backBuffer + static_cast<size_t>(sy + row) * static_cast<size_t>(bufferWidth) + sx;
         uint16_t* dest = to.pixels + static_cast<size_t>(dy + row) * static_cast<size_t>(to.pitch) + dx;
-        if (convert) {
-            for (int i = 0; i < w; ++i) dest[i] = Pixel555To565(from[i]);
-        } else {
-            std::memcpy(dest, from, static_cast<size_t>(w) * sizeof(uint16_t));
-        }
+        if (convert) CopyPixels565(dest, from, 0, 0, w, w, w);
+        else std::memcpy(dest, from, static_cast<size_t>(w) * sizeof(uint16_t));
     }
 }
 
@@ -253,6 +250,7 @@ void PresentFrame()
             WindowSettings& settings = windowSettings();
             if (!m.fullScreen || settings.gdiFullScreen) {
                 // Copied as the system copies a bitmap into a window: converted to the screen's form.
+                // (The sdl backend's window shows 5-6-5, whatever form the back buffer has.)
                 bool bitmap565 = s.dib && s.dib->is565;
                 presentRects(surface, ring, W, H, static_cast<int>(d), surface565 && !bitmap565);
             } else {

@@ -25,6 +25,9 @@ public:
                          bool fullScreen) = 0;
     // True once after the output lost its contents; the output is restored by then.
     virtual bool takeLost() = 0;
+    // The form of the windowed surface for frames of the given form: the headless backend keeps it,
+    // the sdl backend shows 5-6-5 (the form SDL converts fastest to any screen).
+    virtual PixelFormat windowedFormat(PixelFormat frames) const { return frames; }
     // Extra pixels at the end of each surface row (the headless backend can pad rows for tests).
     virtual int surfacePitchPadding() const { return 0; }
     virtual void setIntegerScaling(bool) {}

@@ -23,9 +23,9 @@ uint64_t g_frameCount = 0;
 std::string g_screenshotDir;
 std::string g_screenshotLast;
 
-Frame makeFrame(const uint16_t* pixels, int width, int height, int pitch, PixelFormat format, bool fullScreen)
+// Fills a frame from a surface; its pixel buffer is reused when it has the room.
+void fillFrame(Frame& f, const uint16_t* pixels, int width, int height, int pitch, PixelFormat format, bool fullScreen)
 {
-    Frame f;
     f.width = width;
     f.height = height;
     f.format = format;
@@ -35,7 +35,6 @@ Frame makeFrame(const uint16_t* pixels, int width, int height, int pitch, PixelF
         const uint16_t* row = pixels + static_cast<size_t>(y) * static_cast<size_t>(pitch);
         std::copy(row, row + width, f.pixels.begin() + static_cast<ptrdiff_t>(y) * width);
     }
-    return f;
 }
 
 }  // namespace
@@ -108,24 +107,27 @@ namespace detail {
 
 void recordPresentedFrame(const uint16_t* pixels, int width, int height, int pitch, PixelFormat format, bool fullScreen)
 {
-    Frame frame = makeFrame(pixels, width, height, pitch, format, fullScreen);
     std::string dir;
+    std::optional<Frame> toWrite;
     {
         std::lock_guard<std::mutex> lock(g_framesMutex);
+        // The oldest kept frame makes room for the new one and lends it its buffer.
+        Frame frame;
+        if (g_frames.size() >= g_keptFrames) {
+            frame = std::move(g_frames.front());
+            g_frames.pop_front();
+        }
+        fillFrame(frame, pixels, width, height, pitch, format, fullScreen);
         frame.number = ++g_frameCount;
         dir = g_screenshotDir;
-        if (dir.empty()) {
-            g_frames.push_back(std::move(frame));
-        } else {
-            g_frames.push_back(frame);
-        }
-        while (g_frames.size() > g_keptFrames) g_frames.pop_front();
+        if (!dir.empty()) toWrite = frame;
+        g_frames.push_back(std::move(frame));
     }
-    if (!dir.empty()) {
+    if (toWrite) {
         char name[32];
-        std::snprintf(name, sizeof name, "frame-%06llu.png", static_cast<unsigned long long>(frame.number));
+        std::snprintf(name, sizeof name, "frame-%06llu.png", static_cast<unsigned long long>(toWrite->number));
         std::string error;
-        if (!writeFramePng(frame, joinPath(dir, name), &error)) std::cerr << "zq: screenshot: " << error << std::endl;
+        if (!writeFramePng(*toWrite, joinPath(dir, name), &error)) std::cerr << "zq: screenshot: " << error << std::endl;
     }
 }
 
@@ -164,7 +166,7 @@ public:
     bool setWindowedSurface(int width, int height, PixelFormat format) override
     {
         if (width <= 0 || height <= 0 || width > 16384 || height > 16384) return false;
-        m_windowed = {width, height, format};
+        m_windowed = {width, height, m_out.windowedFormat(format)};
         if (!m_fullScreen) resize(m_windowed);
         return true;
     }

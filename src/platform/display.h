@@ -46,7 +46,8 @@ class Display {
 public:
     virtual ~Display() = default;
 
-    // The windowed surface: frames of width x height in the given form.
+    // The windowed surface for frames of width x height in the given form. The surface may have
+    // another form (surfaceFormat()): a frame is then converted as it is written to it.
     virtual bool setWindowedSurface(int width, int height, PixelFormat format) = 0;
 
     // Full screen showing frames of width x height; the surface's form is the display's own

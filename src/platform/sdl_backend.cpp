@@ -95,6 +95,7 @@ public:
 
     Uint32 id() const { return SDL_GetWindowID(m_window); }
     uint32_t nativeId() const override { return id(); }
+    PixelFormat windowedFormat(PixelFormat) const override { return PixelFormat::Rgb565; }
     bool fullScreen() const { return m_fullScreen; }
 
     void noteLostTargets() { m_lostTargets = true; }
