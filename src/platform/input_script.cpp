@@ -55,10 +55,10 @@ bool parseInt(const std::string& text, long& out)
 }
 
 // "ctrl+shift+F" into its modifiers and key; false for an unknown name.
-bool parseKeySpec(const std::string& spec, uint16_t& mods, uint32_t& key)
+bool parseKeyChord(const std::string& chord, uint16_t& mods, uint32_t& key)
 {
     mods = 0;
-    std::string rest = spec;
+    std::string rest = chord;
     for (;;) {
         size_t plus = rest.find('+');
         if (plus == std::string::npos || plus + 1 >= rest.size()) break;  // a last "+" is the key itself
@@ -148,7 +148,7 @@ bool parseLine(const std::string& raw, int lineNo, Action& out, std::string& why
     if (verb == "key" || verb == "keydown" || verb == "keyup") {
         uint16_t mods = 0;
         uint32_t key = 0;
-        if (rest.empty() || rest.find_first_of(" \t") != std::string::npos || !parseKeySpec(rest, mods, key)) {
+        if (rest.empty() || rest.find_first_of(" \t") != std::string::npos || !parseKeyChord(rest, mods, key)) {
             why = "unknown key '" + rest + "'";
             return false;
         }
