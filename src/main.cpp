@@ -2,7 +2,10 @@
 #include "core/lifecycle.h"
 #include "core/options.h"
 #include "core/winmain.h"
+#include "platform/clock.h"
 #include "platform/dirs.h"
+#include "platform/display.h"
+#include "platform/input_script.h"
 #include "platform/system.h"
 
 #include <cstdio>
@@ -37,6 +40,15 @@ int main(int argc, char** argv)
         return 1;
     }
     platform::installSignalHandlers();
+    if (!options.screenshotDir.empty()) platform::setScreenshotDir(options.screenshotDir);
+    if (!options.screenshotLast.empty()) platform::setScreenshotLastFile(options.screenshotLast);
+    if (!options.inputScript.empty() && !platform::loadInputScript(options.inputScript, &error)) {
+        std::fprintf(stderr, "zq: input script %s: %s\n", options.inputScript.c_str(), error.c_str());
+        platform::shutdown();
+        return 64;
+    }
+    static platform::ManualClock virtualClock;
+    if (options.virtualClock) platform::setClock(&virtualClock);
 
     int code = WinMain(options);
     lifecycle::runShutdownHandlers();

@@ -54,6 +54,14 @@ bool parseClientOptions(const std::vector<std::string>& args, ClientOptions& out
                 error = "--exit-after-ms wants a number of milliseconds, not '" + v + "'";
                 return false;
             }
+        } else if (a == "--screenshot-dir") {
+            if (!value(out.screenshotDir)) return false;
+        } else if (a == "--screenshot-last") {
+            if (!value(out.screenshotLast)) return false;
+        } else if (a == "--input-script") {
+            if (!value(out.inputScript)) return false;
+        } else if (a == "--virtual-clock") {
+            out.virtualClock = true;
         } else if (a == "--desktop") {
             if (!value(v)) return false;
             if (!parseDesktop(v, out.desktop)) {
@@ -78,6 +86,11 @@ const char* clientUsage()
            "  --headless          run without a window (for tests and scripts)\n"
            "  --desktop WxHxBPP   the desktop the headless client reports (default 1024x768x32)\n"
            "  --exit-after-ms N   quit after N milliseconds of main loop\n"
+           "  --input-script FILE replay the input in FILE (see the README's testing section)\n"
+           "  --screenshot-dir DIR  write every presented frame as DIR/frame-NNNNNN.png\n"
+           "  --screenshot-last FILE  write the last presented frame as PNG at exit\n"
+           "  --virtual-clock     time passes only while the client waits: a script replays\n"
+           "                      at full speed and the same way every run\n"
            "  --help              show this text\n"
            "  --version           show the version\n";
 }

@@ -12,6 +12,10 @@ struct ClientOptions {
     bool headless = false;    // --headless: no window, frames kept in memory
     long exitAfterMs = -1;    // --exit-after-ms N: post the quit message after N ms of main loop
     platform::DesktopMode desktop{1024, 768, 32};  // --desktop WxHxBPP: the headless desktop
+    std::string screenshotDir;   // --screenshot-dir DIR: every presented frame as DIR/frame-NNNNNN.png
+    std::string screenshotLast;  // --screenshot-last FILE: the last presented frame, written at exit
+    std::string inputScript;     // --input-script FILE: input replayed from a script
+    bool virtualClock = false;   // --virtual-clock: time passes only while the client waits
     bool showHelp = false;
     bool showVersion = false;
 };

@@ -2,6 +2,7 @@
 
 #include "net/builders.h"
 #include "net/client_sock.h"
+#include "core/mainwindow.h"
 
 Services& services()
 {
@@ -18,4 +19,9 @@ void wireServices(Services& s)
         CClientSock* sock = currentConnection();
         return sock && sock->gameStreamFlag();
     };
+    s.translateAccelerator = TranslateAccelerator;
+    s.dispatchEvent = [](const platform::Event& e) { MainWindowProc(e); };
+    // Until the gump pass draws frames (and presents them itself), the frame step presents the back
+    // buffer as it stands.
+    if (!s.drawFrame) s.drawFrame = PresentFrame;
 }

@@ -18,9 +18,6 @@ struct Services {
     Call soundUpdate;       // SoundManager::Update
     Call translationPoll;   // LanguageTranslationServer::Packet::update
 
-    // Start-up.
-    Call playIntroVideo;    // PlayIntroVideo: the intro movie
-
     // Main loop, per pass.
     Call pollConnection;    // CClientSock::Poll of the current connection
     Call pollMessenger;     // CGMSSock::Poll of the messenger link

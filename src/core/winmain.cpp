@@ -9,12 +9,14 @@
 #include "core/filemanager.h"
 #include "core/lifecycle.h"
 #include "core/mainloop.h"
+#include "core/mainwindow.h"
 #include "core/memory.h"
 #include "core/monitor.h"
 #include "core/report.h"
 #include "core/services.h"
 #include "net/net_info.h"
 #include "core/verdata.h"
+#include "core/version.h"
 #include "net/packet_manager.h"
 #include "platform/message_box.h"
 #include "platform/named_lock.h"
@@ -66,7 +68,14 @@ void startFileManager()
 
 void startPacketManager() { PacketManager::startup(); }
 
-void beginWinApp() { ZQReport::message("CWinApp::startup(): begin.\n"); }
+void beginWinApp()
+{
+    ZQReport::message("CWinApp::startup(): begin.\n");
+    ClearWinAppState();
+}
+
+void startVersionManager() { CVersionManager::startup(); }
+void stopVersionManager() { CVersionManager::shutdown(); }
 
 // Another client process holds the client mapping: end at once, code 1, without exit handlers.
 void refuseSecondProcess()
@@ -117,11 +126,23 @@ void stopLanguages() { LanguageManager::shutdown(); }
 void playIntro()
 {
     bool firstLaunch = config().ClientFirstLaunch;
-    if (config().ShowIntroAnim || firstLaunch) callService(services().playIntroVideo);
+    if (config().ShowIntroAnim || firstLaunch) PlayIntroVideo();
     if (firstLaunch) {
         saveConfigDirective("ClientFirstLaunch", "no");
         config().ClientFirstLaunch = false;
     }
+}
+
+// Without a main window the client cannot run: a fatal report (its box, then the end).
+void createMainWindow()
+{
+    if (!CreateMainWindow()) ZQReport::fatal("WinMain: CreateMainWindow() failed: the client has no window.\n");
+}
+
+void loadAccelerators()
+{
+    LoadAcceleratorTable();
+    RestoreSavedCursor();
 }
 
 void takeBaseTick()
@@ -149,7 +170,7 @@ const StartupStep kStartupSteps[] = {
     {10, "TextManager::startup", nullptr, "TextManager::shutdown", nullptr},
     {11, "MapManager::startup", nullptr, nullptr, nullptr},
     {12, "SkipDrawHandler::startup", nullptr, nullptr, nullptr},
-    {13, "CVersionManager::startup", nullptr, "CVersionManager::shutdown", nullptr},
+    {13, "CVersionManager::startup", startVersionManager, "CVersionManager::shutdown", stopVersionManager},
     {14, "HueManager::startup", nullptr, nullptr, nullptr},
     {15, "FontManager::startup", nullptr, "FontManager::shutdown", nullptr},
     {16, "CObjectManager::startup", nullptr, "CObjectManager::shutdown", nullptr},
@@ -170,7 +191,7 @@ const StartupStep kStartupSteps[] = {
     {31, "refuse a second client process", refuseSecondProcess, nullptr, nullptr},
     {32, "refuse a running patcher", refuseRunningPatcher, nullptr, nullptr},
     {33, "refuse a desktop below 16 bits per pixel", refuseShallowDesktop, nullptr, nullptr},
-    {34, "application-starting cursor", nullptr, "kill the cursor timer", nullptr},
+    {34, "application-starting cursor", ShowAppStartingCursor, "kill the cursor timer", KillCursorTimer},
     {35, "PlacementPreview::PlacementPreview", nullptr, nullptr, nullptr},
     {37, "CApp::LoadLists", nullptr, nullptr, nullptr},
     {38, "window resizing rule", nullptr, nullptr, nullptr},
@@ -180,18 +201,18 @@ const StartupStep kStartupSteps[] = {
     {39, "CApp::LoadPlayerFile", nullptr, nullptr, nullptr},
     {39, "LoadSkillNames", nullptr, nullptr, nullptr},
     {40, "register the window class", registerWindowClass, nullptr, nullptr},
-    {40, "create the main window", nullptr, nullptr, nullptr},
+    {40, "create the main window", createMainWindow, nullptr, nullptr},
     {41, "MouseManager::EnableCursor", nullptr, nullptr, nullptr},
     {42, "SoundManager::Init", nullptr, nullptr, nullptr},
     {43, "CNetInfo", NetStartup::createNetInfo, nullptr, nullptr},
     {44, "LanguageManager::startup", startLanguages, nullptr, nullptr},
     {45, "PlayIntroVideo", playIntro, nullptr, nullptr},
     {46, "CGMSSock", nullptr, nullptr, nullptr},
-    {47, "accelerator table 142", nullptr, nullptr, nullptr},
+    {47, "accelerator table 142", loadAccelerators, nullptr, nullptr},
     {48, "GraphicManager::CreateMapGump", nullptr, nullptr, nullptr},
     {49, "CInputWindow", nullptr, nullptr, nullptr},
     {50, "CClientSock", NetStartup::createConnection, nullptr, nullptr},
-    {51, "menu check marks", nullptr, nullptr, nullptr},
+    {51, "menu check marks", SetMenuCheckMarks, nullptr, nullptr},
     {52, "main loop base tick", takeBaseTick, nullptr, nullptr},
     {52, "MusicManager::PlaySong 8", nullptr, nullptr, nullptr},
     {53, "shutdownSequenceStarted", nullptr, "set shutdownSequenceStarted", markShutdownStarted},
@@ -200,7 +221,7 @@ const StartupStep kStartupSteps[] = {
 // After the main loop, in this order.
 const StartupStep kAfterLoopSteps[] = {
     {1, "LanguageManager::shutdown", stopLanguages, nullptr, nullptr},
-    {2, "kill the cursor timer", nullptr, nullptr, nullptr},
+    {2, "kill the cursor timer", KillCursorTimer, nullptr, nullptr},
     {4, "delete the player, the speech line, the connection and CNetInfo", deleteAfterLoopObjects, nullptr, nullptr},
     {5, "close the journal file", nullptr, nullptr, nullptr},
 };

@@ -31,7 +31,17 @@ enum class EventKind : uint16_t {
     MouseWheel,    // wParam: signed delta in the high word, as WM_MOUSEWHEEL
     Timer,         // wParam: timer id
     Command,       // wParam: command id (40001-40143)
+    Close,         // the window's close button (WM_CLOSE); its default handling destroys the window
+    SysCommand,    // wParam: the system command (0xF120 restore)
+    MciNotify,     // the music sequencer's notification: wParam flags, lParam device
     Wake,          // internal: only wakes a waiting loop; never dispatched
+};
+
+// Modifier keys held when an event was made (the key state GetKeyState reports for that message).
+enum Modifier : uint16_t {
+    ModShift = 1,
+    ModCtrl = 2,
+    ModAlt = 4,
 };
 
 struct Event {
@@ -40,10 +50,22 @@ struct Event {
     int64_t lParam = 0;
     int32_t x = 0;
     int32_t y = 0;
+    uint16_t modifiers = 0;  // Modifier bits
 };
 
-// Takes the next waiting event; false when none is waiting.
+constexpr uint32_t kSysCommandRestore = 0xF120;
+
+// A mouse event at a client position, with lParam packed as the window procedure expects.
+Event mouseEvent(EventKind kind, int x, int y, uint32_t buttons, uint16_t modifiers = 0);
+// A size message for a client area of width x height.
+Event sizeEvent(int width, int height);
+
+// Takes the next waiting event; false when none is waiting. Taking a mouse event moves the cursor
+// position (cursorPosition) and taking any event sets the modifier state (modifierState).
 bool pollEvent(Event& out);
+
+// The modifiers of the event taken last: the key state as of the message being handled.
+uint16_t modifierState();
 
 // Waits up to timeoutMs until an event is waiting, leaving it queued; false when the time ran out.
 // The wait also ends early when the socket given to setWaitSocket (tcp_socket.h) becomes ready.

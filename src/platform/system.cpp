@@ -3,6 +3,7 @@
 #include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/tcp_socket.h"
+#include "platform/input_script.h"
 
 #include <atomic>
 #include <csignal>
@@ -24,6 +25,7 @@ volatile std::sig_atomic_t g_quitSignal = 0;
 std::atomic<int> g_signalWakeFd{-1};
 std::atomic<int> g_waitSocket{-1};
 std::atomic<bool> g_waitSocketWrite{false};
+std::atomic<uint16_t> g_modifiers{0};
 
 extern "C" void onQuitSignal(int)
 {
@@ -76,11 +78,15 @@ bool init(const InitOptions& options, std::string* error)
     } else {
         g_backend = detail::makeHeadlessBackend(options.headlessDesktop);
     }
+    detail::resetPresentedFrames(g_backend->defaultKeptFrames());
     return true;
 }
 
 void shutdown()
 {
+    detail::writeLastFrameScreenshot();
+    detail::destroyWindowState();
+    clearInputScript();
     g_backend.reset();
     std::lock_guard<std::mutex> lock(g_queueMutex);
     g_posted.clear();
@@ -102,18 +108,70 @@ void installSignalHandlers()
     }
 }
 
+namespace {
+// What taking an event tells the rest of the layer: where the mouse is, which modifiers are held.
+bool took(const Event& e)
+{
+    switch (e.kind) {
+    case EventKind::MouseMove:
+    case EventKind::LButtonDown:
+    case EventKind::LButtonUp:
+    case EventKind::LButtonDblClk:
+    case EventKind::RButtonDown:
+    case EventKind::RButtonUp:
+    case EventKind::RButtonDblClk:
+    case EventKind::MButtonDown:
+    case EventKind::MButtonUp:
+        detail::setCursorPosition(e.x, e.y);
+        break;
+    default:
+        break;
+    }
+    g_modifiers = e.modifiers;
+    return true;
+}
+}  // namespace
+
 bool pollEvent(Event& out)
 {
-    if (takePosted(out)) return true;
+    detail::pumpInputScript();
+    if (takePosted(out)) return took(out);
     while (g_backend && g_backend->pollNative(out)) {
-        if (out.kind != EventKind::Wake) return true;
+        if (out.kind != EventKind::Wake) return took(out);
     }
     return false;
+}
+
+uint16_t modifierState() { return g_modifiers; }
+
+Event mouseEvent(EventKind kind, int x, int y, uint32_t buttons, uint16_t modifiers)
+{
+    Event e;
+    e.kind = kind;
+    e.x = x;
+    e.y = y;
+    e.wParam = buttons;
+    e.lParam = (static_cast<int64_t>(static_cast<uint16_t>(y)) << 16) | static_cast<uint16_t>(x);
+    e.modifiers = modifiers;
+    return e;
+}
+
+Event sizeEvent(int width, int height)
+{
+    Event e;
+    e.kind = EventKind::Size;
+    e.x = width;
+    e.y = height;
+    e.lParam = (static_cast<int64_t>(static_cast<uint16_t>(height)) << 16) | static_cast<uint16_t>(width);
+    return e;
 }
 
 bool waitForEvents(uint32_t timeoutMs)
 {
     if (g_quitSignal) return true;
+    long scripted = detail::msUntilNextScriptAction();
+    if (scripted == 0) return true;
+    if (scripted > 0 && static_cast<uint32_t>(scripted) < timeoutMs) timeoutMs = static_cast<uint32_t>(scripted);
     {
         std::lock_guard<std::mutex> lock(g_queueMutex);
         if (!g_posted.empty()) return true;
@@ -149,7 +207,10 @@ void messageBox(const std::string& text, const std::string& caption, MessageBoxI
         std::lock_guard<std::mutex> lock(g_boxMutex);
         g_boxes.push_back({text, caption, icon});
     }
-    std::cerr << (caption.empty() ? std::string() : caption + ": ") << text << std::endl;
+    // Captions such as "ZQReport::fatal: " already end in their own separator.
+    std::string head = caption;
+    while (!head.empty() && (head.back() == ' ' || head.back() == ':')) head.pop_back();
+    std::cerr << (head.empty() ? std::string() : head + ": ") << text << std::endl;
     if (g_backend) g_backend->showMessageBox(text, caption, icon);
 }
 

@@ -1,0 +1,253 @@
+// The display common to both backends: the surface frames are written to (in memory, so that what
+// was presented can be kept and written as PNG), the switch between windowed and full-screen
+// surfaces, and the store of presented frames.
+#include "platform/display.h"
+
+#include "platform/backend.h"
+#include "platform/dirs.h"
+#include "platform/png.h"
+
+#include <cstdio>
+#include <deque>
+#include <iostream>
+#include <mutex>
+
+namespace platform {
+
+namespace {
+
+std::mutex g_framesMutex;
+std::deque<Frame> g_frames;  // the latest presented frames, oldest first
+size_t g_keptFrames = 1;
+uint64_t g_frameCount = 0;
+std::string g_screenshotDir;
+std::string g_screenshotLast;
+
+// Fills a frame from a surface; its pixel buffer is reused when it has the room.
+void fillFrame(Frame& f, const uint16_t* pixels, int width, int height, int pitch, PixelFormat format, bool fullScreen)
+{
+    f.width = width;
+    f.height = height;
+    f.format = format;
+    f.fullScreen = fullScreen;
+    f.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y) {
+        const uint16_t* row = pixels + static_cast<size_t>(y) * static_cast<size_t>(pitch);
+        std::copy(row, row + width, f.pixels.begin() + static_cast<ptrdiff_t>(y) * width);
+    }
+}
+
+}  // namespace
+
+void pixelToRgb(uint16_t pixel, PixelFormat format, uint8_t rgb[3])
+{
+    unsigned r, g, b;
+    if (format == PixelFormat::Rgb565) {
+        r = (pixel >> 11) & 0x1F;
+        g = (pixel >> 5) & 0x3F;
+        b = pixel & 0x1F;
+        rgb[1] = static_cast<uint8_t>((g << 2) | (g >> 4));
+    } else {
+        r = (pixel >> 10) & 0x1F;
+        g = (pixel >> 5) & 0x1F;
+        b = pixel & 0x1F;
+        rgb[1] = static_cast<uint8_t>((g << 3) | (g >> 2));
+    }
+    rgb[0] = static_cast<uint8_t>((r << 3) | (r >> 2));
+    rgb[2] = static_cast<uint8_t>((b << 3) | (b >> 2));
+}
+
+bool writeFramePng(const Frame& frame, const std::string& path, std::string* error)
+{
+    std::vector<uint8_t> rgb(frame.pixels.size() * 3);
+    for (size_t i = 0; i < frame.pixels.size(); ++i) pixelToRgb(frame.pixels[i], frame.format, &rgb[i * 3]);
+    return writePngRgb(path, rgb.data(), frame.width, frame.height, error);
+}
+
+void setKeptFrames(size_t count)
+{
+    std::lock_guard<std::mutex> lock(g_framesMutex);
+    g_keptFrames = count < 1 ? 1 : count;
+    while (g_frames.size() > g_keptFrames) g_frames.pop_front();
+}
+
+std::vector<Frame> presentedFrames()
+{
+    std::lock_guard<std::mutex> lock(g_framesMutex);
+    return std::vector<Frame>(g_frames.begin(), g_frames.end());
+}
+
+std::optional<Frame> lastPresentedFrame()
+{
+    std::lock_guard<std::mutex> lock(g_framesMutex);
+    if (g_frames.empty()) return std::nullopt;
+    return g_frames.back();
+}
+
+uint64_t presentedFrameCount()
+{
+    std::lock_guard<std::mutex> lock(g_framesMutex);
+    return g_frameCount;
+}
+
+void setScreenshotDir(const std::string& dir)
+{
+    std::lock_guard<std::mutex> lock(g_framesMutex);
+    g_screenshotDir = dir;
+    if (!dir.empty()) makeDirs(dir, 0755);
+}
+
+void setScreenshotLastFile(const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(g_framesMutex);
+    g_screenshotLast = path;
+}
+
+namespace detail {
+
+void recordPresentedFrame(const uint16_t* pixels, int width, int height, int pitch, PixelFormat format, bool fullScreen)
+{
+    std::string dir;
+    std::optional<Frame> toWrite;
+    {
+        std::lock_guard<std::mutex> lock(g_framesMutex);
+        // The oldest kept frame makes room for the new one and lends it its buffer.
+        Frame frame;
+        if (g_frames.size() >= g_keptFrames) {
+            frame = std::move(g_frames.front());
+            g_frames.pop_front();
+        }
+        fillFrame(frame, pixels, width, height, pitch, format, fullScreen);
+        frame.number = ++g_frameCount;
+        dir = g_screenshotDir;
+        if (!dir.empty()) toWrite = frame;
+        g_frames.push_back(std::move(frame));
+    }
+    if (toWrite) {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame-%06llu.png", static_cast<unsigned long long>(toWrite->number));
+        std::string error;
+        if (!writeFramePng(*toWrite, joinPath(dir, name), &error)) std::cerr << "zq: screenshot: " << error << std::endl;
+    }
+}
+
+void writeLastFrameScreenshot()
+{
+    std::string path;
+    std::optional<Frame> frame;
+    {
+        std::lock_guard<std::mutex> lock(g_framesMutex);
+        path = g_screenshotLast;
+        if (!g_frames.empty()) frame = g_frames.back();
+    }
+    if (path.empty()) return;
+    if (!frame) {
+        std::cerr << "zq: no frame was presented; nothing written to " << path << std::endl;
+        return;
+    }
+    std::string error;
+    if (!writeFramePng(*frame, path, &error)) std::cerr << "zq: screenshot: " << error << std::endl;
+}
+
+void resetPresentedFrames(size_t keep)
+{
+    std::lock_guard<std::mutex> lock(g_framesMutex);
+    g_frames.clear();
+    g_frameCount = 0;
+    g_keptFrames = keep < 1 ? 1 : keep;
+}
+
+// The display of one window: the windowed and full-screen surfaces live in memory; presenting hands
+// the written surface to the backend's output.
+class DisplayImpl final : public Display {
+public:
+    explicit DisplayImpl(NativeWindow& out) : m_out(out) {}
+
+    bool setWindowedSurface(int width, int height, PixelFormat format) override
+    {
+        if (width <= 0 || height <= 0 || width > 16384 || height > 16384) return false;
+        m_windowed = {width, height, m_out.windowedFormat(format)};
+        if (!m_fullScreen) resize(m_windowed);
+        return true;
+    }
+
+    FullScreenResult enterFullScreen(int width, int height, bool vsync) override
+    {
+        if (width <= 0 || height <= 0 || width > 16384 || height > 16384) return FullScreenResult::ModeRefused;
+        PixelFormat format = PixelFormat::Rgb565;
+        FullScreenResult r = m_out.enterFullScreen(width, height, vsync, format);
+        if (r != FullScreenResult::Entered) return r;
+        m_fullScreen = true;
+        resize({width, height, format});
+        return r;
+    }
+
+    void leaveFullScreen() override
+    {
+        if (!m_fullScreen) return;
+        m_out.leaveFullScreen();
+        m_fullScreen = false;
+        resize(m_windowed);
+    }
+
+    bool isFullScreen() const override { return m_fullScreen; }
+    Size surfaceSize() const override { return {m_current.width, m_current.height}; }
+    PixelFormat surfaceFormat() const override { return m_current.format; }
+
+    bool lockSurface(Surface& out) override
+    {
+        if (m_out.takeLost()) return false;  // restored; this frame is skipped
+        if (m_current.width <= 0 || m_pixels.empty()) return false;
+        out.pixels = m_pixels.data();
+        out.width = m_current.width;
+        out.height = m_current.height;
+        out.pitch = m_pitch;
+        out.format = m_current.format;
+        m_locked = true;
+        return true;
+    }
+
+    void unlockAndPresent() override
+    {
+        if (!m_locked) return;
+        m_locked = false;
+        m_out.present(m_pixels.data(), m_current.width, m_current.height, m_pitch, m_current.format, m_fullScreen);
+        recordPresentedFrame(m_pixels.data(), m_current.width, m_current.height, m_pitch, m_current.format, m_fullScreen);
+    }
+
+    void setIntegerScaling(bool on) override
+    {
+        m_integerScaling = on;
+        m_out.setIntegerScaling(on);
+    }
+    bool integerScaling() const override { return m_integerScaling; }
+
+private:
+    struct Shape {
+        int width = 0;
+        int height = 0;
+        PixelFormat format = PixelFormat::Rgb555;
+    };
+
+    void resize(const Shape& shape)
+    {
+        m_current = shape;
+        m_pitch = shape.width + m_out.surfacePitchPadding();
+        m_pixels.assign(static_cast<size_t>(m_pitch) * static_cast<size_t>(shape.height), 0);
+    }
+
+    NativeWindow& m_out;
+    Shape m_windowed;
+    Shape m_current;
+    bool m_fullScreen = false;
+    bool m_locked = false;
+    bool m_integerScaling = true;
+    int m_pitch = 0;
+    std::vector<uint16_t> m_pixels;
+};
+
+std::unique_ptr<Display> makeDisplay(NativeWindow& window) { return std::make_unique<DisplayImpl>(window); }
+
+}  // namespace detail
+
+}  // namespace platform

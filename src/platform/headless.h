@@ -1,0 +1,21 @@
+// Controls of the headless backend for tests: how its display and window behave.
+#pragma once
+
+#include "platform/display.h"
+
+namespace platform::headless {
+
+// Full screen is refused as a mode the desktop cannot show (frames bigger than the desktop are
+// always refused), or fails for want of a surface.
+void refuseFullScreen(bool on);
+void failFullScreenSurface(bool on);
+// The form of the full-screen surface (5-6-5 unless told otherwise, as most 16-bit modes are).
+void setFullScreenFormat(PixelFormat format);
+// Extra pixels at the end of every surface row, so that tests see copies honour the pitch.
+void setSurfacePitchPadding(int pixels);
+// The screen loses its contents once: the next lockSurface restores it and fails.
+void loseSurface();
+void setKeyboardFocus(bool on);
+void setMinimized(bool on);
+
+}  // namespace platform::headless

@@ -1,0 +1,318 @@
+// The display's surfaces and frames, the PNG writer, input scripts, and SDL's events as the client
+// sees them.
+#include "platform/clock.h"
+#include "platform/display.h"
+#include "platform/events.h"
+#include "platform/headless.h"
+#include "platform/input_script.h"
+#include "platform/keys.h"
+#include "platform/png.h"
+#include "platform/sdl_testing.h"
+#include "platform/system.h"
+#include "platform/window.h"
+
+#include "support/files.h"
+#include "support/png_reader.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace platform;
+
+struct Headless : testing::Test {
+    ManualClock clock{1000};
+
+    void SetUp() override
+    {
+        InitOptions opts;
+        opts.backend = BackendKind::Headless;
+        opts.headlessDesktop = {1024, 768, 32};
+        ASSERT_TRUE(init(opts, nullptr));
+        setClock(&clock);
+    }
+    void TearDown() override
+    {
+        setClock(nullptr);
+        shutdown();
+    }
+
+    std::vector<Event> drain()
+    {
+        std::vector<Event> out;
+        Event e;
+        while (pollEvent(e)) out.push_back(e);
+        return out;
+    }
+
+    void present(uint16_t value)
+    {
+        Surface s;
+        ASSERT_TRUE(display()->lockSurface(s));
+        for (int y = 0; y < s.height; ++y)
+            for (int x = 0; x < s.width; ++x) s.pixels[y * s.pitch + x] = value;
+        display()->unlockAndPresent();
+    }
+};
+
+TEST_F(Headless, FramesAreKeptInOrderUpToTheirNumber)
+{
+    ASSERT_TRUE(createWindow({"t", 8, 4, true}, nullptr));
+    ASSERT_TRUE(display()->setWindowedSurface(8, 4, PixelFormat::Rgb555));
+    setKeptFrames(3);
+    for (uint16_t v = 1; v <= 5; ++v) present(v);
+    EXPECT_EQ(presentedFrameCount(), 5u);
+    std::vector<Frame> frames = presentedFrames();
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_EQ(frames[0].number, 3u);
+    EXPECT_EQ(frames[0].pixel(7, 3), 3);
+    EXPECT_EQ(lastPresentedFrame()->pixel(0, 0), 5);
+    EXPECT_EQ(lastPresentedFrame()->width, 8);
+}
+
+TEST_F(Headless, FullScreenHasItsOwnSurfaceAndGivesTheWindowsBack)
+{
+    ASSERT_TRUE(createWindow({"t", 640, 480, true}, nullptr));
+    ASSERT_TRUE(display()->setWindowedSurface(640, 480, PixelFormat::Rgb555));
+    EXPECT_EQ(display()->enterFullScreen(2000, 1000, true), FullScreenResult::ModeRefused);  // bigger than the desktop
+    EXPECT_FALSE(display()->isFullScreen());
+    ASSERT_EQ(display()->enterFullScreen(800, 600, true), FullScreenResult::Entered);
+    EXPECT_EQ(display()->surfaceSize(), (Size{800, 600}));
+    EXPECT_EQ(display()->surfaceFormat(), PixelFormat::Rgb565);
+    EXPECT_EQ(window()->clientSize(), (Size{800, 600}));
+    std::vector<Event> events = drain();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().kind, EventKind::Size);  // as a mode change tells the window
+    EXPECT_EQ(events.back().x, 800);
+    display()->leaveFullScreen();
+    EXPECT_EQ(display()->surfaceSize(), (Size{640, 480}));
+    EXPECT_EQ(display()->surfaceFormat(), PixelFormat::Rgb555);
+}
+
+TEST_F(Headless, SurfacePitchIsTheWidthAndThePadding)
+{
+    headless::setSurfacePitchPadding(7);
+    ASSERT_TRUE(createWindow({"t", 10, 10, true}, nullptr));
+    ASSERT_TRUE(display()->setWindowedSurface(10, 10, PixelFormat::Rgb555));
+    Surface s;
+    ASSERT_TRUE(display()->lockSurface(s));
+    EXPECT_EQ(s.pitch, 17);
+    s.pixels[17 + 9] = 0x1234;  // row 1, last column
+    s.pixels[17 + 10] = 0x7FFF;  // padding: never shown
+    display()->unlockAndPresent();
+    EXPECT_EQ(lastPresentedFrame()->pixel(9, 1), 0x1234);
+    EXPECT_EQ(lastPresentedFrame()->pixel(0, 2), 0);
+}
+
+TEST(Png, APictureReadsBackAsWritten)
+{
+    testkit::TempDir dir;
+    Frame f;
+    f.width = 3;
+    f.height = 2;
+    f.format = PixelFormat::Rgb555;
+    f.pixels = {0x7C00, 0x03E0, 0x001F, 0x7FFF, 0x0000, 0x4210};
+    std::string error;
+    ASSERT_TRUE(writeFramePng(f, dir.file("f.png"), &error)) << error;
+    testkit::RgbImage img;
+    ASSERT_TRUE(testkit::readPng(dir.file("f.png"), img, &error)) << error;
+    ASSERT_EQ(img.width, 3);
+    ASSERT_EQ(img.height, 2);
+    const uint8_t want[6][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}, {0, 0, 0}, {132, 132, 132}};
+    for (int i = 0; i < 6; ++i)
+        for (int c = 0; c < 3; ++c) EXPECT_EQ(img.at(i % 3, i / 3)[c], want[i][c]) << i;
+
+    uint8_t rgb[3];
+    pixelToRgb(0xF800, PixelFormat::Rgb565, rgb);
+    EXPECT_EQ(rgb[0], 255);
+    pixelToRgb(0x07E0, PixelFormat::Rgb565, rgb);
+    EXPECT_EQ(rgb[1], 255);
+    EXPECT_FALSE(writePngRgb(dir.file("no/such/dir/x.png"), rgb, 1, 1, &error));
+    EXPECT_TRUE(encodePngRgb(rgb, 0, 1).empty());
+}
+
+TEST_F(Headless, AScriptsEventsArriveWhenTheirTimeComes)
+{
+    ASSERT_TRUE(createWindow({"t", 640, 480, true}, nullptr));
+    std::string error;
+    ASSERT_TRUE(parseInputScript("# keys\n"
+                                 "0 move 10 20\n"
+                                 "500 key ctrl+shift+F\n"
+                                 "  \n"
+                                 "700 text h\xC3\xA9\n"
+                                 "900 click 320 240\n"
+                                 "950 command 40089\n"
+                                 "1000 clipboard some text\n"
+                                 "1100 quit\n",
+                                 &error))
+        << error;
+    std::vector<Event> e = drain();  // the script's clock starts now
+    ASSERT_EQ(e.size(), 1u);
+    EXPECT_EQ(e[0].kind, EventKind::MouseMove);
+    EXPECT_EQ(cursorPosition(), (Point{10, 20}));
+    EXPECT_EQ(waitForEvents(10000), false);  // the manual clock moves on to the next action: 500 ms
+    EXPECT_EQ(clock.monotonicMs(), 1500u);
+
+    e = drain();
+    std::vector<std::pair<EventKind, uint32_t>> keys;
+    for (const Event& ev : e) keys.push_back({ev.kind, ev.wParam});
+    EXPECT_EQ(keys, (std::vector<std::pair<EventKind, uint32_t>>{{EventKind::KeyDown, vk::Control},
+                                                                  {EventKind::KeyDown, vk::Shift},
+                                                                  {EventKind::KeyDown, 'F'},
+                                                                  {EventKind::Char, 6},  // Ctrl+F
+                                                                  {EventKind::KeyUp, 'F'},
+                                                                  {EventKind::KeyUp, vk::Shift},
+                                                                  {EventKind::KeyUp, vk::Control}}));
+    EXPECT_EQ(e[2].modifiers, ModCtrl | ModShift);
+    EXPECT_EQ(e[5].modifiers, ModCtrl);  // Shift is up by then
+
+    clock.advance(200);
+    e = drain();
+    ASSERT_EQ(e.size(), 2u);
+    EXPECT_EQ(e[0].wParam, static_cast<uint32_t>('h'));
+    EXPECT_EQ(e[1].wParam, 0xE9u);
+
+    clock.advance(250);
+    e = drain();
+    ASSERT_EQ(e.size(), 4u);
+    EXPECT_EQ(e[1].kind, EventKind::LButtonDown);
+    EXPECT_EQ(e[1].x, 320);
+    EXPECT_EQ(e[2].kind, EventKind::LButtonUp);
+    EXPECT_EQ(e[3].kind, EventKind::Command);
+    EXPECT_EQ(e[3].wParam, 40089u);
+
+    clock.advance(200);
+    e = drain();
+    EXPECT_EQ(clipboardText().value_or(""), "some text");
+    ASSERT_EQ(e.size(), 1u);
+    EXPECT_EQ(e[0].kind, EventKind::Close);
+    EXPECT_TRUE(inputScriptFinished());
+}
+
+TEST(InputScript, MistakesAreReportedWithTheirLine)
+{
+    const struct {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"100 key F1\n50 key F2\n", "line 2: times must not go backwards"},
+        {"abc key F1\n", "line 1: a time in milliseconds comes first, not 'abc'"},
+        {"10 dance\n", "line 1: unknown action 'dance'"},
+        {"10 key hyper+F1\n", "line 1: unknown key 'hyper+F1'"},
+        {"10 click 5\n", "line 1: click needs a position X Y"},
+        {"10 click 5 6 7\n", "line 1: click needs a position X Y"},
+        {"10 text\n", "line 1: text needs something to type"},
+        {"10 resize 0 10\n", "line 1: resize needs a client size W H"},
+        {"10 quit now\n", "line 1: quit takes nothing after it"},
+        {"-5 quit\n", "line 1: a time in milliseconds comes first, not '-5'"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(parseInputScript(c.text, &error)) << c.text;
+        EXPECT_EQ(error, c.error);
+    }
+    std::string error;
+    EXPECT_FALSE(loadInputScript("/nonexistent/script", &error));
+    EXPECT_TRUE(parseInputScript("10 key +\r\n20 keydown alt+Tab\n30 keyup Tab\n40 wheel -120\n", &error)) << error;
+}
+
+// The sdl backend on its dummy driver: SDL's events become the client's.
+struct Sdl : testing::Test {
+    void SetUp() override
+    {
+        ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+        InitOptions opts;
+        opts.backend = BackendKind::Sdl;
+        std::string error;
+        ASSERT_TRUE(init(opts, &error)) << error;
+        ASSERT_TRUE(createWindow({"Orvane Online", 640, 480, true}, &error)) << error;
+        window()->show();
+        drain();
+    }
+    void TearDown() override { shutdown(); }
+
+    std::vector<Event> drain()
+    {
+        std::vector<Event> out;
+        Event e;
+        while (pollEvent(e)) out.push_back(e);
+        return out;
+    }
+};
+
+TEST_F(Sdl, KeysBecomeVirtualKeysWithTheirCharacters)
+{
+    ASSERT_TRUE(sdl_testing::pushKey(vk::Return, 0, true));
+    ASSERT_TRUE(sdl_testing::pushKey(vk::Return, 0, false));
+    ASSERT_TRUE(sdl_testing::pushKey(vk::Return, ModAlt, true));
+    ASSERT_TRUE(sdl_testing::pushKey(vk::Left, 0, true, true));
+    ASSERT_TRUE(sdl_testing::pushKey(vk::Numpad0 + 8, 0, true));
+    std::vector<Event> e = drain();
+    ASSERT_EQ(e.size(), 6u);
+    EXPECT_EQ(e[0].kind, EventKind::KeyDown);
+    EXPECT_EQ(e[0].wParam, vk::Return);
+    EXPECT_EQ((e[0].lParam >> 16) & 0xFF, 0x1C);
+    EXPECT_EQ(e[1].kind, EventKind::Char);  // Enter types a carriage return
+    EXPECT_EQ(e[1].wParam, 13u);
+    EXPECT_EQ(e[2].kind, EventKind::KeyUp);
+    EXPECT_EQ(e[3].kind, EventKind::SysKeyDown);  // Alt+Enter
+    EXPECT_EQ(e[3].modifiers, ModAlt);
+    EXPECT_EQ(e[4].wParam, vk::Left);
+    EXPECT_EQ((e[4].lParam >> 30) & 1, 1);  // auto-repeat
+    EXPECT_EQ(e[5].wParam, vk::Numpad0 + 8);
+}
+
+TEST_F(Sdl, TextMouseAndWindowEvents)
+{
+    ASSERT_TRUE(sdl_testing::pushText("\xC3\xA9\xF0\x9F\x98\x80"));
+    ASSERT_TRUE(sdl_testing::pushMouseMotion(15, 25));
+    ASSERT_TRUE(sdl_testing::pushMouseButton(false, true, 16, 26));
+    ASSERT_TRUE(sdl_testing::pushMouseButton(true, false, 17, 27));
+    ASSERT_TRUE(sdl_testing::pushWindowChange(sdl_testing::WindowChange::FocusGained));
+    ASSERT_TRUE(sdl_testing::pushWindowChange(sdl_testing::WindowChange::Exposed));
+    ASSERT_TRUE(sdl_testing::pushWindowChange(sdl_testing::WindowChange::Restored));
+    ASSERT_TRUE(sdl_testing::pushWindowChange(sdl_testing::WindowChange::Close));
+    std::vector<EventKind> kinds;
+    std::vector<Event> e = drain();
+    for (const Event& ev : e) kinds.push_back(ev.kind);
+    EXPECT_EQ(kinds, (std::vector<EventKind>{EventKind::Char, EventKind::Char, EventKind::Char, EventKind::MouseMove,
+                                             EventKind::LButtonDown, EventKind::RButtonUp, EventKind::Activate,
+                                             EventKind::Paint, EventKind::SysCommand, EventKind::Close}));
+    ASSERT_EQ(e.size(), 10u);
+    EXPECT_EQ(e[0].wParam, 0xE9u);
+    EXPECT_EQ(e[1].wParam, 0xD83Du);
+    EXPECT_EQ(e[4].x, 16);
+    EXPECT_EQ(e[4].y, 26);
+    EXPECT_EQ(cursorPosition(), (Point{17, 27}));
+    EXPECT_EQ(e[6].wParam, 1u);
+    EXPECT_EQ(e[8].wParam, kSysCommandRestore);
+}
+
+TEST_F(Sdl, TheWindowSizesAndPresents)
+{
+    window()->setClientSize(704, 520);
+    std::vector<Event> e = drain();
+    ASSERT_FALSE(e.empty());
+    EXPECT_EQ(e.back().kind, EventKind::Size);
+    EXPECT_EQ(e.back().x, 704);
+    EXPECT_EQ(e.back().y, 520);
+    ASSERT_TRUE(display()->setWindowedSurface(704, 520, PixelFormat::Rgb555));
+    Surface s;
+    ASSERT_TRUE(display()->lockSurface(s));
+    s.pixels[0] = 0x7C00;
+    display()->unlockAndPresent();
+    EXPECT_EQ(lastPresentedFrame()->pixel(0, 0), 0x7C00);
+
+    ASSERT_EQ(display()->enterFullScreen(640, 480, false), FullScreenResult::Entered);
+    EXPECT_EQ(display()->surfaceFormat(), PixelFormat::Rgb565);
+    ASSERT_TRUE(display()->lockSurface(s));
+    display()->unlockAndPresent();
+    EXPECT_TRUE(lastPresentedFrame()->fullScreen);
+    display()->leaveFullScreen();
+    EXPECT_EQ(window()->clientSize(), (Size{704, 520}));
+    EXPECT_TRUE(setClipboardText("copied"));
+    EXPECT_EQ(clipboardText().value_or(""), "copied");
+}
+
+}  // namespace

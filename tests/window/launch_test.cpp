@@ -1,0 +1,104 @@
+// Starting programs and the browser: argument vectors, no shell, reaped children.
+#include "core/launch.h"
+#include "core/mainwindow.h"
+#include "core/window_hooks.h"
+#include "platform/process.h"
+#include "platform/system.h"
+
+#include "support/files.h"
+#include "support/temp_dir.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+
+struct Launch : testing::Test {
+    testkit::TempDir dir{"zqlaunch"};
+
+    void SetUp() override
+    {
+        ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+        platform::InitOptions opts;
+        opts.backend = platform::BackendKind::Sdl;  // the backend that really starts a browser
+        ASSERT_TRUE(platform::init(opts, nullptr));
+    }
+    void TearDown() override { platform::shutdown(); }
+
+    // A stand-in "xdg-open" first on PATH that writes how many arguments it got and each one.
+    void fakeBrowser()
+    {
+        std::string script = dir.file("xdg-open");
+        ASSERT_TRUE(testkit::writeTextFile(script, "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"" + dir.file("args") +
+                                                       "\"\nprintf '%s\\n' \"$PWD\" > \"" + dir.file("cwd") + "\"\n"));
+        ::chmod(script.c_str(), 0755);
+        std::string path = dir.path() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
+        ::setenv("PATH", path.c_str(), 1);
+    }
+
+    std::vector<std::string> argsSeen(int64_t pid)
+    {
+        int code = -1;
+        EXPECT_TRUE(platform::waitForProcess(static_cast<int>(pid), 10000, &code));
+        EXPECT_EQ(code, 0);
+        return testkit::splitLines(testkit::readTextFile(dir.file("args")));
+    }
+};
+
+TEST_F(Launch, EachArgumentReachesTheProgramAsItIs)
+{
+    const std::string tricky = "a b \"c\" $(touch " + dir.file("injected") + "); `id` 'd'";
+    int64_t pid = LaunchProgram(dir.path(), "/bin/sh", {"-c", "printf '%s' \"$1\" > out", "sh", tricky});
+    ASSERT_GT(pid, 0);
+    int code = -1;
+    ASSERT_TRUE(platform::waitForProcess(static_cast<int>(pid), 10000, &code));
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(testkit::readTextFile(dir.file("out")), tricky);  // written in the working directory
+    EXPECT_FALSE(testkit::fileExists(dir.file("injected")));   // no shell read the argument
+    // The child was reaped: no zombie is left behind.
+    EXPECT_FALSE(platform::processRunning(static_cast<int>(pid)));
+    EXPECT_FALSE(testkit::fileExists("/proc/" + std::to_string(pid)));
+}
+
+TEST_F(Launch, ABadWorkingDirectoryIsToldApartFromAMissingProgram)
+{
+    EXPECT_EQ(LaunchProgram(dir.file("no-such-folder"), "/bin/true", {}), -1);
+    EXPECT_TRUE(browserLaunchBadDirectory());
+    EXPECT_EQ(LaunchProgram("", dir.file("no-such-program"), {}), -1);
+    EXPECT_FALSE(browserLaunchBadDirectory());
+}
+
+TEST_F(Launch, TheBrowserGetsTheAddressAsItsOneArgument)
+{
+    fakeBrowser();
+    const std::string url = "https://support.example.invalid/help page?q=a b&x=\"1\";--new-window";
+    int64_t pid = LaunchBrowser("", url);
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(argsSeen(pid), (std::vector<std::string>{"1", url}));
+    pid = LaunchBrowser(dir.path(), "mailto:staff@example.invalid");
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(argsSeen(pid), (std::vector<std::string>{"1", "mailto:staff@example.invalid"}));
+}
+
+TEST_F(Launch, OnlyWebAndMailAddressesAreOpened)
+{
+    fakeBrowser();
+    for (const char* url : {"file:///etc/passwd", "javascript:alert(1)", "--help", "ftp://files.example.invalid/",
+                            "", "http://x\n--kiosk", "smb://share"}) {
+        EXPECT_EQ(LaunchBrowser("", url), -1) << url;
+    }
+    EXPECT_FALSE(testkit::fileExists(dir.file("args")));  // the browser never ran
+    EXPECT_TRUE(platform::isOpenableUrl("HTTP://EXAMPLE.INVALID/"));
+}
+
+TEST_F(Launch, OpenUrlSaysWhenNoBrowserCanBeStarted)
+{
+    ::setenv("PATH", dir.path().c_str(), 1);  // no xdg-open anywhere
+    std::string shown;
+    windowHooks().openWaitingGump = [&](const char* text) { shown = text; };
+    EXPECT_EQ(OpenURL("https://www.example.invalid/"), 0);
+    EXPECT_EQ(shown, "Web browser not found!");
+}
+
+}  // namespace
