@@ -92,6 +92,26 @@ bool ChildProcess::running()
     return info.si_pid == 0;  // no state change yet: still running
 }
 
+double ChildProcess::cpuSecondsSoFar() const
+{
+    if (m_pid <= 0 || m_reaped) return -1;
+    std::string stat = readTextFile("/proc/" + std::to_string(m_pid) + "/stat");
+    size_t close = stat.rfind(')');  // the command name may hold blanks; fields follow its ')'
+    if (close == std::string::npos) return -1;
+    std::vector<std::string> fields;
+    size_t pos = close + 2;
+    while (pos < stat.size()) {
+        size_t end = stat.find(' ', pos);
+        fields.push_back(stat.substr(pos, end == std::string::npos ? std::string::npos : end - pos));
+        if (end == std::string::npos) break;
+        pos = end + 1;
+    }
+    // Fields 14 and 15 of the line (utime, stime) are the 12th and 13th after the name.
+    if (fields.size() < 13) return -1;
+    double ticks = std::strtod(fields[11].c_str(), nullptr) + std::strtod(fields[12].c_str(), nullptr);
+    return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
 ProcessResult ChildProcess::wait(int timeoutMs)
 {
     if (m_pid <= 0) return m_result;

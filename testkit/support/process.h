@@ -34,6 +34,8 @@ public:
     ProcessResult wait(int timeoutMs);
     void signal(int sig);
     bool running();
+    // User + system CPU seconds the running child has used so far (-1 when it cannot be read).
+    double cpuSecondsSoFar() const;
 
 private:
     int m_pid = -1;

@@ -8,7 +8,9 @@
 #include "support/process.h"
 #include "support/test_env.h"
 
+#include <chrono>
 #include <csignal>
+#include <thread>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -51,13 +53,23 @@ TEST(Startup, HeadlessRunStartsInOrderAndShutsDownInReverse)
 
 TEST(Startup, IdleLoopDoesNotSpin)
 {
-    testkit::ProcessResult r =
-        testkit::runProcess({ZQ_BINARY, "--data", testkit::demoInstallDir(), "--headless", "--exit-after-ms", "1500"});
-    ASSERT_TRUE(r.exited);
+    testkit::ChildProcess child({ZQ_BINARY, "--data", testkit::demoInstallDir(), "--headless", "--exit-after-ms", "20000"});
+    ASSERT_TRUE(testkit::waitForFileContaining(testkit::stateDir() + "/ZQReport0.log",
+                                               "WinMain: just before main program loop.", 20000));
+    // Measure the idle loop alone, not the start-up before it.
+    double before = child.cpuSecondsSoFar();
+    auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    double after = child.cpuSecondsSoFar();
+    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_GE(before, 0);
+    ASSERT_GE(after, 0);
+    // A spinning loop would use a whole core for the time.
+    EXPECT_LT(after - before, 0.3 * wall) << "cpu " << (after - before) << " s of " << wall << " s";
+    child.signal(SIGTERM);
+    testkit::ProcessResult r = child.wait(20000);
+    EXPECT_TRUE(r.exited);
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_GE(r.wallSeconds, 1.4);
-    // A spinning loop would use a whole core for the run.
-    EXPECT_LT(r.cpuSeconds, 0.3 * r.wallSeconds) << "cpu " << r.cpuSeconds << " s of " << r.wallSeconds << " s";
 }
 
 TEST(Startup, SecondClientBesideARunningOneIsRefused)
