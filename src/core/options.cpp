@@ -48,6 +48,8 @@ bool parseClientOptions(const std::vector<std::string>& args, ClientOptions& out
             if (!value(out.dataDir)) return false;
         } else if (a == "--config") {
             if (!value(out.configDir)) return false;
+        } else if (a == "--audio-out") {
+            if (!value(out.audioOut)) return false;
         } else if (a == "--exit-after-ms") {
             if (!value(v)) return false;
             if (!parseLong(v, out.exitAfterMs)) {
@@ -65,6 +67,10 @@ bool parseClientOptions(const std::vector<std::string>& args, ClientOptions& out
             return false;
         }
     }
+    if (!out.audioOut.empty() && !out.headless) {
+        error = "--audio-out works with --headless only";
+        return false;
+    }
     return true;
 }
 
@@ -78,6 +84,7 @@ const char* clientUsage()
            "  --headless          run without a window (for tests and scripts)\n"
            "  --desktop WxHxBPP   the desktop the headless client reports (default 1024x768x32)\n"
            "  --exit-after-ms N   quit after N milliseconds of main loop\n"
+           "  --audio-out FILE    (headless) write everything mixed as a 16-bit stereo WAV file\n"
            "  --help              show this text\n"
            "  --version           show the version\n";
 }

@@ -1,5 +1,8 @@
 #include "core/services.h"
 
+#include "core/music.h"
+#include "core/sound.h"
+
 Services& services()
 {
     static Services s;
@@ -9,5 +12,10 @@ Services& services()
 void wireServices(Services& s)
 {
     // Managers join here as they are built; until then their entries stay empty.
-    (void)s;
+    s.soundUpdate = [] {
+        if (SoundManager* m = soundManager()) m->Update();
+    };
+    s.musicUpdate = [] {
+        if (MusicManager* m = musicManager()) m->Update();
+    };
 }

@@ -7,8 +7,10 @@
 #include "core/mainloop.h"
 #include "core/memory.h"
 #include "core/monitor.h"
+#include "core/music.h"
 #include "core/report.h"
 #include "core/services.h"
+#include "core/sound.h"
 #include "net/packet_manager.h"
 #include "platform/message_box.h"
 #include "platform/named_lock.h"
@@ -94,6 +96,25 @@ void registerWindowClass()
     if (!g_windowClassLock) ZQReport::warning("WinMain: cannot register the window class '%s'.\n", kWindowClassName);
 }
 
+void startMusicManager() { createMusicManager(); }
+void stopMusicManager()
+{
+    if (MusicManager* m = musicManager()) m->Shutdown();
+}
+void startSoundManager() { createSoundManager(); }
+void stopSoundManager()
+{
+    if (SoundManager* s = soundManager()) s->Shutdown();
+}
+void initSound()
+{
+    if (SoundManager* s = soundManager()) s->Init();
+}
+void playStartSong()
+{
+    if (MusicManager* m = musicManager()) m->PlaySong(kFrontEndSong, true, false);
+}
+
 void takeBaseTick()
 {
     if (g_mainLoop) g_mainLoop->begin();
@@ -125,8 +146,8 @@ const StartupStep kStartupSteps[] = {
     {19, "CWinApp::startup", beginWinApp, nullptr, nullptr},
     {20, "CDHDCache::startup", nullptr, "CDHDCache::shutdown", nullptr},
     {21, "CApp::startup", nullptr, "CApp::shutdown", nullptr},
-    {22, "MusicManager", nullptr, "MusicManager shutdown", nullptr},
-    {23, "SoundManager::SoundManager", nullptr, "SoundManager::Shutdown", nullptr},
+    {22, "MusicManager", startMusicManager, "MusicManager shutdown", stopMusicManager},
+    {23, "SoundManager::SoundManager", startSoundManager, "SoundManager::Shutdown", stopSoundManager},
     {24, "PathManager::startup", nullptr, "PathManager::shutdown", nullptr},
     {25, "HighlightedMobileList::Init", nullptr, nullptr, nullptr},
     {26, "MdoreDanager::startup", nullptr, nullptr, nullptr},
@@ -149,7 +170,7 @@ const StartupStep kStartupSteps[] = {
     {40, "register the window class", registerWindowClass, nullptr, nullptr},
     {40, "create the main window", nullptr, nullptr, nullptr},
     {41, "MouseManager::EnableCursor", nullptr, nullptr, nullptr},
-    {42, "SoundManager::Init", nullptr, nullptr, nullptr},
+    {42, "SoundManager::Init", initSound, nullptr, nullptr},
     {43, "CNetInfo", nullptr, nullptr, nullptr},
     {44, "LanguageManager::startup", nullptr, nullptr, nullptr},
     {45, "PlayIntroVideo", nullptr, nullptr, nullptr},
@@ -160,7 +181,7 @@ const StartupStep kStartupSteps[] = {
     {50, "CClientSock", nullptr, nullptr, nullptr},
     {51, "menu check marks", nullptr, nullptr, nullptr},
     {52, "main loop base tick", takeBaseTick, nullptr, nullptr},
-    {52, "MusicManager::PlaySong 8", nullptr, nullptr, nullptr},
+    {52, "MusicManager::PlaySong 8", playStartSong, nullptr, nullptr},
     {53, "shutdownSequenceStarted", nullptr, "set shutdownSequenceStarted", markShutdownStarted},
 };
 

@@ -31,6 +31,7 @@ enum class EventKind : uint16_t {
     MouseWheel,    // wParam: signed delta in the high word, as WM_MOUSEWHEEL
     Timer,         // wParam: timer id
     Command,       // wParam: command id (40001-40143)
+    MusicNotify,   // the sequencer's notification: wParam 1 when the song reached its end; lParam: play serial
     Wake,          // internal: only wakes a waiting loop; never dispatched
 };
 

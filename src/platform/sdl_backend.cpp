@@ -1,4 +1,5 @@
 // The SDL backend: SDL2 for the desktop, events and message boxes.
+#include "platform/audio_output.h"
 #include "platform/backend.h"
 
 #include <SDL.h>
@@ -58,6 +59,7 @@ private:
             out = Event{EventKind::Quit, 0, 0, 0, 0};
             return true;
         }
+        if (e.type == SDL_AUDIODEVICEREMOVED && !e.adevice.iscapture) onSdlAudioDeviceRemoved(e.adevice.which);
         return false;
     }
 

@@ -1,5 +1,6 @@
 #include "platform/system.h"
 
+#include "platform/audio_output.h"
 #include "platform/backend.h"
 #include "platform/clock.h"
 
@@ -89,6 +90,7 @@ void installSignalHandlers()
 bool pollEvent(Event& out)
 {
     if (takePosted(out)) return true;
+    if (detail::takePendingAudioEvent(out)) return true;
     while (g_backend && g_backend->pollNative(out)) {
         if (out.kind != EventKind::Wake) return true;
     }
