@@ -208,7 +208,18 @@ void MusicManager::OnSequencerNotify(uint32_t status, uint32_t serial)
     PlayNextSong();
 }
 
-void MusicManager::Stop() { closeDevice(); }
+// Closes the device. A fade under way is dropped with it, so that its waiting song does not start
+// the moment after the music was stopped.
+void MusicManager::Stop()
+{
+    closeDevice();
+    if (m_fading) {
+        m_fading = false;
+        m_fade = 0;
+        m_waiting.clear();
+        applyVolume();
+    }
+}
 
 void MusicManager::SetVolume(int volume)
 {

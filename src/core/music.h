@@ -76,6 +76,7 @@ public:
     int nextSequenceSong() const { return m_next; }
     int appliedVolume() const;
     platform::MidiPlayer* player() const { return m_player.get(); }
+    platform::AudioDevice* device() const { return m_device; }
 
 private:
     void applyVolume();

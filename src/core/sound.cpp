@@ -319,7 +319,7 @@ void SoundManager::SetLinks(SoundLinks links)
     m_links = std::move(links);
 }
 
-const CStreamBuf* SoundManager::voice(int n) const
+CStreamBuf* SoundManager::voice(int n) const
 {
     return n >= 0 && n < kVoiceCount ? m_voices[n].get() : nullptr;
 }

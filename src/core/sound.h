@@ -150,7 +150,7 @@ public:
     void SetRandomSeed(uint32_t seed) { m_random.seed(seed); }
 
     // State for the tests and for zq-inspect.
-    const CStreamBuf* voice(int n) const;
+    CStreamBuf* voice(int n) const;
     platform::AudioDevice* device() const { return m_device; }
     const platform::AudioFormat& primaryFormat() const { return m_primaryFormat; }
     const std::string& soundName(int id) const;
