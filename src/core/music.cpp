@@ -25,6 +25,12 @@ std::string joinFolder(const std::string& folder, const std::string& relative)
     return folder.back() == '/' ? folder + rel : folder + "/" + rel;
 }
 
+bool hasMusicFolder(const std::string& folder)
+{
+    std::error_code ec;
+    return !folder.empty() && std::filesystem::is_directory(joinFolder(folder, "music"), ec);
+}
+
 bool isFile(const std::string& path)
 {
     std::error_code ec;
@@ -51,7 +57,12 @@ MusicManager::MusicManager()
     // The system's MIDI volume is not touched on this platform, so there is none to save and restore:
     // the music volume is the synthesiser's own gain.
     m_device = acquireAudioDevice();
-    if (m_device) m_player = std::make_unique<platform::MidiPlayer>(*m_device);
+    if (m_device) {
+        // The soundfont loads in the background while the client starts, when there is music to play.
+        platform::MidiPlayer::Options options;
+        options.preload = hasMusicFolder(m_links.installFolder()) || hasMusicFolder(m_links.cdFolder());
+        m_player = std::make_unique<platform::MidiPlayer>(*m_device, options);
+    }
 }
 
 MusicManager::~MusicManager() { Shutdown(); }

@@ -64,6 +64,7 @@ CStreamBuf::CStreamBuf(SoundManager& owner, platform::AudioDevice& device) : m_o
     }
     BusyLockGuard busy;
     fillSilence();
+    applyVolume();
     m_buffer->play(true);
 }
 
@@ -111,16 +112,22 @@ void CStreamBuf::copyNext(uint8_t* dst, uint32_t n, const uint8_t* data)
     }
 }
 
+// A free voice holds only silence; it is also muted, so that the mixer need not read it.
+void CStreamBuf::applyVolume()
+{
+    if (m_buffer) m_buffer->setVolume(isFree() ? SoundManager::kSilence : SoundManager::MapLevel(m_level, m_gain));
+}
+
 void CStreamBuf::SetGain(float gain)
 {
     m_gain = gain;
-    if (m_buffer) m_buffer->setVolume(SoundManager::MapLevel(m_level, m_gain));
+    applyVolume();
 }
 
 void CStreamBuf::SetLevel(int level)
 {
     m_level = level;
-    if (m_buffer) m_buffer->setVolume(SoundManager::MapLevel(m_level, m_gain));
+    applyVolume();
 }
 
 bool CStreamBuf::Start(int id, int pan, int level, bool loop, uint32_t frequency)
@@ -147,6 +154,7 @@ bool CStreamBuf::Start(int id, int pan, int level, bool loop, uint32_t frequency
         m_owner.ReportError(message, r, "");
         m_soundId = kFree;
         m_loop = false;
+        applyVolume();
         return false;
     };
     platform::AudioResult r = m_buffer->setPan(std::clamp(pan, platform::kAudioPanLeft, platform::kAudioPanRight));
@@ -220,6 +228,7 @@ void CStreamBuf::Stop()
     m_readPos = 0;
     m_dataLength = 0;
     m_buffer->setFrequency(platform::kAudioFrequencyOriginal);
+    applyVolume();
 }
 
 void CStreamBuf::Update()
@@ -242,6 +251,7 @@ void CStreamBuf::Update()
         m_readPos = 0;
         m_dataLength = 0;
         m_loop = false;
+        applyVolume();
         m_buffer->play(true);
         return;
     }
@@ -276,6 +286,7 @@ void CStreamBuf::Update()
         m_loop = false;
         m_soundId = kFree;
         m_buffer->setFrequency(platform::kAudioFrequencyOriginal);
+        applyVolume();
     }
 }
 

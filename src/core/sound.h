@@ -82,6 +82,7 @@ private:
     // The item's samples and their usable length, or null.
     const uint8_t* fetchData(uint32_t* length) const;
     void fillSilence();
+    void applyVolume();
 
     SoundManager& m_owner;
     platform::AudioDevice& m_device;

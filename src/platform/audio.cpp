@@ -219,6 +219,19 @@ void SoundBuffer::mixInto(float* left, float* right, size_t frames, uint32_t mix
     const float gl = m_gainLeft;
     const float gr = m_gainRight;
     uint64_t pos = m_position;
+    if (gl == 0.0f && gr == 0.0f) {
+        // Silent: the cursor moves on as if it played.
+        uint64_t advance = step * frames;
+        if (m_looping) {
+            m_position = (pos + advance) % end;
+        } else if (pos + advance >= end) {
+            m_playing = false;
+            m_position = 0;
+        } else {
+            m_position = pos + advance;
+        }
+        return;
+    }
     for (size_t i = 0; i < frames; ++i) {
         uint32_t f = static_cast<uint32_t>(pos >> 32);
         float frac = static_cast<float>(static_cast<double>(pos & 0xFFFFFFFFu) / kFixedOne);

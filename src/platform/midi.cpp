@@ -91,11 +91,27 @@ struct MidiPlayer::Impl final : AudioDevice::Source {
 
     uint64_t frameOf(uint64_t us) const { return us * device.mixRate() / 1'000'000; }
 
+    void loadSoundFont()
+    {
+#ifdef _OPENMP
+        omp_set_num_threads(1);  // FluidSynth's sample preparation; idle OpenMP threads would spin
+#endif
+        std::string log;
+        t_logSink = &log;
+        int id = fluid_synth_sfload(synth, soundFont.c_str(), 1);
+        t_logSink = nullptr;
+        if (id == FLUID_FAILED)
+            loadWarning = "cannot load the soundfont '" + soundFont + "'" + (log.empty() ? "" : ": " + log) +
+                          "; music plays silently";
+    }
+
+    // Waits for the background load, or loads now when none was started.
     void joinLoader()
     {
         if (loadJoined) return;
-        if (loader.joinable()) loader.join();
         loadJoined = true;
+        if (loader.joinable()) loader.join();
+        else if (synth && !soundFont.empty()) loadSoundFont();
     }
 
     void apply(const MidiEvent& e)
@@ -172,26 +188,16 @@ MidiPlayer::MidiPlayer(AudioDevice& device, const Options& options) : m_impl(std
                         "music plays silently";
         return;
     }
-    // A large soundfont takes a while; it loads while the rest of the client starts.
-    m.loader = std::thread([&m] {
-#ifdef _OPENMP
-        omp_set_num_threads(1);
-#endif
-        std::string log;
-        t_logSink = &log;
-        int id = fluid_synth_sfload(m.synth, m.soundFont.c_str(), 1);
-        t_logSink = nullptr;
-        if (id == FLUID_FAILED)
-            m.loadWarning = "cannot load the soundfont '" + m.soundFont + "'" + (log.empty() ? "" : ": " + log) +
-                            "; music plays silently";
-    });
+    // A large soundfont takes a while: it loads in the background while the rest of the client
+    // starts, or, when no preloading was asked for, at the first open().
+    if (options.preload) m.loader = std::thread([&m] { m.loadSoundFont(); });
 }
 
 MidiPlayer::~MidiPlayer()
 {
     Impl& m = *m_impl;
     m.device.removeSource(&m);
-    m.joinLoader();
+    if (m.loader.joinable()) m.loader.join();
     if (m.synth) delete_fluid_synth(m.synth);
     if (m.settings) delete_fluid_settings(m.settings);
 }

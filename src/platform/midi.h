@@ -23,9 +23,10 @@ public:
     struct Options {
         bool searchSoundFont = true;  // use findSoundFont() when soundFont is empty
         std::string soundFont;
+        bool preload = true;  // load the soundfont in the background now, else at the first open()
     };
 
-    // Starts loading the soundfont in the background; open() waits for it.
+    // Finds the soundfont and (with preload) starts loading it in the background; open() waits for it.
     MidiPlayer(AudioDevice& device, const Options& options);
     explicit MidiPlayer(AudioDevice& device);
     ~MidiPlayer();

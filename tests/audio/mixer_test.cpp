@@ -110,7 +110,16 @@ TEST(Mixer, ResamplesWithInterpolationAndAdvancesAtTheBuffersFrequency)
         EXPECT_NEAR(play / 2.0, expected, 1.0) << hz << " Hz";
         EXPECT_EQ(write, (play + 4) % 65536);
     }
+    // A silent buffer is not read, but its cursor moves on all the same.
     d->takeCaptured();
+    b->setVolume(platform::kAudioVolumeMin);
+    b->setFrequency(22048);
+    b->setCurrentPosition(60000);
+    d->renderFrames(44100);
+    uint32_t play = 0;
+    b->getCurrentPosition(&play, nullptr);
+    EXPECT_NEAR(((play + 65536 - 60000) % 65536) / 2.0, 22048.0, 1.0) << "and wraps round the ring";
+    EXPECT_TRUE(audiotest::allZero(d->takeCaptured()));
 }
 
 TEST(Mixer, LockedPiecesWrapAndSoundOnlyAfterUnlock)
