@@ -204,14 +204,16 @@ bool parseMidiFile(const uint8_t* data, size_t size, MidiSong& out, std::string*
         return segmentUs + static_cast<double>(tick - segmentTick) * usPerTick;
     };
 
-    out.events.reserve(events.size());
+    std::vector<MidiEvent> timed;
+    timed.reserve(events.size());
     for (const RawEvent& e : events) {
         double us = toUs(e.tick);
         if (us > static_cast<double>(kMidiMaxLengthUs)) return fail(error, "song longer than six hours");
-        out.events.push_back(MidiEvent{static_cast<uint64_t>(us), e.status, e.data1, e.data2});
+        timed.push_back(MidiEvent{static_cast<uint64_t>(us), e.status, e.data1, e.data2});
     }
     double endUs = toUs(endTick);
     if (endUs > static_cast<double>(kMidiMaxLengthUs)) return fail(error, "song longer than six hours");
+    out.events = std::move(timed);
     out.lengthUs = std::max<uint64_t>(static_cast<uint64_t>(endUs), out.events.empty() ? 0 : out.events.back().timeUs);
     out.format = format;
     out.trackCount = read;
