@@ -63,6 +63,8 @@ public:
     // play, changes nothing.
     void OnSequencerNotify(uint32_t status, uint32_t serial);
 
+    // Wiring a manager that joins is one assignment, e.g. links().playerInWarMode = ....
+    MusicLinks& links() { return m_links; }
     void SetLinks(MusicLinks links);
     void SetRandomSeed(uint32_t seed) { m_random.seed(seed); }
 

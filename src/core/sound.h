@@ -146,8 +146,10 @@ public:
     // The error box's name of a result code ("(DSERR_...)", or empty).
     static const char* ResultName(platform::AudioResult result);
 
-    void SetLinks(SoundLinks links);
+    // Wiring a manager that joins is one assignment, e.g. links().getSoundItem = ....
+    SoundLinks& links() { return m_links; }
     const SoundLinks& links() const { return m_links; }
+    void SetLinks(SoundLinks links);
     void SetRandomSeed(uint32_t seed) { m_random.seed(seed); }
 
     // State for the tests and for zq-inspect.

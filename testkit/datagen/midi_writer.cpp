@@ -1,10 +1,10 @@
 #include "datagen/midi_writer.h"
 
 #include "core/songs.h"
+#include "datagen/file_out.h"
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 
 namespace datagen {
 
@@ -198,14 +198,7 @@ bool writeSongs(const std::string& dir, std::string* error)
         return false;
     }
     for (int n = 0; n < kSongCount; ++n) {
-        std::vector<uint8_t> bytes = songBytes(n);
-        std::string path = (folder / kSongFiles[n]).string();
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        if (!out) {
-            if (error) *error = "cannot write '" + path + "'";
-            return false;
-        }
+        if (!writeDataFile((folder / kSongFiles[n]).string(), songBytes(n), error)) return false;
     }
     return true;
 }

@@ -1,8 +1,9 @@
 #include "datagen/sound_writer.h"
 
+#include "datagen/file_out.h"
+
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 
 namespace datagen {
 
@@ -18,16 +19,6 @@ void putLe32(std::vector<uint8_t>& out, int32_t v)
 
 size_t samplesFor(int ms) { return static_cast<size_t>(static_cast<uint64_t>(ms) * kSoundRate / 1000); }
 
-bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) {
-        if (error) *error = "cannot write '" + path + "'";
-        return false;
-    }
-    return true;
-}
 }  // namespace
 
 std::vector<int16_t> toneSamplesCount(double hz, size_t samples, int amplitude)
@@ -109,7 +100,7 @@ bool writeSoundFiles(const std::string& dir, const std::vector<SoundItem>& items
         putLe32(index, lengths[i]);
         putLe32(index, 0);
     }
-    return writeFile(dir + "/soundidx.mul", index, error) && writeFile(dir + "/sound.mul", data, error);
+    return writeDataFile(dir + "/soundidx.mul", index, error) && writeDataFile(dir + "/sound.mul", data, error);
 }
 
 std::vector<SoundItem> demoSounds()
