@@ -1,6 +1,8 @@
 // The busy lock and the display lock, the cursor timer, the switches between windowed and
 // full-screen display, and PresentFrame.
 #include "core/mainwindow.h"
+
+#include "core/busy_lock.h"
 #include "core/config.h"
 
 #include "core/report.h"
@@ -19,19 +21,8 @@ namespace {
 constexpr uint32_t kCursorTimerPeriodMs = 25;
 constexpr uint32_t kCursorTimerUserValue = 1;
 
-// Lock A: a critical section guarding the busy flag; the flag is what the timer and the music and
-// sound code exclude each other with.
-struct BusyLock {
-    std::mutex section;
-    bool busy = false;
-    std::atomic<bool> inTimer{false};
-};
-
-BusyLock& busyLock()
-{
-    static BusyLock lock;
-    return lock;
-}
+// Set while the timer's callback runs its body, so that a late tick never overlaps the last one.
+std::atomic<bool> g_inTimer{false};
 
 platform::PeriodicTimer& cursorTimer()
 {
@@ -105,28 +96,6 @@ void sendCommand(uint32_t id)
 
 }  // namespace
 
-void AcquireBusyLock()
-{
-    BusyLock& a = busyLock();
-    for (;;) {
-        {
-            std::lock_guard<std::mutex> lock(a.section);
-            if (!a.busy) {
-                a.busy = true;
-                return;
-            }
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-}
-
-void ReleaseBusyLock()
-{
-    BusyLock& a = busyLock();
-    std::lock_guard<std::mutex> lock(a.section);
-    a.busy = false;
-}
-
 std::recursive_mutex& DisplayLock()
 {
     static std::recursive_mutex lock;
@@ -135,14 +104,9 @@ std::recursive_mutex& DisplayLock()
 
 void CursorTimerCallback(uint32_t timerId, uint32_t userValue)
 {
-    BusyLock& a = busyLock();
-    {
-        std::lock_guard<std::mutex> lock(a.section);
-        if (a.busy) return;  // music or sound holds the lock: this tick is skipped
-        a.busy = true;
-    }
+    if (!TryAcquireBusyLock()) return;  // music or sound holds the lock: this tick is skipped
     MainWindowState& m = mainWindowState();
-    if (timerId == m.timerId.load() && userValue == kCursorTimerUserValue && !a.inTimer.exchange(true)) {
+    if (timerId == m.timerId.load() && userValue == kCursorTimerUserValue && !g_inTimer.exchange(true)) {
         WindowHooks& h = windowHooks();
         platform::Point now = platform::cursorPosition();
         int x = now.x, y = now.y;
@@ -153,10 +117,9 @@ void CursorTimerCallback(uint32_t timerId, uint32_t userValue)
             if (h.setMousePos) h.setMousePos(now.x, now.y);
             if (h.saveUnderCursor) h.saveUnderCursor(true);
         }
-        a.inTimer = false;
+        g_inTimer = false;
     }
-    std::lock_guard<std::mutex> lock(a.section);
-    a.busy = false;
+    ReleaseBusyLock();
 }
 
 void StartCursorTimer()

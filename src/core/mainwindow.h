@@ -4,6 +4,8 @@
 // window helpers other subsystems call.
 #pragma once
 
+#include "core/busy_lock.h"  // the busy lock (lock A) that the cursor timer shares with music and sound
+
 #include "platform/events.h"
 
 #include <atomic>
@@ -77,9 +79,6 @@ int64_t MainWindowProc(const platform::Event& event);
 bool TranslateAccelerator(const platform::Event& event);
 void LoadAcceleratorTable();
 
-// The busy lock (lock A) for music and sound; the timer callback skips its tick while it is held.
-void AcquireBusyLock();
-void ReleaseBusyLock();
 // The display lock (lock B): the software cursor, PresentFrame, the display switches, the timer kill.
 std::recursive_mutex& DisplayLock();
 

@@ -48,6 +48,8 @@ bool parseClientOptions(const std::vector<std::string>& args, ClientOptions& out
             if (!value(out.dataDir)) return false;
         } else if (a == "--config") {
             if (!value(out.configDir)) return false;
+        } else if (a == "--audio-out") {
+            if (!value(out.audioOut)) return false;
         } else if (a == "--exit-after-ms") {
             if (!value(v)) return false;
             if (!parseLong(v, out.exitAfterMs)) {
@@ -73,6 +75,10 @@ bool parseClientOptions(const std::vector<std::string>& args, ClientOptions& out
             return false;
         }
     }
+    if (!out.audioOut.empty() && !out.headless) {
+        error = "--audio-out works with --headless only";
+        return false;
+    }
     return true;
 }
 
@@ -91,6 +97,7 @@ const char* clientUsage()
            "  --screenshot-last FILE  write the last presented frame as PNG at exit\n"
            "  --virtual-clock     time passes only while the client waits: a script replays\n"
            "                      at full speed and the same way every run\n"
+           "  --audio-out FILE    (headless) write everything mixed as a 16-bit stereo WAV file\n"
            "  --help              show this text\n"
            "  --version           show the version\n";
 }

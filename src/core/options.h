@@ -11,6 +11,7 @@ struct ClientOptions {
     std::string configDir;    // --config DIR: zq.cfg, login.cfg, macros, desktops (default: XDG config)
     bool headless = false;    // --headless: no window, frames kept in memory
     long exitAfterMs = -1;    // --exit-after-ms N: post the quit message after N ms of main loop
+    std::string audioOut;     // --audio-out FILE (headless): everything mixed, as a 16-bit stereo WAV file
     platform::DesktopMode desktop{1024, 768, 32};  // --desktop WxHxBPP: the headless desktop
     std::string screenshotDir;   // --screenshot-dir DIR: every presented frame as DIR/frame-NNNNNN.png
     std::string screenshotLast;  // --screenshot-last FILE: the last presented frame, written at exit

@@ -1,14 +1,57 @@
 #include "core/services.h"
 
+#include "core/config_hooks.h"
+#include "core/config_tables.h"
+#include "core/mainwindow.h"
+#include "core/music.h"
+#include "core/sound.h"
+#include "core/window_hooks.h"
 #include "net/builders.h"
 #include "net/client_sock.h"
-#include "core/mainwindow.h"
 
 Services& services()
 {
     static Services s;
     return s;
 }
+
+namespace {
+void setSoundEnabled(bool on)
+{
+    if (SoundManager* m = soundManager()) m->SetEnabled(on);
+}
+void setMusicEnabled(bool on)
+{
+    if (MusicManager* m = musicManager()) m->SetEnabled(on);
+}
+
+// The links between managers that are built: what the window and the configuration tell the others.
+void wireManagers()
+{
+    WindowHooks& w = windowHooks();
+    w.setSoundEnabled = setSoundEnabled;
+    w.setMusicEnabled = setMusicEnabled;
+    w.musicNotify = [](uint32_t wParam, int64_t lParam) {
+        platform::Event e;
+        e.kind = platform::EventKind::MciNotify;
+        e.wParam = wParam;
+        e.lParam = lParam;
+        onMusicNotifyEvent(e);
+    };
+    w.saveConfigOptions = SaveConfigOptions;
+
+    ConfigHooks& c = configHooks();
+    c.soundSetEnabled = setSoundEnabled;
+    c.musicSetEnabled = setMusicEnabled;
+    c.soundSetVolume = [](int v) {
+        if (SoundManager* m = soundManager()) m->SetVolume(v);
+    };
+    c.musicSetVolume = [](int v) {
+        if (MusicManager* m = musicManager()) m->SetVolume(v);
+    };
+    c.setFullScreenMode = SetFullScreenMode;
+}
+}  // namespace
 
 void wireServices(Services& s)
 {
@@ -24,4 +67,11 @@ void wireServices(Services& s)
     // Until the gump pass draws frames (and presents them itself), the frame step presents the back
     // buffer as it stands.
     if (!s.drawFrame) s.drawFrame = PresentFrame;
+    s.soundUpdate = [] {
+        if (SoundManager* m = soundManager()) m->Update();
+    };
+    s.musicUpdate = [] {
+        if (MusicManager* m = musicManager()) m->Update();
+    };
+    wireManagers();
 }

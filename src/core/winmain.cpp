@@ -12,11 +12,13 @@
 #include "core/mainwindow.h"
 #include "core/memory.h"
 #include "core/monitor.h"
+#include "core/music.h"
 #include "core/report.h"
 #include "core/services.h"
 #include "net/net_info.h"
 #include "core/verdata.h"
 #include "core/version.h"
+#include "core/sound.h"
 #include "net/packet_manager.h"
 #include "platform/message_box.h"
 #include "platform/named_lock.h"
@@ -145,6 +147,25 @@ void loadAccelerators()
     RestoreSavedCursor();
 }
 
+void startMusicManager() { createMusicManager(); }
+void stopMusicManager()
+{
+    if (MusicManager* m = musicManager()) m->Shutdown();
+}
+void startSoundManager() { createSoundManager(); }
+void stopSoundManager()
+{
+    if (SoundManager* s = soundManager()) s->Shutdown();
+}
+void initSound()
+{
+    if (SoundManager* s = soundManager()) s->Init();
+}
+void playStartSong()
+{
+    if (MusicManager* m = musicManager()) m->PlaySong(kFrontEndSong, true, false);
+}
+
 void takeBaseTick()
 {
     if (g_mainLoop) g_mainLoop->begin();
@@ -179,8 +200,8 @@ const StartupStep kStartupSteps[] = {
     {19, "CWinApp::startup", beginWinApp, nullptr, nullptr},
     {20, "CDHDCache::startup", CDHDCache::startup, "CDHDCache::shutdown", CDHDCache::shutdown},
     {21, "CApp::startup", startApp, "CApp::shutdown", stopApp},
-    {22, "MusicManager", nullptr, "MusicManager shutdown", nullptr},
-    {23, "SoundManager::SoundManager", nullptr, "SoundManager::Shutdown", nullptr},
+    {22, "MusicManager", startMusicManager, "MusicManager shutdown", stopMusicManager},
+    {23, "SoundManager::SoundManager", startSoundManager, "SoundManager::Shutdown", stopSoundManager},
     {24, "PathManager::startup", nullptr, "PathManager::shutdown", nullptr},
     {25, "HighlightedMobileList::Init", nullptr, nullptr, nullptr},
     {26, "MdoreDanager::startup", nullptr, nullptr, nullptr},
@@ -203,7 +224,7 @@ const StartupStep kStartupSteps[] = {
     {40, "register the window class", registerWindowClass, nullptr, nullptr},
     {40, "create the main window", createMainWindow, nullptr, nullptr},
     {41, "MouseManager::EnableCursor", nullptr, nullptr, nullptr},
-    {42, "SoundManager::Init", nullptr, nullptr, nullptr},
+    {42, "SoundManager::Init", initSound, nullptr, nullptr},
     {43, "CNetInfo", NetStartup::createNetInfo, nullptr, nullptr},
     {44, "LanguageManager::startup", startLanguages, nullptr, nullptr},
     {45, "PlayIntroVideo", playIntro, nullptr, nullptr},
@@ -214,7 +235,7 @@ const StartupStep kStartupSteps[] = {
     {50, "CClientSock", NetStartup::createConnection, nullptr, nullptr},
     {51, "menu check marks", SetMenuCheckMarks, nullptr, nullptr},
     {52, "main loop base tick", takeBaseTick, nullptr, nullptr},
-    {52, "MusicManager::PlaySong 8", nullptr, nullptr, nullptr},
+    {52, "MusicManager::PlaySong 8", playStartSong, nullptr, nullptr},
     {53, "shutdownSequenceStarted", nullptr, "set shutdownSequenceStarted", markShutdownStarted},
 };
 

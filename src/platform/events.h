@@ -33,7 +33,7 @@ enum class EventKind : uint16_t {
     Command,       // wParam: command id (40001-40143)
     Close,         // the window's close button (WM_CLOSE); its default handling destroys the window
     SysCommand,    // wParam: the system command (0xF120 restore)
-    MciNotify,     // the music sequencer's notification: wParam flags, lParam device
+    MciNotify,     // the music sequencer's notification: wParam 1 when the song reached its end; lParam: play serial
     Wake,          // internal: only wakes a waiting loop; never dispatched
 };
 

@@ -1,5 +1,6 @@
 // The SDL backend: SDL2 for the desktop, the window and its renderer, events, the cursor, the
 // clipboard and message boxes. Everything here runs on the main thread.
+#include "platform/audio_output.h"
 #include "platform/backend.h"
 
 #include "platform/text.h"
@@ -464,6 +465,9 @@ private:
         switch (e.type) {
         case SDL_QUIT:
             push(Event{EventKind::Quit, 0, 0, 0, 0});
+            break;
+        case SDL_AUDIODEVICEREMOVED:
+            if (!e.adevice.iscapture) onSdlAudioDeviceRemoved(e.adevice.which);
             break;
         case SDL_WINDOWEVENT:
             translateWindowEvent(e.window);

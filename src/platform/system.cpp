@@ -1,5 +1,6 @@
 #include "platform/system.h"
 
+#include "platform/audio_output.h"
 #include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/tcp_socket.h"
@@ -136,6 +137,7 @@ bool pollEvent(Event& out)
 {
     detail::pumpInputScript();
     if (takePosted(out)) return took(out);
+    if (detail::takePendingAudioEvent(out)) return took(out);
     while (g_backend && g_backend->pollNative(out)) {
         if (out.kind != EventKind::Wake) return took(out);
     }

@@ -4,6 +4,8 @@
 #include "datagen/datafiles.h"
 #include "datagen/keyfile_writer.h"
 #include "datagen/language_files.h"
+#include "datagen/midi_writer.h"
+#include "datagen/sound_writer.h"
 
 #include <filesystem>
 
@@ -75,7 +77,7 @@ bool writeDemoInstall(const std::string& dir, std::string* error)
 
     // The pairs whose content later formats fill: one record without an item, and a data file that
     // is not empty (an empty file cannot be mapped).
-    for (int index : {3, 5, 7, 9, 11, 13}) {
+    for (int index : {3, 5, 9, 11, 13}) {
         IndexedFile f = layOutItems({}, 1);
         f.data.assign(4, 0);
         if (!writeIndexedPair(path(index), path(index + 1), f)) return fail(error, "cannot write " + path(index));
@@ -101,6 +103,9 @@ bool writeDemoInstall(const std::string& dir, std::string* error)
     std::string login = (std::filesystem::path(dir) / "login.cfg").string();
     if (!writeLoginCfg(login, {"127.0.0.1,7775"})) return fail(error, "cannot write " + login);
     if (!writeLanguageFiles(dir, {"enu"})) return fail(error, "cannot write the language files");
+    // Sound effects (the index and data pair) and the 49 songs.
+    std::string why;
+    if (!writeSoundFiles(dir, demoSounds(), kSoundIds, &why) || !writeSongs(dir, &why)) return fail(error, why);
     // The network keys the demo's test shard shares with the client.
     std::string keys = (std::filesystem::path(dir) / "zqkeys.dat").string();
     if (!writeKeyFile(keys)) return fail(error, "cannot write " + keys);

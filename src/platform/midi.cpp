@@ -1,0 +1,288 @@
+// The sequencer on FluidSynth. The file is read and parsed on the caller's thread; the mixer's thread
+// only steps through the parsed events and renders the synthesiser, under the device lock.
+#include "platform/midi.h"
+
+#include "platform/audio_output.h"
+#include "platform/midi_file.h"
+
+#include <fluidsynth.h>
+#ifdef _OPENMP
+#include <omp.h>
+#endif
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+namespace platform {
+
+namespace {
+
+// FluidSynth's log goes to the string of the thread that asked for it (the soundfont loader), and is
+// dropped elsewhere (the mixer's thread must not wait on anything).
+thread_local std::string* t_logSink = nullptr;
+
+extern "C" void fluidLog(int level, const char* message, void*)
+{
+    if (t_logSink && level <= FLUID_WARN && message) {
+        if (!t_logSink->empty()) *t_logSink += "; ";
+        *t_logSink += message;
+    }
+}
+
+void installFluidLog()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
+            fluid_set_log_function(level, fluidLog, nullptr);
+    });
+}
+
+constexpr float kSynthGain = 0.5f;
+
+}  // namespace
+
+std::string findSoundFont()
+{
+    if (const char* env = std::getenv("ZQ_SOUNDFONT")) return env;
+    static const char* const kCandidates[] = {
+        "/usr/share/sounds/sf2/FluidR3_GM.sf2",     // fluid-soundfont-gm (large)
+        "/usr/share/sounds/sf3/MuseScore_General.sf3",
+        "/usr/share/sounds/sf2/default-GM.sf2",     // the system's chosen one
+        "/usr/share/sounds/sf2/TimGM6mb.sf2",       // timgm6mb-soundfont (small)
+        "/usr/share/sounds/sf3/default-GM.sf3",
+    };
+    std::error_code ec;
+    for (const char* path : kCandidates) {
+        if (std::filesystem::is_regular_file(path, ec)) return path;
+    }
+    return std::string();
+}
+
+struct MidiPlayer::Impl final : AudioDevice::Source {
+    explicit Impl(AudioDevice& d) : device(d) {}
+
+    AudioDevice& device;
+    fluid_settings_t* settings = nullptr;
+    fluid_synth_t* synth = nullptr;
+    std::string soundFont;
+    std::thread loader;
+    std::string loadWarning;
+    bool loadJoined = false;
+    bool attached = false;
+
+    // Under the device lock.
+    std::unique_ptr<MidiSong> song;
+    size_t next = 0;
+    uint64_t positionFrames = 0;
+    uint64_t endFrame = 0;
+    float left[AudioDevice::kMaxBlockFrames];
+    float right[AudioDevice::kMaxBlockFrames];
+
+    std::atomic<bool> playing{false};
+    std::atomic<uint32_t> serial{0};
+    std::atomic<float> gain{1.0f};
+    std::atomic<uint64_t> positionUs{0};
+    std::atomic<uint64_t> lengthUs{0};
+
+    uint64_t frameOf(uint64_t us) const { return us * device.mixRate() / 1'000'000; }
+
+    void loadSoundFont()
+    {
+#ifdef _OPENMP
+        omp_set_num_threads(1);  // FluidSynth's sample preparation; idle OpenMP threads would spin
+#endif
+        std::string log;
+        t_logSink = &log;
+        int id = fluid_synth_sfload(synth, soundFont.c_str(), 1);
+        t_logSink = nullptr;
+        if (id == FLUID_FAILED)
+            loadWarning = "cannot load the soundfont '" + soundFont + "'" + (log.empty() ? "" : ": " + log) +
+                          "; music plays silently";
+    }
+
+    // Waits for the background load, or loads now when none was started.
+    void joinLoader()
+    {
+        if (loadJoined) return;
+        loadJoined = true;
+        if (loader.joinable()) loader.join();
+        else if (synth && !soundFont.empty()) loadSoundFont();
+    }
+
+    void apply(const MidiEvent& e)
+    {
+        int ch = e.status & 0x0F;
+        switch (e.status & 0xF0) {
+        case 0x80: fluid_synth_noteoff(synth, ch, e.data1); break;
+        case 0x90:
+            if (e.data2 == 0) fluid_synth_noteoff(synth, ch, e.data1);
+            else fluid_synth_noteon(synth, ch, e.data1, e.data2);
+            break;
+        case 0xA0: fluid_synth_key_pressure(synth, ch, e.data1, e.data2); break;
+        case 0xB0: fluid_synth_cc(synth, ch, e.data1, e.data2); break;
+        case 0xC0: fluid_synth_program_change(synth, ch, e.data1); break;
+        case 0xD0: fluid_synth_channel_pressure(synth, ch, e.data1); break;
+        case 0xE0: fluid_synth_pitch_bend(synth, ch, e.data1 | e.data2 << 7); break;
+        default: break;
+        }
+    }
+
+    void render(float* outLeft, float* outRight, size_t frames) override
+    {
+        if (!song || !synth) return;
+        size_t done = 0;
+        const std::vector<MidiEvent>& events = song->events;
+        while (done < frames) {
+            size_t segment = frames - done;
+            if (playing.load(std::memory_order_relaxed)) {
+                while (next < events.size() && frameOf(events[next].timeUs) <= positionFrames) apply(events[next++]);
+                uint64_t until = next < events.size() ? frameOf(events[next].timeUs) : endFrame;
+                if (next >= events.size() && positionFrames >= endFrame) {
+                    playing.store(false);
+                    detail::setPendingMusicNotify(kMusicNotifySuccessful, serial.load());
+                } else {
+                    segment = static_cast<size_t>(std::min<uint64_t>(segment, until - positionFrames));
+                }
+            }
+            fluid_synth_write_float(synth, static_cast<int>(segment), left, static_cast<int>(done), 1, right,
+                                    static_cast<int>(done), 1);
+            if (playing.load(std::memory_order_relaxed)) positionFrames += segment;
+            done += segment;
+        }
+        const float g = gain.load(std::memory_order_relaxed) * 32767.0f;
+        for (size_t i = 0; i < frames; ++i) {
+            outLeft[i] += left[i] * g;
+            outRight[i] += right[i] * g;
+        }
+        positionUs.store(positionFrames * 1'000'000 / device.mixRate(), std::memory_order_relaxed);
+    }
+};
+
+MidiPlayer::MidiPlayer(AudioDevice& device) : MidiPlayer(device, Options{}) {}
+
+MidiPlayer::MidiPlayer(AudioDevice& device, const Options& options) : m_impl(std::make_unique<Impl>(device))
+{
+    installFluidLog();
+    Impl& m = *m_impl;
+    m.settings = new_fluid_settings();
+    if (m.settings) {
+        fluid_settings_setnum(m.settings, "synth.sample-rate", static_cast<double>(device.mixRate()));
+        fluid_settings_setnum(m.settings, "synth.gain", kSynthGain);
+        fluid_settings_setint(m.settings, "synth.polyphony", 96);
+        fluid_settings_setint(m.settings, "synth.threadsafe-api", 0);  // every call is under the device lock
+        m.synth = new_fluid_synth(m.settings);
+    }
+    if (!m.synth) {
+        m.loadWarning = "the MIDI synthesiser could not be made; music is silent";
+        return;
+    }
+    m.soundFont = options.soundFont;
+    if (m.soundFont.empty() && options.searchSoundFont) m.soundFont = findSoundFont();
+    if (m.soundFont.empty()) {
+        m.loadWarning = "no General MIDI soundfont is installed (package timgm6mb-soundfont or fluid-soundfont-gm); "
+                        "music plays silently";
+        return;
+    }
+    // A large soundfont takes a while: it loads in the background while the rest of the client
+    // starts, or, when no preloading was asked for, at the first open().
+    if (options.preload) m.loader = std::thread([&m] { m.loadSoundFont(); });
+}
+
+MidiPlayer::~MidiPlayer()
+{
+    Impl& m = *m_impl;
+    m.device.removeSource(&m);
+    if (m.loader.joinable()) m.loader.join();
+    if (m.synth) delete_fluid_synth(m.synth);
+    if (m.settings) delete_fluid_settings(m.settings);
+}
+
+std::string MidiPlayer::warning()
+{
+    m_impl->joinLoader();
+    return m_impl->loadWarning;
+}
+
+std::string MidiPlayer::soundFontPath() const { return m_impl->soundFont; }
+
+bool MidiPlayer::open(const std::string& path, std::string* error)
+{
+    Impl& m = *m_impl;
+    close();
+    m.joinLoader();
+    if (!m.synth) {
+        if (error) *error = m.loadWarning;
+        return false;
+    }
+    auto song = std::make_unique<MidiSong>();
+    if (!loadMidiFile(path, *song, error)) return false;
+    if (!m.attached) {
+        m.device.addSource(&m);
+        m.attached = true;
+    }
+    m.lengthUs.store(song->lengthUs);
+    m.device.lock();
+    m.song = std::move(song);
+    m.next = 0;
+    m.positionFrames = 0;
+    m.endFrame = m.frameOf(m.song->lengthUs);
+    m.device.unlock();
+    m.positionUs.store(0);
+    return true;
+}
+
+bool MidiPlayer::isOpen() const
+{
+    m_impl->device.lock();
+    bool open = m_impl->song != nullptr;
+    m_impl->device.unlock();
+    return open;
+}
+
+bool MidiPlayer::play()
+{
+    Impl& m = *m_impl;
+    m.device.lock();
+    bool ok = m.song != nullptr;
+    if (ok) {
+        fluid_synth_system_reset(m.synth);
+        m.next = 0;
+        m.positionFrames = 0;
+        m.serial.store(m.serial.load() + 1);
+        m.playing.store(true);
+    }
+    m.device.unlock();
+    m.positionUs.store(0);
+    return ok;
+}
+
+void MidiPlayer::close()
+{
+    Impl& m = *m_impl;
+    std::unique_ptr<MidiSong> old;
+    m.device.lock();
+    m.playing.store(false);
+    old = std::move(m.song);
+    if (m.synth && old) {
+        fluid_synth_all_sounds_off(m.synth, -1);
+        fluid_synth_system_reset(m.synth);
+    }
+    m.device.unlock();
+    m.lengthUs.store(0);
+    m.positionUs.store(0);
+}  // the song is freed here, outside the lock
+
+bool MidiPlayer::isPlaying() const { return m_impl->playing.load(); }
+uint32_t MidiPlayer::playSerial() const { return m_impl->serial.load(); }
+uint64_t MidiPlayer::positionUs() const { return m_impl->positionUs.load(); }
+uint64_t MidiPlayer::lengthUs() const { return m_impl->lengthUs.load(); }
+
+void MidiPlayer::setVolume(float gain) { m_impl->gain.store(std::clamp(gain, 0.0f, 1.0f)); }
+float MidiPlayer::volume() const { return m_impl->gain.load(); }
+
+}  // namespace platform
