@@ -143,7 +143,7 @@ std::string CApp::get_HDpath(const char* name)
 std::string CApp::get_CDpath(const char* name)
 {
     std::string path = joinFolder(FileManager::getCDPath(), name);
-    if (path.empty()) ZQReport::warning("CApp::get_CDpath: no second data folder is set.\n");
+
     return path;
 }
 
