@@ -5,7 +5,12 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <list>
 #include <string>
+#include <vector>
+
+struct TargetPick;
 
 class CApp {
 public:
@@ -42,10 +47,119 @@ public:
     void LoadCharData();
     void SaveCharData();
 
-    // Start-up: the defaults the configuration may change, then "zq.cfg" (the character's copy when
-    // the names are known) and the login server file, then the character data.
+    // Start-up: the out-of-memory handler, the defaults the configuration may change, then "zq.cfg"
+    // (the character's copy when the names are known) and the login server file, the character data
+    // and the macros. Shutdown frees the lists the log-in flow received.
     static void startup();
     static void shutdown();
+    static bool isStarted();
+
+    // The install and the second data folder joined with a file name.
+    static std::string get_HDpath(const char* name);
+    static std::string get_CDpath(const char* name);
+
+    // The player object (of the world model): made at start-up with serial 0.
+    static void LoadPlayerFile();
+
+    // Failed allocations end here: back to a window, a box, then the end with code 1.
+    [[noreturn]] static void OutOfMemory();
+
+    // Targeting: a target cursor is up while the user picks an object or a place.
+    void BeginTarget();
+    void CancelTarget();
+    bool targeting() const { return m_targeting; }
+    uint32_t targetId = 0;         // the pending request's id (from the server's target request)
+    uint8_t targetCursorFlag = 0;  // its cursor flag
+    int targetKind = 0;
+    // Run with the picked object or place (null: the pick ended without one).
+    std::function<void(const TargetPick*)> targetCallback;
+
+    // In the game world (set by the log-in completion, cleared on the return to the main menu).
+    bool inGame = false;
+    bool loginConnecting = false;
+    bool shardChosen = false;
+    bool enteringWorld = false;
+    bool quitRequested = false;
+    bool quietNetwork = false;
+
+    // War mode: the known state (-1 unknown, 0 peace, 1 war) and the three extra bytes of the
+    // server's last war-mode message, echoed in every request.
+    int warState = -1;
+    uint8_t warExtra[3] = {4, 0, 0};
+    void ToggleWarMode(int mode);
+    void SetWarMode(int mode);
+
+    // Deletes every world object but the player and resets the map window, the draw offsets and
+    // the hover state (log-out).
+    static void ResetWorld();
+    // Zeroes the whole back buffer, or a gameplay-size region of the ring back buffer.
+    static void ClearScreenBuffer();
+    static void ClearScrolledBuffer();
+    // Redraws the speech line while FrameCounter is on.
+    static void RedrawInput();
+    // The character and key dispatcher of the window procedure and of pasted text.
+    void OnChar(int code);
+
+    // The log-in flow.
+    static bool ConnectLoginServer();
+    static void VerifyAccount(const char* account, const char* password, uint8_t loginKey);
+    static void CreateCharacter();
+    static void EnterWorld(const char* name, const char* password, uint32_t slot);
+    // The server chosen by ChooseServer (address in host order); false when none.
+    bool chosenServer(uint32_t& address, uint16_t& port) const;
+    void setChosenServer(uint32_t address, uint16_t port);
+    void clearChosenServer() { m_haveServer = false; }
+
+    // What the login server sent: the characters of the account and the start cities.
+    static constexpr int kMaxCharacters = 5;
+    std::string characterNames[kMaxCharacters];
+    std::string characterPasswords[kMaxCharacters];
+    int characterCount = 0;
+    struct StartCity {
+        std::string name;
+        uint8_t value = 0;
+    };
+    std::vector<StartCity> startCities;
+    std::vector<std::string> shardNames;
+
+    // Speech: the queue of lines waiting for the allowance (see speech.cpp).
+    struct QueuedSpeech {
+        bool unicode = false;
+        std::u16string wide;
+        std::string narrow;
+        int first = 0;   // 8-bit: the sender's value; UTF-16: the speech type
+        int second = 0;  // 8-bit: the speech mode (2 an emote); UTF-16: the colour
+    };
+    static void QueueSpeech(const char* text, int value, int mode);
+    static void QueueUnicodeSpeech(const char16_t* text, int type, int colour);
+    static void ShowSpamMessage();
+    static void SendQueuedSpeech();
+    const std::list<QueuedSpeech>& speechQueue() const { return m_speechQueue; }
+
+    // Word lists: the obscenity list ("zqbscene.lst") and the ignore list ("ignore.lst").
+    static constexpr int kMaxObscenities = 80;
+    static constexpr int kMaxObscenityUnits = 29;
+    static constexpr int kMaxIgnored = 20;
+    static constexpr int kIgnoreNameBytes = 30;
+    struct Ignored {
+        char name[kIgnoreNameBytes] = {};
+        uint32_t serial = 0;
+    };
+    std::vector<std::u16string> obscenities;
+    std::vector<Ignored> ignored;
+    static void LoadLists();
+    static void SaveLists(int which);
+    static bool IsIgnored(uint32_t serial);
+
+    // Character names.
+    static bool IsNameRejected(const char* name);
+    static bool IsNameSeparator(char c);
+    static bool IsNameInvalidChar(char c);
+
+    // Text commands.
+    static void SendTextCommand(int type, const char* text);
+    static void SendTextCommand67();
+    static void StartTargetedCommand(const char* name, int kind, int number);
 
     // Pacing of the main loop.
     uint32_t frameInterval() const { return m_frameInterval; }
@@ -67,6 +181,8 @@ public:
     // SpamLimit of the configuration, at least 1.
     int32_t spamLimit() const;
     bool CanSpeak() const { return m_speechAllowance < spamLimit(); }
+    // Allowance 0, drained from now on.
+    void ResetSpeechAllowance();
 
     // Set while the player is in the world; the keep-alive runs while it is set.
     bool worldEntered() const { return m_worldEntered; }
@@ -96,6 +212,13 @@ private:
 
     int32_t m_speechAllowance = 0;
     uint32_t m_lastDrainTick = 0;
+    std::list<QueuedSpeech> m_speechQueue;
+
+    bool m_targeting = false;
+    bool m_haveServer = false;
+    uint32_t m_serverAddress = 0;
+    uint16_t m_serverPort = 0;
+
     uint32_t m_drainCarry = 0;  // thousandths of a character not drained yet
 
     bool m_worldEntered = false;
@@ -105,3 +228,11 @@ private:
 
 // The client's one application object.
 CApp& theApp();
+
+// ChooseServer: takes the current entry of the main (backup false) or backup login-server list as
+// the server to connect to; false when there is none.
+bool ChooseServer(bool backup);
+
+// Masks the listed words in received speech (when ObscenityFilter is on, callers apply them).
+void MaskObscenitiesInPlace(char16_t* text);
+void MaskObscenities(char* text);

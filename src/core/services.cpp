@@ -1,5 +1,7 @@
 #include "core/services.h"
 
+#include "core/app.h"
+#include "core/app_hooks.h"
 #include "core/config_hooks.h"
 #include "core/config_tables.h"
 #include "core/mainwindow.h"
@@ -50,6 +52,20 @@ void wireManagers()
         if (MusicManager* m = musicManager()) m->SetVolume(v);
     };
     c.setFullScreenMode = SetFullScreenMode;
+
+    // The application object's answers to the window.
+    w.isInGame = [] { return theApp().inGame; };
+    w.isTargeting = [] { return theApp().targeting(); };
+    w.warState = [] { return theApp().warState; };
+    w.playerWarFlag = [] { return appHooks().playerWarFlag && appHooks().playerWarFlag(); };
+    w.toggleWarMode = [](int mode) { theApp().ToggleWarMode(mode); };
+    w.onChar = [](int code) { theApp().OnChar(code); };
+    w.sendTextCommand67 = CApp::SendTextCommand67;
+    w.installPath = [] { return CApp::get_HDpath(""); };
+    w.cdPath = [] { return CApp::get_CDpath(""); };
+    appHooks().addSystemText = [](const char* text) {
+        if (windowHooks().addSystemText) windowHooks().addSystemText(text);
+    };
 }
 }  // namespace
 
@@ -70,6 +86,7 @@ void wireServices(Services& s)
     s.soundUpdate = [] {
         if (SoundManager* m = soundManager()) m->Update();
     };
+    s.sendQueuedSpeech = CApp::SendQueuedSpeech;
     s.musicUpdate = [] {
         if (MusicManager* m = musicManager()) m->Update();
     };

@@ -3,6 +3,9 @@
 #include "core/winmain.h"
 
 #include "core/app.h"
+#include "core/app_hooks.h"
+#include "core/window_hooks.h"
+#include "platform/window.h"
 #include "core/config.h"
 #include "core/language.h"
 #include "core/cdhdcache.h"
@@ -24,6 +27,7 @@
 #include "platform/named_lock.h"
 #include "platform/system.h"
 
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -174,7 +178,31 @@ void takeBaseTick()
 void markShutdownStarted() { shutdownSequenceStarted = true; }
 
 // After the loop: the player and the speech line join this step when they are built.
-void deleteAfterLoopObjects() { NetStartup::deleteConnectionAndNetInfo(); }
+void deleteAfterLoopObjects()
+{
+    if (appHooks().deletePlayer) appHooks().deletePlayer();
+    if (appHooks().deleteInputWindow) appHooks().deleteInputWindow();
+    NetStartup::deleteConnectionAndNetInfo();
+}
+
+// A desktop exactly as large as the play area leaves no room to enlarge the window.
+void applyWindowResizingRule()
+{
+    platform::DesktopMode d = platform::desktopMode();
+    int w = 0, h = 0;
+    bool play800 = std::sscanf(config().GamePlayWindowSize.c_str(), "%dx%d", &w, &h) == 2 && w == 800 && h == 600;
+    if ((d.width == 640 && d.height == 480) || (d.width == 800 && d.height == 600 && play800))
+        config().AllowWindowResize = false;
+}
+
+// The software cursor takes the system cursor's place when there is one to draw.
+void enableSoftwareCursor()
+{
+    WindowHooks& h = windowHooks();
+    if (!h.drawCursor) return;
+    if (platform::systemCursorShown()) platform::showSystemCursor(false);
+    if (h.enableCursor) h.enableCursor(true);
+}
 
 // The order of start-up. Steps without `run` are filled in as their managers join the client.
 const StartupStep kStartupSteps[] = {
@@ -214,16 +242,16 @@ const StartupStep kStartupSteps[] = {
     {33, "refuse a desktop below 16 bits per pixel", refuseShallowDesktop, nullptr, nullptr},
     {34, "application-starting cursor", ShowAppStartingCursor, "kill the cursor timer", KillCursorTimer},
     {35, "PlacementPreview::PlacementPreview", nullptr, nullptr, nullptr},
-    {37, "CApp::LoadLists", nullptr, nullptr, nullptr},
-    {38, "window resizing rule", nullptr, nullptr, nullptr},
+    {37, "CApp::LoadLists", CApp::LoadLists, nullptr, nullptr},
+    {38, "window resizing rule", applyWindowResizingRule, nullptr, nullptr},
     {39, "CDHDCache::Init", CDHDCache::Init, nullptr, nullptr},
     {39, "LoadVersionFile", LoadVersionFile, nullptr, nullptr},
     {39, "MouseManager::LoadCursors", nullptr, nullptr, nullptr},
-    {39, "CApp::LoadPlayerFile", nullptr, nullptr, nullptr},
+    {39, "CApp::LoadPlayerFile", CApp::LoadPlayerFile, nullptr, nullptr},
     {39, "LoadSkillNames", nullptr, nullptr, nullptr},
     {40, "register the window class", registerWindowClass, nullptr, nullptr},
     {40, "create the main window", createMainWindow, nullptr, nullptr},
-    {41, "MouseManager::EnableCursor", nullptr, nullptr, nullptr},
+    {41, "MouseManager::EnableCursor", enableSoftwareCursor, nullptr, nullptr},
     {42, "SoundManager::Init", initSound, nullptr, nullptr},
     {43, "CNetInfo", NetStartup::createNetInfo, nullptr, nullptr},
     {44, "LanguageManager::startup", startLanguages, nullptr, nullptr},
