@@ -2,7 +2,9 @@
 
 #include "net/builders.h"
 #include "net/client_sock.h"
+#include "core/config_hooks.h"
 #include "core/mainwindow.h"
+#include "core/translation_server.h"
 
 Services& services()
 {
@@ -21,6 +23,10 @@ void wireServices(Services& s)
     };
     s.translateAccelerator = TranslateAccelerator;
     s.dispatchEvent = [](const platform::Event& e) { MainWindowProc(e); };
+    s.translationPoll = LanguageTranslationServer::Packet::update;
+    // The link keeps its own copy of the translation settings.
+    configHooks().translationChanged = LanguageTranslationServer::readConfiguration;
+    configHooks().translationEnable = LanguageTranslationServer::readConfiguration;
     // Until the gump pass draws frames (and presents them itself), the frame step presents the back
     // buffer as it stands.
     if (!s.drawFrame) s.drawFrame = PresentFrame;
