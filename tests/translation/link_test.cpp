@@ -240,6 +240,17 @@ TEST_F(LinkFixture, UninstallEndsTheServerItStarted)
     EXPECT_STREQ(LTS::userLanguageCode(), "");
 }
 
+TEST_F(LinkFixture, UninstallEndsAServerThatIgnoresTheRequest)
+{
+    addServer({"--ignore-term"});
+    ASSERT_TRUE(startConnected());
+    int pid = LTS::serverProcess();
+    LanguageManager::shutdown();
+    EXPECT_FALSE(platform::processRunning(pid));
+    EXPECT_FALSE(platform::NamedLock::isHeld(LTS::kServerLockName));
+    EXPECT_NE(clientLog().find("did not end when asked; ending it"), std::string::npos) << clientLog();
+}
+
 TEST_F(LinkFixture, ServerFoundRunningIsLeftAloneAndNothingIsSent)
 {
     // Another client's server holds the lock.

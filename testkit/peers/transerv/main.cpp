@@ -16,6 +16,7 @@
 //   --silent            read requests, never answer
 //   --close-after=N     close the connection once N requests came (and were answered)
 //   --no-listen         hold the lock but never listen
+//   --ignore-term       ignore SIGTERM (a server that does not end when asked)
 #include "peers/transerv/transerv_wire.h"
 
 #include "core/unicode.h"
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -53,6 +55,7 @@ struct Options {
     bool silent = false;
     int closeAfter = 0;
     bool noListen = false;
+    bool ignoreTerm = false;
 };
 
 Options g_options;
@@ -93,6 +96,7 @@ bool applyOption(const std::string& a)
     else if (a == "--join") g_options.join = true;
     else if (a == "--silent") g_options.silent = true;
     else if (a == "--no-listen") g_options.noListen = true;
+    else if (a == "--ignore-term") g_options.ignoreTerm = true;
     else return false;
     return true;
 }
@@ -212,6 +216,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: zq-fake-transerv -p=PORT [-d=INSTALL_FOLDER] [options]\n");
         return 2;
     }
+    if (g_options.ignoreTerm) std::signal(SIGTERM, SIG_IGN);
     if (!g_options.log.empty()) g_log = std::fopen(g_options.log.c_str(), "a");
     logLine("start pid=%d port=%d dir=%s", static_cast<int>(::getpid()), g_options.port, g_options.dir.c_str());
 
