@@ -6,6 +6,7 @@
 #include "core/iff.h"
 #include "core/report.h"
 #include "core/simplestring.h"
+#include "core/translation_server.h"
 #include "platform/locale.h"
 
 #include <cctype>
@@ -231,6 +232,8 @@ void LanguageManager::startup()
         logUserCode();
         setLanguageDefaults();
     }
+    LanguageTranslationServer::install();
+    LanguageTranslationServer::setUserLanguageCode(s.userCode);
     ZQReport::message("LanguageManager::findSupportedLanguages.\n");
     preLoad();
     ZQReport::message("LanguageManager::startup: user language set to '%s'.\n", s.userCode);
@@ -240,6 +243,7 @@ void LanguageManager::shutdown()
 {
     ManagerState& s = state();
     if (!s.started) return;
+    LanguageTranslationServer::uninstall();
     s.sections.clear();
     s.codes.clear();
     s.user = nullptr;

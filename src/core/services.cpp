@@ -7,6 +7,7 @@
 #include "core/mainwindow.h"
 #include "core/music.h"
 #include "core/sound.h"
+#include "core/translation_server.h"
 #include "core/window_hooks.h"
 #include "net/builders.h"
 #include "net/client_sock.h"
@@ -80,6 +81,10 @@ void wireServices(Services& s)
     };
     s.translateAccelerator = TranslateAccelerator;
     s.dispatchEvent = [](const platform::Event& e) { MainWindowProc(e); };
+    s.translationPoll = LanguageTranslationServer::Packet::update;
+    // The link keeps its own copy of the translation settings.
+    configHooks().translationChanged = LanguageTranslationServer::readConfiguration;
+    configHooks().translationEnable = LanguageTranslationServer::readConfiguration;
     // Until the gump pass draws frames (and presents them itself), the frame step presents the back
     // buffer as it stands.
     if (!s.drawFrame) s.drawFrame = PresentFrame;

@@ -120,6 +120,13 @@ void terminateProcess(int pid)
     if (it != g_children.end() && !it->second.ended) ::kill(pid, SIGTERM);
 }
 
+void killProcess(int pid)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    auto it = g_children.find(pid);
+    if (it != g_children.end() && !it->second.ended) ::kill(pid, SIGKILL);
+}
+
 bool waitForProcess(int pid, uint32_t timeoutMs, int* exitCode)
 {
     std::unique_lock<std::mutex> lock(g_mutex);

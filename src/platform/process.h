@@ -30,6 +30,8 @@ StartResult startProcess(const std::string& program, const std::vector<std::stri
 bool processRunning(int pid);
 // Asks a child started here that still runs to end (SIGTERM).
 void terminateProcess(int pid);
+// Ends a child started here that still runs without asking (SIGKILL), for one that ignored the request.
+void killProcess(int pid);
 // Waits up to timeoutMs for a child started here to end; true (with its exit code, or 128 + the
 // signal) when it has ended.
 bool waitForProcess(int pid, uint32_t timeoutMs, int* exitCode = nullptr);

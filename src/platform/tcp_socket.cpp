@@ -64,13 +64,14 @@ int pollOne(int fd, short events, uint32_t timeoutMs)
 
 TcpSocket::~TcpSocket() { close(); }
 
-TcpSocket::TcpSocket(TcpSocket&& other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
+TcpSocket::TcpSocket(TcpSocket&& other) noexcept : m_fd(other.m_fd), m_lastError(other.m_lastError) { other.m_fd = -1; }
 
 TcpSocket& TcpSocket::operator=(TcpSocket&& other) noexcept
 {
     if (this != &other) {
         close();
         m_fd = other.m_fd;
+        m_lastError = other.m_lastError;
         other.m_fd = -1;
     }
     return *this;
@@ -80,6 +81,7 @@ bool TcpSocket::open()
 {
     close();
     m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    m_lastError = m_fd >= 0 ? 0 : errno;
     return m_fd >= 0;
 }
 
@@ -118,6 +120,54 @@ bool TcpSocket::connect(uint32_t address, uint16_t port, uint32_t timeoutMs)
     if (!wasNonBlocking) setFdNonBlocking(m_fd, false);
     return ok;
 }
+
+ConnectStatus TcpSocket::startConnect(uint32_t address, uint16_t port)
+{
+    if (m_fd < 0) return ConnectStatus::Failed;
+    if (!isNonBlocking(m_fd) && !setFdNonBlocking(m_fd, true)) {
+        m_lastError = errno;
+        return ConnectStatus::Failed;
+    }
+    sockaddr_in sa = makeAddress(address, port);
+    if (::connect(m_fd, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) == 0) return ConnectStatus::Connected;
+    // An interrupted connect goes on in the background, as one in progress does.
+    if (errno == EINPROGRESS || errno == EALREADY || errno == EINTR) return ConnectStatus::Pending;
+    if (errno == EISCONN) return ConnectStatus::Connected;
+    m_lastError = errno;
+    return ConnectStatus::Failed;
+}
+
+ConnectStatus TcpSocket::connectStatus()
+{
+    if (m_fd < 0) return ConnectStatus::Failed;
+    int revents = pollOne(m_fd, POLLOUT, 0);
+    if (revents == 0) return ConnectStatus::Pending;
+    int err = 0;
+    socklen_t len = sizeof err;
+    if (revents < 0 || ::getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0) {
+        m_lastError = errno;
+        return ConnectStatus::Failed;
+    }
+    if (err != 0) {
+        m_lastError = err;
+        return ConnectStatus::Failed;
+    }
+    // Writable without an error can still mean "not yet" on a few systems: ask the peer's name.
+    sockaddr_in peer{};
+    socklen_t peerLen = sizeof peer;
+    if (::getpeername(m_fd, reinterpret_cast<sockaddr*>(&peer), &peerLen) == 0) return ConnectStatus::Connected;
+    if (errno == ENOTCONN) return ConnectStatus::Pending;
+    m_lastError = errno;
+    return ConnectStatus::Failed;
+}
+
+bool TcpSocket::setReuseAddress(bool on)
+{
+    int v = on ? 1 : 0;
+    return m_fd >= 0 && ::setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &v, sizeof v) == 0;
+}
+
+std::string TcpSocket::errorText(int error) { return error == 0 ? std::string("no error") : std::strerror(error); }
 
 SocketReadiness TcpSocket::poll(bool wantWrite, uint32_t timeoutMs) const
 {

@@ -29,6 +29,13 @@ struct IoResult {
     size_t bytes = 0;
 };
 
+// Where a connect that does not wait stands.
+enum class ConnectStatus {
+    Connected,
+    Pending,  // in progress: ask again once the socket may have become writable
+    Failed,   // refused, unreachable, ...: the socket is of no further use (see lastError)
+};
+
 class TcpSocket {
 public:
     TcpSocket() = default;
@@ -52,6 +59,16 @@ public:
     // caller for more than timeoutMs; afterwards the socket's blocking mode is what it was before.
     bool connect(uint32_t address, uint16_t port, uint32_t timeoutMs);
 
+    // A connect that never waits: it starts the attempt (Connected at once on some loopback cases,
+    // else Pending), and connectStatus() then reads its outcome without waiting, once the socket
+    // is writable. Failures keep the system's error number in lastError().
+    ConnectStatus startConnect(uint32_t address, uint16_t port);
+    ConnectStatus connectStatus();
+    bool setReuseAddress(bool on);
+    // The system error number of the last failed connect (0 when none), and a text for it.
+    int lastError() const { return m_lastError; }
+    static std::string errorText(int error);
+
     // A readiness check that waits at most timeoutMs (0: no wait at all).
     SocketReadiness poll(bool wantWrite, uint32_t timeoutMs = 0) const;
 
@@ -71,6 +88,7 @@ private:
     friend class TcpListener;
     explicit TcpSocket(int fd) : m_fd(fd) {}
     int m_fd = -1;
+    int m_lastError = 0;
 };
 
 // A listening socket on 127.0.0.1 (tests and the test shard).

@@ -1,0 +1,250 @@
+// zq-fake-transerv: a stand-in for the local translation server program. Started as the client
+// starts its server ("TranServ -p=PORT -d=INSTALL_FOLDER"), it holds the server's named lock while
+// it runs, listens on 127.0.0.1:PORT, reads requests and answers each with
+// "[<source>><target>] " and the text in capitals. Options, on the command line or one a line in
+// "fake-transerv.txt" in the install folder (tests write that file, since the client passes only
+// the two arguments above):
+//   --log=FILE          one line per event: start, listening, accepted, request, reply, closed
+//   --port-file=FILE    write the port listened on (useful with -p=0)
+//   --delay-ms=N        answer a request N ms after it came
+//   --batch=N           answer only when N replies are due, then all N together
+//   --reverse           answer a batch newest first
+//   --join              write a batch's replies with one write
+//   --split=N           write each reply (or joined batch) in N pieces, --split-pause-ms apart
+//   --split-pause-ms=N  (default 20)
+//   --garbage=N         write N bytes without a zero unit before the first reply
+//   --silent            read requests, never answer
+//   --close-after=N     close the connection once N requests came (and were answered)
+//   --no-listen         hold the lock but never listen
+//   --ignore-term       ignore SIGTERM (a server that does not end when asked)
+#include "peers/transerv/transerv_wire.h"
+
+#include "core/unicode.h"
+#include "platform/named_lock.h"
+#include "platform/tcp_socket.h"
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr const char* kLockName = "Orvane Online Local Translation Server";
+constexpr const char* kOptionsFile = "fake-transerv.txt";
+
+struct Options {
+    int port = -1;
+    std::string dir;
+    std::string log;
+    std::string portFile;
+    int delayMs = 0;
+    int batch = 1;
+    bool reverse = false;
+    bool join = false;
+    int split = 1;
+    int splitPauseMs = 20;
+    int garbage = 0;
+    bool silent = false;
+    int closeAfter = 0;
+    bool noListen = false;
+    bool ignoreTerm = false;
+};
+
+Options g_options;
+std::FILE* g_log = nullptr;
+
+void logLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void logLine(const char* format, ...)
+{
+    if (!g_log) return;
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(g_log, format, args);
+    va_end(args);
+    std::fputc('\n', g_log);
+    std::fflush(g_log);
+}
+
+bool applyOption(const std::string& a)
+{
+    auto value = [&](const char* name, std::string& out) {
+        std::string prefix = std::string(name) + "=";
+        if (a.rfind(prefix, 0) != 0) return false;
+        out = a.substr(prefix.size());
+        return true;
+    };
+    std::string v;
+    if (value("-p", v)) g_options.port = std::atoi(v.c_str());
+    else if (value("-d", v)) g_options.dir = v;
+    else if (value("--log", v)) g_options.log = v;
+    else if (value("--port-file", v)) g_options.portFile = v;
+    else if (value("--delay-ms", v)) g_options.delayMs = std::atoi(v.c_str());
+    else if (value("--batch", v)) g_options.batch = std::max(1, std::atoi(v.c_str()));
+    else if (value("--split", v)) g_options.split = std::max(1, std::atoi(v.c_str()));
+    else if (value("--split-pause-ms", v)) g_options.splitPauseMs = std::atoi(v.c_str());
+    else if (value("--garbage", v)) g_options.garbage = std::atoi(v.c_str());
+    else if (value("--close-after", v)) g_options.closeAfter = std::atoi(v.c_str());
+    else if (a == "--reverse") g_options.reverse = true;
+    else if (a == "--join") g_options.join = true;
+    else if (a == "--silent") g_options.silent = true;
+    else if (a == "--no-listen") g_options.noListen = true;
+    else if (a == "--ignore-term") g_options.ignoreTerm = true;
+    else return false;
+    return true;
+}
+
+uint64_t nowMs()
+{
+    using namespace std::chrono;
+    return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+void pauseMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+bool writePieces(platform::TcpSocket& socket, const std::vector<uint8_t>& bytes)
+{
+    size_t pieces = std::min<size_t>(static_cast<size_t>(g_options.split), bytes.size());
+    size_t at = 0;
+    for (size_t i = 0; i < pieces; ++i) {
+        size_t end = i + 1 == pieces ? bytes.size() : bytes.size() * (i + 1) / pieces;
+        if (!socket.sendAll(bytes.data() + at, end - at, 5000)) return false;
+        at = end;
+        if (i + 1 < pieces) pauseMs(g_options.splitPauseMs);
+    }
+    return true;
+}
+
+struct Due {
+    int32_t id;
+    std::vector<uint8_t> bytes;
+    uint64_t atMs;
+};
+
+// Serves one client until it goes (or --close-after says so).
+void serve(platform::TcpSocket& socket)
+{
+    socket.setNonBlocking(true);
+    socket.setNoDelay(true);
+    transerv::RequestReader reader;
+    std::vector<Due> due;
+    int received = 0;
+    bool garbageSent = false;
+    uint8_t buffer[4096];
+    for (;;) {
+        platform::SocketReadiness ready = socket.poll(false, 10);
+        if (ready.readable || ready.failed) {
+            platform::IoResult r = socket.recv(buffer, sizeof buffer);
+            if (r.status == platform::IoStatus::Closed || r.status == platform::IoStatus::Error) return;
+            if (r.status == platform::IoStatus::Ok) reader.append(buffer, r.bytes);
+        }
+        transerv::Request request;
+        for (;;) {
+            transerv::RequestReader::Result res = reader.next(request);
+            if (res == transerv::RequestReader::Result::NeedMore) break;
+            if (res == transerv::RequestReader::Result::Malformed) {
+                logLine("malformed request stream");
+                return;
+            }
+            ++received;
+            logLine("request id=%d source=0x%08x target=0x%08x text=%s", request.id, request.source, request.target,
+                    unicodeToUtf8(request.text.c_str()).c_str());
+            if (g_options.silent) continue;
+            uint64_t filler = static_cast<uint64_t>(request.target) << 32 | request.source;
+            due.push_back({request.id, transerv::encodeReply(request.id, transerv::translateText(request), filler),
+                           nowMs() + static_cast<uint64_t>(g_options.delayMs)});
+        }
+        size_t ripe = 0;
+        while (ripe < due.size() && due[ripe].atMs <= nowMs()) ++ripe;
+        while (ripe >= static_cast<size_t>(g_options.batch)) {
+            std::vector<Due> batch(due.begin(), due.begin() + g_options.batch);
+            due.erase(due.begin(), due.begin() + g_options.batch);
+            ripe -= static_cast<size_t>(g_options.batch);
+            if (g_options.reverse) std::reverse(batch.begin(), batch.end());
+            if (g_options.garbage > 0 && !garbageSent) {
+                garbageSent = true;
+                std::vector<uint8_t> junk(static_cast<size_t>(g_options.garbage), 0x41);
+                if (!socket.sendAll(junk.data(), junk.size(), 5000)) return;
+                logLine("garbage bytes=%d", g_options.garbage);
+            }
+            std::vector<uint8_t> joined;
+            for (const Due& d : batch) {
+                logLine("reply id=%d", d.id);
+                if (g_options.join) {
+                    joined.insert(joined.end(), d.bytes.begin(), d.bytes.end());
+                } else if (!writePieces(socket, d.bytes)) {
+                    return;
+                }
+            }
+            if (g_options.join && !writePieces(socket, joined)) return;
+        }
+        if (g_options.closeAfter > 0 && received >= g_options.closeAfter && due.empty()) {
+            logLine("closing after %d requests", received);
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (!applyOption(argv[i])) {
+            std::fprintf(stderr, "zq-fake-transerv: unknown option '%s'\n", argv[i]);
+            return 2;
+        }
+    }
+    if (!g_options.dir.empty()) {
+        std::string folder = g_options.dir;
+        if (folder.back() != '/') folder += '/';
+        std::ifstream in(folder + kOptionsFile);
+        for (std::string line; std::getline(in, line);) {
+            while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+            if (!line.empty() && line[0] != '#' && !applyOption(line))
+                std::fprintf(stderr, "zq-fake-transerv: unknown option '%s' in %s\n", line.c_str(), kOptionsFile);
+        }
+    }
+    if (g_options.port < 0 || g_options.port > 65535) {
+        std::fprintf(stderr, "usage: zq-fake-transerv -p=PORT [-d=INSTALL_FOLDER] [options]\n");
+        return 2;
+    }
+    if (g_options.ignoreTerm) std::signal(SIGTERM, SIG_IGN);
+    if (!g_options.log.empty()) g_log = std::fopen(g_options.log.c_str(), "a");
+    logLine("start pid=%d port=%d dir=%s", static_cast<int>(::getpid()), g_options.port, g_options.dir.c_str());
+
+    // The lock comes before the port: a client that sees it held knows a server is there.
+    std::unique_ptr<platform::NamedLock> lock = platform::NamedLock::tryAcquire(kLockName);
+    if (!lock) {
+        logLine("lock held by another server");
+        return 3;
+    }
+    if (g_options.noListen) {
+        logLine("not listening");
+        for (;;) pauseMs(1000);
+    }
+    platform::TcpListener listener;
+    if (!listener.listen(static_cast<uint16_t>(g_options.port))) {
+        logLine("cannot listen on port %d", g_options.port);
+        return 4;
+    }
+    if (!g_options.portFile.empty()) {
+        std::ofstream out(g_options.portFile);
+        out << listener.port() << "\n";
+    }
+    logLine("listening port=%d", listener.port());
+    for (;;) {
+        std::unique_ptr<platform::TcpSocket> client = listener.accept(1000);
+        if (!client) continue;
+        logLine("accepted");
+        serve(*client);
+        logLine("closed");
+    }
+}
