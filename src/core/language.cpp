@@ -176,15 +176,8 @@ std::vector<std::string> LanguageManager::preloadedSectionNames()
 {
     std::vector<std::string> names = {"intro",   "gt_0000", "gt_1010", "gt_2000",  "gt_2310", "gt_2400",
                                       "gt_5000", "gt_5400", "skilname", "chat",    "options"};
-    char buf[16];
-    for (int i = 1; i <= 6; ++i) {
-        std::snprintf(buf, sizeof buf, "%dgen", i);
-        names.push_back(buf);
-    }
-    for (int i = 1; i <= 46; ++i) {
-        std::snprintf(buf, sizeof buf, "skill%02d", i);
-        names.push_back(buf);
-    }
+    for (int i = 1; i <= 6; ++i) names.push_back(std::to_string(i) + "gen");
+    for (int i = 1; i <= 46; ++i) names.push_back((i < 10 ? "skill0" : "skill") + std::to_string(i));
     return names;
 }
 

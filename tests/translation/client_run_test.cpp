@@ -11,6 +11,17 @@
 namespace translation_test {
 namespace {
 
+// How many running processes were started from this program path.
+int processesRunning(const std::string& program)
+{
+    int n = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::string cmdline = testkit::readTextFile(entry.path().string() + "/cmdline");
+        if (cmdline.compare(0, program.size() + 1, program + std::string(1, '\0')) == 0) ++n;
+    }
+    return n;
+}
+
 // An install folder for the client program: the demo install's files (linked) with the fake
 // server as "TranServ", and a configuration naming the server's port.
 struct ClientRun : LinkFixture {
@@ -46,8 +57,9 @@ TEST_F(ClientRun, ClientStartsTheServerAndLeavesNoProcessBehind)
     EXPECT_NE(log.find("LanguageTranslationServer::install: started '" + install.path() + "/TranServ'"),
               std::string::npos)
         << log;
-    EXPECT_NE(serverLog().find("start pid="), std::string::npos);
-    // The server held its lock while it ran; the client ended it on its way out.
+    // The client ended the server on its way out: no process of that program is left, and its lock
+    // is free.
+    EXPECT_EQ(processesRunning(install.path() + "/TranServ"), 0);
     EXPECT_FALSE(platform::NamedLock::isHeld(LanguageTranslationServer::kServerLockName));
 }
 

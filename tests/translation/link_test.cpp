@@ -164,7 +164,7 @@ TEST_F(LinkFixture, SpeakersOfTheUsersLanguageNeedNoTranslation)
     ASSERT_TRUE(startConnected());
     EXPECT_FALSE(LTS::setSourceLanguage("enu"));
     EXPECT_EQ(LTS::translate(nullptr, u"hello", record, &got, 1), -1);
-    EXPECT_NE(serverLog().find("accepted"), std::string::npos);
+    EXPECT_TRUE(serverLogHas("accepted")) << serverLog();  // the server notes it after the connect
     EXPECT_EQ(serverLog().find("request"), std::string::npos) << serverLog();
 }
 
