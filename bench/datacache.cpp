@@ -3,10 +3,10 @@
 // with a cache too small for the items so that most fetches miss and evict.
 //
 //   cmake --build build --target bench_datacache && build/bench/bench_datacache
-#include "core/cdhdcache.h"
-#include "core/filemanager.h"
-#include "core/config.h"
-#include "core/report.h"
+#include "base/report.h"
+#include "config/config.h"
+#include "data/cdhdcache.h"
+#include "data/filemanager.h"
 #include "datagen/datafiles.h"
 
 #include <benchmark/benchmark.h>
@@ -53,8 +53,8 @@ void startCache(bool inPlace, int32_t cacheMb)
     std::string install = (g_root / (inPlace ? "install" : "install-no-art")).string();
     FileManager::useInstallFolder(install);
     FileManager::useCdFolder((g_root / "cd").string());
-    config().hdConfig = inPlace ? HdConfig::MaxHD : HdConfig::CachedHD;
-    config().CacheSize = cacheMb;
+    dataSettings().hdConfig = inPlace ? HdConfig::MaxHD : HdConfig::CachedHD;
+    dataSettings().CacheSize = cacheMb;
     FileManager::startup();
     CDHDCache::startup();
     CDHDCache::Init();

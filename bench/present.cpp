@@ -2,13 +2,13 @@
 // backend and on SDL's dummy video driver, windowed (5-5-5 to the surface) and full screen (5-5-5
 // converted to 5-6-5). Each reports microseconds per frame and its ratio to a plain memcpy of the
 // frame ("x_memcpy").
-#include "core/mainwindow.h"
-#include "core/config.h"
-#include "core/surfaces.h"
-#include "core/window_hooks.h"
+#include "config/config.h"
 #include "platform/display.h"
 #include "platform/events.h"
 #include "platform/system.h"
+#include "window/mainwindow.h"
+#include "window/surfaces.h"
+#include "window/window_hooks.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>

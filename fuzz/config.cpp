@@ -1,5 +1,5 @@
 // Fuzzes the configuration reader: any bytes as the text of "zq.cfg" and of a login server file.
-#include "core/config.h"
+#include "config/config.h"
 
 #include <cstddef>
 #include <cstdint>

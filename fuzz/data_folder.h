@@ -2,7 +2,7 @@
 // files, and reading every byte the cache hands out.
 #pragma once
 
-#include "core/cdhdcache.h"
+#include "data/cdhdcache.h"
 
 #include <cstdint>
 #include <cstdlib>

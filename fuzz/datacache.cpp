@@ -5,10 +5,10 @@
 //
 // Input: byte 0 = mode (bit 0: through the cache; bits 1-3: which pair), bytes 1-4 = the index
 // file's length (little-endian), then the index file, then the data file.
-#include "core/cdhdcache.h"
-#include "core/filemanager.h"
-#include "core/config.h"
-#include "core/report.h"
+#include "base/report.h"
+#include "config/config.h"
+#include "data/cdhdcache.h"
+#include "data/filemanager.h"
 #include "data_folder.h"
 
 #include <cstdint>
@@ -77,8 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     writeFile(where + "/" + kDataFiles[indexFile].name, index, indexLength);
     writeFile(where + "/" + kDataFiles[indexFile + 1].name, items, itemsLength);
 
-    config().hdConfig = throughCache ? HdConfig::CachedHD : HdConfig::MaxHD;
-    config().CacheSize = 1;
+    dataSettings().hdConfig = throughCache ? HdConfig::CachedHD : HdConfig::MaxHD;
+    dataSettings().CacheSize = 1;
     CDHDCache::startup();
     CDHDCache::Init();
 

@@ -2,7 +2,7 @@
 // entered recursively, chunks read as strings and integers, blocks left with and without the
 // check for unread data). Damaged input must give a failed reader, never a crash or a read
 // outside the buffer.
-#include "core/iff.h"
+#include "base/iff.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // Fuzzes the language section reader and the lookups over what it read.
-#include "core/language.h"
+#include "language/language.h"
 
 #include <cstddef>
 #include <cstdint>

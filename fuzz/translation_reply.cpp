@@ -1,7 +1,7 @@
 // Fuzz target for the translation server's replies: arbitrary bytes arrive in pieces whose size
 // the first byte picks, and every whole reply is taken after each piece. Nothing may crash, read
 // outside the buffer or let the buffer grow past one reply's worth of unread bytes plus a piece.
-#include "core/translation_server.h"
+#include "language/translation_server.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,11 +1,11 @@
 // Fuzz target for the patch file: the input is "verdata.mul". It is loaded the way the client
 // loads it at start-up (item patches into the patch table, group patches into the kept tables),
 // and then every patched item and record is fetched through the data cache and read to its end.
-#include "core/cdhdcache.h"
-#include "core/filemanager.h"
-#include "core/hdconfig.h"
-#include "core/report.h"
-#include "core/verdata.h"
+#include "base/report.h"
+#include "data/cdhdcache.h"
+#include "data/data_settings.h"
+#include "data/filemanager.h"
+#include "data/verdata.h"
 #include "data_folder.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // zq: the Orvane Online client.
-#include "core/lifecycle.h"
-#include "core/options.h"
-#include "core/winmain.h"
+#include "app/winmain.h"
+#include "base/lifecycle.h"
+#include "base/options.h"
 #include "platform/clock.h"
 #include "platform/dirs.h"
 #include "platform/display.h"

@@ -1,6 +1,6 @@
 #include "net/builders.h"
 
-#include "core/report.h"
+#include "base/report.h"
 #include "net/client_sock.h"
 #include "net/key_material.h"
 #include "net/net_hooks.h"

@@ -1,6 +1,6 @@
 #include "net/client_sock.h"
 
-#include "core/report.h"
+#include "base/report.h"
 #include "net/huffman.h"
 #include "net/key_material.h"
 #include "net/message_catalogue.h"

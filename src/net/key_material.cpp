@@ -1,6 +1,6 @@
 #include "net/key_material.h"
 
-#include "core/report.h"
+#include "base/report.h"
 
 #include <fstream>
 #include <iterator>

@@ -1,6 +1,6 @@
 #include "net/net_hooks.h"
 
-#include "core/report.h"
+#include "base/report.h"
 #include "net/builders.h"
 #include "net/client_sock.h"
 

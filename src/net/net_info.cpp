@@ -1,7 +1,7 @@
 #include "net/net_info.h"
 
-#include "core/report.h"
-#include "core/winmain.h"
+#include "base/options.h"
+#include "base/report.h"
 #include "net/client_sock.h"
 #include "net/key_material.h"
 

@@ -1,6 +1,6 @@
 #include "net/packet_manager.h"
 
-#include "core/report.h"
+#include "base/report.h"
 #include "net/packet_lengths.h"
 
 #include <cstring>

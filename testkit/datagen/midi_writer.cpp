@@ -1,6 +1,6 @@
 #include "datagen/midi_writer.h"
 
-#include "core/songs.h"
+#include "audio/songs.h"
 #include "datagen/file_out.h"
 
 #include <algorithm>

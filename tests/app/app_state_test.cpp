@@ -1,12 +1,12 @@
 // The application object's state: targeting, the world reset, the ring-buffer clear, the character
 // dispatcher, paths and the out-of-memory end.
-#include "core/app.h"
-#include "core/app_hooks.h"
-#include "core/config.h"
-#include "core/filemanager.h"
-#include "core/surfaces.h"
-#include "core/window_hooks.h"
+#include "appstate/app.h"
+#include "appstate/app_hooks.h"
+#include "config/config.h"
+#include "data/filemanager.h"
 #include "platform/system.h"
+#include "window/surfaces.h"
+#include "window/window_hooks.h"
 
 #include "support/temp_dir.h"
 

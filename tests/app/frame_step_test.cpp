@@ -1,7 +1,7 @@
-#include "core/app.h"
-#include "core/config.h"
-#include "core/mainloop.h"
-#include "core/services.h"
+#include "app/mainloop.h"
+#include "app/services.h"
+#include "appstate/app.h"
+#include "config/config.h"
 #include "platform/events.h"
 #include "platform/system.h"
 

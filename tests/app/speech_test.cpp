@@ -1,11 +1,11 @@
 // The speech allowance and queue on the manual clock, the word lists and masking, and the name rules.
-#include "core/app.h"
-#include "core/app_hooks.h"
-#include "core/config.h"
-#include "core/config_file.h"
-#include "core/filemanager.h"
-#include "core/speech.h"
-#include "core/unicode.h"
+#include "app/speech.h"
+#include "appstate/app.h"
+#include "appstate/app_hooks.h"
+#include "base/unicode.h"
+#include "config/config.h"
+#include "config/config_file.h"
+#include "data/filemanager.h"
 #include "platform/system.h"
 
 #include "support/files.h"

@@ -1,11 +1,11 @@
 // The client's start-up and shutdown, run as a real process.
-#include "core/winmain.h"
+#include "app/winmain.h"
 #include "platform/named_lock.h"
 
 #include "support/demo_install.h"
 #include "support/files.h"
-#include "support/temp_dir.h"
 #include "support/process.h"
+#include "support/temp_dir.h"
 #include "support/test_env.h"
 
 #include <chrono>

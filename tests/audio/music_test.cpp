@@ -1,8 +1,8 @@
 // The music manager on a manual clock and the headless mixer: the 10-second rule, the fade before the
 // next song, the automatic choice every 36 calls, and the sequence after a natural end only.
-#include "core/lifecycle.h"
-#include "core/config.h"
-#include "core/music.h"
+#include "audio/music.h"
+#include "base/lifecycle.h"
+#include "config/config.h"
 #include "platform/clock.h"
 #include "platform/events.h"
 

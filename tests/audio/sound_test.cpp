@@ -2,9 +2,9 @@
 // stealing, the ambient stream's fades, the master volume, sound off, and the items it is given.
 #include "audio_helpers.h"
 
-#include "core/lifecycle.h"
-#include "core/config.h"
-#include "core/sound.h"
+#include "audio/sound.h"
+#include "base/lifecycle.h"
+#include "config/config.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
 

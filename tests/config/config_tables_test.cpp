@@ -1,9 +1,9 @@
 // The option tables: accessors, side effects and the whole-file writers.
-#include "core/app.h"
-#include "core/config.h"
-#include "core/config_hooks.h"
-#include "core/config_tables.h"
-#include "core/winmain.h"
+#include "app/winmain.h"
+#include "appstate/app.h"
+#include "config/config.h"
+#include "config/config_hooks.h"
+#include "config/config_tables.h"
 #include "platform/system.h"
 
 #include "support/files.h"

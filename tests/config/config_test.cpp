@@ -1,10 +1,10 @@
 // The configuration reader, setter and single-key writers, on files in a private config folder.
-#include "core/app.h"
-#include "core/config.h"
-#include "core/config_file.h"
-#include "core/config_hooks.h"
-#include "core/filemanager.h"
-#include "core/winmain.h"
+#include "app/winmain.h"
+#include "appstate/app.h"
+#include "config/config.h"
+#include "config/config_file.h"
+#include "config/config_hooks.h"
+#include "data/filemanager.h"
 #include "platform/credential_store.h"
 #include "platform/system.h"
 
@@ -80,7 +80,7 @@ TEST_F(ConfigFixture, ReaderTokenRules)
     EXPECT_EQ(config().PlayerName, "Sir Robin of Camelot");  // blanks stay in a value
     EXPECT_EQ(config().AcctID, "");
     EXPECT_EQ(config().LastTip, 12);
-    EXPECT_EQ(config().CacheSize, 0);
+    EXPECT_EQ(dataSettings().CacheSize, 0);
 }
 
 TEST_F(ConfigFixture, ValueForms)
@@ -116,7 +116,7 @@ TEST_F(ConfigFixture, ValueForms)
     EXPECT_TRUE(c.GDIFullScreen);
     EXPECT_EQ(c.DefaultChar, 0);
     EXPECT_EQ(c.NextLoginKey, 44);
-    EXPECT_EQ(c.hdConfig, HdConfig::CachedHD);
+    EXPECT_EQ(dataSettings().hdConfig, HdConfig::CachedHD);
     EXPECT_EQ(c.CircleTransX, 10);
     EXPECT_EQ(c.CircleTransY, 20);
     EXPECT_EQ(c.TranslationServerAddress, 0x0A000001u);
@@ -137,7 +137,7 @@ TEST_F(ConfigFixture, ValueForms)
     EXPECT_FALSE(config().GDIFullScreen);  // given explicitly: "gdi" does not turn it on
     EXPECT_EQ(config().TranslationServerAddress, 0x7F000001u);
     EXPECT_EQ(config().TranslationServerPort, 28888);
-    EXPECT_EQ(config().hdConfig, HdConfig::MaxHD);
+    EXPECT_EQ(dataSettings().hdConfig, HdConfig::MaxHD);
 }
 
 TEST_F(ConfigFixture, PerCharacterFileOverridesButSkipsItsKeys)

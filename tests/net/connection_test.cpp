@@ -1,7 +1,7 @@
 // The connection object over real loopback sockets: the seed, the send buffer's edge, partial
 // sends of the game stream, a lost connection and the retry, the key file refusal.
-#include "core/report.h"
-#include "core/services.h"
+#include "app/services.h"
+#include "base/report.h"
 #include "net/builders.h"
 #include "net/client_sock.h"
 #include "net/message_catalogue.h"

@@ -1,12 +1,11 @@
 // The application's log-in flow against the test shard over loopback: the login-server lists with
 // unreachable entries, the waiting boxes, the account log-in and what is remembered of it; and the
 // messages the application sends itself (war mode, text commands).
-#include "core/app.h"
-#include "core/app_hooks.h"
-#include "core/config.h"
-#include "core/filemanager.h"
-#include "core/login.h"
-#include "core/window_hooks.h"
+#include "app/login.h"
+#include "appstate/app.h"
+#include "appstate/app_hooks.h"
+#include "config/config.h"
+#include "data/filemanager.h"
 #include "net/builders.h"
 #include "net/client_sock.h"
 #include "net/message_catalogue.h"
@@ -19,6 +18,7 @@
 #include "support/files.h"
 #include "support/test_env.h"
 #include "test_hooks.h"
+#include "window/window_hooks.h"
 
 #include <chrono>
 #include <filesystem>

@@ -1,11 +1,11 @@
 // The hardware profile, the version constants and the integer ring.
-#include "core/hwprofile.h"
-#include "core/intring.h"
-#include "core/version.h"
-#include "core/window_hooks.h"
+#include "base/intring.h"
 #include "platform/settings.h"
 #include "platform/sysinfo.h"
 #include "platform/system.h"
+#include "window/hwprofile.h"
+#include "window/version.h"
+#include "window/window_hooks.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

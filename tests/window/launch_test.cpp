@@ -1,9 +1,9 @@
 // Starting programs and the browser: argument vectors, no shell, reaped children.
-#include "core/launch.h"
-#include "core/mainwindow.h"
-#include "core/window_hooks.h"
 #include "platform/process.h"
 #include "platform/system.h"
+#include "window/launch.h"
+#include "window/mainwindow.h"
+#include "window/window_hooks.h"
 
 #include "support/files.h"
 #include "support/temp_dir.h"

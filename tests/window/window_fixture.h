@@ -1,16 +1,16 @@
 // A headless main window with every hook of the window recorded, for the window's tests.
 #pragma once
 
-#include "core/mainwindow.h"
-#include "core/surfaces.h"
-#include "core/window_hooks.h"
-#include "core/config.h"
+#include "config/config.h"
 #include "platform/display.h"
 #include "platform/events.h"
 #include "platform/headless.h"
 #include "platform/keys.h"
 #include "platform/system.h"
 #include "platform/window.h"
+#include "window/mainwindow.h"
+#include "window/surfaces.h"
+#include "window/window_hooks.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>

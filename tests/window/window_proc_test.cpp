@@ -1,8 +1,8 @@
 // The main window's creation and its procedure: every message with an effect that can be seen.
 #include "window_fixture.h"
 
-#include "core/services.h"
-#include "core/config.h"
+#include "app/services.h"
+#include "config/config.h"
 #include "platform/message_box.h"
 #include "platform/process.h"
 

@@ -1,10 +1,10 @@
 #include "datafiles.h"
 
-#include "core/cdhdcache.h"
-#include "core/filemanager.h"
-#include "core/config.h"
-#include "core/report.h"
-#include "core/verdata.h"
+#include "base/report.h"
+#include "config/config.h"
+#include "data/cdhdcache.h"
+#include "data/filemanager.h"
+#include "data/verdata.h"
 
 #include <climits>
 #include <openssl/evp.h>
@@ -48,8 +48,8 @@ void openDataFiles(const DataFolders& folders)
     if (!folders.cd.empty()) {
         // Files missing from the install folder come from the second one through the cache.
         FileManager::useCdFolder(folders.cd);
-        config().hdConfig = HdConfig::CachedHD;
-        config().CacheSize = kInspectCacheSize;
+        dataSettings().hdConfig = HdConfig::CachedHD;
+        dataSettings().CacheSize = kInspectCacheSize;
     }
     FileManager::startup();
     CDHDCache::startup();

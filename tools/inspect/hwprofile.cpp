@@ -2,7 +2,7 @@
 // stored one (which decides whether it is sent to the server again) is the same.
 #include "verbs.h"
 
-#include "core/hwprofile.h"
+#include "window/hwprofile.h"
 #include "platform/dirs.h"
 #include "platform/system.h"
 

@@ -1,7 +1,7 @@
 // zq-inspect item: one item of a data file exactly as CDHDCache::GetCacheItem returns it.
 #include "datafiles.h"
 
-#include "core/cdhdcache.h"
+#include "data/cdhdcache.h"
 
 #include <cstdio>
 

@@ -2,7 +2,7 @@
 // CDHDCache::GetIndexRecord returns it.
 #include "datafiles.h"
 
-#include "core/cdhdcache.h"
+#include "data/cdhdcache.h"
 
 #include <cstdio>
 

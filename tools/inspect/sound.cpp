@@ -5,8 +5,8 @@
 #include "datafiles.h"
 #include "verbs.h"
 
-#include "core/cdhdcache.h"
-#include "core/sound.h"
+#include "audio/sound.h"
+#include "data/cdhdcache.h"
 #include "platform/wav.h"
 
 #include <cmath>

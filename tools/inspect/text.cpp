@@ -1,9 +1,9 @@
 // zq-inspect text: one text of a language section, as the client finds it.
 #include "verbs.h"
 
-#include "core/language.h"
-#include "core/unicode.h"
-#include "core/winmain.h"
+#include "app/winmain.h"
+#include "base/unicode.h"
+#include "language/language.h"
 
 #include <cstdio>
 

@@ -19,7 +19,7 @@
 //   --ignore-term       ignore SIGTERM (a server that does not end when asked)
 #include "peers/transerv/transerv_wire.h"
 
-#include "core/unicode.h"
+#include "base/unicode.h"
 #include "platform/named_lock.h"
 #include "platform/tcp_socket.h"
 

@@ -1,6 +1,6 @@
 #include "peers/transerv/transerv_wire.h"
 
-#include "core/unicode.h"
+#include "base/unicode.h"
 #include "datagen/language_files.h"
 
 namespace transerv {

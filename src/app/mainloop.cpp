@@ -1,0 +1,76 @@
+#include "app/mainloop.h"
+
+#include "app/services.h"
+#include "platform/events.h"
+
+MainLoop::MainLoop(CApp& app) : m_app(app) {}
+
+void MainLoop::begin()
+{
+    m_baseTick = m_app.clock().ticks();
+    m_startTick = m_baseTick;
+}
+
+bool MainLoop::pass()
+{
+    Services& s = services();
+    uint32_t interval = m_app.frameInterval();
+
+    if (m_exitAfterMs >= 0 && !m_quitPosted && m_app.clock().ticks() - m_startTick >= static_cast<uint32_t>(m_exitAfterMs)) {
+        m_quitPosted = true;
+        platform::postQuit(0);
+    }
+
+    // 1. Window messages. A key that makes an accelerator command is still dispatched as a key.
+    platform::Event event;
+    while (platform::pollEvent(event)) {
+        if (event.kind == platform::EventKind::Quit) {
+            m_exitCode = static_cast<int>(event.wParam);
+            return false;
+        }
+        if (s.translateAccelerator) s.translateAccelerator(event);
+        if (s.dispatchEvent) s.dispatchEvent(event);
+        callService(s.soundUpdate);
+        callService(s.translationPoll);
+    }
+
+    // 2. The network links, then the sound streams again.
+    callService(s.pollConnection);
+    callService(s.pollMessenger);
+    callService(s.soundUpdate);
+
+    // 3. Pacing.
+    uint32_t now = m_app.clock().ticks();
+    uint32_t elapsed = now - m_baseTick;
+    if (elapsed < interval) {
+        // not due yet
+    } else if (elapsed < 2 * interval) {
+        m_app.Update(false);
+        m_baseTick += interval;
+    } else {
+        if (m_app.frameSkipping()) m_app.Update(true);
+        m_app.Update(false);
+        m_baseTick = now;
+    }
+    return true;
+}
+
+void MainLoop::waitForWork()
+{
+    uint32_t interval = m_app.frameInterval();
+    uint32_t now = m_app.clock().ticks();
+    uint32_t elapsed = now - m_baseTick;
+    uint32_t timeout = elapsed < interval ? interval - elapsed : 0;
+    if (m_exitAfterMs >= 0 && !m_quitPosted) {
+        uint32_t ran = now - m_startTick;
+        uint32_t left = ran < static_cast<uint32_t>(m_exitAfterMs) ? static_cast<uint32_t>(m_exitAfterMs) - ran : 0;
+        if (left < timeout) timeout = left;
+    }
+    if (timeout > 0) platform::waitForEvents(timeout);
+}
+
+int MainLoop::run()
+{
+    while (pass()) waitForWork();
+    return m_exitCode;
+}

@@ -1,0 +1,38 @@
+// The main loop: drains window messages, polls the network links and the sound streams, and paces
+// the frame step at the frame interval with a catch-up rule.
+#pragma once
+
+#include "appstate/app.h"
+
+#include <cstdint>
+
+class MainLoop {
+public:
+    explicit MainLoop(CApp& app);
+
+    // Takes the base tick; call just before the loop starts.
+    void begin();
+
+    // One pass; false once the quit message has been taken (its code is in exitCode()).
+    bool pass();
+
+    // Waits until the next event or the next due step, so that an idle client does not spin.
+    void waitForWork();
+
+    // Runs passes until the quit message; returns its exit code.
+    int run();
+
+    // Posts the quit message once the loop has run this long (-1: never).
+    void setExitAfterMs(long ms) { m_exitAfterMs = ms; }
+
+    int exitCode() const { return m_exitCode; }
+    uint32_t baseTick() const { return m_baseTick; }
+
+private:
+    CApp& m_app;
+    uint32_t m_baseTick = 0;
+    uint32_t m_startTick = 0;
+    long m_exitAfterMs = -1;
+    bool m_quitPosted = false;
+    int m_exitCode = 0;
+};

@@ -1,0 +1,99 @@
+#include "app/services.h"
+
+#include "appstate/app.h"
+#include "appstate/app_hooks.h"
+#include "audio/music.h"
+#include "audio/sound.h"
+#include "config/config_hooks.h"
+#include "config/config_tables.h"
+#include "language/translation_server.h"
+#include "net/builders.h"
+#include "net/client_sock.h"
+#include "window/mainwindow.h"
+#include "window/window_hooks.h"
+
+Services& services()
+{
+    static Services s;
+    return s;
+}
+
+namespace {
+void setSoundEnabled(bool on)
+{
+    if (SoundManager* m = soundManager()) m->SetEnabled(on);
+}
+void setMusicEnabled(bool on)
+{
+    if (MusicManager* m = musicManager()) m->SetEnabled(on);
+}
+
+// The links between managers that are built: what the window and the configuration tell the others.
+void wireManagers()
+{
+    WindowHooks& w = windowHooks();
+    w.setSoundEnabled = setSoundEnabled;
+    w.setMusicEnabled = setMusicEnabled;
+    w.musicNotify = [](uint32_t wParam, int64_t lParam) {
+        platform::Event e;
+        e.kind = platform::EventKind::MciNotify;
+        e.wParam = wParam;
+        e.lParam = lParam;
+        onMusicNotifyEvent(e);
+    };
+    w.saveConfigOptions = SaveConfigOptions;
+
+    ConfigHooks& c = configHooks();
+    c.soundSetEnabled = setSoundEnabled;
+    c.musicSetEnabled = setMusicEnabled;
+    c.soundSetVolume = [](int v) {
+        if (SoundManager* m = soundManager()) m->SetVolume(v);
+    };
+    c.musicSetVolume = [](int v) {
+        if (MusicManager* m = musicManager()) m->SetVolume(v);
+    };
+    c.setFullScreenMode = SetFullScreenMode;
+
+    // The application object's answers to the window.
+    w.isInGame = [] { return theApp().inGame; };
+    w.isTargeting = [] { return theApp().targeting(); };
+    w.warState = [] { return theApp().warState; };
+    w.playerWarFlag = [] { return appHooks().playerWarFlag && appHooks().playerWarFlag(); };
+    w.toggleWarMode = [](int mode) { theApp().ToggleWarMode(mode); };
+    w.onChar = [](int code) { theApp().OnChar(code); };
+    w.sendTextCommand67 = CApp::SendTextCommand67;
+    w.installPath = [] { return CApp::get_HDpath(""); };
+    w.cdPath = [] { return CApp::get_CDpath(""); };
+    appHooks().addSystemText = [](const char* text) {
+        if (windowHooks().addSystemText) windowHooks().addSystemText(text);
+    };
+}
+}  // namespace
+
+void wireServices(Services& s)
+{
+    // Managers join here as they are built; until then their entries stay empty.
+    s.pollConnection = pollCurrentConnection;
+    s.sendKeepAlive = SendKeepAlive;
+    s.connectedToGameServer = [] {
+        CClientSock* sock = currentConnection();
+        return sock && sock->gameStreamFlag();
+    };
+    s.translateAccelerator = TranslateAccelerator;
+    s.dispatchEvent = [](const platform::Event& e) { MainWindowProc(e); };
+    s.translationPoll = LanguageTranslationServer::Packet::update;
+    // The link keeps its own copy of the translation settings.
+    configHooks().translationChanged = LanguageTranslationServer::readConfiguration;
+    configHooks().translationEnable = LanguageTranslationServer::readConfiguration;
+    // Until the gump pass draws frames (and presents them itself), the frame step presents the back
+    // buffer as it stands.
+    if (!s.drawFrame) s.drawFrame = PresentFrame;
+    s.soundUpdate = [] {
+        if (SoundManager* m = soundManager()) m->Update();
+    };
+    s.sendQueuedSpeech = CApp::SendQueuedSpeech;
+    s.musicUpdate = [] {
+        if (MusicManager* m = musicManager()) m->Update();
+    };
+    wireManagers();
+}

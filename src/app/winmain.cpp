@@ -1,0 +1,307 @@
+// The start-up order of the client, in one table. Each manager's shutdown is pushed right after
+// its start-up, so that the shutdowns run in exactly the reverse order at exit.
+#include "app/winmain.h"
+
+#include "app/mainloop.h"
+#include "app/services.h"
+#include "appstate/app.h"
+#include "appstate/app_hooks.h"
+#include "audio/music.h"
+#include "audio/sound.h"
+#include "base/lifecycle.h"
+#include "base/memory.h"
+#include "base/monitor.h"
+#include "base/report.h"
+#include "config/config.h"
+#include "data/cdhdcache.h"
+#include "data/filemanager.h"
+#include "data/verdata.h"
+#include "language/language.h"
+#include "net/net_info.h"
+#include "net/packet_manager.h"
+#include "platform/message_box.h"
+#include "platform/named_lock.h"
+#include "platform/system.h"
+#include "platform/window.h"
+#include "window/mainwindow.h"
+#include "window/version.h"
+#include "window/window_hooks.h"
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+MainLoop* g_mainLoop = nullptr;
+
+// Held for the whole run; the kernel drops them when the process ends, however it ends.
+std::unique_ptr<platform::NamedLock> g_windowClassLock;
+std::unique_ptr<platform::NamedLock> g_clientMappingLock;
+
+void startReport()
+{
+    ZQReport::start();
+    ZQReport::message("reached winmain!\n");
+}
+void stopReport() { ZQReport::stop(); }
+
+// Another client's window exists: tell the user and end through the exit handlers, code 0.
+void refuseSecondWindow()
+{
+    if (!platform::NamedLock::isHeld(kWindowClassName)) return;
+    platform::messageBox(refusal::kAnotherCopy, "", platform::MessageBoxIcon::Information);
+    lifecycle::exitRunningHandlers(0);
+}
+
+void startMemoryManager() { MemoryManager::start(); }
+void stopMemoryManager() { MemoryManager::shutdown(); }
+void createDebugObjectList() { DebugObjectList::create(); }
+void releaseDebugObjectList() { DebugObjectList::release(); }
+
+void startDebugMonitor()
+{
+    MonochromeMonitor::start();
+    MonochromeMonitor::setMode(2);
+}
+
+// --data DIR stands in for the install path the settings store would give ("ExePath").
+void startFileManager()
+{
+    if (!clientOptions().dataDir.empty()) FileManager::useInstallFolder(clientOptions().dataDir);
+    FileManager::startup();
+}
+
+void startPacketManager() { PacketManager::startup(); }
+
+void beginWinApp()
+{
+    ZQReport::message("CWinApp::startup(): begin.\n");
+    ClearWinAppState();
+}
+
+void startVersionManager() { CVersionManager::startup(); }
+void stopVersionManager() { CVersionManager::shutdown(); }
+
+// Another client process holds the client mapping: end at once, code 1, without exit handlers.
+void refuseSecondProcess()
+{
+    bool failed = false;
+    g_clientMappingLock = platform::NamedLock::tryAcquire(kClientMappingName, &failed);
+    if (g_clientMappingLock || failed) return;  // a lock that cannot be made is ignored
+    platform::messageBox(refusal::kAnotherInstance, "ERROR", platform::MessageBoxIcon::Error);
+    ZQReport::message("WinMain: %s\n", refusal::kAnotherInstance);
+    lifecycle::exitImmediately(1);
+}
+
+void refuseRunningPatcher()
+{
+    if (!platform::NamedLock::isHeld(kPatchMappingName)) return;
+    platform::messageBox(refusal::kPatchRunning, "ERROR", platform::MessageBoxIcon::Error);
+    ZQReport::message("WinMain: %s\n", refusal::kPatchRunning);
+    lifecycle::exitImmediately(1);
+}
+
+void refuseShallowDesktop()
+{
+    int bpp = platform::desktopMode().bitsPerPixel;
+    if (bpp <= 0) {
+        ZQReport::warning("WinMain: the desktop's colour depth is unknown; going on.\n");
+        return;
+    }
+    if (bpp >= 16) return;
+    platform::messageBox(refusal::kColorText, refusal::kColorCaption, platform::MessageBoxIcon::Error);
+    ZQReport::message("WinMain: %s\n", refusal::kColorCaption);
+    lifecycle::exitImmediately(1);
+}
+
+// The window class: while it is registered, a second client refuses to start.
+void registerWindowClass()
+{
+    g_windowClassLock = platform::NamedLock::tryAcquire(kWindowClassName);
+    if (!g_windowClassLock) ZQReport::warning("WinMain: cannot register the window class '%s'.\n", kWindowClassName);
+}
+
+void startApp() { CApp::startup(); }
+void stopApp() { CApp::shutdown(); }
+void startLanguages() { LanguageManager::startup(); }
+void stopLanguages() { LanguageManager::shutdown(); }
+
+// The intro plays on the first launch or when the configuration asks for it; the first launch is
+// then over for good.
+void playIntro()
+{
+    bool firstLaunch = config().ClientFirstLaunch;
+    if (config().ShowIntroAnim || firstLaunch) PlayIntroVideo();
+    if (firstLaunch) {
+        saveConfigDirective("ClientFirstLaunch", "no");
+        config().ClientFirstLaunch = false;
+    }
+}
+
+// Without a main window the client cannot run: a fatal report (its box, then the end).
+void createMainWindow()
+{
+    if (!CreateMainWindow()) ZQReport::fatal("WinMain: CreateMainWindow() failed: the client has no window.\n");
+}
+
+void loadAccelerators()
+{
+    LoadAcceleratorTable();
+    RestoreSavedCursor();
+}
+
+void startMusicManager() { createMusicManager(); }
+void stopMusicManager()
+{
+    if (MusicManager* m = musicManager()) m->Shutdown();
+}
+void startSoundManager() { createSoundManager(); }
+void stopSoundManager()
+{
+    if (SoundManager* s = soundManager()) s->Shutdown();
+}
+void initSound()
+{
+    if (SoundManager* s = soundManager()) s->Init();
+}
+void playStartSong()
+{
+    if (MusicManager* m = musicManager()) m->PlaySong(kFrontEndSong, true, false);
+}
+
+void takeBaseTick()
+{
+    if (g_mainLoop) g_mainLoop->begin();
+}
+
+void markShutdownStarted() { shutdownSequenceStarted = true; }
+
+// After the loop: the player and the speech line join this step when they are built.
+void deleteAfterLoopObjects()
+{
+    if (appHooks().deletePlayer) appHooks().deletePlayer();
+    if (appHooks().deleteInputWindow) appHooks().deleteInputWindow();
+    NetStartup::deleteConnectionAndNetInfo();
+}
+
+// A desktop exactly as large as the play area leaves no room to enlarge the window.
+void applyWindowResizingRule()
+{
+    platform::DesktopMode d = platform::desktopMode();
+    int w = 0, h = 0;
+    bool play800 = std::sscanf(config().GamePlayWindowSize.c_str(), "%dx%d", &w, &h) == 2 && w == 800 && h == 600;
+    if ((d.width == 640 && d.height == 480) || (d.width == 800 && d.height == 600 && play800))
+        config().AllowWindowResize = false;
+}
+
+// The software cursor takes the system cursor's place when there is one to draw.
+void enableSoftwareCursor()
+{
+    WindowHooks& h = windowHooks();
+    if (!h.drawCursor) return;
+    if (platform::systemCursorShown()) platform::showSystemCursor(false);
+    if (h.enableCursor) h.enableCursor(true);
+}
+
+// The order of start-up. Steps without `run` are filled in as their managers join the client.
+const StartupStep kStartupSteps[] = {
+    {1, "ZQReport::start", startReport, "ZQReport::stop", stopReport},
+    {2, "refuse a second client window", refuseSecondWindow, nullptr, nullptr},
+    {3, "MemoryManager::start", startMemoryManager, "MemoryManager::shutdown", stopMemoryManager},
+    {3, "debug object list", createDebugObjectList, "debug object list release", releaseDebugObjectList},
+    {4, "MonochromeMonitor::start", startDebugMonitor, nullptr, nullptr},
+    {5, "FileManager::startup", startFileManager, "FileManager::shutdown", FileManager::shutdown},
+    {6, "MouseManager::startup", nullptr, "MouseManager::shutdown", nullptr},
+    {7, "GraphicManager::startup", nullptr, "GraphicManager::shutdown", nullptr},
+    {8, "DrawMapThingie::Clear", nullptr, nullptr, nullptr},
+    {9, "DrawManager::startup", nullptr, nullptr, nullptr},
+    {10, "TextManager::startup", nullptr, "TextManager::shutdown", nullptr},
+    {11, "MapManager::startup", nullptr, nullptr, nullptr},
+    {12, "SkipDrawHandler::startup", nullptr, nullptr, nullptr},
+    {13, "CVersionManager::startup", startVersionManager, "CVersionManager::shutdown", stopVersionManager},
+    {14, "HueManager::startup", nullptr, nullptr, nullptr},
+    {15, "FontManager::startup", nullptr, "FontManager::shutdown", nullptr},
+    {16, "CObjectManager::startup", nullptr, "CObjectManager::shutdown", nullptr},
+    {17, "CGumpManager::startup", nullptr, "CGumpManager::shutdown", nullptr},
+    {18, "PacketManager::startup", startPacketManager, nullptr, nullptr},
+    {19, "CWinApp::startup", beginWinApp, nullptr, nullptr},
+    {20, "CDHDCache::startup", CDHDCache::startup, "CDHDCache::shutdown", CDHDCache::shutdown},
+    {21, "CApp::startup", startApp, "CApp::shutdown", stopApp},
+    {22, "MusicManager", startMusicManager, "MusicManager shutdown", stopMusicManager},
+    {23, "SoundManager::SoundManager", startSoundManager, "SoundManager::Shutdown", stopSoundManager},
+    {24, "PathManager::startup", nullptr, "PathManager::shutdown", nullptr},
+    {25, "HighlightedMobileList::Init", nullptr, nullptr, nullptr},
+    {26, "MdoreDanager::startup", nullptr, nullptr, nullptr},
+    {27, "RegionManager::startup", nullptr, nullptr, nullptr},
+    {28, "WeatherManager::startup", nullptr, "WeatherManager::shutdown", nullptr},
+    {29, "LoadAnimData", nullptr, nullptr, nullptr},
+    {30, "thelightthingie::startup", nullptr, "thelightthingie::shutdown", nullptr},
+    {31, "refuse a second client process", refuseSecondProcess, nullptr, nullptr},
+    {32, "refuse a running patcher", refuseRunningPatcher, nullptr, nullptr},
+    {33, "refuse a desktop below 16 bits per pixel", refuseShallowDesktop, nullptr, nullptr},
+    {34, "application-starting cursor", ShowAppStartingCursor, "kill the cursor timer", KillCursorTimer},
+    {35, "PlacementPreview::PlacementPreview", nullptr, nullptr, nullptr},
+    {37, "CApp::LoadLists", CApp::LoadLists, nullptr, nullptr},
+    {38, "window resizing rule", applyWindowResizingRule, nullptr, nullptr},
+    {39, "CDHDCache::Init", CDHDCache::Init, nullptr, nullptr},
+    {39, "LoadVersionFile", LoadVersionFile, nullptr, nullptr},
+    {39, "MouseManager::LoadCursors", nullptr, nullptr, nullptr},
+    {39, "CApp::LoadPlayerFile", CApp::LoadPlayerFile, nullptr, nullptr},
+    {39, "LoadSkillNames", nullptr, nullptr, nullptr},
+    {40, "register the window class", registerWindowClass, nullptr, nullptr},
+    {40, "create the main window", createMainWindow, nullptr, nullptr},
+    {41, "MouseManager::EnableCursor", enableSoftwareCursor, nullptr, nullptr},
+    {42, "SoundManager::Init", initSound, nullptr, nullptr},
+    {43, "CNetInfo", NetStartup::createNetInfo, nullptr, nullptr},
+    {44, "LanguageManager::startup", startLanguages, nullptr, nullptr},
+    {45, "PlayIntroVideo", playIntro, nullptr, nullptr},
+    {46, "CGMSSock", nullptr, nullptr, nullptr},
+    {47, "accelerator table 142", loadAccelerators, nullptr, nullptr},
+    {48, "GraphicManager::CreateMapGump", nullptr, nullptr, nullptr},
+    {49, "CInputWindow", nullptr, nullptr, nullptr},
+    {50, "CClientSock", NetStartup::createConnection, nullptr, nullptr},
+    {51, "menu check marks", SetMenuCheckMarks, nullptr, nullptr},
+    {52, "main loop base tick", takeBaseTick, nullptr, nullptr},
+    {52, "MusicManager::PlaySong 8", playStartSong, nullptr, nullptr},
+    {53, "shutdownSequenceStarted", nullptr, "set shutdownSequenceStarted", markShutdownStarted},
+};
+
+// After the main loop, in this order.
+const StartupStep kAfterLoopSteps[] = {
+    {1, "LanguageManager::shutdown", stopLanguages, nullptr, nullptr},
+    {2, "kill the cursor timer", KillCursorTimer, nullptr, nullptr},
+    {4, "delete the player, the speech line, the connection and CNetInfo", deleteAfterLoopObjects, nullptr, nullptr},
+    {5, "close the journal file", nullptr, nullptr, nullptr},
+};
+
+void runSteps(std::span<const StartupStep> steps)
+{
+    for (const StartupStep& step : steps) {
+        if (step.run) step.run();
+        if (step.shutdown) lifecycle::pushShutdown(step.shutdownName, step.shutdown);
+    }
+}
+
+}  // namespace
+
+std::span<const StartupStep> startupSteps() { return kStartupSteps; }
+std::span<const StartupStep> afterLoopSteps() { return kAfterLoopSteps; }
+
+int WinMain(const ClientOptions& options)
+{
+    setClientOptions(options);
+    wireServices(services());
+
+    MainLoop loop(theApp());
+    loop.setExitAfterMs(options.exitAfterMs);
+    g_mainLoop = &loop;
+
+    runSteps(kStartupSteps);
+
+    ZQReport::message("WinMain: just before main program loop.\n");
+    int code = loop.run();
+    g_mainLoop = nullptr;
+
+    runSteps(kAfterLoopSteps);
+    return code;
+}

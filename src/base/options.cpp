@@ -1,0 +1,108 @@
+#include "base/options.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+ClientOptions g_options;
+
+bool parseLong(const std::string& text, long& out)
+{
+    if (text.empty()) return false;
+    char* end = nullptr;
+    long v = std::strtol(text.c_str(), &end, 10);
+    if (*end != '\0' || v < 0) return false;
+    out = v;
+    return true;
+}
+
+bool parseDesktop(const std::string& text, platform::DesktopMode& out)
+{
+    int w = 0, h = 0, bpp = 0;
+    char extra = 0;
+    if (std::sscanf(text.c_str(), "%dx%dx%d%c", &w, &h, &bpp, &extra) != 3) return false;
+    if (w <= 0 || h <= 0 || bpp <= 0 || bpp > 32) return false;
+    out = platform::DesktopMode{w, h, bpp};
+    return true;
+}
+}  // namespace
+
+bool parseClientOptions(const std::vector<std::string>& args, ClientOptions& out, std::string& error)
+{
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& v) {
+            if (i + 1 >= args.size()) {
+                error = "option " + a + " needs a value";
+                return false;
+            }
+            v = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--help" || a == "-h") {
+            out.showHelp = true;
+        } else if (a == "--version") {
+            out.showVersion = true;
+        } else if (a == "--headless") {
+            out.headless = true;
+        } else if (a == "--data") {
+            if (!value(out.dataDir)) return false;
+        } else if (a == "--config") {
+            if (!value(out.configDir)) return false;
+        } else if (a == "--audio-out") {
+            if (!value(out.audioOut)) return false;
+        } else if (a == "--exit-after-ms") {
+            if (!value(v)) return false;
+            if (!parseLong(v, out.exitAfterMs)) {
+                error = "--exit-after-ms wants a number of milliseconds, not '" + v + "'";
+                return false;
+            }
+        } else if (a == "--screenshot-dir") {
+            if (!value(out.screenshotDir)) return false;
+        } else if (a == "--screenshot-last") {
+            if (!value(out.screenshotLast)) return false;
+        } else if (a == "--input-script") {
+            if (!value(out.inputScript)) return false;
+        } else if (a == "--virtual-clock") {
+            out.virtualClock = true;
+        } else if (a == "--desktop") {
+            if (!value(v)) return false;
+            if (!parseDesktop(v, out.desktop)) {
+                error = "--desktop wants WIDTHxHEIGHTxBITS, for example 800x600x16, not '" + v + "'";
+                return false;
+            }
+        } else {
+            error = "unknown option '" + a + "'";
+            return false;
+        }
+    }
+    if (!out.audioOut.empty() && !out.headless) {
+        error = "--audio-out works with --headless only";
+        return false;
+    }
+    return true;
+}
+
+const char* clientUsage()
+{
+    return "usage: zq [options]\n"
+           "\n"
+           "  --data DIR          the install folder that holds the game's data files\n"
+           "  --config DIR        where zq.cfg, login.cfg, macros and desktops live\n"
+           "                      (default: $XDG_CONFIG_HOME/zq)\n"
+           "  --headless          run without a window (for tests and scripts)\n"
+           "  --desktop WxHxBPP   the desktop the headless client reports (default 1024x768x32)\n"
+           "  --exit-after-ms N   quit after N milliseconds of main loop\n"
+           "  --input-script FILE replay the input in FILE (see the README's testing section)\n"
+           "  --screenshot-dir DIR  write every presented frame as DIR/frame-NNNNNN.png\n"
+           "  --screenshot-last FILE  write the last presented frame as PNG at exit\n"
+           "  --virtual-clock     time passes only while the client waits: a script replays\n"
+           "                      at full speed and the same way every run\n"
+           "  --audio-out FILE    (headless) write everything mixed as a 16-bit stereo WAV file\n"
+           "  --help              show this text\n"
+           "  --version           show the version\n";
+}
+
+const ClientOptions& clientOptions() { return g_options; }
+void setClientOptions(const ClientOptions& options) { g_options = options; }

@@ -1,0 +1,32 @@
+// The zq command line.
+#pragma once
+
+#include "platform/system.h"
+
+#include <string>
+#include <vector>
+
+struct ClientOptions {
+    std::string dataDir;      // --data DIR: the install folder with the data files
+    std::string configDir;    // --config DIR: zq.cfg, login.cfg, macros, desktops (default: XDG config)
+    bool headless = false;    // --headless: no window, frames kept in memory
+    long exitAfterMs = -1;    // --exit-after-ms N: post the quit message after N ms of main loop
+    std::string audioOut;     // --audio-out FILE (headless): everything mixed, as a 16-bit stereo WAV file
+    platform::DesktopMode desktop{1024, 768, 32};  // --desktop WxHxBPP: the headless desktop
+    std::string screenshotDir;   // --screenshot-dir DIR: every presented frame as DIR/frame-NNNNNN.png
+    std::string screenshotLast;  // --screenshot-last FILE: the last presented frame, written at exit
+    std::string inputScript;     // --input-script FILE: input replayed from a script
+    bool virtualClock = false;   // --virtual-clock: time passes only while the client waits
+    bool showHelp = false;
+    bool showVersion = false;
+};
+
+// Parses argv; false with a message in `error` for an unknown option or a bad value.
+bool parseClientOptions(const std::vector<std::string>& args, ClientOptions& out, std::string& error);
+
+const char* clientUsage();
+
+// The options the client was started with (WinMain sets them). Tools that use the client's readers
+// set them first.
+const ClientOptions& clientOptions();
+void setClientOptions(const ClientOptions& options);

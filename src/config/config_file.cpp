@@ -1,0 +1,296 @@
+// The configuration files on disk: CApp::readConfig, the single-key writers and the raw lookup.
+#include "config/config_file.h"
+
+#include "appstate/app.h"
+#include "base/memory.h"
+#include "base/report.h"
+#include "base/simplestring.h"
+#include "config/config.h"
+#include "config/passwords.h"
+#include "data/filemanager.h"
+#include "platform/atomic_file.h"
+#include "platform/dirs.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+const char* kGlobalConfig = "zq.cfg";
+
+bool readWholeFile(const std::string& path, std::string& out)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream s;
+    s << in.rdbuf();
+    out = s.str();
+    return true;
+}
+
+// A name taken into a folder path must stay one folder: no separators, no "." or "..", no control
+// characters. Shard names come from the server and character names from the user.
+bool safeFolderName(const std::string& name)
+{
+    if (name.empty() || name == "." || name == "..") return false;
+    for (unsigned char ch : name)
+        if (ch < 0x20 || ch == 0x7F || ch == '/' || ch == '\\') return false;
+    return true;
+}
+
+std::string lineKey(const std::string& line)
+{
+    std::string key, value;
+    splitConfigLine(line, key, value);
+    return key;
+}
+
+bool isRememberKey(const char* key)
+{
+    return equalsNoCase(key, "RememberAcctPW") || equalsNoCase(key, "AcctPassword") ||
+           equalsNoCase(key, "NumPassTries");
+}
+
+bool isOff(const char* value)
+{
+    return equalsNoCase(value, "no") || equalsNoCase(value, "off") || equalsNoCase(value, "false") ||
+           equalsNoCase(value, "0");
+}
+
+// The text of one key's line, spelled as in the key table.
+std::string keyLine(const char* key, const std::string& value)
+{
+    int row = findConfigKey(key);
+    return std::string(row >= 0 ? configKeyName(row) : key) + "=" + value + "\r\n";
+}
+
+struct FoundLine {
+    bool found = false;
+    size_t start = 0;
+    size_t next = 0;
+};
+
+FoundLine findKeyLine(const std::string& text, const char* key)
+{
+    FoundLine f;
+    forEachConfigLine(text, [&](size_t start, size_t next, const std::string& line) {
+        if (!f.found && equalsNoCase(lineKey(line).c_str(), key)) f = FoundLine{true, start, next};
+    });
+    return f;
+}
+
+// The value a password key is written with (always empty: the password goes to the store), and the
+// side effects of the remember keys on the store.
+std::string valueToWrite(const char* key, const char* value)
+{
+    PasswordKey pk;
+    if (passwordKeyOf(key, pk)) return storePasswordForWrite(pk, value ? value : "");
+    if (equalsNoCase(key, "RememberAcctPW") && isOff(value)) forgetAccountPassword();
+    return value ? value : "";
+}
+
+// The single-key rewrite: source and destination files, and whether the remember keys are left out.
+void saveDirective(const char* key, const char* value, const std::string& perCharRel, bool perCharNames)
+{
+    std::string v = valueToWrite(key, value);
+    std::string text;
+    bool fromPerChar = perCharNames && readClientFile(perCharRel, text);
+    bool haveSource = fromPerChar || readClientFile(kGlobalConfig, text);
+    std::string dest = perCharNames ? perCharRel : kGlobalConfig;
+    bool omit = isRememberKey(key) && (perCharNames || config().DontRememberPassword);
+    std::string line = omit ? std::string() : keyLine(key, v);
+
+    FoundLine f = haveSource ? findKeyLine(text, key) : FoundLine{};
+    std::string result;
+    if (f.found) {
+        result = text.substr(0, f.start) + line + text.substr(f.next);
+    } else {
+        if (omit) return;
+        // Appending: to the destination's own content (a new per-character file starts empty).
+        bool sourceIsDest = haveSource && (fromPerChar || !perCharNames);
+        result = (sourceIsDest ? text : std::string()) + line;
+    }
+    if (writeClientFile(dest, result, false)) return;
+    if (dest != kGlobalConfig) {
+        // The character's folder does not exist (yet): the global file takes the line.
+        std::string global;
+        readClientFile(kGlobalConfig, global);
+        FoundLine g = findKeyLine(global, key);
+        std::string globalResult = g.found ? global.substr(0, g.start) + line + global.substr(g.next) : global + line;
+        if (writeClientFile(kGlobalConfig, globalResult, false)) return;
+    }
+    ZQReport::error("saveConfigDirective: cannot open 'zq.cfg'. why? mode is 'wb'.\n");
+}
+
+}  // namespace
+
+void forEachConfigLine(const std::string& text,
+                       const std::function<void(size_t start, size_t next, const std::string& line)>& f)
+{
+    size_t i = 0;
+    while (i < text.size()) {
+        size_t start = i;
+        while (i < text.size() && text[i] != '\r' && text[i] != '\n') ++i;
+        std::string line = text.substr(start, i - start);
+        if (line.size() > CApp::kReadLineMax) line.resize(CApp::kReadLineMax);
+        if (i < text.size()) {
+            char first = text[i++];
+            char pair = first == '\r' ? '\n' : '\r';
+            if (i < text.size() && text[i] == pair) ++i;
+        }
+        f(start, i, line);
+    }
+}
+
+std::string clientFilePath(const std::string& relPath)
+{
+    return platform::joinPath(platform::userDir(platform::UserDir::Config), relPath);
+}
+
+bool readClientFile(const std::string& relPath, std::string& out)
+{
+    if (relPath.empty()) return false;
+    // The client writes these files itself, replacing them whole: its own copy is always the one.
+    if (platform::isRegularFile(clientFilePath(relPath))) return readWholeFile(clientFilePath(relPath), out);
+    uint8_t* bytes = nullptr;
+    long n = FileManager::load(relPath.c_str(), bytes);
+    if (n > 0) out.assign(reinterpret_cast<const char*>(bytes), static_cast<size_t>(n));
+    MemoryManager::FreeMem(bytes, "FileManager::load");
+    return n > 0;
+}
+
+bool writeClientFile(const std::string& relPath, const std::string& text, bool createFolder)
+{
+    std::string path = clientFilePath(relPath);
+    size_t slash = path.rfind('/');
+    if (slash != std::string::npos) {
+        std::string folder = path.substr(0, slash);
+        if (createFolder) platform::makeDirs(folder);
+        if (!platform::isDirectory(folder)) return false;
+    }
+    return platform::writeFileAtomic(path, text);
+}
+
+void blankKeyInConfigFile(const std::string& relPath, const char* key)
+{
+    std::string text;
+    if (!readClientFile(relPath, text)) return;
+    FoundLine f = findKeyLine(text, key);
+    if (!f.found) return;
+    std::string result = text.substr(0, f.start) + keyLine(key, "") + text.substr(f.next);
+    if (!writeClientFile(relPath, result, true))
+        ZQReport::error("Passwords: cannot rewrite '%s' without its password.\n", relPath.c_str());
+}
+
+std::string perCharacterPath(const std::string& file)
+{
+    const ClientConfig& c = config();
+    if (c.ShardName.empty() || c.PlayerName.empty()) return std::string();
+    for (const std::string* name : {&c.AcctID, &c.ShardName, &c.PlayerName}) {
+        if (!safeFolderName(*name)) {
+            ZQReport::error("perCharacterPath: refusing '%s' as a folder name.\n", name->c_str());
+            return std::string();
+        }
+    }
+    return "Desktop/" + c.AcctID + "/" + c.ShardName + "/" + c.PlayerName + "/" + file;
+}
+
+void saveConfigDirective(const char* key, const char* value)
+{
+    if (!key) return;
+    std::string rel = perCharacterPath(kGlobalConfig);
+    saveDirective(key, value, rel, !rel.empty());
+}
+
+void saveConfigDirectiveGlobal(const char* key, const char* value)
+{
+    if (!key) return;
+    saveDirective(key, value, std::string(), false);
+}
+
+bool getZQCfgDirective(const char* key, std::string& out)
+{
+    std::string text;
+    std::string rel = perCharacterPath(kGlobalConfig);
+    if ((rel.empty() || !readClientFile(rel, text)) && !readClientFile(kGlobalConfig, text)) return false;
+    bool found = false;
+    forEachConfigLine(text, [&](size_t, size_t, const std::string& line) {
+        if (found) return;
+        std::string k = lineKey(line);
+        if (k.empty()) return;
+        ZQReport::outputText("getZQCfgDirective: found '%s'.\n", k.c_str());
+        if (!equalsNoCase(k.c_str(), key)) return;
+        size_t at = line.find(k) + k.size();
+        if (at < line.size()) ++at;  // the key's delimiter
+        size_t end = at;
+        while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '\f') ++end;
+        out = line.substr(at, end - at);
+        found = true;
+    });
+    return found;
+}
+
+void CApp::readConfig(const char* fileName, bool perCharacter)
+{
+    ConfigReadContext ctx;
+    ctx.perCharacterCall = perCharacter;
+    std::string text;
+    std::string rel;
+    if (perCharacter) {
+        std::string perChar = perCharacterPath(kGlobalConfig);
+        if (!perChar.empty() && readClientFile(perChar, text)) {
+            ctx.perCharacterFile = true;
+            applyConfigText(text, ctx, perChar);
+            return;
+        }
+        rel = kGlobalConfig;
+    } else {
+        rel = fileName ? fileName : "";
+    }
+    if (!readClientFile(rel, text)) {
+        ZQReport::error("File:%s, Function:CApp::readConfig: cannot open file ''.\n", "config_file.cpp");
+        return;
+    }
+    applyConfigText(text, ctx, rel);
+}
+
+// Rotation of printable text by 13: codes that would pass 127 wrap back by 95 (code - 82), so that
+// UnscrambleText undoes ScrambleText for every printable character.
+void CApp::ScrambleText(char* text)
+{
+    for (; text && *text; ++text) {
+        int c = static_cast<unsigned char>(*text);
+        int s = c + 13;
+        *text = static_cast<char>(s >= 128 ? c - 82 : s);
+    }
+}
+
+void CApp::UnscrambleText(char* text)
+{
+    for (; text && *text; ++text) {
+        int c = static_cast<unsigned char>(*text);
+        int u = c - 13;
+        *text = static_cast<char>(u < 32 ? c + 82 : u);
+    }
+}
+
+void CApp::ScrambleText(std::string& text) { ScrambleText(text.data()); }
+void CApp::UnscrambleText(std::string& text) { UnscrambleText(text.data()); }
+
+char* CApp::ReadLine(std::FILE* file)
+{
+    static char buffer[kReadLineMax + 1];
+    size_t n = 0;
+    int ch = EOF;
+    while (file && (ch = std::fgetc(file)) != EOF && ch != '\r' && ch != '\n') {
+        if (n < kReadLineMax) buffer[n++] = static_cast<char>(ch);  // a longer line is cut
+    }
+    if (ch == '\r' || ch == '\n') {
+        int pair = ch == '\r' ? '\n' : '\r';
+        int next = std::fgetc(file);
+        if (next != pair && next != EOF) std::ungetc(next, file);
+    }
+    buffer[n] = '\0';
+    return buffer;
+}

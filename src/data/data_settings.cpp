@@ -1,0 +1,7 @@
+#include "data/data_settings.h"
+
+DataSettings& dataSettings()
+{
+    static DataSettings* s = new DataSettings();
+    return *s;
+}

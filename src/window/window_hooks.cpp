@@ -1,0 +1,10 @@
+#include "window/window_hooks.h"
+
+
+WindowHooks& windowHooks()
+{
+    static WindowHooks hooks;
+    return hooks;
+}
+
+
