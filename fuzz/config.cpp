@@ -1,4 +1,5 @@
-// Fuzzes the configuration reader: any bytes as the text of "zq.cfg" and of a login server file.
+// Fuzzes the configuration reader: any bytes as the text of "zq.cfg", read as the global file and as a
+// character's own copy (whose skipped keys are ignored).
 #include "config/config.h"
 
 #include <cstddef>

@@ -7,17 +7,21 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <cstdio>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 namespace fuzzdata {
 
+// stdio rather than a stream: a file stream's buffers are allocated and freed unevenly between
+// inputs, which makes libFuzzer run its costly leak check after nearly every input.
 inline void writeFile(const std::string& path, const uint8_t* data, size_t size)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out) return;
+    if (size) std::fwrite(data, 1, size, out);
+    std::fclose(out);
 }
 
 // A folder of this process's own under the system's temporary folder, removed when it ends.

@@ -1,7 +1,7 @@
 // Fuzz target for the data cache's reads of index records and items: the input becomes one index
 // and data file pair (in the install folder, or only in the second folder so that it is read
-// through the cache file), and every record it holds, and numbers around and beyond them, are
-// fetched and read to the last byte. Damaged records must give "no item", never a read outside.
+// through the cache file), and its first records, and numbers around its end, the index block
+// boundary and beyond, are fetched and read to the last byte. Damaged records must give "no item", never a read outside.
 //
 // Input: byte 0 = mode (bit 0: through the cache; bits 1-3: which pair), bytes 1-4 = the index
 // file's length (little-endian), then the index file, then the data file.
@@ -23,6 +23,10 @@ using fuzzdata::writeDefaultDataFile;
 using fuzzdata::writeFile;
 
 volatile unsigned g_sink;
+
+// Records read from the start of the index, besides the numbers around its end and the index
+// block boundary; more only repeat the same paths at a higher cost per input.
+constexpr int32_t kRecordsRead = 64;
 
 struct Folders {
     std::string install;
@@ -63,19 +67,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t* items = index + indexLength;
     size_t itemsLength = rest - indexLength;
 
-    // The pair goes where the mode says and the other folder must not hold it; every other file
-    // is back in the install folder as it was.
-    for (int id = 0; id < kNumDataFiles; ++id) {
-        std::error_code ec;
-        fs::remove(f.cd + "/" + kDataFiles[id].name, ec);
-        if (id != indexFile && id != indexFile + 1 && !fs::exists(f.install + "/" + kDataFiles[id].name, ec))
+    // The pair goes where the mode says and the other folder must not hold it. Only the pair of
+    // the last input moved, so only it goes back to the install folder as it was.
+    static int lastPair = -1;
+    static bool lastThroughCache = false;
+    if (lastPair >= 0) {
+        for (int id : {lastPair, lastPair + 1}) {
+            if (lastThroughCache) fs::remove(f.cd + "/" + kDataFiles[id].name);
             writeDefaultDataFile(f.install, id);
+        }
     }
     std::string where = throughCache ? f.cd : f.install;
     if (throughCache)
         for (int id : {indexFile, indexFile + 1}) fs::remove(f.install + "/" + kDataFiles[id].name);
     writeFile(where + "/" + kDataFiles[indexFile].name, index, indexLength);
     writeFile(where + "/" + kDataFiles[indexFile + 1].name, items, itemsLength);
+    lastPair = indexFile;
+    lastThroughCache = throughCache;
 
     dataSettings().hdConfig = throughCache ? HdConfig::CachedHD : HdConfig::MaxHD;
     dataSettings().CacheSize = 1;
@@ -87,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                     records + 1, records + 4096, INT32_MAX, INT32_MIN};
     unsigned sum = 0;
     for (int pass = 0; pass < 2; ++pass) {  // the second pass hits what the first cached
-        for (int32_t n = 0; n < records && n < 2000; ++n) {
+        for (int32_t n = 0; n < records && n < kRecordsRead; ++n) {
             int32_t length = 0, extra = 0;
             sum += readAll(CDHDCache::GetCacheItem(indexFile, indexFile + 1, n, &length, &extra), length);
             sum += readAll(CDHDCache::GetIndexRecord(indexFile, n), 12);

@@ -7,6 +7,7 @@
 #include "platform/display.h"
 #include "platform/input_script.h"
 #include "platform/system.h"
+#include "window/version.h"
 
 #include <cstdio>
 #include <string>
@@ -26,7 +27,8 @@ int main(int argc, char** argv)
         return 0;
     }
     if (options.showVersion) {
-        std::printf("zq %s\n", ZQ_PROJECT_VERSION);
+        // The client version first: the one the client announces to the servers.
+        std::printf("zq %s (build %s)\n", kClientVersionText, ZQ_PROJECT_VERSION);
         return 0;
     }
     if (!options.configDir.empty()) platform::setConfigDirOverride(options.configDir);

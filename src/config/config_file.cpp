@@ -58,11 +58,11 @@ bool isOff(const char* value)
            equalsNoCase(value, "0");
 }
 
-// The text of one key's line, spelled as in the key table.
-std::string keyLine(const char* key, const std::string& value)
+// The text of one key's line, spelled as in the key table, ending with the file's line end.
+std::string keyLine(const char* key, const std::string& value, const std::string& lineEnd)
 {
     int row = findConfigKey(key);
-    return std::string(row >= 0 ? configKeyName(row) : key) + "=" + value + "\r\n";
+    return std::string(row >= 0 ? configKeyName(row) : key) + "=" + value + lineEnd;
 }
 
 struct FoundLine {
@@ -99,7 +99,10 @@ void saveDirective(const char* key, const char* value, const std::string& perCha
     bool haveSource = fromPerChar || readClientFile(kGlobalConfig, text);
     std::string dest = perCharNames ? perCharRel : kGlobalConfig;
     bool omit = isRememberKey(key) && (perCharNames || config().DontRememberPassword);
-    std::string line = omit ? std::string() : keyLine(key, v);
+    // Appending goes to the destination's own content (a new per-character file starts empty).
+    bool sourceIsDest = haveSource && (fromPerChar || !perCharNames);
+    std::string end = configLineEnd(haveSource ? text : std::string());
+    std::string line = omit ? std::string() : keyLine(key, v, end);
 
     FoundLine f = haveSource ? findKeyLine(text, key) : FoundLine{};
     std::string result;
@@ -107,17 +110,18 @@ void saveDirective(const char* key, const char* value, const std::string& perCha
         result = text.substr(0, f.start) + line + text.substr(f.next);
     } else {
         if (omit) return;
-        // Appending: to the destination's own content (a new per-character file starts empty).
-        bool sourceIsDest = haveSource && (fromPerChar || !perCharNames);
-        result = (sourceIsDest ? text : std::string()) + line;
+        result = (sourceIsDest ? withFinalLineEnd(text, end) : std::string()) + line;
     }
     if (writeClientFile(dest, result, false)) return;
     if (dest != kGlobalConfig) {
         // The character's folder does not exist (yet): the global file takes the line.
         std::string global;
         readClientFile(kGlobalConfig, global);
+        std::string globalEnd = configLineEnd(global);
+        std::string globalLine = omit ? std::string() : keyLine(key, v, globalEnd);
         FoundLine g = findKeyLine(global, key);
-        std::string globalResult = g.found ? global.substr(0, g.start) + line + global.substr(g.next) : global + line;
+        std::string globalResult = g.found ? global.substr(0, g.start) + globalLine + global.substr(g.next)
+                                           : withFinalLineEnd(global, globalEnd) + globalLine;
         if (writeClientFile(kGlobalConfig, globalResult, false)) return;
     }
     ZQReport::error("saveConfigDirective: cannot open 'zq.cfg'. why? mode is 'wb'.\n");
@@ -172,13 +176,28 @@ bool writeClientFile(const std::string& relPath, const std::string& text, bool c
     return platform::writeFileAtomic(path, text);
 }
 
+std::string configLineEnd(const std::string& text)
+{
+    size_t i = text.find_first_of("\r\n");
+    if (i == std::string::npos) return "\n";
+    if (i + 1 < text.size() && (text[i + 1] == '\r' || text[i + 1] == '\n') && text[i + 1] != text[i])
+        return text.substr(i, 2);
+    return text.substr(i, 1);
+}
+
+std::string withFinalLineEnd(const std::string& text, const std::string& lineEnd)
+{
+    if (text.empty() || text.back() == '\n' || text.back() == '\r') return text;
+    return text + lineEnd;
+}
+
 void blankKeyInConfigFile(const std::string& relPath, const char* key)
 {
     std::string text;
     if (!readClientFile(relPath, text)) return;
     FoundLine f = findKeyLine(text, key);
     if (!f.found) return;
-    std::string result = text.substr(0, f.start) + keyLine(key, "") + text.substr(f.next);
+    std::string result = text.substr(0, f.start) + keyLine(key, "", configLineEnd(text)) + text.substr(f.next);
     if (!writeClientFile(relPath, result, true))
         ZQReport::error("Passwords: cannot rewrite '%s' without its password.\n", relPath.c_str());
 }

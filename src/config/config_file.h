@@ -11,6 +11,15 @@
 void forEachConfigLine(const std::string& text,
                        const std::function<void(size_t start, size_t next, const std::string& line)>& f);
 
+// The line end a file's text uses: the one its first line ends with (CR LF, LF, CR or LF CR); LF
+// for a text without one (a new file). Writers keep it, so a file edited on either system keeps
+// one kind of line end.
+std::string configLineEnd(const std::string& text);
+
+// The text with the line end appended when its last line lacks one (empty stays empty), so that a
+// line appended after it starts a line of its own.
+std::string withFinalLineEnd(const std::string& text, const std::string& lineEnd);
+
 // The whole text of a client file by its relative name: the config folder's copy when there is
 // one (the client writes there), else the first found on the file manager's search paths.
 bool readClientFile(const std::string& relPath, std::string& out);

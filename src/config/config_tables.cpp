@@ -191,7 +191,10 @@ void call(const std::function<void()>& f)
     if (f) f();
 }
 
-std::string line(const char* key, const std::string& value) { return std::string(key) + "=" + value + "\r\n"; }
+std::string line(const char* key, const std::string& value, const std::string& end)
+{
+    return std::string(key) + "=" + value + end;
+}
 
 std::string colourText(int32_t v)
 {
@@ -201,27 +204,27 @@ std::string colourText(int32_t v)
 }
 
 // The table lines below the separator. withRemember: include the RememberAcctPW row.
-std::string tableLines(bool withRemember)
+std::string tableLines(bool withRemember, const std::string& end)
 {
-    std::string out = std::string(kOptionSeparatorLine) + "\r\n";
+    std::string out = std::string(kOptionSeparatorLine) + end;
     for (const BoolRow& r : kBoolRows) {
         if (!withRemember && std::string(r.key) == "RememberAcctPW") continue;
-        out += line(r.key, config().*r.variable ? "on" : "off");
+        out += line(r.key, config().*r.variable ? "on" : "off", end);
     }
     for (size_t i = 0; i < kDollarCount; ++i)
         if (dollarEffective(i) != kDollarRows[i].defaultValue)
-            out += line(kDollarRows[i].key, dollarEffective(i) ? "on" : "off");
+            out += line(kDollarRows[i].key, dollarEffective(i) ? "on" : "off", end);
     for (const ColorRow& r : kColorRows) {
         int32_t v = colorVariable(r);
         if (v == r.defaultValue) continue;
-        out += line(r.key, r.kind == ColorKind::Hue ? std::to_string(v) : colourText(v));
+        out += line(r.key, r.kind == ColorKind::Hue ? std::to_string(v) : colourText(v), end);
     }
     for (const IntRow& r : kIntRows)
-        if (config().*r.variable != r.defaultValue) out += line(r.key, std::to_string(config().*r.variable));
+        if (config().*r.variable != r.defaultValue) out += line(r.key, std::to_string(config().*r.variable), end);
     for (const IntRow& r : kFontRows)
-        if (config().*r.variable != r.defaultValue) out += line(r.key, std::to_string(config().*r.variable));
+        if (config().*r.variable != r.defaultValue) out += line(r.key, std::to_string(config().*r.variable), end);
     for (const ChoiceRow& r : kChoiceRows)
-        if (config().*r.variable != r.defaultValue) out += line(r.key, config().*r.variable);
+        if (config().*r.variable != r.defaultValue) out += line(r.key, config().*r.variable, end);
     return out;
 }
 
@@ -245,14 +248,16 @@ std::vector<std::string> keptLines(const std::string& text, const char* logLine)
     return kept;
 }
 
-std::string rebuild(const std::vector<std::string>& kept, bool dropRemember, bool withRemember)
+// The file's kept lines and the table's, all with the file's own line end.
+std::string rebuild(const std::vector<std::string>& kept, bool dropRemember, bool withRemember,
+                    const std::string& end)
 {
     std::string out;
     for (const std::string& l : kept) {
         if (dropRemember && isRememberLine(l)) continue;
-        out += l + "\r\n";
+        out += l + end;
     }
-    return out + tableLines(withRemember);
+    return out + tableLines(withRemember, end);
 }
 
 }  // namespace
@@ -431,7 +436,7 @@ void SaveConfigOptionsOldWay()
     if (!readClientFile("zq.cfg", text)) return;
     std::vector<std::string> kept = keptLines(text, "SaveConfigOptionsOldWay: strip any trailing empty lines.\n");
     bool forget = config().DontRememberPassword;
-    if (!writeClientFile("zq.cfg", rebuild(kept, forget, !forget), false))
+    if (!writeClientFile("zq.cfg", rebuild(kept, forget, !forget, configLineEnd(text)), false))
         ZQReport::error("SaveConfigOptionsOldWay: cannot write 'zq.cfg'.\n");
 }
 
@@ -452,6 +457,6 @@ void SaveConfigOptions()
     if (!readClientFile(rel, text)) return;  // the single-key writer creates this file
     std::vector<std::string> kept = keptLines(text, "SaveConfigOptions: strip any trailing empty lines.\n");
     // A failed replace leaves the old file whole; nothing is appended to it.
-    if (!writeClientFile(rel, rebuild(kept, true, false), false))
+    if (!writeClientFile(rel, rebuild(kept, true, false, configLineEnd(text)), false))
         ZQReport::error("SaveConfigOptions: cannot write '%s'.\n", rel.c_str());
 }

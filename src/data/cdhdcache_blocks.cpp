@@ -8,6 +8,9 @@
 #include "data/cdhdcache_state.h"
 #include "platform/message_box.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace cdhd {
 
 namespace {
@@ -112,14 +115,11 @@ int32_t& bucketOf(int file, int32_t firstItem) { return g.buckets[file][firstIte
 
 void resetLookup()
 {
-    for (auto& file : g.buckets)
-        for (int32_t& head : file) head = -1;
-    g.freeNode = -1;
-    for (size_t i = g.nodes.size(); i-- > 0;) {
-        g.nodes[i] = LookupNode{};
-        g.nodes[i].next = g.freeNode;
-        g.freeNode = static_cast<int32_t>(i);
-    }
+    std::memset(g.buckets, 0xFF, sizeof g.buckets);  // every byte 0xFF: every bucket -1, empty
+    std::fill(g.nodes.begin(), g.nodes.end(), LookupNode{});
+    // The free list runs through the nodes in order.
+    for (size_t i = 0; i + 1 < g.nodes.size(); ++i) g.nodes[i].next = static_cast<int32_t>(i + 1);
+    g.freeNode = g.nodes.empty() ? -1 : 0;
 }
 
 int32_t findNode(int file, int32_t firstItem)

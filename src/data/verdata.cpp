@@ -182,8 +182,7 @@ void clearTable()
     g_table.count = 0;
     g_table.entries.clear();
     g_table.entries.shrink_to_fit();
-    for (auto& file : g_table.heads)
-        for (int32_t& h : file) h = -1;
+    std::memset(g_table.heads, 0xFF, sizeof g_table.heads);  // every head -1
     g_table.loaded = false;
 }
 

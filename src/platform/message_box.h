@@ -16,7 +16,9 @@ struct RecordedMessageBox {
     MessageBoxIcon icon;
 };
 
-// Every box shown so far in this process (kept by both backends).
+// The boxes shown so far in this process, oldest first (kept by both backends): the newest
+// kMaxRecordedMessageBoxes of them, so that a long run that keeps showing boxes does not grow.
+constexpr size_t kMaxRecordedMessageBoxes = 64;
 std::vector<RecordedMessageBox> recordedMessageBoxes();
 
 }  // namespace platform

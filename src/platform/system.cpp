@@ -207,6 +207,7 @@ void messageBox(const std::string& text, const std::string& caption, MessageBoxI
 {
     {
         std::lock_guard<std::mutex> lock(g_boxMutex);
+        if (g_boxes.size() >= kMaxRecordedMessageBoxes) g_boxes.erase(g_boxes.begin());
         g_boxes.push_back({text, caption, icon});
     }
     // Captions such as "ZQReport::fatal: " already end in their own separator.

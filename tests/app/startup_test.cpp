@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <thread>
 #include <gtest/gtest.h>
 #include <string>
@@ -163,7 +164,7 @@ TEST(Startup, CommandLine)
     EXPECT_NE(help.out.find("--data DIR"), std::string::npos);
     testkit::ProcessResult version = testkit::runProcess({ZQ_BINARY, "--version"});
     EXPECT_EQ(version.exitCode, 0);
-    EXPECT_EQ(version.out.rfind("zq ", 0), 0u);
+    EXPECT_EQ(version.out.rfind("zq 1.26.4a (build ", 0), 0u) << version.out;
     testkit::ProcessResult bad = testkit::runProcess({ZQ_BINARY, "--bogus"});
     EXPECT_EQ(bad.exitCode, 64);
     EXPECT_NE(bad.err.find("unknown option '--bogus'"), std::string::npos);
@@ -205,6 +206,22 @@ TEST(Startup, FirstLaunchIsRecordedOnceAndOtherLinesStay)
     testkit::ProcessResult second = testkit::runProcess(args);
     ASSERT_EQ(second.exitCode, 0) << second.err;
     EXPECT_EQ(testkit::readTextFile(config + "/zq.cfg"), written);
+}
+
+// A file written on Linux (LF) or on Windows (CR LF) keeps its kind of line end when the first
+// run records itself in it.
+TEST(Startup, FirstLaunchKeepsTheFilesLineEnd)
+{
+    for (std::string end : {"\n", "\r\n"}) {
+        std::string config = testkit::envDir("HOME") + "/config-" + std::to_string(end.size());
+        std::string mine = "Sound=off" + end + "AcctPassword=" + end + "Music=on" + end;
+        std::filesystem::create_directories(config);
+        ASSERT_TRUE(testkit::writeTextFile(config + "/zq.cfg", mine));
+        testkit::ProcessResult r = testkit::runProcess({ZQ_BINARY, "--headless", "--data", testkit::demoInstallDir(),
+                                                        "--config", config, "--exit-after-ms", "100"});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(testkit::readTextFile(config + "/zq.cfg"), mine + "ClientFirstLaunch=no" + end);
+    }
 }
 
 }  // namespace

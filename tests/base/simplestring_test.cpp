@@ -133,7 +133,8 @@ TEST(SimpleString, CopiesOwnTheirText)
     EXPECT_EQ(textOf(b), "first");
     EXPECT_EQ(textOf(c), "first");
     EXPECT_NE(b.text(), a.text());
-    c = c;  // self-assignment keeps the text
+    SimpleString& same = c;
+    c = same;  // self-assignment keeps the text
     EXPECT_EQ(textOf(c), "first");
 }
 

@@ -410,7 +410,8 @@ TEST(UnicodeString, AssignAndAppendGrowToExactlyWhatIsNeeded)
 TEST(UnicodeString, SelfAssignAndSelfAppendKeepTheText)
 {
     UnicodeString s(u"ab");
-    s = s;
+    UnicodeString& same = s;
+    s = same;
     EXPECT_EQ(textOf(s), u"ab");
     s += s;
     EXPECT_EQ(textOf(s), u"abab");

@@ -3,6 +3,7 @@
 #include "appstate/app.h"
 #include "config/config.h"
 #include "config/config_file.h"
+#include "config/config_tables.h"
 #include "config/config_hooks.h"
 #include "data/filemanager.h"
 #include "platform/credential_store.h"
@@ -227,6 +228,40 @@ TEST_F(ConfigFixture, SingleKeyWriterReplacesOneLineAndKeepsEveryOtherByte)
 
     saveConfigDirective("LastServerID", "3");
     EXPECT_EQ(configFile("zq.cfg"), "; my settings\r\nSound=on\n\nDefaultChar=4\r\nMusic=off   \r\nLastServerID=3\r\n");
+}
+
+TEST_F(ConfigFixture, WritersKeepTheFilesOwnLineEnd)
+{
+    struct Case {
+        const char* name;
+        const char* before;  // null: no file yet
+        const char* key;
+        const char* after;
+    } cases[] = {
+        {"LF, replaced", "Sound=on\nDefaultChar=1\n", "DefaultChar", "Sound=on\nDefaultChar=4\n"},
+        {"LF, appended", "Sound=on\n", "LastServerID", "Sound=on\nLastServerID=4\n"},
+        {"LF, last line without an end", "Sound=on", "LastServerID", "Sound=on\nLastServerID=4\n"},
+        {"CR LF, last line without an end", "Sound=on\r\nMusic=off", "LastServerID",
+         "Sound=on\r\nMusic=off\r\nLastServerID=4\r\n"},
+        {"CR LF, replaced", "DefaultChar=1\r\nSound=on\r\n", "DefaultChar", "DefaultChar=4\r\nSound=on\r\n"},
+        {"one line without an end", "DefaultChar=1", "DefaultChar", "DefaultChar=4\n"},
+        {"a new file", nullptr, "LastServerID", "LastServerID=4\n"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(cfg + "/zq.cfg");
+        if (c.before) writeConfig("zq.cfg", c.before);
+        saveConfigDirectiveGlobal(c.key, "4");
+        EXPECT_EQ(configFile("zq.cfg"), c.after) << c.name;
+    }
+
+    // The whole-file writer of the options window keeps it too.
+    writeConfig("zq.cfg", "; mine\nSound=on\n");
+    config().Sound = false;
+    SaveConfigOptionsOldWay();
+    std::string written = configFile("zq.cfg");
+    EXPECT_EQ(written.find('\r'), std::string::npos) << written;
+    EXPECT_NE(written.find("; mine\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("Sound=off\n"), std::string::npos) << written;
 }
 
 TEST_F(ConfigFixture, CharacterFileIsACopyOfTheGlobalOneWithTheChangedLine)

@@ -99,7 +99,8 @@ class DamagedIndexTest : public DataFilesTest, public testing::WithParamInterfac
 
 TEST_P(DamagedIndexTest, GivesNoItem)
 {
-    auto [damage, throughCache] = GetParam();
+    const Damage& damage = std::get<0>(GetParam());
+    const bool throughCache = std::get<1>(GetParam());
     pairs[3].records[3] = damage.record;
     writeFiles([&](int id) { return throughCache && id == 4 ? Folder::Cd : Folder::Install; });
     start(throughCache ? HdConfig::CachedHD : HdConfig::MaxHD);

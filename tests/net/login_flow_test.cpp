@@ -178,9 +178,9 @@ TEST_F(LoginFlow, AccountLogInIsSentAndTheAnswerDispatched)
 
     // Remembered: the account name in the file, the password only in the credential store.
     std::string cfg = testkit::readTextFile(testkit::configDir() + "/zq.cfg");
-    EXPECT_NE(cfg.find("AcctID=tester\r\n"), std::string::npos) << cfg;
-    EXPECT_NE(cfg.find("RememberAcctPW=yes\r\n"), std::string::npos) << cfg;
-    EXPECT_NE(cfg.find("AcctPassword=\r\n"), std::string::npos) << cfg;
+    EXPECT_NE(cfg.find("AcctID=tester\n"), std::string::npos) << cfg;
+    EXPECT_NE(cfg.find("RememberAcctPW=yes\n"), std::string::npos) << cfg;
+    EXPECT_NE(cfg.find("AcctPassword=\n"), std::string::npos) << cfg;
     EXPECT_EQ(cfg.find("Xyzzy"), std::string::npos) << cfg;
     auto stored = platform::CredentialStore::lookup({{"key", "AcctPassword"}, {"account", "tester"}});
     ASSERT_TRUE(stored);
@@ -200,7 +200,7 @@ TEST_F(LoginFlow, RefusedLogInReachesItsHandlerAndNothingIsRemembered)
     setPacketHandler(0x82, nullptr);
     std::string cfg = testkit::readTextFile(testkit::configDir() + "/zq.cfg");
     // Not remembering leaves the remember lines out of the file altogether.
-    EXPECT_NE(cfg.find("AcctID=tester\r\n"), std::string::npos) << cfg;
+    EXPECT_NE(cfg.find("AcctID=tester\n"), std::string::npos) << cfg;
     EXPECT_EQ(cfg.find("RememberAcctPW"), std::string::npos) << cfg;
     EXPECT_EQ(cfg.find("AcctPassword"), std::string::npos) << cfg;
     EXPECT_FALSE(platform::CredentialStore::lookup({{"key", "AcctPassword"}, {"account", "tester"}}));

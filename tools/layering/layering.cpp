@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 namespace layering {
@@ -33,13 +32,41 @@ bool isFolderName(const std::string& w)
 }
 
 // Headers that only the system folder may include: SDL, POSIX and Linux interfaces, the libraries
-// the platform layer wraps.
-const std::regex& systemHeader()
+// the platform layer wraps. A name ending in "/" or "*" matches as a prefix.
+bool isSystemHeader(const std::string& h)
 {
-    static const std::regex re(
-        R"(^(SDL[^/]*|SDL2/.*|sys/.*|netinet/.*|arpa/.*|unistd\.h|fcntl\.h|dlfcn\.h|pthread\.h|poll\.h|netdb\.h|)"
-        R"(signal\.h|spawn\.h|dirent\.h|termios\.h|fluidsynth.*|libsecret.*|glib.*|windows\.h|linux/.*)$)");
-    return re;
+    static const char* const kNames[] = {
+        "SDL*",     "sys/",       "netinet/",   "arpa/",    "linux/",    "unistd.h",  "fcntl.h",
+        "dlfcn.h",  "pthread.h",  "poll.h",     "netdb.h",  "signal.h",  "spawn.h",   "dirent.h",
+        "termios.h", "fluidsynth*", "libsecret*", "glib*",  "windows.h",
+    };
+    for (const char* name : kNames) {
+        std::string n = name;
+        if (n.back() == '*') n.pop_back();
+        else if (n.back() != '/') {
+            if (h == n) return true;
+            continue;
+        }
+        if (h.compare(0, n.size(), n) == 0) return true;
+    }
+    return false;
+}
+
+// The header of an include line ("#include <x>" or '#include "x"', blanks allowed around "#");
+// false for any other line. quoted tells which form it was.
+bool includedHeader(const std::string& line, std::string& header, bool& quoted)
+{
+    size_t i = line.find_first_not_of(" \t");
+    if (i == std::string::npos || line[i] != '#') return false;
+    i = line.find_first_not_of(" \t", i + 1);
+    if (i == std::string::npos || line.compare(i, 7, "include") != 0) return false;
+    i = line.find_first_not_of(" \t", i + 7);
+    if (i == std::string::npos || (line[i] != '<' && line[i] != '"')) return false;
+    quoted = line[i] == '"';
+    size_t close = line.find(quoted ? '"' : '>', i + 1);
+    if (close == std::string::npos) return false;
+    header = line.substr(i + 1, close - i - 1);
+    return true;
 }
 
 std::string readFile(const fs::path& p)
@@ -101,7 +128,6 @@ bool parseLayers(const std::string& text, Layers& out, std::vector<std::string>&
 
 std::vector<Violation> checkTree(const std::string& srcDir, const Layers& layers)
 {
-    static const std::regex include(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])");
     std::vector<Violation> out;
     fs::path root(srcDir);
 
@@ -131,19 +157,19 @@ std::vector<Violation> checkTree(const std::string& srcDir, const Layers& layers
         int lineNo = 0;
         while (std::getline(in, line)) {
             ++lineNo;
-            std::smatch m;
-            if (!std::regex_search(line, m, include)) continue;
-            std::string header = m[2].str();
+            std::string header;
+            bool quoted = false;
+            if (!includedHeader(line, header, quoted)) continue;
             bool excepted = std::any_of(layers.exceptions.begin(), layers.exceptions.end(),
                                         [&](const Layers::Exception& e) { return e.file == rel && e.header == header; });
             if (excepted) continue;
-            if (std::regex_match(header, systemHeader())) {
+            if (isSystemHeader(header)) {
                 if (!own || !own->system)
                     out.push_back({rel, lineNo, "includes <" + header +
                                                     ">, a system header; only the platform layer may: call platform:: instead"});
                 continue;
             }
-            if (m[1].str() != "\"") continue;
+            if (!quoted) continue;
             size_t hs = header.find('/');
             if (hs == std::string::npos || !own) continue;  // a header beside the file, or the main file
             std::string target = header.substr(0, hs);
