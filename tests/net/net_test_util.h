@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+class CClientSock;
+
 namespace nettest {
 
 using Bytes = std::vector<uint8_t>;
@@ -34,5 +36,9 @@ public:
 NetKeyMaterial toClientKeys(const datagen::KeyFileValues& v);
 // Makes the generator's values for the seed the process's key material and returns them.
 datagen::KeyFileValues installTestKeys(uint32_t seed = 7, uint32_t bytesPerKey = 64);
+
+// Starts sock's connect to the loopback port and polls it (this object only) until the attempt is
+// over; true when it ended connected with its seed sent.
+bool connectNow(CClientSock& sock, uint16_t port, uint32_t timeoutMs = 5000);
 
 }  // namespace nettest
