@@ -2,6 +2,8 @@
 
 #include "platform/host_lookup.h"
 
+#include <chrono>
+
 namespace shard {
 
 bool SilentServer::start()
@@ -20,28 +22,40 @@ bool SilentServer::start()
     return false;
 }
 
-StuckResolver::StuckResolver() : m_state(std::make_shared<State>())
+HeldResolver::HeldResolver() : m_state(std::make_shared<State>())
 {
     std::shared_ptr<State> state = m_state;
     platform::setResolverForTests([state](const std::string& name) {
         std::unique_lock<std::mutex> lock(state->mutex);
         state->names.push_back(name);
-        state->released.wait(lock, [&] { return state->open; });
-        return std::vector<uint32_t>{};
+        state->changed.notify_all();
+        state->changed.wait(lock, [&] { return state->open; });
+        return state->answer;
     });
 }
 
-StuckResolver::~StuckResolver()
+HeldResolver::~HeldResolver()
 {
     platform::setResolverForTests({});
-    {
-        std::lock_guard<std::mutex> lock(m_state->mutex);
-        m_state->open = true;
-    }
-    m_state->released.notify_all();
+    open({});
 }
 
-std::vector<std::string> StuckResolver::names() const
+void HeldResolver::open(const std::vector<uint32_t>& addresses)
+{
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    m_state->answer = addresses;
+    m_state->open = true;
+    m_state->changed.notify_all();
+}
+
+bool HeldResolver::waitForCalls(size_t n, uint32_t timeoutMs)
+{
+    std::unique_lock<std::mutex> lock(m_state->mutex);
+    return m_state->changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                     [&] { return m_state->names.size() >= n; });
+}
+
+std::vector<std::string> HeldResolver::names() const
 {
     std::lock_guard<std::mutex> lock(m_state->mutex);
     return m_state->names;

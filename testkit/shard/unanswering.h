@@ -1,6 +1,6 @@
 // Servers that never answer, for tests of what the client does meanwhile: a listener whose queue
 // of unaccepted connections is full, so that a connect to it stays pending, and a resolver
-// stand-in whose look-ups never return.
+// stand-in whose look-ups return only when the test says so.
 #pragma once
 
 #include "platform/tcp_socket.h"
@@ -31,24 +31,30 @@ private:
     std::vector<std::unique_ptr<platform::TcpSocket>> m_fillers;
 };
 
-// While it lives, host-name look-ups (platform::HostLookup) go to a stand-in that never returns.
-// Destroying it lets the waiting look-ups end (with no address) and puts the system's resolver
-// back.
-class StuckResolver {
+// While it lives, host-name look-ups (platform::HostLookup) go to a stand-in that holds every
+// look-up until open() gives the answer; never opened, it never answers. Destroying it lets the
+// waiting look-ups end (with no address) and puts the system's resolver back. The look-ups'
+// threads share its state, so they may outlive the object.
+class HeldResolver {
 public:
-    StuckResolver();
-    ~StuckResolver();
-    StuckResolver(const StuckResolver&) = delete;
-    StuckResolver& operator=(const StuckResolver&) = delete;
+    HeldResolver();
+    ~HeldResolver();
+    HeldResolver(const HeldResolver&) = delete;
+    HeldResolver& operator=(const HeldResolver&) = delete;
 
+    // Lets the waiting look-ups and every later one return these addresses.
+    void open(const std::vector<uint32_t>& addresses);
+    // Waits (up to timeoutMs) until n look-ups have asked; false when they have not.
+    bool waitForCalls(size_t n, uint32_t timeoutMs = 10000);
     // The names asked for so far.
     std::vector<std::string> names() const;
 
 private:
     struct State {
         std::mutex mutex;
-        std::condition_variable released;
+        std::condition_variable changed;
         bool open = false;
+        std::vector<uint32_t> answer;
         std::vector<std::string> names;
     };
     std::shared_ptr<State> m_state;

@@ -43,6 +43,22 @@ datagen::KeyFileValues installTestKeys(uint32_t seed, uint32_t bytesPerKey)
     return v;
 }
 
+LoginServerEntry loopbackServer(uint16_t port)
+{
+    LoginServerEntry e;
+    e.numeric = true;
+    e.address = platform::kLoopbackAddress;
+    e.port = port;
+    return e;
+}
+
+void setServerList(LoginServerList& list, const std::vector<LoginServerEntry>& entries)
+{
+    list.clear();
+    for (const LoginServerEntry& e : entries) list.entries[list.count++] = e;
+    if (list.count > 0) list.current = 0;
+}
+
 bool connectNow(CClientSock& sock, uint16_t port, uint32_t timeoutMs)
 {
     if (!sock.Connect(platform::kLoopbackAddress, port)) return false;

@@ -32,27 +32,11 @@ namespace {
 
 constexpr const char* kCouldNotConnect = "Couldn't connect to Orvane Online.  Please try again in a few moments.";
 
-LoginServerEntry numeric(uint16_t port)
-{
-    LoginServerEntry e;
-    e.numeric = true;
-    e.address = platform::kLoopbackAddress;
-    e.port = port;
-    return e;
-}
-
 LoginServerEntry named(const std::string& text)
 {
     LoginServerEntry e;
     e.hostText = text;
     return e;
-}
-
-void setList(LoginServerList& list, const std::vector<LoginServerEntry>& entries)
-{
-    list.clear();
-    for (const LoginServerEntry& e : entries) list.entries[list.count++] = e;
-    if (list.count > 0) list.current = 0;
 }
 
 // The client's main loop on the manual clock with its real services, the headless window and the
@@ -140,13 +124,13 @@ TEST_P(PendingAttempt, TheLoopRunsOnUntilTheTimeOutEndsIt)
 {
     const Case& c = GetParam();
     shard::SilentServer silent;
-    std::unique_ptr<shard::StuckResolver> resolver;
+    std::unique_ptr<shard::HeldResolver> resolver;  // never opened
     if (c.pending == Pending::Connect) {
         ASSERT_TRUE(silent.start());
-        setList(config().mainServers, {numeric(silent.port())});
+        nettest::setServerList(config().mainServers, {nettest::loopbackServer(silent.port())});
     } else {
-        resolver = std::make_unique<shard::StuckResolver>();
-        setList(config().mainServers, {named("login.stuck.example,2593")});
+        resolver = std::make_unique<shard::HeldResolver>();
+        nettest::setServerList(config().mainServers, {named("login.stuck.example,2593")});
     }
 
     uint64_t start = clock.monotonicMs();
@@ -215,7 +199,7 @@ TEST_F(MainLoopFixture, TheConnectingBoxCancelsAPendingConnect)
 {
     shard::SilentServer silent;
     ASSERT_TRUE(silent.start());
-    setList(config().mainServers, {numeric(silent.port())});
+    nettest::setServerList(config().mainServers, {nettest::loopbackServer(silent.port())});
     runLoginSequence("tester", "secret", false);
     runPasses(20);
     ASSERT_TRUE(CApp::connectingToLoginServer());
@@ -239,7 +223,7 @@ TEST_F(MainLoopFixture, ASilentServerIsGivenUpAndTheNextOneLogsIn)
     ASSERT_TRUE(shard::parseScenario("accept\nseed\nlogin\nexpect 0x80\n", script, error)) << error;
     live.start(script);
     // Whichever the random start, both are tried, the silent one for its whole time-out.
-    setList(config().mainServers, {numeric(silent.port()), numeric(live.port())});
+    nettest::setServerList(config().mainServers, {nettest::loopbackServer(silent.port()), nettest::loopbackServer(live.port())});
     runLoginSequence("tester", "secret", false);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (gumps.boxes.size() < 2 && std::chrono::steady_clock::now() < deadline) runPasses(1);

@@ -2,14 +2,13 @@
 #include "platform/clock.h"
 #include "platform/host_lookup.h"
 #include "platform/tcp_socket.h"
+#include "shard/unanswering.h"
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <ifaddrs.h>
-#include <mutex>
 #include <netdb.h>
 #include <thread>
 
@@ -51,59 +50,6 @@ TEST(LocalAddress, ComesFromTheInterfacesOnceWithoutTheResolver)
     EXPECT_EQ(third, first);
 }
 
-// A resolver stand-in the test answers for: each look-up waits until the test opens the gate. The
-// look-ups' threads share its state, so they may outlive the object.
-class GatedResolver {
-public:
-    GatedResolver() : m_state(std::make_shared<State>())
-    {
-        std::shared_ptr<State> state = m_state;
-        platform::setResolverForTests([state](const std::string& name) {
-            std::unique_lock<std::mutex> lock(state->mutex);
-            state->names.push_back(name);
-            state->cv.notify_all();
-            state->cv.wait(lock, [&] { return state->open; });
-            return state->answer;
-        });
-    }
-    ~GatedResolver()
-    {
-        platform::setResolverForTests({});
-        release();
-    }
-    void setAnswer(std::vector<uint32_t> answer)
-    {
-        std::lock_guard<std::mutex> lock(m_state->mutex);
-        m_state->answer = std::move(answer);
-    }
-    void release()
-    {
-        std::lock_guard<std::mutex> lock(m_state->mutex);
-        m_state->open = true;
-        m_state->cv.notify_all();
-    }
-    void waitForCalls(size_t n)
-    {
-        std::unique_lock<std::mutex> lock(m_state->mutex);
-        m_state->cv.wait_for(lock, std::chrono::seconds(10), [&] { return m_state->names.size() >= n; });
-    }
-    std::vector<std::string> names()
-    {
-        std::lock_guard<std::mutex> lock(m_state->mutex);
-        return m_state->names;
-    }
-
-private:
-    struct State {
-        std::mutex mutex;
-        std::condition_variable cv;
-        bool open = false;
-        std::vector<std::string> names;
-        std::vector<uint32_t> answer;
-    };
-    std::shared_ptr<State> m_state;
-};
-
 platform::HostLookup::State pollUntilOver(platform::HostLookup& lookup)
 {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -123,22 +69,21 @@ struct HostLookupTest : testing::Test {
 
 TEST_F(HostLookupTest, ANameIsAnsweredOnItsThreadWhileTheCallerGoesOn)
 {
-    auto resolver = std::make_shared<GatedResolver>();
-    resolver->setAnswer({0x0A000001, 0x0A000002});
+    shard::HeldResolver resolver;
     platform::HostLookup lookup("login.example", 10000);
-    resolver->waitForCalls(1);
+    ASSERT_TRUE(resolver.waitForCalls(1));
     EXPECT_EQ(lookup.poll(), platform::HostLookup::State::Pending) << "the resolver has not answered";
     EXPECT_EQ(lookup.poll(), platform::HostLookup::State::Pending);
-    resolver->release();
+    resolver.open({0x0A000001, 0x0A000002});
     EXPECT_EQ(pollUntilOver(lookup), platform::HostLookup::State::Done);
     EXPECT_EQ(lookup.addresses(), (std::vector<uint32_t>{0x0A000001, 0x0A000002}));
-    EXPECT_EQ(resolver->names(), std::vector<std::string>{"login.example"});
+    EXPECT_EQ(resolver.names(), std::vector<std::string>{"login.example"});
 }
 
 TEST_F(HostLookupTest, ANameWithoutAddressFails)
 {
-    GatedResolver resolver;
-    resolver.release();
+    shard::HeldResolver resolver;
+    resolver.open({});
     platform::HostLookup lookup("nowhere.example", 10000);
     EXPECT_EQ(pollUntilOver(lookup), platform::HostLookup::State::Failed);
     platform::HostLookup empty("", 10000);
@@ -147,7 +92,7 @@ TEST_F(HostLookupTest, ANameWithoutAddressFails)
 
 TEST_F(HostLookupTest, DottedAddressesNeedNoResolver)
 {
-    GatedResolver resolver;  // closed: a look-up through it would stay pending
+    shard::HeldResolver resolver;  // never opened: a look-up through it would stay pending
     platform::HostLookup lookup("10.1.2.3", 10000);
     EXPECT_EQ(lookup.poll(), platform::HostLookup::State::Done);
     EXPECT_EQ(lookup.addresses(), std::vector<uint32_t>{0x0A010203u});
@@ -156,19 +101,19 @@ TEST_F(HostLookupTest, DottedAddressesNeedNoResolver)
 
 TEST_F(HostLookupTest, AResolverThatNeverAnswersTimesOutAndIsLeftBehind)
 {
-    auto resolver = std::make_shared<GatedResolver>();
+    shard::HeldResolver resolver;
     {
         platform::HostLookup lookup("stuck.example", 10000);
-        resolver->waitForCalls(1);
+        ASSERT_TRUE(resolver.waitForCalls(1));
         clock.advance(9999);
         EXPECT_EQ(lookup.poll(), platform::HostLookup::State::Pending);
         clock.advance(1);
         EXPECT_EQ(lookup.poll(), platform::HostLookup::State::TimedOut);
         EXPECT_EQ(lookup.poll(), platform::HostLookup::State::TimedOut) << "it stays so";
         platform::HostLookup other("stuck-too.example", 10000);
-        resolver->waitForCalls(2);
+        ASSERT_TRUE(resolver.waitForCalls(2));
     }  // destroyed while their resolver calls still wait: nothing here waits for them
-    EXPECT_EQ(resolver->names().size(), 2u);
+    EXPECT_EQ(resolver.names().size(), 2u);
 }
 
 TEST(SystemResolver, AnswersNamesAndDottedAddresses)
