@@ -12,14 +12,137 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <functional>
 
 namespace {
 
 
-bool connectionHasSocket()
+bool connectionIsMade()
 {
     CClientSock* sock = currentConnection();
-    return sock && sock->isOpen();
+    return sock && sock->isConnected();
+}
+
+// The look-up of the chosen server's name, when ChooseServer chose one by name.
+LoginServerLookup g_lookup;
+
+// Where ChooseServer's choice stands; a finished look-up becomes the chosen server.
+ChosenServer chosenServerNow(uint32_t& address, uint16_t& port)
+{
+    CApp& app = theApp();
+    if (app.chosenServer(address, port)) return ChosenServer::Ready;
+    switch (g_lookup.poll(address, port)) {
+    case LoginServerLookup::Status::Pending:
+        return ChosenServer::Pending;
+    case LoginServerLookup::Status::Resolved:
+        app.setChosenServer(address, port);
+        return ChosenServer::Ready;
+    case LoginServerLookup::Status::Idle:
+    case LoginServerLookup::Status::Failed:
+        break;
+    }
+    return ChosenServer::None;
+}
+
+// ConnectLoginServer's walk over the login-server lists. Each attempt is carried on by the
+// connection's passes and ends in attemptEnded; a cancelled or replaced walk has a new generation,
+// so that the end of an attempt it started is ignored.
+struct LoginWalk {
+    bool active = false;
+    bool backup = false;
+    int triesLeft = 0;
+    unsigned generation = 0;
+    std::function<void(bool)> done;
+};
+LoginWalk g_walk;
+
+LoginServerList& walkList() { return g_walk.backup ? config().backupServers : config().mainServers; }
+
+void finishWalk(bool connected)
+{
+    g_walk.active = false;
+    if (!connected) theApp().loginConnecting = false;
+    std::function<void(bool)> done = std::move(g_walk.done);
+    g_walk.done = nullptr;
+    if (done) done(connected);
+}
+
+// Starts the walk of one list at a random entry; false when the list is empty.
+bool beginList(bool backup)
+{
+    g_walk.backup = backup;
+    LoginServerList& list = walkList();
+    if (list.count <= 0) return false;
+    list.current = CApp::Random(list.count);
+    g_walk.triesLeft = list.count;
+    return true;
+}
+
+// The list's walk is over: its next walk starts somewhere else.
+void endList()
+{
+    LoginServerList& list = walkList();
+    if (list.count > 0) list.current = CApp::Random(list.count);
+}
+
+void attemptEnded(unsigned generation, bool connected);
+
+// Starts attempts until one is under way; ends the walk when no entry is left to try.
+void tryNextServer()
+{
+    for (;;) {
+        if (g_walk.triesLeft <= 0) {
+            endList();
+            if (!g_walk.backup && beginList(true)) continue;
+            finishWalk(false);
+            return;
+        }
+        CClientSock* sock = currentConnection();
+        if (!sock) {
+            finishWalk(false);
+            return;
+        }
+        unsigned generation = g_walk.generation;
+        if (ChooseServer(g_walk.backup) &&
+            sock->ConnectToChosenServer([generation](bool connected) { attemptEnded(generation, connected); }))
+            return;
+        LoginServerList& list = walkList();
+        list.current = (list.current + 1) % list.count;
+        --g_walk.triesLeft;
+    }
+}
+
+void attemptEnded(unsigned generation, bool connected)
+{
+    if (generation != g_walk.generation || !g_walk.active) return;
+    if (connected) {
+        endList();
+        finishWalk(true);
+        return;
+    }
+    LoginServerList& list = walkList();
+    if (list.count > 0) list.current = (list.current + 1) % list.count;
+    --g_walk.triesLeft;
+    tryNextServer();
+}
+
+// Steps 3 and 4 of the log-in panel's sequence, once connected.
+void verifyAndRemember(const std::string& account, const std::string& password, bool savePassword)
+{
+    ClientConfig& c = config();
+    CApp::VerifyAccount(account.c_str(), password.c_str(), c.NextLoginKey);
+    c.AcctID = account.substr(0, kNameMax);
+    saveConfigDirective("AcctID", c.AcctID.c_str());
+    if (savePassword) {
+        c.AcctPassword = password;
+        std::string scrambled = password;
+        CApp::ScrambleText(scrambled);
+        saveConfigDirective("RememberAcctPW", "yes");
+        saveConfigDirective("AcctPassword", scrambled.c_str());
+    } else {
+        saveConfigDirective("RememberAcctPW", "no");
+        saveConfigDirective("AcctPassword", "");
+    }
 }
 
 // The application's answers to the network layer.
@@ -35,10 +158,7 @@ public:
     void setKeepAliveFlag(bool on) override { theApp().setWorldEntered(on); }
 
     void ChooseServer(int list) override { ::ChooseServer(list == 1); }
-    bool chosenServer(uint32_t& address, uint16_t& port) const override
-    {
-        return theApp().chosenServer(address, port);
-    }
+    ChosenServer chosenServer(uint32_t& address, uint16_t& port) override { return chosenServerNow(address, port); }
 
     bool rememberedLogin(std::string& account, std::string& password, uint8_t& loginKey) const override
     {
@@ -74,25 +194,6 @@ public:
     void clearTargetCursorFlag() override { theApp().targetCursorFlag = 0; }
 };
 
-// Tries every entry of one list once, from a random start; true when one connected.
-bool tryList(LoginServerList& list, bool backup)
-{
-    int n = list.count;
-    if (n <= 0) return false;
-    list.current = CApp::Random(n);
-    bool connected = false;
-    for (int i = 0; i < n && !connected; ++i) {
-        uint32_t address = 0;
-        uint16_t port = 0;
-        CClientSock* sock = currentConnection();
-        if (ChooseServer(backup) && theApp().chosenServer(address, port) && sock)
-            connected = sock->Connect(address, port) != 0;
-        if (!connected) list.current = (list.current + 1) % n;
-    }
-    list.current = CApp::Random(n);  // the next attempt starts somewhere else
-    return connected;
-}
-
 }  // namespace
 
 void installAppNetHooks()
@@ -126,6 +227,7 @@ bool ChooseServer(bool backup)
         sock->setGameStreamFlag(false);
     }
     app.clearChosenServer();
+    g_lookup.reset();
     LoginServerList& list = backup ? config().backupServers : config().mainServers;
     if (list.count <= 0) {
         if (!backup) {
@@ -142,27 +244,45 @@ bool ChooseServer(bool backup)
         app.setChosenServer(e.address, e.port);
         return true;
     }
-    int a = 0, b = 0, c = 0, d = 0, port = 0;
-    if (!ResolveLoginServerName(e.hostText.c_str(), a, b, c, d, port)) return false;  // reported; skipped
-    app.setChosenServer(static_cast<uint32_t>(a) << 24 | static_cast<uint32_t>(b) << 16 |
-                            static_cast<uint32_t>(c) << 8 | static_cast<uint32_t>(d),
-                        static_cast<uint16_t>(port));
-    return true;
+    // A name is looked up without waiting; the connection asks for the outcome on its passes.
+    return ResolveLoginServerName(e.hostText.c_str(), g_lookup);  // false is reported; the entry is skipped
 }
 
-bool CApp::ConnectLoginServer()
+void CApp::ConnectLoginServer(std::function<void(bool connected)> done)
 {
     CApp& app = theApp();
     app.loginConnecting = true;
-    if (connectionHasSocket()) return true;
+    if (connectionIsMade()) {
+        if (done) done(true);
+        return;
+    }
+    // A walk or an attempt under way gives way to this one.
+    ++g_walk.generation;
+    if (CClientSock* sock = currentConnection()) sock->CancelConnect();
+    g_walk.active = true;
+    g_walk.done = std::move(done);
     std::srand(app.clock().ticks());
     if (config().mainServers.count <= 0)
         ZQReport::message("CApp::ConnectLoginServer: no login server is configured. Does \"login.cfg\" exist, and "
                           "does it hold a LoginServer line?\n");
     // The backup servers are tried when the main list is empty too.
-    bool connected = tryList(config().mainServers, false) || tryList(config().backupServers, true);
-    if (!connected) app.loginConnecting = false;
-    return connected;
+    if (!beginList(false) && !beginList(true)) {
+        finishWalk(false);
+        return;
+    }
+    tryNextServer();
+}
+
+bool CApp::connectingToLoginServer() { return g_walk.active; }
+
+void CApp::CancelConnectLoginServer()
+{
+    ++g_walk.generation;
+    g_walk.active = false;
+    g_walk.done = nullptr;
+    g_lookup.reset();
+    if (CClientSock* sock = currentConnection()) sock->CancelConnect();
+    theApp().loginConnecting = false;
 }
 
 void CApp::VerifyAccount(const char* account, const char* password, uint8_t loginKey)
@@ -198,31 +318,22 @@ void CApp::EnterWorld(const char* name, const char* password, uint32_t slot)
     config().AllowWindowResize = true;
 }
 
-bool runLoginSequence(const std::string& account, const std::string& password, bool savePassword)
+void runLoginSequence(const std::string& account, const std::string& password, bool savePassword)
 {
-    ClientConfig& c = config();
-    c.DontRememberPassword = !savePassword;
-    if (!connectionHasSocket()) {
-        netGumpHooks().OpenWaitingGump("Connecting... ", false, false);
-        netGumpHooks().UpdateDeathFade();  // the box shows before the connect blocks
-        if (!CApp::ConnectLoginServer()) {
+    config().DontRememberPassword = !savePassword;
+    if (connectionIsMade()) {
+        verifyAndRemember(account, password, savePassword);
+        return;
+    }
+    // The connect never waits: the box stays up (its button cancels) while the passes carry it on.
+    netGumpHooks().OpenWaitingGump("Connecting... ", true, false);
+    netGumpHooks().UpdateDeathFade();  // the box shows at once
+    CApp::ConnectLoginServer([account, password, savePassword](bool connected) {
+        if (!connected) {
             netGumpHooks().OpenWaitingGump("Couldn't connect to Orvane Online.  Please try again in a few moments.",
                                            true, false);
-            return false;
+            return;
         }
-    }
-    CApp::VerifyAccount(account.c_str(), password.c_str(), c.NextLoginKey);
-    c.AcctID = account.substr(0, kNameMax);
-    saveConfigDirective("AcctID", c.AcctID.c_str());
-    if (savePassword) {
-        c.AcctPassword = password;
-        std::string scrambled = password;
-        CApp::ScrambleText(scrambled);
-        saveConfigDirective("RememberAcctPW", "yes");
-        saveConfigDirective("AcctPassword", scrambled.c_str());
-    } else {
-        saveConfigDirective("RememberAcctPW", "no");
-        saveConfigDirective("AcctPassword", "");
-    }
-    return true;
+        verifyAndRemember(account, password, savePassword);
+    });
 }

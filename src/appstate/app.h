@@ -101,11 +101,22 @@ public:
     void OnChar(int code);
 
     // The log-in flow.
-    static bool ConnectLoginServer();
+    // Sets the connecting flag and connects the current connection to a login server without
+    // waiting: each entry of the main list once from a random start, then the backup list the same
+    // way, every attempt carried on by the network passes. `done` runs once with the outcome: before
+    // the return when the connection already has a socket (true) or no server can be tried (false),
+    // else from a later pass. The connecting flag is cleared on failure.
+    static void ConnectLoginServer(std::function<void(bool connected)> done = {});
+    // True while ConnectLoginServer's walk is under way.
+    static bool connectingToLoginServer();
+    // Ends ConnectLoginServer's walk (the button of the "Connecting... " box): the pending attempt
+    // is closed, its `done` does not run, and the connecting flag is cleared.
+    static void CancelConnectLoginServer();
     static void VerifyAccount(const char* account, const char* password, uint8_t loginKey);
     static void CreateCharacter();
     static void EnterWorld(const char* name, const char* password, uint32_t slot);
-    // The server chosen by ChooseServer (address in host order); false when none.
+    // The server chosen by ChooseServer (address in host order); false when none, or while its name
+    // is still being looked up.
     bool chosenServer(uint32_t& address, uint16_t& port) const;
     void setChosenServer(uint32_t address, uint16_t port);
     void clearChosenServer() { m_haveServer = false; }
@@ -230,7 +241,8 @@ private:
 CApp& theApp();
 
 // ChooseServer: takes the current entry of the main (backup false) or backup login-server list as
-// the server to connect to; false when there is none.
+// the server to connect to; a host name is looked up without waiting (the network layer asks for
+// the outcome on its passes). False when there is none.
 bool ChooseServer(bool backup);
 
 // Masks the listed words in received speech (when ObscenityFilter is on, callers apply them).

@@ -6,7 +6,12 @@
 #include "data/data_settings.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
+
+namespace platform {
+class HostLookup;
+}
 
 // One login server entry: a numeric address with port, or a host name to look up when used.
 struct LoginServerEntry {
@@ -146,5 +151,34 @@ bool getZQCfgDirective(const char* key, std::string& out);
 bool IsNumericAddress(const char* text);
 // Parses a numeric address with port; false when it is not one.
 bool parseNumericAddress(const char* text, uint32_t& address, uint16_t& port);
-// Looks up "host,port"; false when the name cannot be resolved or has no valid port.
-bool ResolveLoginServerName(const char* text, int& a, int& b, int& c, int& d, int& port);
+// The look-up of a login server given by name ("host,port"), which never waits: the host is looked
+// up on a thread of the platform layer and poll() reads the outcome.
+class LoginServerLookup {
+public:
+    // How long a name may take before the server counts as unreachable.
+    static constexpr uint32_t kTimeoutMs = 10000;
+    enum class Status { Idle, Pending, Resolved, Failed };
+
+    LoginServerLookup();
+    ~LoginServerLookup();  // abandons a pending look-up
+    LoginServerLookup(const LoginServerLookup&) = delete;
+    LoginServerLookup& operator=(const LoginServerLookup&) = delete;
+
+    // Never waits. Resolved gives one of the host's addresses (host byte order; several are used
+    // in turn, one per look-up) and the port, also on later polls; Failed (the name has no address, or no answer came
+    // within kTimeoutMs) is reported once.
+    Status poll(uint32_t& address, uint16_t& port);
+    // Abandons the look-up (Idle).
+    void reset();
+
+private:
+    friend bool ResolveLoginServerName(const char* text, LoginServerLookup& lookup);
+    std::unique_ptr<platform::HostLookup> m_lookup;
+    uint32_t m_address = 0;
+    uint16_t m_port = 0;
+    Status m_status = Status::Idle;
+};
+
+// Splits "host,port" and starts looking the host up in `lookup` without waiting; false (reported)
+// when the text has no valid port. The outcome is read with lookup.poll().
+bool ResolveLoginServerName(const char* text, LoginServerLookup& lookup);

@@ -1,7 +1,7 @@
 // Login server addresses: the numeric form "a.b.c.d,port" and host names looked up when used.
 #include "base/report.h"
 #include "config/config.h"
-#include "platform/tcp_socket.h"
+#include "platform/host_lookup.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -52,9 +52,52 @@ bool IsNumericAddress(const char* text)
     return parseNumericAddress(text, a, p);
 }
 
-bool ResolveLoginServerName(const char* text, int& a, int& b, int& c, int& d, int& port)
+LoginServerLookup::LoginServerLookup() = default;
+LoginServerLookup::~LoginServerLookup() = default;
+
+void LoginServerLookup::reset()
 {
-    a = b = c = d = port = 0;
+    m_lookup.reset();
+    m_status = Status::Idle;
+}
+
+LoginServerLookup::Status LoginServerLookup::poll(uint32_t& address, uint16_t& port)
+{
+    if (m_status == Status::Resolved) {
+        address = m_address;
+        port = m_port;
+    }
+    if (m_status != Status::Pending) return m_status;
+    switch (m_lookup->poll()) {
+    case platform::HostLookup::State::Pending:
+        return m_status;
+    case platform::HostLookup::State::Failed:
+        ZQReport::error("ResolveLoginServerName: cannot look up '%s'.\n", m_lookup->name().c_str());
+        m_status = Status::Failed;
+        break;
+    case platform::HostLookup::State::TimedOut:
+        ZQReport::error("ResolveLoginServerName: no answer for '%s' within %u ms.\n", m_lookup->name().c_str(),
+                        kTimeoutMs);
+        m_status = Status::Failed;
+        break;
+    case platform::HostLookup::State::Done: {
+        // Several addresses are used in turn, one per look-up.
+        const std::vector<uint32_t>& addresses = m_lookup->addresses();
+        if (g_roundRobin >= addresses.size()) g_roundRobin = 0;
+        m_address = addresses[g_roundRobin++];
+        m_status = Status::Resolved;
+        address = m_address;
+        port = m_port;
+        break;
+    }
+    }
+    m_lookup.reset();
+    return m_status;
+}
+
+bool ResolveLoginServerName(const char* text, LoginServerLookup& lookup)
+{
+    lookup.reset();
     if (!text) return false;
     std::string s(text);
     size_t comma = s.find(',');
@@ -64,18 +107,8 @@ bool ResolveLoginServerName(const char* text, int& a, int& b, int& c, int& d, in
         ZQReport::error("ResolveLoginServerName: '%s' has no valid port.\n", text);
         return false;
     }
-    std::vector<uint32_t> addresses = platform::resolveHostAll(host);
-    if (addresses.empty()) {
-        ZQReport::error("ResolveLoginServerName: cannot look up '%s'.\n", host.c_str());
-        return false;
-    }
-    // Several addresses are used in turn, one per look-up.
-    if (g_roundRobin >= addresses.size()) g_roundRobin = 0;
-    uint32_t addr = addresses[g_roundRobin++];
-    a = static_cast<int>(addr >> 24);
-    b = static_cast<int>((addr >> 16) & 0xFF);
-    c = static_cast<int>((addr >> 8) & 0xFF);
-    d = static_cast<int>(addr & 0xFF);
-    port = static_cast<int>(portValue);
+    lookup.m_port = static_cast<uint16_t>(portValue);
+    lookup.m_lookup = std::make_unique<platform::HostLookup>(host, LoginServerLookup::kTimeoutMs);
+    lookup.m_status = LoginServerLookup::Status::Pending;
     return true;
 }

@@ -334,6 +334,24 @@ std::string FileManager::findIgnoringCase(const std::string& folder, const std::
     return current.string();
 }
 
+std::string FileManager::findInInstallFolders(const char* name)
+{
+    autoStart("findInInstallFolders");
+    std::string rel = toRelativePath(name);
+    if (rel.empty()) return std::string();
+    std::vector<std::string> folders;
+    if (!g_hdPath.empty()) folders.push_back(g_hdPath);
+    if (!g_cdPath.empty() && g_cdPath != g_hdPath) folders.push_back(g_cdPath);
+    std::error_code ec;
+    for (const std::string& folder : folders)
+        if (fs::is_regular_file(folder + rel, ec)) return folder + rel;
+    for (const std::string& folder : folders) {
+        std::string found = findIgnoringCase(folder, rel);
+        if (!found.empty()) return found;
+    }
+    return std::string();
+}
+
 std::FILE* FileManager::open(const char* name, const char* mode)
 {
     ZQReport::outputText("FileManager::open: begin. filename='%s'\n", name ? name : "");

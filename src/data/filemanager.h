@@ -64,6 +64,11 @@ public:
     // first name in sorted order that matches ignoring letter case. Empty when there is none.
     static std::string findIgnoringCase(const std::string& folder, const std::string& relativeName);
 
+    // Finds a file of the install itself (the network key file): in the install folder, then the
+    // second folder, as the name stands and then ignoring case, never in the config folder, the
+    // current folder or the other search paths. Its path, or empty when neither folder holds it.
+    static std::string findInInstallFolders(const char* name);
+
     // Turns a relative name of the client's own ("language\langcode.iff") into a "/" path. Empty
     // when the name is absolute or climbs out of its folder ("..").
     static std::string toRelativePath(const char* name);

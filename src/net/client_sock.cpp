@@ -56,42 +56,140 @@ CClientSock::~CClientSock()
     Close();
 }
 
-int CClientSock::Connect(uint32_t address, uint16_t port)
+bool CClientSock::beginConnect(uint32_t address, uint16_t port)
 {
     m_receive.reset();
     m_pending = 0;
     m_sealed = 0;
+    m_seedSent = 0;
 
     const NetKeyMaterial* keys = NetKeys::current();
     if (!keys) {
         ZQReport::error("CClientSock::Connect: the key file \"%s\" of the install folder is %s, so the client cannot "
                         "connect to a server.\n",
                         kKeyFileName, NetKeys::lastStatus() == KeyFileStatus::Damaged ? "damaged" : "missing");
-        return 0;
+        return false;
     }
+    // A connection object used for a second session starts the game stream at its first key again.
+    m_gameCipher->Init(true, static_cast<int>(keys->firstKey));
+    m_bytesUnderKey = 0;
+
     if (!m_socket.open()) {
         ZQReport::outputText("socket creation failed\n");
-        return 0;
+        return false;
     }
     m_socket.setNoDelay(true);
-    if (!m_socket.connect(address, port, kConnectTimeoutMs)) {
+    if (m_socket.startConnect(address, port) == platform::ConnectStatus::Failed) {
         Close();
-        return 0;
+        return false;
     }
+    // The seed is known now, so what is queued while the connect is pending is enciphered as it
+    // is queued and goes out right after the seed.
     m_loginArmed = true;
     if (g_seed == 0) g_seed = m_localAddress;
     m_login = deriveLoginStream(g_seed, *keys);
+    m_seedBytes[0] = static_cast<uint8_t>(g_seed >> 24);
+    m_seedBytes[1] = static_cast<uint8_t>(g_seed >> 16);
+    m_seedBytes[2] = static_cast<uint8_t>(g_seed >> 8);
+    m_seedBytes[3] = static_cast<uint8_t>(g_seed);
+    m_phase = Phase::Connecting;
+    m_phaseStartMs = platform::clock().monotonicMs();
+    return true;
+}
 
-    SetBlocking();
-    uint8_t seed[4] = {static_cast<uint8_t>(g_seed >> 24), static_cast<uint8_t>(g_seed >> 16),
-                       static_cast<uint8_t>(g_seed >> 8), static_cast<uint8_t>(g_seed)};
-    if (!m_socket.sendAll(seed, sizeof seed, kConnectTimeoutMs)) {
-        ZQReport::warning("CClientSock::Connect: the seed could not be sent; the connection is closed.\n");
-        Close();
-        return 0;
-    }
-    SetNonBlocking();
+int CClientSock::Connect(uint32_t address, uint16_t port, ConnectDone done)
+{
+    m_connectDone = nullptr;
+    m_phase = Phase::None;
+    if (!beginConnect(address, port)) return 0;
+    m_connectDone = std::move(done);
     return 1;
+}
+
+int CClientSock::ConnectToChosenServer(ConnectDone done)
+{
+    m_connectDone = nullptr;
+    m_phase = Phase::None;
+    uint32_t address = 0;
+    uint16_t port = 0;
+    switch (netAppHooks().chosenServer(address, port)) {
+    case ChosenServer::None:
+        return 0;
+    case ChosenServer::Ready:
+        return Connect(address, port, std::move(done));
+    case ChosenServer::Pending:
+        break;
+    }
+    m_phase = Phase::AwaitingServer;
+    m_phaseStartMs = platform::clock().monotonicMs();
+    m_connectDone = std::move(done);
+    return 1;
+}
+
+bool CClientSock::connectPending() const
+{
+    return m_phase == Phase::AwaitingServer || m_phase == Phase::Connecting || m_phase == Phase::SendingSeed;
+}
+
+void CClientSock::CancelConnect()
+{
+    if (!connectPending()) return;
+    m_connectDone = nullptr;
+    m_phase = Phase::None;
+    Close();
+}
+
+void CClientSock::endConnect(bool connected)
+{
+    if (!connected) Close();
+    m_phase = connected ? Phase::Connected : Phase::None;
+    ConnectDone done = std::move(m_connectDone);
+    m_connectDone = nullptr;
+    // `done` may start the next attempt on this object; nothing of this one is touched after it.
+    if (done) done(connected);
+}
+
+void CClientSock::advanceConnect()
+{
+    uint64_t now = platform::clock().monotonicMs();
+    if (m_phase == Phase::AwaitingServer) {
+        uint32_t address = 0;
+        uint16_t port = 0;
+        switch (netAppHooks().chosenServer(address, port)) {
+        case ChosenServer::Pending:
+            return;  // the look-up has a time-out of its own
+        case ChosenServer::None:
+            endConnect(false);
+            return;
+        case ChosenServer::Ready:
+            if (!beginConnect(address, port)) endConnect(false);
+            return;
+        }
+    }
+    if (m_phase == Phase::Connecting) {
+        platform::ConnectStatus status = m_socket.connectStatus();
+        if (status == platform::ConnectStatus::Failed) {
+            endConnect(false);
+            return;
+        }
+        if (status == platform::ConnectStatus::Pending) {
+            if (now - m_phaseStartMs >= kConnectTimeoutMs) endConnect(false);
+            return;
+        }
+        m_phase = Phase::SendingSeed;
+        m_phaseStartMs = now;
+    }
+    // The seed goes first and in the clear, outside the send buffer, without waiting for the socket.
+    platform::IoResult r = m_socket.send(m_seedBytes + m_seedSent, sizeof m_seedBytes - m_seedSent);
+    if (r.status == platform::IoStatus::Ok) m_seedSent += static_cast<uint32_t>(r.bytes);
+    if (m_seedSent == sizeof m_seedBytes) {
+        endConnect(true);
+        return;
+    }
+    if (r.status == platform::IoStatus::Error || now - m_phaseStartMs >= kConnectTimeoutMs) {
+        ZQReport::warning("CClientSock::Connect: the seed could not be sent; the connection is closed.\n");
+        endConnect(false);
+    }
 }
 
 void CClientSock::closeAndReport()
@@ -102,6 +200,15 @@ void CClientSock::closeAndReport()
 
 void CClientSock::Poll()
 {
+    // A socket closed while its connect was pending (a log-out path closes it) ends the attempt.
+    if ((m_phase == Phase::Connecting || m_phase == Phase::SendingSeed) && !isOpen()) {
+        m_phase = Phase::None;
+        m_connectDone = nullptr;
+    }
+    if (connectPending()) {
+        advanceConnect();
+        return;
+    }
     if (!isOpen()) {
         if (!netAppHooks().quietNetworkFlag()) ConnectionLost();
         return;
@@ -148,6 +255,7 @@ bool CClientSock::Append(const uint8_t* bytes, uint32_t length)
 
 int CClientSock::Flush()
 {
+    if (connectPending()) return m_pending > 0 ? 1 : 0;  // nothing goes out before the seed
     if (!isOpen()) {
         if (!netAppHooks().quietNetworkFlag()) ConnectionLost();
         return 0;
@@ -175,6 +283,12 @@ int CClientSock::Flush()
 
 void CClientSock::FlushAll()
 {
+    if (connectPending()) {
+        if (m_pending)
+            ZQReport::warning("CClientSock::FlushAll: the connection is not made yet; %u bytes are dropped.\n",
+                              m_pending);
+        return;
+    }
     uint64_t start = platform::clock().monotonicMs();
     while (Flush()) {
         // A full socket is not a broken one: wait for it, but not for ever.
@@ -209,17 +323,19 @@ void CClientSock::ConnectionLost()
         if (!app.inGameFlag()) {
             // The connection being polled may be this very object: it is replaced now and deleted
             // only after its pass has returned.
+            // The connect never waits: the fresh connection's passes carry it on (the box stays up
+            // and the window keeps drawing), and its success logs in again.
             CClientSock* fresh = new CClientSock();
             replaceCurrentConnection(fresh);
             app.ChooseServer(0);
-            uint32_t address = 0;
-            uint16_t port = 0;
-            if (app.chosenServer(address, port) && fresh->Connect(address, port)) {
+            fresh->ConnectToChosenServer([](bool connected) {
+                if (!connected) return;
+                NetAppHooks& hooks = netAppHooks();
                 std::string account, password;
                 uint8_t key = 0;
-                if (app.rememberedLogin(account, password, key))
-                    app.VerifyAccount(account.c_str(), password.c_str(), key);
-            }
+                if (hooks.rememberedLogin(account, password, key))
+                    hooks.VerifyAccount(account.c_str(), password.c_str(), key);
+            });
         }
     }
 
@@ -298,7 +414,9 @@ void pollCurrentConnection()
     if (g_current) g_current->Poll();
     deleteRetiredConnections();
     CClientSock* sock = g_current;
-    if (sock && sock->isOpen()) platform::setWaitSocket(sock->handle(), sock->pendingCount() > 0);
+    // A pending connect ends the wait when it becomes writable (made or refused).
+    if (sock && sock->isOpen())
+        platform::setWaitSocket(sock->handle(), sock->pendingCount() > 0 || sock->connectPending());
     else platform::setWaitSocket(-1, false);
 }
 

@@ -11,6 +11,7 @@
 #include "platform/tcp_socket.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class CSocket {
@@ -35,17 +36,38 @@ protected:
 class CClientSock : public CSocket, private PacketSink {
 public:
     static constexpr uint32_t kBufferSize = 65536;
-    // How long the connect and the seed's send may take before they count as failed.
+    // How long the connect, and then the seed's send, may take before the attempt counts as failed
+    // (on platform::clock()).
     static constexpr uint32_t kConnectTimeoutMs = 10000;
     // How long FlushAll waits for a full socket before it gives up.
     static constexpr uint32_t kFlushAllTimeoutMs = 2000;
 
+    // The outcome of a connect attempt: true when connected and the seed sent.
+    using ConnectDone = std::function<void(bool connected)>;
+
     CClientSock();
     ~CClientSock() override;
 
-    // Opens the connection and sends the seed; 1 when connected, 0 otherwise.
-    int Connect(uint32_t address, uint16_t port);
-    // One network pass: read, send what is pending, frame and dispatch.
+    // Starts a connection to address:port that never waits: 1 when the attempt is under way, 0 when
+    // it failed at once (no key file, no socket, refused on the spot; `done` does not run then).
+    // The buffers, the receive path and the game-stream cipher start afresh. Poll carries the
+    // attempt on: once the server accepts, the seed goes out in the clear ahead of everything
+    // queued; the attempt ends connected once the seed is sent, or failed (the socket closed) when
+    // the server refuses or kConnectTimeoutMs pass first, then `done` runs once from that Poll.
+    // What is queued meanwhile is enciphered already and goes out after the seed.
+    int Connect(uint32_t address, uint16_t port, ConnectDone done = {});
+    // Connects to the server that ChooseServer chose (NetAppHooks::chosenServer), waiting in Poll
+    // while its name is looked up; then as Connect. 1 when under way, 0 when there is no server or
+    // the connect failed at once (`done` does not run then).
+    int ConnectToChosenServer(ConnectDone done);
+    // True while an attempt of Connect or ConnectToChosenServer is under way.
+    bool connectPending() const;
+    // True from the end of a successful attempt until the socket is closed.
+    bool isConnected() const { return m_phase == Phase::Connected && isOpen(); }
+    // Ends a pending attempt without running its `done`; its socket is closed.
+    void CancelConnect();
+    // One network pass: carries a pending connect on, or reads, sends what is pending, frames and
+    // dispatches.
     void Poll();
     // Queues bytes for sending (the login stream enciphers them here); false when they do not fit.
     bool Append(const uint8_t* bytes, uint32_t length);
@@ -78,8 +100,22 @@ public:
     ReceivePath& receivePath() { return m_receive; }
 
 private:
+    enum class Phase {
+        None,            // no attempt (connected or not, see isConnected)
+        AwaitingServer,  // ConnectToChosenServer: the chosen server's name is being looked up
+        Connecting,      // the TCP connect is under way
+        SendingSeed,     // connected; the seed is not sent whole yet
+        Connected,
+    };
+
     void OnPacket(const PacketView& message) override;
     void closeAndReport();
+    // Resets the connection's state and starts the TCP connect; false when it failed at once.
+    bool beginConnect(uint32_t address, uint16_t port);
+    // One step of a pending attempt; never waits.
+    void advanceConnect();
+    // Ends the attempt (closing the socket when it failed) and runs its `done`.
+    void endConnect(bool connected);
 
     int32_t m_bytesUnderKey = 0;
     std::unique_ptr<GameStreamCipher> m_gameCipher;
@@ -92,6 +128,11 @@ private:
     LoginStreamRegisters m_login;
     bool m_loginArmed = false;
     uint32_t m_localAddress = 0;
+    Phase m_phase = Phase::None;
+    ConnectDone m_connectDone;
+    uint64_t m_phaseStartMs = 0;  // when the connect, or the seed's send, began
+    uint8_t m_seedBytes[4] = {};
+    uint32_t m_seedSent = 0;
 };
 
 // The current connection, or null.

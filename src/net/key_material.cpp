@@ -1,6 +1,7 @@
 #include "net/key_material.h"
 
 #include "base/report.h"
+#include "data/filemanager.h"
 
 #include <fstream>
 #include <iterator>
@@ -127,11 +128,28 @@ KeyFileStatus loadFile(const std::string& path)
     return g_lastStatus;
 }
 
+namespace {
+KeyFileStatus missingFrom(const std::string& where)
+{
+    ZQReport::warning("NetKeys: there is no key file \"%s\" in %s; the client cannot connect to a server.\n",
+                      kKeyFileName, where.c_str());
+    g_lastStatus = KeyFileStatus::Missing;
+    return g_lastStatus;
+}
+}  // namespace
+
+KeyFileStatus loadFromInstallFolders()
+{
+    std::string path = FileManager::findInInstallFolders(kKeyFileName);
+    if (path.empty()) return missingFrom(std::string("the install folder '") + FileManager::getHDPath() + "'");
+    return loadFile(path);
+}
+
 KeyFileStatus loadFromInstallFolder(const std::string& installDir)
 {
-    std::string dir = installDir.empty() ? std::string(".") : installDir;
-    if (dir.back() != '/') dir += '/';
-    return loadFile(dir + kKeyFileName);
+    std::string path = installDir.empty() ? std::string() : FileManager::findIgnoringCase(installDir, kKeyFileName);
+    if (path.empty()) return missingFrom("'" + installDir + "'");
+    return loadFile(path);
 }
 
 const NetKeyMaterial* current() { return g_material.get(); }

@@ -40,8 +40,11 @@ bool parse(const uint8_t* data, size_t length, NetKeyMaterial& out, std::string&
 // Reads the key file at path and makes it the process's key material.
 KeyFileStatus loadFile(const std::string& path);
 
-// Reads kKeyFileName from the install folder. Files of the install folder are opened by path here
-// until the file manager's search paths serve them.
+// Reads kKeyFileName from the install folders the file manager resolved (the install folder, then
+// the second one; the name as it stands, then ignoring case), never from the config folder or the
+// current folder.
+KeyFileStatus loadFromInstallFolders();
+// Reads kKeyFileName (matched ignoring case) from the given install folder (the inspector's --data).
 KeyFileStatus loadFromInstallFolder(const std::string& installDir);
 
 // The process's key material, or null when none was loaded.

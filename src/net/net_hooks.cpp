@@ -29,7 +29,7 @@ void NetAppHooks::ChooseServer(int list)
     setQuietNetworkFlag(true);  // no login server is configured here
 }
 
-bool NetAppHooks::chosenServer(uint32_t&, uint16_t&) const { return false; }
+ChosenServer NetAppHooks::chosenServer(uint32_t&, uint16_t&) { return ChosenServer::None; }
 
 bool NetAppHooks::rememberedLogin(std::string&, std::string&, uint8_t&) const { return false; }
 

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+enum class ChosenServer { Ready, Pending, None };
+
 // The application core's side (CApp, ChooseServer, the language manager, the text settings).
 class NetAppHooks {
 public:
@@ -21,12 +23,15 @@ public:
     virtual void setQuietNetworkFlag(bool on) { m_quietNetwork = on; }
     virtual void setKeepAliveFlag(bool on) { m_keepAlive = on; }
 
-    // ChooseServer: 0 the main login-server list, 1 the backup list. Remembers the chosen server,
-    // clears the current connection's game-server and game-stream flags and the keep-alive flag,
-    // and sets the quiet-network flag when no server is configured. The default has no list.
+    // ChooseServer: 0 the main login-server list, 1 the backup list. Remembers the chosen server
+    // (a host name is looked up without waiting), clears the current connection's game-server and
+    // game-stream flags and the keep-alive flag, and sets the quiet-network flag when no server is
+    // configured. The default has no list.
     virtual void ChooseServer(int list);
-    // The server that ChooseServer remembered (address in host byte order); false when none.
-    virtual bool chosenServer(uint32_t& address, uint16_t& port) const;
+    // Where the choice stands: Ready with the server's address (host byte order) and port; Pending
+    // while its name is being looked up (ask again on a later pass; the look-up has a time-out);
+    // None when there is no server (no entry, or the look-up failed or timed out).
+    virtual ChosenServer chosenServer(uint32_t& address, uint16_t& port);
 
     // The account name, password and NextLoginKey byte that the log-in panel remembered.
     virtual bool rememberedLogin(std::string& account, std::string& password, uint8_t& loginKey) const;

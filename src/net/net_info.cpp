@@ -1,6 +1,5 @@
 #include "net/net_info.h"
 
-#include "base/options.h"
 #include "base/report.h"
 #include "net/client_sock.h"
 #include "net/key_material.h"
@@ -24,7 +23,7 @@ namespace NetStartup {
 void createNetInfo()
 {
     if (!g_netInfo) g_netInfo = new CNetInfo();
-    NetKeys::loadFromInstallFolder(clientOptions().dataDir);
+    NetKeys::loadFromInstallFolders();
 }
 
 void createConnection()

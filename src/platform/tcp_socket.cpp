@@ -5,7 +5,8 @@
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
-#include <netdb.h>
+#include <ifaddrs.h>
+#include <net/if.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -280,7 +281,7 @@ uint16_t TcpSocket::peerPort() const
 
 TcpListener::~TcpListener() { close(); }
 
-bool TcpListener::listen(uint16_t port)
+bool TcpListener::listen(uint16_t port, int backlog)
 {
     close();
     m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -288,7 +289,7 @@ bool TcpListener::listen(uint16_t port)
     int one = 1;
     ::setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     sockaddr_in sa = makeAddress(kLoopbackAddress, port);
-    if (::bind(m_fd, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) != 0 || ::listen(m_fd, 8) != 0) {
+    if (::bind(m_fd, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) != 0 || ::listen(m_fd, backlog) != 0) {
         close();
         return false;
     }
@@ -320,43 +321,25 @@ std::unique_ptr<TcpSocket> TcpListener::accept(uint32_t timeoutMs)
 
 uint32_t localIPv4Address()
 {
-    char name[256] = {};
-    if (::gethostname(name, sizeof name - 1) != 0) return 0;
-    uint32_t address = 0;
-    return resolveHost(name, address) ? address : 0;
-}
-
-std::vector<uint32_t> resolveHostAll(const std::string& name)
-{
-    std::vector<uint32_t> out;
-    if (name.empty()) return out;
-    in_addr dotted{};
-    if (::inet_pton(AF_INET, name.c_str(), &dotted) == 1) {
-        out.push_back(ntohl(dotted.s_addr));
-        return out;
-    }
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* list = nullptr;
-    if (::getaddrinfo(name.c_str(), nullptr, &hints, &list) != 0 || !list) return out;
-    for (addrinfo* ai = list; ai; ai = ai->ai_next) {
-        if (ai->ai_family != AF_INET || ai->ai_addrlen < sizeof(sockaddr_in)) continue;
-        uint32_t address = ntohl(reinterpret_cast<const sockaddr_in*>(ai->ai_addr)->sin_addr.s_addr);
-        bool seen = false;
-        for (uint32_t a : out) seen = seen || a == address;
-        if (!seen) out.push_back(address);
-    }
-    ::freeaddrinfo(list);
-    return out;
-}
-
-bool resolveHost(const std::string& name, uint32_t& address)
-{
-    std::vector<uint32_t> all = resolveHostAll(name);
-    if (all.empty()) return false;
-    address = all.front();
-    return true;
+    // Read once: the interfaces, not the resolver, so that it never waits for a name server.
+    static const uint32_t address = [] {
+        ifaddrs* list = nullptr;
+        if (::getifaddrs(&list) != 0) return 0u;
+        uint32_t loopback = 0, other = 0;
+        for (ifaddrs* i = list; i && !other; i = i->ifa_next) {
+            if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET || !(i->ifa_flags & IFF_UP)) continue;
+            uint32_t a = ntohl(reinterpret_cast<const sockaddr_in*>(i->ifa_addr)->sin_addr.s_addr);
+            if (a == 0) continue;
+            if (i->ifa_flags & IFF_LOOPBACK) {
+                if (!loopback) loopback = a;
+            } else {
+                other = a;
+            }
+        }
+        ::freeifaddrs(list);
+        return other ? other : loopback;
+    }();
+    return address;
 }
 
 }  // namespace platform

@@ -1,12 +1,12 @@
 // TCP sockets for the server connections and the test shard: a client socket with a connect time-out,
-// zero-wait readiness checks and sends that never raise SIGPIPE; a loopback listener; host look-up.
+// a connect that never waits, zero-wait readiness checks and sends that never raise SIGPIPE; a loopback
+// listener; the local IPv4 address. Host names are looked up by host_lookup.h.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace platform {
 
@@ -99,8 +99,9 @@ public:
     TcpListener(const TcpListener&) = delete;
     TcpListener& operator=(const TcpListener&) = delete;
 
-    // Listens on the loopback address; port 0 picks a free port (see port()).
-    bool listen(uint16_t port = 0);
+    // Listens on the loopback address; port 0 picks a free port (see port()). `backlog` is the
+    // queue of connections not yet accepted (a full one leaves further connects pending).
+    bool listen(uint16_t port = 0, int backlog = 8);
     uint16_t port() const { return m_port; }
     bool isOpen() const { return m_fd >= 0; }
     void close();
@@ -113,13 +114,10 @@ private:
     uint16_t m_port = 0;
 };
 
-// The first IPv4 address of this host's name (host byte order), 0 when the look-up fails.
+// This host's IPv4 address (host byte order) from its network interfaces: the first one that is up
+// and not the loopback, else the loopback's, 0 when there is none. Read once per process, without
+// the resolver (see host_lookup.h for names).
 uint32_t localIPv4Address();
-
-// Looks up a host name or dotted address; false when it has no IPv4 address.
-bool resolveHost(const std::string& name, uint32_t& address);
-// Every IPv4 address of a host name (host order), without repeats, in the resolver's order.
-std::vector<uint32_t> resolveHostAll(const std::string& name);
 
 // 127.0.0.1 in host byte order.
 constexpr uint32_t kLoopbackAddress = 0x7F000001u;

@@ -25,7 +25,8 @@ double nowSeconds()
 }
 }  // namespace
 
-ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env)
+ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
+                           const std::string& workingDir)
 {
     const char* tmp = std::getenv("TMPDIR");
     std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/zqproc-XXXXXX";
@@ -64,6 +65,7 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::map<
         ::dup2(in, 0);
         ::dup2(out, 1);
         ::dup2(err, 2);
+        if (!workingDir.empty() && ::chdir(workingDir.c_str()) != 0) ::_exit(126);
         ::execve(args[0], args.data(), envp.data());
         ::_exit(127);
     }
@@ -147,9 +149,9 @@ ProcessResult ChildProcess::wait(int timeoutMs)
 }
 
 ProcessResult runProcess(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
-                         int timeoutMs)
+                         int timeoutMs, const std::string& workingDir)
 {
-    ChildProcess child(argv, env);
+    ChildProcess child(argv, env, workingDir);
     return child.wait(timeoutMs);
 }
 

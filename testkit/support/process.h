@@ -22,8 +22,9 @@ struct ProcessResult {
 class ChildProcess {
 public:
     // argv[0] is the program's path. env: variables set (or, with an empty value, removed) on top of
-    // this process's environment.
-    ChildProcess(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env = {});
+    // this process's environment. workingDir: the child's current folder (empty: this process's).
+    ChildProcess(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env = {},
+                 const std::string& workingDir = "");
     ~ChildProcess();  // kills a child that still runs
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
@@ -48,6 +49,6 @@ private:
 };
 
 ProcessResult runProcess(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env = {},
-                         int timeoutMs = 30000);
+                         int timeoutMs = 30000, const std::string& workingDir = "");
 
 }  // namespace testkit

@@ -224,4 +224,38 @@ TEST(Startup, FirstLaunchKeepsTheFilesLineEnd)
     }
 }
 
+// A normal launch: the program in its install folder, started from some other folder, without
+// --data. The network key file (its name in other letter case here) comes from the install folder;
+// key files in the current folder or the config folder are never read (these are damaged, so
+// reading one would show).
+TEST(Startup, KeyFileComesFromTheProgramsInstallFolderWhereverItStarts)
+{
+    namespace fs = std::filesystem;
+    std::string install = testkit::envDir("HOME") + "/install";
+    std::error_code ec;
+    fs::copy(testkit::demoInstallDir(), install, fs::copy_options::recursive, ec);
+    ASSERT_FALSE(ec) << ec.message();
+    fs::rename(install + "/zqkeys.dat", install + "/ZQKeys.DAT", ec);
+    ASSERT_FALSE(ec) << ec.message();
+    std::string program = install + "/zq";
+    fs::create_hard_link(ZQ_BINARY, program, ec);
+    if (ec) {
+        ec.clear();
+        ASSERT_TRUE(fs::copy_file(ZQ_BINARY, program, ec)) << ec.message();
+    }
+
+    std::string elsewhere = testkit::envDir("HOME") + "/elsewhere";
+    fs::create_directories(elsewhere);
+    fs::create_directories(testkit::configDir());
+    ASSERT_TRUE(testkit::writeTextFile(elsewhere + "/zqkeys.dat", "not a key file"));
+    ASSERT_TRUE(testkit::writeTextFile(testkit::configDir() + "/zqkeys.dat", "not a key file"));
+
+    testkit::ProcessResult r = testkit::runProcess({program, "--headless", "--exit-after-ms", "300"}, {}, 30000, elsewhere);
+    ASSERT_TRUE(r.exited) << r.err;
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    std::string log = reportLog();
+    EXPECT_NE(log.find("NetKeys::loadFile: read the key file '" + install + "/ZQKeys.DAT'."), std::string::npos) << log;
+    EXPECT_EQ(log.find("damaged"), std::string::npos) << log;
+}
+
 }  // namespace

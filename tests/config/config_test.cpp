@@ -6,6 +6,7 @@
 #include "config/config_tables.h"
 #include "config/config_hooks.h"
 #include "data/filemanager.h"
+#include "platform/host_lookup.h"
 #include "platform/credential_store.h"
 #include "platform/system.h"
 
@@ -14,7 +15,9 @@
 #include "support/temp_dir.h"
 #include "support/test_env.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 #include <sys/resource.h>
 #include <csignal>
 #include <filesystem>
@@ -196,12 +199,43 @@ TEST_F(ConfigFixture, NumericAddresses)
     };
     for (const Case& c : cases) EXPECT_EQ(IsNumericAddress(c.text), c.numeric) << c.text;
     EXPECT_FALSE(IsNumericAddress(nullptr));
-    int a, b, cc, d, port;
-    EXPECT_TRUE(ResolveLoginServerName("localhost,2593", a, b, cc, d, port));
-    EXPECT_EQ(a, 127);
+}
+
+// Polls a started look-up until its thread has answered.
+LoginServerLookup::Status lookUp(const char* text, uint32_t& address, uint16_t& port)
+{
+    LoginServerLookup lookup;
+    if (!ResolveLoginServerName(text, lookup)) return LoginServerLookup::Status::Idle;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    LoginServerLookup::Status st = lookup.poll(address, port);
+    while (st == LoginServerLookup::Status::Pending && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+        st = lookup.poll(address, port);
+    }
+    return st;
+}
+
+TEST_F(ConfigFixture, LoginServerNamesAreLookedUpWithTheirPortAndTheirAddressesInTurn)
+{
+    // A resolver that answers at once: two addresses for one name, none for another.
+    platform::setResolverForTests([](const std::string& name) {
+        return name == "twin.example" ? std::vector<uint32_t>{0x0A000001, 0x0A000002} : std::vector<uint32_t>{};
+    });
+    uint32_t address = 0;
+    uint16_t port = 0;
+    EXPECT_EQ(lookUp("twin.example,2593", address, port), LoginServerLookup::Status::Resolved);
     EXPECT_EQ(port, 2593);
-    EXPECT_FALSE(ResolveLoginServerName("localhost", a, b, cc, d, port));  // no port
-    EXPECT_FALSE(ResolveLoginServerName("no-such-host.invalid,2593", a, b, cc, d, port));
+    uint32_t first = address;
+    EXPECT_EQ(lookUp("twin.example,2594", address, port), LoginServerLookup::Status::Resolved);
+    EXPECT_EQ(port, 2594);
+    EXPECT_NE(address, first) << "the next look-up takes the next address";
+    EXPECT_TRUE((first == 0x0A000001 && address == 0x0A000002) || (first == 0x0A000002 && address == 0x0A000001));
+    EXPECT_EQ(lookUp("twin.example", address, port), LoginServerLookup::Status::Idle);  // no port: not started
+    EXPECT_EQ(lookUp("twin.example,0", address, port), LoginServerLookup::Status::Idle);
+    EXPECT_EQ(lookUp("nowhere.example,2593", address, port), LoginServerLookup::Status::Failed);
+    EXPECT_EQ(lookUp("10.9.8.7,2593", address, port), LoginServerLookup::Status::Resolved);
+    EXPECT_EQ(address, 0x0A090807u);
+    platform::setResolverForTests({});
 }
 
 TEST_F(ConfigFixture, ScrambleIsUndoneForEveryPrintableCharacter)

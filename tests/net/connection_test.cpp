@@ -61,7 +61,7 @@ protected:
 TEST_F(Connection, SeedIsTheLocalAddressUntilAKeyCame)
 {
     CClientSock first;
-    ASSERT_EQ(first.Connect(platform::kLoopbackAddress, listener.port()), 1);
+    ASSERT_TRUE(nettest::connectNow(first, listener.port()));
     auto peer = listener.accept(5000);
     ASSERT_TRUE(peer);
     EXPECT_EQ(be32(readExactly(*peer, 4)), first.localAddress());
@@ -69,13 +69,13 @@ TEST_F(Connection, SeedIsTheLocalAddressUntilAKeyCame)
     EXPECT_TRUE(first.loginCipherArmed());
 
     CClientSock again;
-    ASSERT_EQ(again.Connect(platform::kLoopbackAddress, listener.port()), 1);
+    ASSERT_TRUE(nettest::connectNow(again, listener.port()));
     auto peer2 = listener.accept(5000);
     EXPECT_EQ(be32(readExactly(*peer2, 4)), first.localAddress()) << "no key came: the same seed again";
 
     setConnectionSeed(0xCAFEBABE);  // as message 0x8C does
     CClientSock third;
-    ASSERT_EQ(third.Connect(platform::kLoopbackAddress, listener.port()), 1);
+    ASSERT_TRUE(nettest::connectNow(third, listener.port()));
     auto peer3 = listener.accept(5000);
     EXPECT_EQ(readExactly(*peer3, 4), hex("CA FE BA BE"));
 }
@@ -85,7 +85,7 @@ TEST_F(Connection, LoginStreamIsWhatTheServerDeciphers)
     setConnectionSeed(0x0A000001);
     CClientSock* sock = new CClientSock();
     replaceCurrentConnection(sock);
-    ASSERT_EQ(sock->Connect(platform::kLoopbackAddress, listener.port()), 1);
+    ASSERT_TRUE(nettest::connectNow(*sock, listener.port()));
     auto peer = listener.accept(5000);
     PacketStorage<kAccountLoginLength> login;
     BuildAccountLogin(login, "tester", "secret", 9);
@@ -128,7 +128,7 @@ TEST_F(Connection, PartialSendsKeepOneGameStream)
 {
     CClientSock* sock = new CClientSock();
     replaceCurrentConnection(sock);
-    ASSERT_EQ(sock->Connect(platform::kLoopbackAddress, listener.port()), 1);
+    ASSERT_TRUE(nettest::connectNow(*sock, listener.port()));
     auto peer = listener.accept(5000);
     sock->setGameServerFlag(true);
     sock->setGameStreamFlag(true);
@@ -174,7 +174,7 @@ TEST_F(Connection, OrderlyCloseShowsConnectionLost)
     platform::setClock(&clock);
     CClientSock* sock = new CClientSock();
     replaceCurrentConnection(sock);
-    ASSERT_EQ(sock->Connect(platform::kLoopbackAddress, listener.port()), 1);
+    ASSERT_TRUE(nettest::connectNow(*sock, listener.port()));
     auto peer = listener.accept(5000);
     peer->close();
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -205,6 +205,12 @@ TEST_F(Connection, RetriesTheLoginServerOnThe1st14th27thCall)
             EXPECT_NE(currentConnection(), polled) << "a fresh connection replaces the lost one";
             auto peer = listener.accept(5000);
             ASSERT_TRUE(peer) << "the retry connects to the chosen server";
+            // Its passes carry the connect on (no lost-connection call among them); once made, it
+            // logs in again.
+            auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (currentConnection()->connectPending() && std::chrono::steady_clock::now() < deadline)
+                currentConnection()->Poll();
+            EXPECT_TRUE(currentConnection()->isConnected());
             peer->close();
             currentConnection()->Close();
         }
@@ -250,7 +256,7 @@ TEST_F(Connection, LostDuringAPassDoesNotDeleteThePolledObject)
     setPacketHandler(0x29, [](const PacketView&) { ++handled; });
     CClientSock* sock = new CClientSock();
     replaceCurrentConnection(sock);
-    ASSERT_EQ(sock->Connect(platform::kLoopbackAddress, listener.port()), 1);
+    ASSERT_TRUE(nettest::connectNow(*sock, listener.port()));
     auto peer = listener.accept(5000);
     Bytes bad = hex("29 1C 00 02 29");
     ASSERT_TRUE(peer->sendAll(bad.data(), bad.size(), 1000));
@@ -271,13 +277,80 @@ TEST_F(Connection, WithoutTheKeyFileConnectSaysSo)
     EXPECT_NE(reportText().find("the key file \"zqkeys.dat\" of the install folder is missing"), std::string::npos);
 }
 
-TEST_F(Connection, RefusedConnectReturnsZero)
+TEST_F(Connection, RefusedConnectFails)
 {
     uint16_t port = listener.port();
     listener.close();
     CClientSock sock;
-    EXPECT_EQ(sock.Connect(platform::kLoopbackAddress, port), 0);
+    int outcomes = 0;
+    bool connected = true;
+    // Refused at once (0, its outcome not reported) or on a later pass (reported once).
+    if (sock.Connect(platform::kLoopbackAddress, port, [&](bool ok) { ++outcomes, connected = ok; })) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (sock.connectPending() && std::chrono::steady_clock::now() < deadline) sock.Poll();
+        EXPECT_EQ(outcomes, 1);
+        EXPECT_FALSE(connected);
+    }
+    EXPECT_FALSE(sock.connectPending());
     EXPECT_FALSE(sock.isOpen());
+    EXPECT_FALSE(sock.isConnected());
+}
+
+TEST_F(Connection, ASecondSessionStartsTheGameStreamAtItsFirstKey)
+{
+    // One connection object, used for two game sessions: each must be the stream a fresh server
+    // deciphers from the first key (64 bytes per key: the first session crosses switches).
+    CClientSock* sock = new CClientSock();
+    replaceCurrentConnection(sock);
+    std::mt19937 rng(3);
+    for (int session = 0; session < 2; ++session) {
+        ASSERT_TRUE(nettest::connectNow(*sock, listener.port())) << session;
+        EXPECT_EQ(sock->bytesUnderKey(), 0) << session;
+        auto peer = listener.accept(5000);
+        ASSERT_TRUE(peer);
+        readExactly(*peer, 4);
+        sock->setGameServerFlag(true);
+        sock->setGameStreamFlag(true);
+        Bytes plain(300);
+        for (auto& b : plain) b = static_cast<uint8_t>(rng());
+        ASSERT_TRUE(sock->Append(plain.data(), static_cast<uint32_t>(plain.size())));
+        while (sock->pendingCount()) pollCurrentConnection();
+        Bytes wire = readExactly(*peer, plain.size());
+        ASSERT_EQ(wire.size(), plain.size());
+        shard::GameDecipher decipher(keys);
+        decipher.apply(wire.data(), wire.size());
+        EXPECT_TRUE(wire == plain) << "session " << session;
+        EXPECT_GE(decipher.switches(), 4);
+        sock->Close();
+    }
+}
+
+TEST_F(Connection, QueuedWhileConnectingGoesOutAfterTheSeed)
+{
+    // A message queued while the connect is still under way is enciphered as it is queued and
+    // follows the seed, which is sent first and in the clear.
+    setConnectionSeed(0x0A000002);
+    CClientSock* sock = new CClientSock();
+    replaceCurrentConnection(sock);
+    ASSERT_EQ(sock->Connect(platform::kLoopbackAddress, listener.port()), 1);
+    EXPECT_TRUE(sock->connectPending());
+    EXPECT_FALSE(sock->isConnected());
+    PacketStorage<kAccountLoginLength> login;
+    BuildAccountLogin(login, "tester", "secret", 1);
+    ASSERT_TRUE(sock->SendPacket(login));
+    EXPECT_EQ(sock->Flush(), 1) << "nothing is sent before the connect is made";
+    auto peer = listener.accept(5000);
+    ASSERT_TRUE(peer);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while ((sock->connectPending() || sock->pendingCount()) && std::chrono::steady_clock::now() < deadline)
+        pollCurrentConnection();
+    Bytes wire = readExactly(*peer, 4 + 62);
+    ASSERT_EQ(wire.size(), 66u);
+    EXPECT_EQ(Bytes(wire.begin(), wire.begin() + 4), hex("0A 00 00 02"));
+    Bytes body(wire.begin() + 4, wire.end());
+    shard::LoginDecipher decipher(0x0A000002, keys);
+    decipher.apply(body.data(), body.size());
+    EXPECT_EQ(body, Bytes(login.bytes(), login.bytes() + 62));
 }
 
 TEST_F(Connection, KeepAliveServiceSendsAPing)

@@ -36,22 +36,6 @@ uint16_t closedPort()
     return l.port();
 }
 
-LoginServerEntry numeric(uint16_t port)
-{
-    LoginServerEntry e;
-    e.numeric = true;
-    e.address = platform::kLoopbackAddress;
-    e.port = port;
-    return e;
-}
-
-void setList(LoginServerList& list, const std::vector<LoginServerEntry>& entries)
-{
-    list.clear();
-    for (const LoginServerEntry& e : entries) list.entries[list.count++] = e;
-    if (list.count > 0) list.current = 0;
-}
-
 class LoginFlow : public ::testing::Test {
 protected:
     void SetUp() override
@@ -87,6 +71,14 @@ protected:
         s->start(sc);
         return s;
     }
+    // ConnectLoginServer, with the network passes until its outcome.
+    bool connectLoginServer()
+    {
+        int outcome = -1;
+        CApp::ConnectLoginServer([&](bool connected) { outcome = connected ? 1 : 0; });
+        EXPECT_TRUE(pump([&] { return outcome >= 0; })) << "the walk never ended";
+        return outcome == 1;
+    }
     bool pump(const std::function<bool()>& done, int timeoutMs = 10000)
     {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -108,24 +100,26 @@ TEST_F(LoginFlow, EveryMainServerIsTriedOnceWhateverTheRandomStart)
         replaceCurrentConnection(new CClientSock());
         pollCurrentConnection();
         auto s = shardAccepting();
-        setList(config().mainServers, {numeric(closedPort()), numeric(closedPort()), numeric(s->port())});
-        ASSERT_TRUE(CApp::ConnectLoginServer()) << attempt;
+        nettest::setServerList(config().mainServers, {nettest::loopbackServer(closedPort()), nettest::loopbackServer(closedPort()), nettest::loopbackServer(s->port())});
+        ASSERT_TRUE(connectLoginServer()) << attempt;
         EXPECT_TRUE(theApp().loginConnecting);
         uint32_t address = 0;
         uint16_t port = 0;
         ASSERT_TRUE(theApp().chosenServer(address, port));
         EXPECT_EQ(port, s->port());
         EXPECT_TRUE(s->wait(10000)) << s->failure();
-        EXPECT_TRUE(CApp::ConnectLoginServer());  // already connected: at once
+        int outcomes = 0;
+        CApp::ConnectLoginServer([&](bool connected) { outcomes += connected ? 1 : 100; });
+        EXPECT_EQ(outcomes, 1) << "already connected: at once";
     }
 }
 
 TEST_F(LoginFlow, BackupServersAreTriedWhenTheMainListIsEmpty)
 {
     auto s = shardAccepting();
-    setList(config().mainServers, {});
-    setList(config().backupServers, {numeric(closedPort()), numeric(s->port())});
-    ASSERT_TRUE(CApp::ConnectLoginServer());
+    nettest::setServerList(config().mainServers, {});
+    nettest::setServerList(config().backupServers, {nettest::loopbackServer(closedPort()), nettest::loopbackServer(s->port())});
+    ASSERT_TRUE(connectLoginServer());
     EXPECT_TRUE(s->wait(10000)) << s->failure();
     EXPECT_FALSE(theApp().quitRequested);
 }
@@ -136,16 +130,17 @@ TEST_F(LoginFlow, HostNamesAreLookedUpAndFailedLookUpsSkipped)
     LoginServerEntry bad, good;
     bad.hostText = "no-such-host.invalid," + std::to_string(s->port());
     good.hostText = "localhost," + std::to_string(s->port());
-    setList(config().mainServers, {bad, good});
-    ASSERT_TRUE(CApp::ConnectLoginServer());
+    nettest::setServerList(config().mainServers, {bad, good});
+    ASSERT_TRUE(connectLoginServer());
     EXPECT_TRUE(s->wait(10000)) << s->failure();
 }
 
 TEST_F(LoginFlow, UnreachableServersEndInTheCouldNotConnectBox)
 {
-    setList(config().mainServers, {numeric(closedPort())});
-    setList(config().backupServers, {numeric(closedPort())});
-    EXPECT_FALSE(runLoginSequence("tester", "secret", true));
+    nettest::setServerList(config().mainServers, {nettest::loopbackServer(closedPort())});
+    nettest::setServerList(config().backupServers, {nettest::loopbackServer(closedPort())});
+    runLoginSequence("tester", "secret", true);
+    ASSERT_TRUE(pump([&] { return gumps.boxes.size() >= 2; }));
     EXPECT_FALSE(theApp().loginConnecting);
     EXPECT_EQ(gumps.boxes, (std::vector<std::string>{
                                "Connecting... ", "Couldn't connect to Orvane Online.  Please try again in a few moments."}));
@@ -159,10 +154,10 @@ TEST_F(LoginFlow, AccountLogInIsSentAndTheAnswerDispatched)
     sink = &handled;
     setPacketHandler(0xA8, [](const PacketView& m) { sink->emplace_back(m.data, m.data + m.length); });
     auto s = shardAccepting("expect 0x80\nsend A8 00 08 5D 00 00 00 00\n");
-    setList(config().mainServers, {numeric(s->port())});
+    nettest::setServerList(config().mainServers, {nettest::loopbackServer(s->port())});
     config().NextLoginKey = 0x5A;
 
-    ASSERT_TRUE(runLoginSequence("tester", "Xyzzy-42", true));
+    runLoginSequence("tester", "Xyzzy-42", true);
     ASSERT_TRUE(pump([&] { return !handled.empty(); })) << "the shard list never arrived: " << s->failure();
     ASSERT_TRUE(s->wait(10000)) << s->failure();
     setPacketHandler(0xA8, nullptr);
@@ -193,8 +188,8 @@ TEST_F(LoginFlow, RefusedLogInReachesItsHandlerAndNothingIsRemembered)
     denials = 0;
     setPacketHandler(0x82, [](const PacketView&) { ++denials; });
     auto s = shardAccepting("expect 0x80\nsend 82 03\n");
-    setList(config().mainServers, {numeric(s->port())});
-    ASSERT_TRUE(runLoginSequence("tester", "wrong", false));
+    nettest::setServerList(config().mainServers, {nettest::loopbackServer(s->port())});
+    runLoginSequence("tester", "wrong", false);
     ASSERT_TRUE(pump([] { return denials > 0; })) << s->failure();
     ASSERT_TRUE(s->wait(10000)) << s->failure();
     setPacketHandler(0x82, nullptr);
@@ -213,8 +208,8 @@ TEST_F(LoginFlow, WarModeAndTextCommandsGoOutOnTheConnection)
     h.playerIsGhost = [&] { return ghost; };
     h.playerWarFlag = [&] { return warFlag; };
     auto s = shardAccepting("expect 0x2C\nexpect 0x72\nexpect 0x72\nexpect 0x12\nexpect 0x12\n");
-    setList(config().mainServers, {numeric(s->port())});
-    ASSERT_TRUE(CApp::ConnectLoginServer());
+    nettest::setServerList(config().mainServers, {nettest::loopbackServer(s->port())});
+    CApp::ConnectLoginServer();  // what is sent meanwhile goes out once connected
 
     CApp& app = theApp();
     app.ToggleWarMode(-1);  // a ghost at peace: the resurrection choice 0, then war
@@ -244,8 +239,8 @@ TEST_F(LoginFlow, TargetedCommandsSendAfterThePick)
     std::vector<int> cursors;
     windowHooks().setCursorType = [&](int t) { cursors.push_back(t); };
     auto s = shardAccepting("expect 0x12\nexpect 0x12\n");
-    setList(config().mainServers, {numeric(s->port())});
-    ASSERT_TRUE(CApp::ConnectLoginServer());
+    nettest::setServerList(config().mainServers, {nettest::loopbackServer(s->port())});
+    CApp::ConnectLoginServer();  // what is sent meanwhile goes out once connected
     CApp& app = theApp();
 
     CApp::StartTargetedCommand("tele", 1, 0);

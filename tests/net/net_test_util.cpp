@@ -1,9 +1,13 @@
 #include "net_test_util.h"
 
+#include "net/client_sock.h"
+#include "platform/tcp_socket.h"
 #include "shard/test_shard.h"
 
+#include <chrono>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace nettest {
 
@@ -37,6 +41,33 @@ datagen::KeyFileValues installTestKeys(uint32_t seed, uint32_t bytesPerKey)
     datagen::KeyFileValues v = datagen::makeKeyFileValues(seed, bytesPerKey);
     NetKeys::install(toClientKeys(v));
     return v;
+}
+
+LoginServerEntry loopbackServer(uint16_t port)
+{
+    LoginServerEntry e;
+    e.numeric = true;
+    e.address = platform::kLoopbackAddress;
+    e.port = port;
+    return e;
+}
+
+void setServerList(LoginServerList& list, const std::vector<LoginServerEntry>& entries)
+{
+    list.clear();
+    for (const LoginServerEntry& e : entries) list.entries[list.count++] = e;
+    if (list.count > 0) list.current = 0;
+}
+
+bool connectNow(CClientSock& sock, uint16_t port, uint32_t timeoutMs)
+{
+    if (!sock.Connect(platform::kLoopbackAddress, port)) return false;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (sock.connectPending() && std::chrono::steady_clock::now() < deadline) {
+        sock.Poll();
+        std::this_thread::yield();
+    }
+    return sock.isConnected();
 }
 
 }  // namespace nettest

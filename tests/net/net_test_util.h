@@ -2,12 +2,15 @@
 // material that the tests install.
 #pragma once
 
+#include "config/config.h"
 #include "datagen/keyfile_writer.h"
 #include "net/key_material.h"
 #include "net/receive_path.h"
 
 #include <string>
 #include <vector>
+
+class CClientSock;
 
 namespace nettest {
 
@@ -34,5 +37,13 @@ public:
 NetKeyMaterial toClientKeys(const datagen::KeyFileValues& v);
 // Makes the generator's values for the seed the process's key material and returns them.
 datagen::KeyFileValues installTestKeys(uint32_t seed = 7, uint32_t bytesPerKey = 64);
+
+// A login-server entry of a loopback port, and a list made of entries (its current entry the first).
+LoginServerEntry loopbackServer(uint16_t port);
+void setServerList(LoginServerList& list, const std::vector<LoginServerEntry>& entries);
+
+// Starts sock's connect to the loopback port and polls it (this object only) until the attempt is
+// over; true when it ended connected with its seed sent.
+bool connectNow(CClientSock& sock, uint16_t port, uint32_t timeoutMs = 5000);
 
 }  // namespace nettest

@@ -16,12 +16,12 @@ void RecordingApp::ChooseServer(int list)
     setKeepAliveFlag(false);
 }
 
-bool RecordingApp::chosenServer(uint32_t& address, uint16_t& port) const
+ChosenServer RecordingApp::chosenServer(uint32_t& address, uint16_t& port)
 {
-    if (!serverPort) return false;
+    if (!serverPort) return ChosenServer::None;
     address = serverAddress;
     port = serverPort;
-    return true;
+    return ChosenServer::Ready;
 }
 
 bool RecordingApp::rememberedLogin(std::string& account, std::string& password, uint8_t& key) const

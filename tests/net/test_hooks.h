@@ -12,7 +12,7 @@ namespace nettest {
 class RecordingApp : public NetAppHooks {
 public:
     void ChooseServer(int list) override;
-    bool chosenServer(uint32_t& address, uint16_t& port) const override;
+    ChosenServer chosenServer(uint32_t& address, uint16_t& port) override;
     bool rememberedLogin(std::string& account, std::string& password, uint8_t& key) const override;
     void VerifyAccount(const char* account, const char* password, uint8_t key) override;
     void userLanguageCode(char out[4]) const override;

@@ -75,18 +75,6 @@ TEST(TcpSocket, RefusedConnectFails)
     EXPECT_TRUE(closed.poll(false, 0).failed);
 }
 
-TEST(TcpSocket, ResolvesNamesAndDottedAddresses)
-{
-    uint32_t a = 0;
-    EXPECT_TRUE(platform::resolveHost("127.0.0.1", a));
-    EXPECT_EQ(a, platform::kLoopbackAddress);
-    EXPECT_TRUE(platform::resolveHost("10.1.2.3", a));
-    EXPECT_EQ(a, 0x0A010203u);
-    EXPECT_TRUE(platform::resolveHost("localhost", a));
-    EXPECT_EQ(a >> 24, 127u);
-    EXPECT_FALSE(platform::resolveHost("", a));
-}
-
 TEST(TcpSocket, EventWaitEndsWhenTheWatchedSocketIsReadable)
 {
     platform::InitOptions init;
