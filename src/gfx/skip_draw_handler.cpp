@@ -3,6 +3,7 @@
 #include "base/bytes.h"
 #include "base/report.h"
 #include "gfx/checked_items.h"
+#include "gfx/span_ops.h"
 
 #include <algorithm>
 #include <bit>
@@ -24,16 +25,15 @@ CheckedItems<ArtItem>& artItems()
 uint16_t* g_target = nullptr;
 int g_pitch = 0;
 
-// The span operations the blitter inlines; any other callback is called through its pointer.
+// A span callback the row walk calls through its pointer, and an op it inlines.
 struct CallSpan {
     SpanCallback span;
     void operator()(uint16_t* t, const uint16_t* s, int n) const { span(t, s, n); }
 };
-struct CopyRun {
-    void operator()(uint16_t* t, const uint16_t* s, int n) const { std::memcpy(t, s, static_cast<size_t>(n) * 2); }
-};
-struct KeyedRun {
-    void operator()(uint16_t* t, const uint16_t* s, int n) const { CopySpan(t, s, n); }
+template <class Op>
+struct InlineSpan {
+    Op op;
+    void operator()(uint16_t* t, const uint16_t* s, int n) const { spanops::apply(t, s, n, op); }
 };
 
 template <class Op>
@@ -76,14 +76,29 @@ void drawRowsClipped(Op op, const ArtItem& item, uint16_t* rowPointer, int first
     }
 }
 
-// Picks the inlined operation for the common copies; the pixels written are the callback's own.
+// Inlines the common callbacks into the row walk; the pixels written are the callback's own. An
+// item without a 0 inside its runs takes a keyed callback's unkeyed twin (the same pixels).
 template <class Rows>
 void withSpan(SpanCallback span, const ArtItem& item, Rows rows)
 {
-    if (span == CopyWords || (span == CopySpan && !item.hasZeroInRuns()))
-        rows(CopyRun{});
+    using namespace spanops;
+    if (!item.hasZeroInRuns()) span = unkeyedTwin(span);
+    if (span == CopyWords)
+        rows(InlineSpan<Copy>{});
     else if (span == CopySpan)
-        rows(KeyedRun{});
+        rows(InlineSpan<KeyedCopy>{});
+    else if (span == HueSpan)
+        rows(InlineSpan<Hue<false>>{});
+    else if (span == HueKeyedSpan)
+        rows(InlineSpan<Hue<true>>{});
+    else if (span == PartialHueSpan)
+        rows(InlineSpan<PartialHue<false>>{});
+    else if (span == PartialHueKeyedSpan)
+        rows(InlineSpan<PartialHue<true>>{});
+    else if (span == TranslucentSpan)
+        rows(InlineSpan<Translucent<false>>{});
+    else if (span == TranslucentKeyedSpan)
+        rows(InlineSpan<Translucent<true>>{});
     else
         rows(CallSpan{span});
 }
@@ -216,9 +231,13 @@ void SkipDrawHandler::DrawClipped(SpanCallback span, const ArtItem* item, const 
     int64_t rb = clip.bottom < y + h ? static_cast<int64_t>(clip.bottom) - y : h;
     if (rt >= rb) return;
     uint16_t* rowPointer = g_target + (static_cast<ptrdiff_t>(y) + rt) * g_pitch + x;
+    bool allColumns = cl == 0 && cr == w;  // only rows are cut: the runs need no clipping
     withSpan(span, *item, [&](auto op) {
-        drawRowsClipped(op, *item, rowPointer, static_cast<int>(rt), static_cast<int>(rb), static_cast<int>(cl),
-                        static_cast<int>(cr));
+        if (allColumns)
+            drawRows(op, *item, rowPointer, static_cast<int>(rt), static_cast<int>(rb));
+        else
+            drawRowsClipped(op, *item, rowPointer, static_cast<int>(rt), static_cast<int>(rb), static_cast<int>(cl),
+                            static_cast<int>(cr));
     });
 }
 
