@@ -36,8 +36,11 @@ struct InlineSpan {
     void operator()(uint16_t* t, const uint16_t* s, int n) const { spanops::apply(t, s, n, op); }
 };
 
-template <class Op>
-void drawRows(Op op, const ArtItem& item, uint16_t* rowPointer, int firstRow, int endRow)
+// Hands the runs of rows [firstRow, endRow) to op, the row pointer starting at the first of them.
+// Clipped, only the columns [cl, cr) of the item; the walk of a row ends at the first run right of
+// them.
+template <bool Clipped, class Op>
+void drawRows(Op op, const ArtItem& item, uint16_t* rowPointer, int firstRow, int endRow, int cl = 0, int cr = 0)
 {
     for (int r = firstRow; r < endRow; ++r, rowPointer += g_pitch) {
         const uint16_t* p = item.row(r);
@@ -46,31 +49,18 @@ void drawRows(Op op, const ArtItem& item, uint16_t* rowPointer, int firstRow, in
             int count = p[1];
             if (count == 0) break;
             c += p[0];
-            op(rowPointer + c, p + 2, count);
-            c += count;
-            p += 2 + count;
-        }
-    }
-}
-
-template <class Op>
-void drawRowsClipped(Op op, const ArtItem& item, uint16_t* rowPointer, int firstRow, int endRow, int cl, int cr)
-{
-    for (int r = firstRow; r < endRow; ++r, rowPointer += g_pitch) {
-        const uint16_t* p = item.row(r);
-        int c = 0;
-        for (;;) {
-            int count = p[1];
-            if (count == 0) break;
-            c += p[0];
-            if (c >= cr) break;  // this run and the rest of the row lie right of the clip
-            int end = c + count;
-            if (end > cl) {
-                int from = c < cl ? cl : c;
-                int to = end > cr ? cr : end;
-                op(rowPointer + from, p + 2 + (from - c), to - from);
+            if constexpr (Clipped) {
+                if (c >= cr) break;
+                int end = c + count;
+                if (end > cl) {
+                    int from = c < cl ? cl : c;
+                    int to = end > cr ? cr : end;
+                    op(rowPointer + from, p + 2 + (from - c), to - from);
+                }
+            } else {
+                op(rowPointer + c, p + 2, count);
             }
-            c = end;
+            c += count;
             p += 2 + count;
         }
     }
@@ -217,7 +207,7 @@ void SkipDrawHandler::Draw(SpanCallback span, const ArtItem* item, int x, int y)
 {
     if (!item || item->isLand() || !g_target || !span) return;
     uint16_t* rowPointer = g_target + static_cast<ptrdiff_t>(y) * g_pitch + x;
-    withSpan(span, *item, [&](auto op) { drawRows(op, *item, rowPointer, 0, item->height()); });
+    withSpan(span, *item, [&](auto op) { drawRows<false>(op, *item, rowPointer, 0, item->height()); });
 }
 
 void SkipDrawHandler::DrawClipped(SpanCallback span, const ArtItem* item, const Rect& clip, int x, int y)
@@ -234,10 +224,10 @@ void SkipDrawHandler::DrawClipped(SpanCallback span, const ArtItem* item, const 
     bool allColumns = cl == 0 && cr == w;  // only rows are cut: the runs need no clipping
     withSpan(span, *item, [&](auto op) {
         if (allColumns)
-            drawRows(op, *item, rowPointer, static_cast<int>(rt), static_cast<int>(rb));
+            drawRows<false>(op, *item, rowPointer, static_cast<int>(rt), static_cast<int>(rb));
         else
-            drawRowsClipped(op, *item, rowPointer, static_cast<int>(rt), static_cast<int>(rb), static_cast<int>(cl),
-                            static_cast<int>(cr));
+            drawRows<true>(op, *item, rowPointer, static_cast<int>(rt), static_cast<int>(rb), static_cast<int>(cl),
+                           static_cast<int>(cr));
     });
 }
 

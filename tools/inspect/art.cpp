@@ -2,7 +2,6 @@
 // below 0x4000, static art from 0x4000) drawn by the client's own blitter and span callback into a
 // picture of the item's size, written as an RGBA PNG; "no item" and exit 1 for a missing or damaged
 // item.
-#include "gfx/hue.h"
 #include "gfx/skip_draw_handler.h"
 #include "picture.h"
 
@@ -20,16 +19,8 @@ int runArt(const InspectArgs& given)
     openPictureData(a.folders);
     SkipDrawHandler::startup();
     const ArtItem* item = SkipDrawHandler::GetArt(a.id);
-    if (!item || item->width() == 0 || item->height() == 0) {
-        std::printf("no item\n");
-        closeDataFiles();
-        return 1;
-    }
-    SpanCallback span = CopySpan;
-    if (a.hue) {
-        SetSpanHue(HueManager::HueIndex(a.hue));
-        span = a.partial ? PartialHueKeyedSpan : HueKeyedSpan;
-    }
+    if (!item || item->width() == 0 || item->height() == 0) return noItem();
+    SpanCallback span = pictureSpan(a);
     int w = item->width(), h = item->height();
     std::vector<uint16_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
     if (item->isLand()) {

@@ -2,7 +2,6 @@
 // client's gump art blitter into a picture of its size, written as an RGBA PNG; "no item" and
 // exit 1 for a missing or damaged item.
 #include "gfx/gump_art.h"
-#include "gfx/hue.h"
 #include "picture.h"
 
 #include <cstdio>
@@ -19,16 +18,8 @@ int runGump(const InspectArgs& given)
     openPictureData(a.folders);
     int w = 0, h = 0;
     GumpArtGetSize(a.id, &w, &h);
-    if (w == 0 || h == 0) {
-        std::printf("no item\n");
-        closeDataFiles();
-        return 1;
-    }
-    SpanCallback span = CopySpan;
-    if (a.hue) {
-        SetSpanHue(HueManager::HueIndex(a.hue));
-        span = HueKeyedSpan;
-    }
+    if (w == 0 || h == 0) return noItem();
+    SpanCallback span = pictureSpan(a);
     std::vector<uint16_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
     GumpArtDraw(span, a.id, 0, 0, pixels.data(), w, h);
     bool ok = writePicturePng(a.png, pixels, w, h);

@@ -50,6 +50,20 @@ void openPictureData(const DataFolders& folders)
     HueManager::startup();
 }
 
+SpanCallback pictureSpan(const PictureArguments& a)
+{
+    if (!a.hue) return CopySpan;
+    SetSpanHue(HueManager::HueIndex(a.hue));
+    return a.partial ? PartialHueKeyedSpan : HueKeyedSpan;
+}
+
+int noItem()
+{
+    std::printf("no item\n");
+    closeDataFiles();
+    return 1;
+}
+
 bool writePicturePng(const std::string& path, const std::vector<uint16_t>& pixels, int width, int height)
 {
     std::vector<uint8_t> rgba;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "datafiles.h"
+#include "gfx/spans.h"
 
 #include <cstdint>
 #include <string>
@@ -20,6 +21,11 @@ bool parsePictureArguments(const InspectArgs& args, const char* verb, bool allow
 
 // Brings the data files and the hue table up.
 void openPictureData(const DataFolders& folders);
+// The callback the client draws such an item with: CopySpan, or with a hue HueKeyedSpan (partial:
+// PartialHueKeyedSpan), the hue set.
+SpanCallback pictureSpan(const PictureArguments& a);
+// Prints "no item", closes the data files and returns the verb's exit code for it.
+int noItem();
 
 // Writes width x height 5-5-5 pixels as an RGBA PNG: a channel c becomes (c << 3) | (c >> 2), and
 // a pixel 0 has alpha 0. Prints why and returns false when it cannot.
