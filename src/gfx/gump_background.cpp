@@ -194,20 +194,24 @@ void DrawThreePieceBar(int32_t base, GumpBitmap* picture)
 void ShadeThreePieceBar(int x, int y, int width, int32_t base, GumpBitmap* picture)
 {
     if (!picture) return;
-    const GumpArtItem* left = GumpArt::Get(base);
-    const GumpArtItem* right = GumpArt::Get(base + 1);
-    int wl = left ? left->width() : 0, hl = left ? left->height() : 0;
-    int wr = right ? right->width() : 0, hr = right ? right->height() : 0;
+    int wl = 0, hl = 0, wr = 0, hr = 0;
+    GumpArtGetSize(base, &wl, &hl);
+    GumpArtGetSize(base + 1, &wr, &hr);
     auto shade = [&](int px, int py) {
         if (px >= 0 && py >= 0 && px < picture->width && py < picture->height)
             picture->row(py)[px] = ShadePixel(picture->row(py)[px]);
     };
-    for (int r = 0; r < hl; ++r) {
-        for (int c = 0; c < wl; ++c)
-            if (left->pixel(c, r)) shade(x + c, y + r);
+    // Each end is fetched right before its pixels are read: with a scratch cache, fetching one item
+    // may move another's bytes.
+    auto shadeOpaque = [&](int32_t id, int left, int rows) {
+        const GumpArtItem* end = GumpArt::Get(id);
+        if (!end) return;
+        for (int r = 0; r < rows && r < end->height(); ++r)
+            for (int c = 0; c < end->width(); ++c)
+                if (end->pixel(c, r)) shade(left + c, y + r);
+    };
+    shadeOpaque(base, x, hl);
+    for (int r = 0; r < hl; ++r)
         for (int c = 0; c < width - wl - wr; ++c) shade(x + wl + c, y + r);
-        if (r < hr)
-            for (int c = 0; c < wr; ++c)
-                if (right->pixel(c, r)) shade(x + width - wr + c, y + r);
-    }
+    shadeOpaque(base + 1, x + width - wr, hl);
 }
