@@ -2,7 +2,10 @@
 // files, and reading every byte the cache hands out.
 #pragma once
 
+#include "base/report.h"
 #include "data/cdhdcache.h"
+#include "data/filemanager.h"
+#include "data/verdata.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -53,12 +56,54 @@ inline void writeDefaultDataFile(const std::string& folder, int id)
     else writeFile(path, four, sizeof four);
 }
 
+// An install folder with every data file and the file manager and the data cache up on it; made once.
+inline const std::string& installFolder(const std::string& name);
+
+// Serves `size` bytes as item `item` of data file `fileId` (with `extra`): writes them as the one
+// item patch of the folder's "verdata.mul" and loads it, as the client does at start-up.
+inline void serveAsPatch(const std::string& folder, int32_t fileId, int32_t item, int32_t extra, const uint8_t* data,
+                         size_t size);
+
 // Touches every byte handed out, so that a read outside a mapping is seen by the sanitizers.
 inline unsigned readAll(const uint8_t* p, int32_t length)
 {
     unsigned sum = 0;
     for (int32_t i = 0; p && i < length; ++i) sum += p[i];
     return sum;
+}
+
+inline const std::string& installFolder(const std::string& name)
+{
+    static std::string dir = [&] {
+        std::string made = scratchFolder(name);
+        for (int id = 0; id < kNumDataFiles; ++id) writeDefaultDataFile(made, id);
+        ZQReport::start();
+        FileManager::useInstallFolder(made);
+        FileManager::startup();
+        CDHDCache::startup();
+        CDHDCache::Init();
+        return made;
+    }();
+    return dir;
+}
+
+inline void serveAsPatch(const std::string& folder, int32_t fileId, int32_t item, int32_t extra, const uint8_t* data,
+                         size_t size)
+{
+    std::vector<uint8_t> file;
+    auto put32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) file.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    put32(1);
+    put32(static_cast<uint32_t>(fileId));
+    put32(static_cast<uint32_t>(item));
+    put32(24);  // the data follows the one entry
+    put32(static_cast<uint32_t>(size));
+    put32(static_cast<uint32_t>(extra));
+    file.insert(file.end(), data, data + size);
+    UnloadVersionFile();
+    writeFile(folder + "/verdata.mul", file.data(), file.size());
+    LoadVersionFile();
 }
 
 }  // namespace fuzzdata

@@ -17,28 +17,12 @@ using fuzzdata::readAll;
 
 volatile unsigned g_sink;
 
-// An install folder with every data file, the file manager and the data cache up; made once.
-const std::string& installFolder()
-{
-    static std::string dir = [] {
-        std::string made = fuzzdata::scratchFolder("zq-fuzz-verdata");
-        for (int id = 0; id < kNumDataFiles; ++id) fuzzdata::writeDefaultDataFile(made, id);
-        ZQReport::start();
-        FileManager::useInstallFolder(made);
-        FileManager::startup();
-        CDHDCache::startup();
-        CDHDCache::Init();
-        return made;
-    }();
-    return dir;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0) return 0;  // an empty file cannot be mapped: nothing to test
-    const std::string& dir = installFolder();
+    const std::string& dir = fuzzdata::installFolder("zq-fuzz-verdata");
     UnloadVersionFile();
     fuzzdata::writeFile(dir + "/verdata.mul", data, size);
     LoadVersionFile();

@@ -6,6 +6,8 @@
 #include "audio/sound.h"
 #include "config/config_hooks.h"
 #include "config/config_tables.h"
+#include "gfx/graphic_manager.h"
+#include "gfx/hue.h"
 #include "language/translation_server.h"
 #include "net/builders.h"
 #include "net/client_sock.h"
@@ -64,6 +66,18 @@ void wireManagers()
     w.sendTextCommand67 = CApp::SendTextCommand67;
     w.installPath = [] { return CApp::get_HDpath(""); };
     w.cdPath = [] { return CApp::get_CDpath(""); };
+    // The graphic manager's gameplay size and the hue table.
+    auto gameplaySize = [](int& width, int& height) {
+        width = GraphicManager::getGameplayWindowPixelWidth();
+        height = GraphicManager::getGameplayWindowPixelHeight();
+    };
+    w.gameplaySize = gameplaySize;
+    appHooks().gameplaySize = gameplaySize;
+    c.setGameplayWindowSize = [](int width, int height) {
+        GraphicManager::setGameplayWindowPixelWidthAndHeight(width, height);
+    };
+    w.hueColors = HueManager::HueColors;
+
     appHooks().addSystemText = [](const char* text) {
         if (windowHooks().addSystemText) windowHooks().addSystemText(text);
     };

@@ -16,6 +16,9 @@
 #include "data/cdhdcache.h"
 #include "data/filemanager.h"
 #include "data/verdata.h"
+#include "gfx/graphic_manager.h"
+#include "gfx/hue.h"
+#include "gfx/skip_draw_handler.h"
 #include "language/language.h"
 #include "net/net_info.h"
 #include "net/packet_manager.h"
@@ -212,14 +215,14 @@ const StartupStep kStartupSteps[] = {
     {4, "MonochromeMonitor::start", startDebugMonitor, nullptr, nullptr},
     {5, "FileManager::startup", startFileManager, "FileManager::shutdown", FileManager::shutdown},
     {6, "MouseManager::startup", nullptr, "MouseManager::shutdown", nullptr},
-    {7, "GraphicManager::startup", nullptr, "GraphicManager::shutdown", nullptr},
+    {7, "GraphicManager::startup", GraphicManager::startup, "GraphicManager::shutdown", GraphicManager::shutdown},
     {8, "DrawMapThingie::Clear", nullptr, nullptr, nullptr},
     {9, "DrawManager::startup", nullptr, nullptr, nullptr},
     {10, "TextManager::startup", nullptr, "TextManager::shutdown", nullptr},
     {11, "MapManager::startup", nullptr, nullptr, nullptr},
-    {12, "SkipDrawHandler::startup", nullptr, nullptr, nullptr},
+    {12, "SkipDrawHandler::startup", SkipDrawHandler::startup, nullptr, nullptr},
     {13, "CVersionManager::startup", startVersionManager, "CVersionManager::shutdown", stopVersionManager},
-    {14, "HueManager::startup", nullptr, nullptr, nullptr},
+    {14, "HueManager::startup", HueManager::startup, nullptr, nullptr},
     {15, "FontManager::startup", nullptr, "FontManager::shutdown", nullptr},
     {16, "CObjectManager::startup", nullptr, "CObjectManager::shutdown", nullptr},
     {17, "CGumpManager::startup", nullptr, "CGumpManager::shutdown", nullptr},

@@ -203,6 +203,13 @@ bool recordReachable(int file, int32_t n, const char* who)
 
 }  // namespace
 
+namespace {
+uint64_t g_generation = 0;
+}  // namespace
+
+uint64_t CDHDCache::generation() { return g_generation; }
+void CDHDCache::noteContentChanged() { ++g_generation; }
+
 void CDHDCache::startup()
 {
     ZQReport::message("CDHDCache::startup(): begin.\n");
@@ -226,6 +233,7 @@ void CDHDCache::startup()
     std::string dir = platform::userDir(platform::UserDir::Cache);
     g.cachePath = dir.empty() ? std::string() : platform::joinPath(dir, instance == 0 ? "cache0.zq" : "cache1.zq");
     g.started = true;
+    noteContentChanged();
 }
 
 void CDHDCache::Init()
@@ -233,6 +241,7 @@ void CDHDCache::Init()
     ZQReport::message("CDHDCache::Init(): begin.\n");
     if (g.initDone) return;
     g.initDone = true;
+    noteContentChanged();
     std::string hd = FileManager::getHDPath();
     std::string cd = FileManager::getCDPath();
     if (dataSettings().hdConfig == HdConfig::MaxHD)
@@ -268,6 +277,7 @@ void CDHDCache::shutdown()
     }
     ZQReport::message("CDHDCache::shutdown: shut down\n");
     g.initDone = false;
+    noteContentChanged();
 }
 
 const uint8_t* CDHDCache::GetCacheItem(int indexFile, int dataFile, int32_t item, int32_t* length, int32_t* extra)
@@ -425,6 +435,7 @@ bool CDHDCache::AddVersionedItem(const VersionedItem& v)
         return false;
     }
     ForgetItem(v.dataFile, v.item);
+    noteContentChanged();
     MappedDataFile& ix = g.files[v.indexFile];
     MappedDataFile& data = g.files[v.dataFile];
     if (!ix.onInstallPath || !data.onInstallPath) return false;

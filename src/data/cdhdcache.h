@@ -98,6 +98,13 @@ public:
     static bool hasCacheFile();
     static const std::string& cacheFilePath();
     static bool onInstallPath(int file);
+
+    // Grows whenever the bytes an item number stands for may have changed: the files were mapped or
+    // unmapped, an item was rewritten, the patch file was loaded or dropped. While it stays the same,
+    // an item number gives the same bytes (perhaps at another address, when the cache moved them), so
+    // readers may keep what they checked of an item.
+    static uint64_t generation();
+    static void noteContentChanged();
     static const std::string& filePath(int file);
     static uint64_t fileSize(int file);
 };

@@ -204,10 +204,12 @@ VerdataPatchStore& verdataPatchStore()
 }
 
 void setVerdataTargets(const VerdataTargets& targets) { g_targets = targets; }
+const VerdataTargets& verdataTargets() { return g_targets; }
 
 void LoadVersionFile()
 {
     ZQReport::outputText("LoadVersionFile(): begin.\n");
+    CDHDCache::noteContentChanged();
     if (!dataSettings().UseVerData) return;
     if (g_table.loaded) UnloadVersionFile();
 
@@ -297,7 +299,11 @@ void LoadVersionFile()
     }
 }
 
-void UnloadVersionFile() { clearTable(); }
+void UnloadVersionFile()
+{
+    clearTable();
+    CDHDCache::noteContentChanged();
+}
 
 bool patchesLoaded() { return g_table.loaded; }
 

@@ -150,6 +150,8 @@ struct VerdataTargets {
     FontPatchTarget* fonts = nullptr;
 };
 void setVerdataTargets(const VerdataTargets& targets);
+// The targets as set, so that one owner can take its table over without clearing the others'.
+const VerdataTargets& verdataTargets();
 
 // One item patch of the patch table: the item's bytes are `length` bytes at `offset` of the
 // patch file. A length of 0 marks the item removed (also an entry whose data was damaged).

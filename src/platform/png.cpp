@@ -26,9 +26,9 @@ void putChunk(std::vector<uint8_t>& out, const char type[4], const std::vector<u
     crc = crc32(crc, out.data() + typeAt, static_cast<uInt>(4 + data.size()));
     putBE32(out, static_cast<uint32_t>(crc));
 }
-}  // namespace
 
-std::vector<uint8_t> encodePngRgb(const uint8_t* rgb, int width, int height)
+// channels 3: RGB (colour type 2); 4: RGBA (colour type 6).
+std::vector<uint8_t> encodePng(const uint8_t* rgb, int width, int height, int channels)
 {
     static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     std::vector<uint8_t> out(kSignature, kSignature + 8);
@@ -37,11 +37,12 @@ std::vector<uint8_t> encodePngRgb(const uint8_t* rgb, int width, int height)
     std::vector<uint8_t> header;
     putBE32(header, static_cast<uint32_t>(width));
     putBE32(header, static_cast<uint32_t>(height));
-    header.insert(header.end(), {8, 2, 0, 0, 0});  // 8 bits, RGB, deflate, no filter method, no interlace
+    // 8 bits, RGB or RGBA, deflate, no filter method, no interlace
+    header.insert(header.end(), {8, static_cast<uint8_t>(channels == 4 ? 6 : 2), 0, 0, 0});
     putChunk(out, "IHDR", header);
 
     // Each row: filter type 0 (none), then its pixels.
-    size_t rowBytes = static_cast<size_t>(width) * 3;
+    size_t rowBytes = static_cast<size_t>(width) * static_cast<size_t>(channels);
     std::vector<uint8_t> raw;
     raw.reserve((rowBytes + 1) * static_cast<size_t>(height));
     for (int y = 0; y < height; ++y) {
@@ -59,14 +60,13 @@ std::vector<uint8_t> encodePngRgb(const uint8_t* rgb, int width, int height)
     return out;
 }
 
-bool writePngRgb(const std::string& path, const uint8_t* rgb, int width, int height, std::string* error)
+bool writePng(const std::string& path, const std::vector<uint8_t>& png, int width, int height, std::string* error)
 {
-    std::vector<uint8_t> png = encodePngRgb(rgb, width, height);
     if (png.empty()) {
         if (error) *error = "cannot encode a picture of " + std::to_string(width) + "x" + std::to_string(height);
         return false;
     }
-    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::FILE* f = std::fopen(path.c_str(), "wbe");
     if (!f) {
         if (error) *error = "cannot write '" + path + "': " + std::strerror(errno);
         return false;
@@ -75,6 +75,24 @@ bool writePngRgb(const std::string& path, const uint8_t* rgb, int width, int hei
     ok = (std::fclose(f) == 0) && ok;
     if (!ok && error) *error = "cannot write '" + path + "'";
     return ok;
+}
+
+}  // namespace
+
+std::vector<uint8_t> encodePngRgb(const uint8_t* rgb, int width, int height) { return encodePng(rgb, width, height, 3); }
+std::vector<uint8_t> encodePngRgba(const uint8_t* rgba, int width, int height)
+{
+    return encodePng(rgba, width, height, 4);
+}
+
+bool writePngRgb(const std::string& path, const uint8_t* rgb, int width, int height, std::string* error)
+{
+    return writePng(path, encodePngRgb(rgb, width, height), width, height, error);
+}
+
+bool writePngRgba(const std::string& path, const uint8_t* rgba, int width, int height, std::string* error)
+{
+    return writePng(path, encodePngRgba(rgba, width, height), width, height, error);
 }
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include "datagen/config_files.h"
 #include "datagen/datafiles.h"
+#include "datagen/demo_art.h"
 #include "datagen/keyfile_writer.h"
 #include "datagen/language_files.h"
 #include "datagen/midi_writer.h"
@@ -77,11 +78,21 @@ bool writeDemoInstall(const std::string& dir, std::string* error)
 
     // The pairs whose content later formats fill: one record without an item, and a data file that
     // is not empty (an empty file cannot be mapped).
-    for (int index : {3, 5, 9, 11, 13}) {
+    for (int index : {5, 9, 13}) {
         IndexedFile f = layOutItems({}, 1);
         f.data.assign(4, 0);
         if (!writeIndexedPair(path(index), path(index + 1), f)) return fail(error, "cannot write " + path(index));
     }
+
+    // Art and gump art, the hues, the palette and the animation speeds.
+    if (!writeIndexedPair(path(3), path(4), layOutItems(demoArt().art)) ||
+        !writeIndexedPair(path(11), path(12), layOutItems(demoArt().gumps)))
+        return fail(error, "cannot write the art");
+    auto inDir = [&](const char* name) { return (std::filesystem::path(dir) / name).string(); };
+    if (!writeFile(inDir("hues.mul"), encodeHues(standardHues())) ||
+        !writeFile(inDir("palette.mul"), encodePalette(demoPalette())) ||
+        !writeFile(inDir("animinfo.mul"), encodeAnimInfo(demoAnimSpeeds())))
+        return fail(error, "cannot write the hues, the palette or the animation speeds");
 
     std::vector<Item> skills;
     for (size_t i = 0; i < demo.skillNames.size(); ++i)
@@ -93,8 +104,12 @@ bool writeDemoInstall(const std::string& dir, std::string* error)
     renamed.fileId = 16;
     renamed.item = 0;
     renamed.data = skillItem(true, demo.patchedSkill0);
+    VerdataPatch hues;
+    hues.fileId = 32;
+    hues.item = demoart::kPatchedHueGroup;
+    hues.data = encodeHueGroup(demoPatchedHues());
     std::string verdata = (std::filesystem::path(dir) / "verdata.mul").string();
-    if (!writeFile(verdata, buildVerdata({renamed}))) return fail(error, "cannot write " + verdata);
+    if (!writeFile(verdata, buildVerdata({renamed, hues}))) return fail(error, "cannot write " + verdata);
 
     // The settings an install ships with, its login server list and the language texts.
     std::string cfg = (std::filesystem::path(dir) / "zq.cfg").string();

@@ -44,7 +44,9 @@ bool readPng(const std::string& path, RgbImage& out, std::string* error)
             if (len != 13) return fail(error, "bad header");
             out.width = static_cast<int>(be32(data));
             out.height = static_cast<int>(be32(data + 4));
-            if (data[8] != 8 || data[9] != 2 || data[12] != 0) return fail(error, "not 8-bit RGB without interlace");
+            if (data[8] != 8 || (data[9] != 2 && data[9] != 6) || data[12] != 0)
+                return fail(error, "not 8-bit RGB or RGBA without interlace");
+            out.channels = data[9] == 6 ? 4 : 3;
             header = true;
         } else if (!std::memcmp(type, "IDAT", 4)) {
             packed.insert(packed.end(), data, data + len);
@@ -54,7 +56,8 @@ bool readPng(const std::string& path, RgbImage& out, std::string* error)
         at += 12 + len;
     }
     if (!header || out.width <= 0 || out.height <= 0) return fail(error, "no header");
-    size_t row = static_cast<size_t>(out.width) * 3;
+    const size_t bpp = static_cast<size_t>(out.channels);
+    size_t row = static_cast<size_t>(out.width) * bpp;
     std::vector<uint8_t> raw((row + 1) * static_cast<size_t>(out.height));
     uLongf rawSize = static_cast<uLongf>(raw.size());
     if (uncompress(raw.data(), &rawSize, packed.data(), static_cast<uLong>(packed.size())) != Z_OK || rawSize != raw.size())
@@ -66,7 +69,7 @@ bool readPng(const std::string& path, RgbImage& out, std::string* error)
         uint8_t* cur = &out.rgb[y * row];
         const uint8_t* prev = y > 0 ? &out.rgb[(y - 1) * row] : nullptr;
         for (size_t i = 0; i < row; ++i) {
-            int a = i >= 3 ? cur[i - 3] : 0, b = prev ? prev[i] : 0, c = (prev && i >= 3) ? prev[i - 3] : 0;
+            int a = i >= bpp ? cur[i - bpp] : 0, b = prev ? prev[i] : 0, c = (prev && i >= bpp) ? prev[i - bpp] : 0;
             switch (filter) {
             case 0: cur[i] = in[i]; break;
             case 1: cur[i] = static_cast<uint8_t>(in[i] + a); break;

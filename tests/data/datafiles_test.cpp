@@ -100,7 +100,7 @@ TEST(DataFiles, InspectShowsItemsAndRecordsAsTheCacheServesThem)
          "length=9 extra=0 sha256=" + sha256(skillItem(c.skillNames[1], true)) + "\n"},
         {{"item", "--data", demo, "16", "48"}, "no item\n"},
         {{"item", "--data", demo, "16", "49"}, "no item\n"},  // past the index: logged, still an answer
-        {{"item", "--data", demo, "4", "0"}, "no item\n"},
+        {{"item", "--data", demo, "4", "2"}, "no item\n"},  // the demo has no land art 2
         {{"record", "--data", demo, "15", "1"},
          "length=12 sha256=" + sha256(datagen::encodeIndex({{10, 9, 0}})) + "\n"},
         {{"record", "--data", demo, "0", std::to_string(datagen::mapBlockNumber(c.mapBlockX, c.mapBlockY))},

@@ -1,0 +1,22 @@
+// The line and rectangle helpers that work on raw pictures: fill, one-colour line, shaded line and
+// copied line. Each stays inside the picture it is given.
+#pragma once
+
+#include "gfx/pixels.h"
+
+#include <cstdint>
+
+// Fills the rectangle with corners (left, top) and (right, bottom), both included, cut to the
+// picture; nothing when right < left or bottom < top. Returns 1.
+int BitmapFillRect(int left, int top, int right, int bottom, uint16_t colour, GumpBitmap* picture);
+
+// A line from (x0, y0) through the column (or row) of (x1, y1), both end points included: a
+// vertical or horizontal line walks every pixel between; otherwise the longer axis steps one pixel at
+// a time and the other follows in 16.16 fixed point, its slope truncated toward zero. Points outside
+// the picture are skipped. Each returns 1.
+int BitmapDrawLine(int x0, int y0, int x1, int y1, uint16_t colour, GumpBitmap* picture);
+// Lightens each pixel p along the line to ShadePixel(p) (each channel c to c / 2 + 15).
+int BitmapShadeLine(int x0, int y0, int x1, int y1, GumpBitmap* picture);
+// Copies the pixels along the line from `source` into `target` at the same places. The source must
+// have the target's width; points outside either picture are skipped.
+int BitmapCopyLine(int x0, int y0, int x1, int y1, GumpBitmap* target, const GumpBitmap* source);

@@ -1,0 +1,234 @@
+#include "gfx/skip_draw_handler.h"
+
+#include "base/bytes.h"
+#include "base/report.h"
+#include "gfx/checked_items.h"
+#include "gfx/span_ops.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstring>
+
+namespace {
+
+constexpr int kArtIndexFile = 3;
+constexpr int kArtDataFile = 4;
+constexpr int kStaticHeaderWords = 4;  // header word (2), width, height
+
+CheckedItems<ArtItem>& artItems()
+{
+    static CheckedItems<ArtItem> items(kArtIndexFile, kArtDataFile, SkipDrawHandler::kArtIds);
+    return items;
+}
+
+uint16_t* g_target = nullptr;
+int g_pitch = 0;
+
+// A span callback the row walk calls through its pointer, and an op it inlines.
+struct CallSpan {
+    SpanCallback span;
+    void operator()(uint16_t* t, const uint16_t* s, int n) const { span(t, s, n); }
+};
+template <class Op>
+struct InlineSpan {
+    Op op;
+    void operator()(uint16_t* t, const uint16_t* s, int n) const { spanops::apply(t, s, n, op); }
+};
+
+// Hands the runs of rows [firstRow, endRow) to op, the row pointer starting at the first of them.
+// Clipped, only the columns [cl, cr) of the item; the walk of a row ends at the first run right of
+// them.
+template <bool Clipped, class Op>
+void drawRows(Op op, const ArtItem& item, uint16_t* rowPointer, int firstRow, int endRow, int cl = 0, int cr = 0)
+{
+    for (int r = firstRow; r < endRow; ++r, rowPointer += g_pitch) {
+        const uint16_t* p = item.row(r);
+        int c = 0;
+        for (;;) {
+            int count = p[1];
+            if (count == 0) break;
+            c += p[0];
+            if constexpr (Clipped) {
+                if (c >= cr) break;
+                int end = c + count;
+                if (end > cl) {
+                    int from = c < cl ? cl : c;
+                    int to = end > cr ? cr : end;
+                    op(rowPointer + from, p + 2 + (from - c), to - from);
+                }
+            } else {
+                op(rowPointer + c, p + 2, count);
+            }
+            c += count;
+            p += 2 + count;
+        }
+    }
+}
+
+// Inlines the common callbacks into the row walk; the pixels written are the callback's own. An
+// item without a 0 inside its runs takes a keyed callback's unkeyed twin (the same pixels).
+template <class Rows>
+void withSpan(SpanCallback span, const ArtItem& item, Rows rows)
+{
+    using namespace spanops;
+    if (!item.hasZeroInRuns()) span = unkeyedTwin(span);
+    if (span == CopyWords)
+        rows(InlineSpan<Copy>{});
+    else if (span == CopySpan)
+        rows(InlineSpan<KeyedCopy>{});
+    else if (span == HueSpan)
+        rows(InlineSpan<Hue<false>>{});
+    else if (span == HueKeyedSpan)
+        rows(InlineSpan<Hue<true>>{});
+    else if (span == PartialHueSpan)
+        rows(InlineSpan<PartialHue<false>>{});
+    else if (span == PartialHueKeyedSpan)
+        rows(InlineSpan<PartialHue<true>>{});
+    else if (span == TranslucentSpan)
+        rows(InlineSpan<Translucent<false>>{});
+    else if (span == TranslucentKeyedSpan)
+        rows(InlineSpan<Translucent<true>>{});
+    else
+        rows(CallSpan{span});
+}
+
+}  // namespace
+
+LandArtRow landArtRow(int r)
+{
+    if (r < 0 || r >= kLandArtSize) return LandArtRow{0, 0, 0};
+    if (r < 22) return LandArtRow{21 - r, 2 * r + 2, r * (r + 1)};
+    int k = r - 22;  // rows 22 .. r - 1 hold 44, 42, ...: k of them
+    return LandArtRow{k, 44 - 2 * k, 506 + k * 44 - k * (k - 1)};
+}
+
+void ArtItem::bindWords(const uint8_t* bytes, int32_t length)
+{
+    m_wordCount = length / 2;
+    bool inPlace = std::endian::native == std::endian::little && reinterpret_cast<uintptr_t>(bytes) % 2 == 0;
+    if (inPlace) {
+        m_copy.reset();
+        m_words = reinterpret_cast<const uint16_t*>(bytes);
+        return;
+    }
+    m_copy = std::make_unique<uint16_t[]>(static_cast<size_t>(m_wordCount > 0 ? m_wordCount : 1));
+    for (int32_t i = 0; i < m_wordCount; ++i) m_copy[static_cast<size_t>(i)] = readLe16(bytes + 2 * i);
+    m_words = m_copy.get();
+}
+
+void ArtItem::rebind(const uint8_t* bytes, int32_t length) { bindWords(bytes, length); }
+
+bool ArtItem::check(int32_t id, const uint8_t* bytes, int32_t length, int32_t /*extra*/)
+{
+    bindWords(bytes, length);
+    if (id < kFirstStaticArt) {
+        if (m_wordCount < kLandArtPixels) {
+            ZQReport::error("SkipDrawHandler::GetArt: land art %d holds %d bytes, not a diamond of %d pixels. treated "
+                            "as missing.\n",
+                            id, length, kLandArtPixels);
+            return false;
+        }
+        m_land = true;
+        m_width = m_height = kLandArtSize;
+        return true;
+    }
+    auto damaged = [&](const char* why, int row) {
+        ZQReport::error("SkipDrawHandler::GetArt: art 0x%X (%d bytes) is damaged: %s (row %d). treated as missing.\n",
+                        static_cast<unsigned>(id), length, why, row);
+        return false;
+    };
+    if (m_wordCount < kStaticHeaderWords) return damaged("shorter than its header", -1);
+    m_width = m_words[2];
+    m_height = m_words[3];
+    const int32_t rowsStart = kStaticHeaderWords + m_height;
+    if (rowsStart > m_wordCount) return damaged("the row table runs past the item", -1);
+    for (int r = 0; r < m_height; ++r) {
+        int64_t at = rowsStart + static_cast<int64_t>(m_words[kStaticHeaderWords + r]);
+        int64_t c = 0;
+        for (;;) {
+            if (at + 2 > m_wordCount) return damaged("a run header lies outside the item", r);
+            int64_t count = m_words[at + 1];
+            if (count == 0) break;
+            c += m_words[at];
+            if (c + count > m_width) return damaged("a run passes the right edge", r);
+            if (at + 2 + count > m_wordCount) return damaged("a run's pixels run past the item", r);
+            for (int64_t i = 0; i < count && !m_zeroInRuns; ++i)
+                if (m_words[at + 2 + i] == 0) m_zeroInRuns = true;
+            c += count;
+            at += 2 + count;
+        }
+    }
+    return true;
+}
+
+void SkipDrawHandler::startup()
+{
+    ZQReport::message("SkipDrawHandler::startup: begin.\n");
+    artItems().clear();
+    BlendTable(0);
+    DarkenTable();
+}
+
+const ArtItem* SkipDrawHandler::GetArt(int32_t id) { return artItems().get(id); }
+void SkipDrawHandler::ForgetArt(int32_t id) { artItems().forget(id); }
+
+const ArtItem* GetArtItem(int32_t id)
+{
+    const ArtItem* item = SkipDrawHandler::GetArt(id & 0x7FFF);
+    return item ? item : SkipDrawHandler::GetArt(0);
+}
+
+uint16_t SkipDrawHandler::GetPixel(const ArtItem* item, int x, int y)
+{
+    if (!item || item->isLand() || x < 0 || y < 0 || x >= item->width() || y >= item->height()) return 0;
+    const uint16_t* p = item->row(y);
+    int rest = x;
+    for (;;) {
+        int count = p[1];
+        if (count == 0) return 0;
+        rest -= p[0];
+        if (rest < 0) return 0;  // in the gap before this run
+        if (rest < count) return p[2 + rest];
+        rest -= count;
+        p += 2 + count;
+    }
+}
+
+void SkipDrawHandler::SetTarget(uint16_t* pixels, int pitch)
+{
+    g_target = pixels;
+    g_pitch = pitch;
+}
+uint16_t* SkipDrawHandler::target() { return g_target; }
+int SkipDrawHandler::targetPitch() { return g_pitch; }
+
+void SkipDrawHandler::Draw(SpanCallback span, const ArtItem* item, int x, int y)
+{
+    if (!item || item->isLand() || !g_target || !span) return;
+    uint16_t* rowPointer = g_target + static_cast<ptrdiff_t>(y) * g_pitch + x;
+    withSpan(span, *item, [&](auto op) { drawRows<false>(op, *item, rowPointer, 0, item->height()); });
+}
+
+void SkipDrawHandler::DrawClipped(SpanCallback span, const ArtItem* item, const Rect& clip, int x, int y)
+{
+    if (!item || item->isLand() || !g_target || !span) return;
+    int64_t w = item->width(), h = item->height();
+    int64_t cl = std::max<int64_t>(static_cast<int64_t>(clip.left) - x, 0);
+    int64_t cr = clip.right < x + w ? static_cast<int64_t>(clip.right) - x : w;
+    if (cl >= cr) return;
+    int64_t rt = std::max<int64_t>(static_cast<int64_t>(clip.top) - y, 0);
+    int64_t rb = clip.bottom < y + h ? static_cast<int64_t>(clip.bottom) - y : h;
+    if (rt >= rb) return;
+    uint16_t* rowPointer = g_target + (static_cast<ptrdiff_t>(y) + rt) * g_pitch + x;
+    bool allColumns = cl == 0 && cr == w;  // only rows are cut: the runs need no clipping
+    withSpan(span, *item, [&](auto op) {
+        if (allColumns)
+            drawRows<false>(op, *item, rowPointer, static_cast<int>(rt), static_cast<int>(rb));
+        else
+            drawRows<true>(op, *item, rowPointer, static_cast<int>(rt), static_cast<int>(rb), static_cast<int>(cl),
+                           static_cast<int>(cr));
+    });
+}
+
+void SkipDrawHandler::SetBlendMode(uint32_t flags) { SetCurrentBlendTable(static_cast<int>(flags & 15)); }

@@ -1,0 +1,249 @@
+#include "datagen/demo_art.h"
+
+#include <cstdlib>
+#include <map>
+#include <string>
+
+namespace datagen {
+
+using namespace demoart;
+
+namespace {
+
+constexpr uint16_t kWood = rgb555(14, 8, 3);
+constexpr uint16_t kWoodDark = rgb555(9, 5, 2);
+constexpr uint16_t kIron = rgb555(16, 16, 16);  // grey: a partial hue recolours it
+constexpr uint16_t kGold = rgb555(30, 24, 6);
+constexpr uint16_t kGoldDark = rgb555(22, 16, 3);
+constexpr uint16_t kParchment = rgb555(27, 25, 19);
+constexpr uint16_t kParchmentDark = rgb555(24, 22, 16);
+
+Picture tree()
+{
+    Picture p(44, 80);
+    p.fillRect(19, 44, 7, 36, kWoodDark);
+    p.fillRect(20, 44, 3, 36, kWood);
+    p.fillEllipse(22, 26, 20, 24, rgb555(3, 16, 4));
+    p.fillEllipse(16, 20, 9, 9, rgb555(5, 21, 6));
+    p.fillEllipse(28, 30, 7, 7, rgb555(4, 19, 5));
+    return p;
+}
+
+// An isometric wall piece of grey stones with darker mortar.
+Picture wall()
+{
+    Picture p(44, 64);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 22; ++x) {
+            int top = 11 - x / 2;  // the face rises towards its left end
+            if (y < top || y > top + 52) continue;
+            int row = (y - top) / 8;
+            bool mortar = (y - top) % 8 == 0 || (x + (row % 2) * 5) % 10 == 0;
+            uint16_t stone = mortar ? rgb555(9, 9, 9) : rgb555(20 - row % 3, 20 - row % 3, 20 - row % 3);
+            p.set(x, y, stone);
+            p.set(43 - x, y, mortar ? rgb555(7, 7, 7) : rgb555(15, 15, 15));
+        }
+    return p;
+}
+
+Picture chest()
+{
+    Picture p(30, 24);
+    p.fillRect(1, 8, 28, 15, kWood);
+    p.fillRect(1, 2, 28, 7, kWoodDark);  // the lid
+    p.fillRect(0, 8, 30, 2, kIron);
+    p.fillRect(6, 2, 3, 21, kIron);
+    p.fillRect(21, 2, 3, 21, kIron);
+    p.fillRect(13, 10, 4, 5, kGold);  // the lock
+    return p;
+}
+
+Picture coins()
+{
+    Picture p(18, 12);
+    p.fillEllipse(9, 7, 8, 4, kGoldDark);
+    p.fillEllipse(8, 6, 6, 3, kGold);
+    p.set(6, 5, rgb555(31, 31, 20));
+    return p;
+}
+
+// The frame: gold-edged dark wood around a parchment centre.
+Picture framePiece(int k)
+{
+    auto edge = [](Picture& p, bool horizontal, int thickness) {
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x) {
+                int d = horizontal ? y : x;
+                p.set(x, y, d == 0 || d == thickness - 1 ? kGold : (d == 1 ? kGoldDark : kWood));
+            }
+    };
+    switch (k) {
+    case 0:
+    case 2:
+    case 6:
+    case 8: {
+        Picture p(12, 12, kWoodDark);
+        p.fillRect(3, 3, 6, 6, kGold);
+        p.fillRect(5, 5, 2, 2, kGoldDark);
+        return p;
+    }
+    case 1:
+    case 7: {
+        Picture p(20, 12);
+        edge(p, true, 12);
+        return p;
+    }
+    case 3:
+    case 5: {
+        Picture p(12, 20);
+        edge(p, false, 12);
+        return p;
+    }
+    default: {  // 4: the centre
+        Picture p(16, 16, kParchment);
+        for (int i = 0; i < 16; ++i) p.set(i, (i * 5) % 16, kParchmentDark);
+        return p;
+    }
+    }
+}
+
+// Decorations: studs whose corners are transparent (holes in the frame where they sit).
+Picture decoration(int k)
+{
+    bool wide = k == 11 || k == 12 || k == 17 || k == 18;
+    Picture p(wide ? 14 : 8, wide ? 8 : 14);
+    p.fillEllipse(p.width / 2, p.height / 2, p.width / 2 - 1, p.height / 2 - 1, kGold);
+    p.set(p.width / 2, p.height / 2, kGoldDark);
+    return p;
+}
+
+Picture button(bool pressed)
+{
+    Picture p(40, 20, pressed ? rgb555(10, 10, 14) : rgb555(14, 14, 20));
+    for (int x = 0; x < 40; ++x) {
+        p.set(x, 0, pressed ? rgb555(6, 6, 8) : rgb555(24, 24, 28));
+        p.set(x, 19, pressed ? rgb555(24, 24, 28) : rgb555(6, 6, 8));
+    }
+    // "OK" in blocks.
+    uint16_t ink = rgb555(31, 31, 31);
+    p.fillRect(12, 6, 2, 8, ink), p.fillRect(18, 6, 2, 8, ink), p.fillRect(12, 6, 8, 2, ink), p.fillRect(12, 12, 8, 2, ink);
+    p.fillRect(22, 6, 2, 8, ink), p.fillRect(24, 9, 2, 2, ink), p.fillRect(26, 6, 2, 3, ink), p.fillRect(26, 11, 2, 3, ink);
+    return p;
+}
+
+Picture barPiece(int k)
+{
+    Picture p(k == 1 ? 10 : 8, 14, rgb555(6, 10, 22));
+    for (int x = 0; x < p.width; ++x) p.set(x, 0, rgb555(20, 22, 31)), p.set(x, 13, rgb555(2, 3, 10));
+    if (k == 0) p.fillRect(0, 0, 2, 14, rgb555(20, 22, 31));
+    if (k == 2) p.fillRect(6, 0, 2, 14, rgb555(2, 3, 10));
+    return p;
+}
+
+// A rounded end of a shaded bar: opaque inside the curve only.
+Picture shadeEnd(bool left)
+{
+    Picture p(7, 14);
+    for (int y = 0; y < 14; ++y)
+        for (int x = 0; x < 7; ++x) {
+            int dx = left ? 7 - x : x + 1, dy = y < 7 ? 7 - y : y - 6;
+            if (dx * dx + dy * dy <= 49) p.set(x, y, rgb555(31, 31, 31));
+        }
+    return p;
+}
+
+}  // namespace
+
+uint16_t demoLandColour(int32_t landId)
+{
+    switch (landId) {
+    case kLandDirt: return rgb555(15, 10, 5);
+    case kLandGrass: return rgb555(5, 18, 4);
+    case kLandSand: return rgb555(27, 24, 14);
+    case kLandStone: return rgb555(14, 14, 14);
+    case kLandWater: return rgb555(3, 8, 24);
+    default: return rgb555(4, 4, 4);
+    }
+}
+
+Picture demoStaticPicture(int32_t artId)
+{
+    switch (artId) {
+    case kTree: return tree();
+    case kWall: return wall();
+    case kChest: return chest();
+    case kCoins: return coins();
+    default: return Picture();
+    }
+}
+
+Picture demoGumpPicture(int32_t id)
+{
+    if (id >= kFrameBase && id <= kFrameBase + 8) return framePiece(id - kFrameBase);
+    if (id >= kFrameBase + 11 && id <= kFrameBase + 18) return decoration(id - kFrameBase);
+    if (id == kBackgroundTile) {
+        Picture p(24, 24, rgb555(12, 12, 12));
+        for (int y = 0; y < 24; ++y) p.set(0, y, rgb555(8, 8, 8)), p.set(y, 0, rgb555(8, 8, 8));
+        return p;
+    }
+    if (id == kButton || id == kButton + 1) return button(id == kButton + 1);
+    if (id >= kBarBase && id <= kBarBase + 2) return barPiece(id - kBarBase);
+    if (id == kShadeBase || id == kShadeBase + 1) return shadeEnd(id == kShadeBase);
+    return Picture();
+}
+
+const DemoArt& demoArt()
+{
+    static const DemoArt art = [] {
+        DemoArt a;
+        for (int32_t land : {kLandDark, kLandDirt, kLandGrass, kLandSand, kLandStone, kLandWater})
+            a.art.push_back(Item{land, encodeLandArt(landDiamond(demoLandColour(land))), 0});
+        for (int32_t id : {kTree, kWall, kChest, kCoins}) a.art.push_back(Item{id, encodeStaticArt(demoStaticPicture(id)), 0});
+        std::vector<int32_t> gumps;
+        for (int k = 0; k <= 8; ++k) gumps.push_back(kFrameBase + k);
+        for (int k = 11; k <= 18; ++k) gumps.push_back(kFrameBase + k);
+        for (int32_t id : {kBackgroundTile, kButton, kButton + 1, kBarBase, kBarBase + 1, kBarBase + 2, kShadeBase,
+                           kShadeBase + 1})
+            gumps.push_back(id);
+        for (int32_t id : gumps) {
+            GumpArtItemBytes g = encodeGumpArt(demoGumpPicture(id));
+            a.gumps.push_back(Item{id, g.bytes, g.extra});
+        }
+        return a;
+    }();
+    return art;
+}
+
+std::array<HueEntry, 8> demoPatchedHues()
+{
+    std::array<HueEntry, 8> group{};
+    for (int i = 0; i < 8; ++i) {
+        HueEntry& e = group[static_cast<size_t>(i)];
+        for (int k = 0; k < 32; ++k) e.colors[static_cast<size_t>(k)] = rgb555(k, 31 - k, i * 4);
+        e.startColor = e.colors[0];
+        e.endColor = e.colors[31];
+        e.name = "Patched " + std::to_string(kPatchedHueGroup * 8 + i + 1);
+    }
+    return group;
+}
+
+std::array<uint8_t, 768> demoPalette()
+{
+    std::array<uint8_t, 768> p{};
+    for (int i = 0; i < 256; ++i) {
+        p[static_cast<size_t>(i * 3)] = static_cast<uint8_t>(i);
+        p[static_cast<size_t>(i * 3 + 1)] = static_cast<uint8_t>(255 - i);
+        p[static_cast<size_t>(i * 3 + 2)] = static_cast<uint8_t>((i * 3) & 0xFF);
+    }
+    return p;
+}
+
+std::vector<std::array<uint8_t, 2>> demoAnimSpeeds()
+{
+    std::vector<std::array<uint8_t, 2>> s;
+    for (int body = 0; body < 1000; ++body)
+        s.push_back({static_cast<uint8_t>(4 + body % 3), static_cast<uint8_t>(2 + body % 2)});
+    return s;
+}
+
+}  // namespace datagen

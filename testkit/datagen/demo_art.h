@@ -1,0 +1,51 @@
+// The demo install's art: land diamonds in a few colours, a tree, a wall, a chest and a pile of
+// coins as static art, and gump art for a window frame (nine pieces and decorations), a background
+// tile, a button, a three-piece bar and the ends of a shaded bar; with the hues, palette and
+// animation speeds the demo ships.
+#pragma once
+
+#include "datagen/art_writer.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace datagen {
+
+namespace demoart {
+// Land art ids (below 0x4000) and their colours.
+constexpr int32_t kLandDark = 0, kLandDirt = 1, kLandGrass = 3, kLandSand = 4, kLandStone = 5, kLandWater = 6;
+// Static art ids (0x4000 + the static graphic).
+constexpr int32_t kTree = 0x4000 + 0x0CCA;
+constexpr int32_t kWall = 0x4000 + 0x0080;
+constexpr int32_t kChest = 0x4000 + 0x0E40;
+constexpr int32_t kCoins = 0x4000 + 0x0EED;
+// Gump art ids.
+constexpr int32_t kFrameBase = 0x0A28;    // + 0..8 the nine pieces, + 11..18 the decorations
+constexpr int32_t kBackgroundTile = 0x0E14;
+constexpr int32_t kButton = 0x0481;       // + 1 pressed
+constexpr int32_t kBarBase = 0x0805;      // left, middle, right
+constexpr int32_t kShadeBase = 0x0808;    // left end, right end
+// The hue group the demo's "verdata.mul" replaces (hues 17-24) and the first colour of its ramps.
+constexpr int32_t kPatchedHueGroup = 2;
+}  // namespace demoart
+
+struct DemoArt {
+    std::vector<Item> art;   // "artidx.mul"/"art.mul"
+    std::vector<Item> gumps; // "gumpidx.mul"/"gumpart.mul" (extra = the size)
+};
+const DemoArt& demoArt();
+
+// The colour of each demo land tile.
+uint16_t demoLandColour(int32_t landId);
+
+// The pictures behind the demo's items, for tests that compare what the client draws.
+Picture demoStaticPicture(int32_t artId);
+Picture demoGumpPicture(int32_t gumpId);
+
+// The hue group the demo's patch file carries: 8 entries named "Patched <n>".
+std::array<HueEntry, 8> demoPatchedHues();
+
+std::array<uint8_t, 768> demoPalette();
+std::vector<std::array<uint8_t, 2>> demoAnimSpeeds();
+
+}  // namespace datagen

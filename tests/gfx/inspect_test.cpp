@@ -1,0 +1,124 @@
+// zq-inspect art and gump on the demo install: what the client's blitters draw of the demo's items,
+// compared with the pictures the generator made them from.
+#include "datagen/demo_art.h"
+#include "support/demo_install.h"
+#include "support/png_reader.h"
+#include "support/process.h"
+#include "support/temp_dir.h"
+
+#include <cstdio>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace datagen::demoart;
+
+uint8_t expand(int c) { return static_cast<uint8_t>((c << 3) | (c >> 2)); }
+
+// Runs zq-inspect VERB --data demo ID --png OUT [extra...] and reads the picture.
+testkit::ProcessResult inspect(const std::string& verb, const std::string& id, const std::string& png,
+                               std::vector<std::string> extra = {})
+{
+    std::vector<std::string> argv = {ZQ_INSPECT_BINARY, verb, "--data", testkit::demoInstallDir(), id, "--png", png};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    return testkit::runProcess(argv);
+}
+
+void expectPicture(const std::string& png, const datagen::Picture& want, const std::function<uint16_t(uint16_t)>& colour)
+{
+    testkit::RgbImage img;
+    std::string error;
+    ASSERT_TRUE(testkit::readPng(png, img, &error)) << error;
+    ASSERT_EQ(img.channels, 4);
+    ASSERT_EQ(img.width, want.width);
+    ASSERT_EQ(img.height, want.height);
+    for (int y = 0; y < want.height; ++y)
+        for (int x = 0; x < want.width; ++x) {
+            const uint8_t* px = img.at(x, y);
+            uint16_t s = want.at(x, y);
+            if (s == 0) {
+                ASSERT_EQ(px[3], 0) << x << "," << y;
+                continue;
+            }
+            uint16_t c = colour(s);
+            ASSERT_EQ(px[3], 255) << x << "," << y;
+            ASSERT_EQ(px[0], expand((c >> 10) & 31)) << x << "," << y;
+            ASSERT_EQ(px[1], expand((c >> 5) & 31)) << x << "," << y;
+            ASSERT_EQ(px[2], expand(c & 31)) << x << "," << y;
+        }
+}
+
+auto same = [](uint16_t s) { return s; };
+
+TEST(InspectArt, DrawsTheDemosStaticArtAndLandArt)
+{
+    testkit::TempDir out;
+    for (int32_t id : {kTree, kWall, kChest, kCoins}) {
+        std::string png = out.file("art.png");
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "0x%X", static_cast<unsigned>(id));
+        testkit::ProcessResult r = inspect("art", hex, png);
+        ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+        expectPicture(png, datagen::demoStaticPicture(id), same);
+    }
+    std::string png = out.file("land.png");
+    testkit::ProcessResult r = inspect("art", std::to_string(kLandGrass), png);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    expectPicture(png, datagen::landDiamond(datagen::demoLandColour(kLandGrass)), same);
+}
+
+TEST(InspectArt, APartialHueRecoloursTheGreysWithThePatchedHue)
+{
+    // Hue 17 lies in the group the demo's patch file replaces: the verdata hue reaches the table.
+    testkit::TempDir out;
+    std::string png = out.file("chest.png");
+    testkit::ProcessResult r = inspect("art", "0x4E40", png, {"--hue", "17", "--partial"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const datagen::HueEntry patched = datagen::demoPatchedHues()[0];
+    expectPicture(png, datagen::demoStaticPicture(kChest), [&](uint16_t s) {
+        int red = (s >> 10) & 31;
+        bool grey = red == ((s >> 5) & 31) && red == (s & 31);
+        return grey ? patched.colors[static_cast<size_t>(red)] : s;
+    });
+    // Without --partial every pixel takes the hue of its red channel.
+    r = inspect("art", "0x4E40", png, {"--hue", "17"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    expectPicture(png, datagen::demoStaticPicture(kChest),
+                  [&](uint16_t s) { return patched.colors[static_cast<size_t>((s >> 10) & 31)]; });
+}
+
+TEST(InspectGump, DrawsTheDemosGumpArt)
+{
+    testkit::TempDir out;
+    for (int32_t id : {kButton, kFrameBase + 11, kShadeBase}) {
+        std::string png = out.file("gump.png");
+        testkit::ProcessResult r = inspect("gump", std::to_string(id), png);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        expectPicture(png, datagen::demoGumpPicture(id), same);
+    }
+    std::string png = out.file("hued.png");
+    testkit::ProcessResult r = inspect("gump", std::to_string(kButton), png, {"--hue", "0x1F"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    datagen::HueEntry hue = datagen::standardHue(30);
+    expectPicture(png, datagen::demoGumpPicture(kButton), [&](uint16_t s) {
+        uint16_t c = hue.colors[static_cast<size_t>((s >> 10) & 31)];
+        return c == 0 ? uint16_t{1} : c;
+    });
+}
+
+TEST(InspectArt, MissingItemsAndBadArguments)
+{
+    testkit::TempDir out;
+    testkit::ProcessResult r = inspect("art", "0x4001", out.file("x.png"));
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "no item\n");
+    r = inspect("gump", "9999", out.file("x.png"));
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "no item\n");
+    EXPECT_EQ(inspect("art", "zz", out.file("x.png")).exitCode, 2);
+    EXPECT_EQ(inspect("art", "0x4E40", out.file("x.png"), {"--hue", "3001"}).exitCode, 2);
+    EXPECT_EQ(inspect("gump", "10", out.file("x.png"), {"--partial"}).exitCode, 2);
+}
+
+}  // namespace

@@ -1,0 +1,158 @@
+// Pixels, pictures and the line and rectangle helpers.
+#include "gfx/bitmap.h"
+#include "gfx/graphic_manager.h"
+
+#include <gtest/gtest.h>
+#include <set>
+#include <utility>
+
+namespace {
+
+struct PictureDeleter {
+    void operator()(GumpBitmap* p) const { FreeGumpBitmap(p, "test"); }
+};
+using Picture = std::unique_ptr<GumpBitmap, PictureDeleter>;
+Picture picture(int w, int h, uint16_t fill = 0)
+{
+    Picture p(NewGumpBitmap(w, h, "test"));
+    for (int i = 0; i < w * h; ++i) p->pixels()[i] = fill;
+    return p;
+}
+
+std::set<std::pair<int, int>> marked(const GumpBitmap& p, uint16_t colour)
+{
+    std::set<std::pair<int, int>> out;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x)
+            if (p.pixels()[y * p.width + x] == colour) out.insert({x, y});
+    return out;
+}
+
+TEST(Pixels, MakeColor16KeepsTheTopFiveBitsOfEachChannel)
+{
+    EXPECT_EQ(MakeColor16(255, 255, 255), 0x7FFF);
+    EXPECT_EQ(MakeColor16(7, 7, 7), 0);
+    EXPECT_EQ(MakeColor16(255, 0, 0), 0x7C00);
+    EXPECT_EQ(MakeColor16(0, 8, 16), (1 << 5) | 2);
+}
+
+TEST(Pixels, The565FormMovesRedAndGreenUpAndKeepsBlue)
+{
+    EXPECT_EQ(Pixel555To565(0x7FFF), 0xFFDF);  // green's lowest bit clear
+    EXPECT_EQ(Pixel555To565(0x7C00), 0xF800);
+    EXPECT_EQ(Pixel555To565(0x03E0), 0x07C0);
+    EXPECT_EQ(Pixel555To565(0x001F), 0x001F);
+}
+
+TEST(Pixels, GreyPixelsHaveThreeEqualChannels)
+{
+    EXPECT_TRUE(IsGreyPixel(0));
+    EXPECT_TRUE(IsGreyPixel(0x7FFF));
+    EXPECT_TRUE(IsGreyPixel(0x4210));  // 16, 16, 16
+    EXPECT_FALSE(IsGreyPixel(0x4211));
+    EXPECT_FALSE(IsGreyPixel(0xC210));  // bit 15 set
+}
+
+TEST(GreyTable, WeighsRedMostAsWritten)
+{
+    const uint16_t* grey = GraphicManager::GreyTable();
+    EXPECT_EQ(grey[0], 0);
+    EXPECT_EQ(grey[0x7FFF], 0x7FFF);
+    EXPECT_EQ(grey[0x7C00], (20 << 10) | (20 << 5) | 20);  // 536 * 31 / 100 = 166, >> 3 = 20
+    EXPECT_EQ(grey[0x001F], (6 << 10) | (6 << 5) | 6);     // 160 * 31 / 100 = 49, >> 3 = 6
+    EXPECT_EQ(grey[0x03E0], (4 << 10) | (4 << 5) | 4);     // 104 * 31 / 100 = 32, >> 3 = 4
+}
+
+TEST(BitmapDrawLine, FollowsTheTruncatedSlope)
+{
+    struct Case {
+        int x0, y0, x1, y1;
+        std::set<std::pair<int, int>> points;
+    };
+    const Case cases[] = {
+        {0, 0, 3, 1, {{0, 0}, {1, 0}, {2, 0}, {3, 0}}},  // the far end keeps the first row
+        {0, 0, 2, 1, {{0, 0}, {1, 0}, {2, 1}}},
+        {3, 1, 0, 0, {{3, 1}, {2, 0}, {1, 0}, {0, 0}}},   // backwards: row 1 minus a third is row 0
+        {2, 5, 2, 2, {{2, 2}, {2, 3}, {2, 4}, {2, 5}}},   // a column, whatever its direction
+        {4, 3, 1, 3, {{1, 3}, {2, 3}, {3, 3}, {4, 3}}},   // a row
+        {0, 0, 1, 3, {{0, 0}, {0, 1}, {0, 2}, {0, 3}}},   // y-major: the far end keeps the first column
+    };
+    for (const Case& c : cases) {
+        Picture p = picture(8, 8);
+        EXPECT_EQ(BitmapDrawLine(c.x0, c.y0, c.x1, c.y1, 0x1234, p.get()), 1);
+        EXPECT_EQ(marked(*p, 0x1234), c.points) << c.x0 << "," << c.y0 << " to " << c.x1 << "," << c.y1;
+    }
+}
+
+TEST(BitmapDrawLine, SkipsThePointsOutsideThePicture)
+{
+    Picture p = picture(4, 4);
+    BitmapDrawLine(-3, 1, 10, 1, 7, p.get());
+    EXPECT_EQ(marked(*p, 7), (std::set<std::pair<int, int>>{{0, 1}, {1, 1}, {2, 1}, {3, 1}}));
+    BitmapDrawLine(-100, -100, 100, 100, 9, p.get());
+    EXPECT_EQ(marked(*p, 9), (std::set<std::pair<int, int>>{{0, 0}, {1, 1}, {2, 2}, {3, 3}}));
+}
+
+TEST(BitmapShadeLine, MovesEachChannelHalfWayToLightGrey)
+{
+    Picture p = picture(4, 1, 0x7C00);
+    BitmapShadeLine(1, 0, 2, 0, p.get());
+    uint16_t shaded = static_cast<uint16_t>((30 << 10) | (15 << 5) | 15);  // 31 / 2 + 15, 0 / 2 + 15
+    EXPECT_EQ(p->pixels()[0], 0x7C00);
+    EXPECT_EQ(p->pixels()[1], shaded);
+    EXPECT_EQ(p->pixels()[2], shaded);
+    EXPECT_EQ(p->pixels()[3], 0x7C00);
+}
+
+TEST(BitmapCopyLine, CopiesTheSourcePixelsAlongTheLine)
+{
+    Picture target = picture(5, 5);
+    Picture source = picture(5, 5);
+    for (int i = 0; i < 25; ++i) source->pixels()[i] = static_cast<uint16_t>(100 + i);
+    BitmapCopyLine(0, 4, 4, 0, target.get(), source.get());
+    for (int x = 0; x < 5; ++x) EXPECT_EQ(target->pixels()[(4 - x) * 5 + x], 100 + (4 - x) * 5 + x);
+    EXPECT_EQ(target->pixels()[0], 0);
+
+    Picture narrow = picture(4, 5);
+    BitmapCopyLine(0, 0, 3, 0, narrow.get(), source.get());  // rows of another length: refused
+    EXPECT_EQ(narrow->pixels()[1], 0);
+}
+
+TEST(BitmapFillRect, FillsExactlyTheRectangleAsked)
+{
+    struct Case {
+        int left, top, right, bottom;
+        int x0, y0, x1, y1;  // the filled pixels, inclusive; x1 < x0 for none
+    };
+    const Case cases[] = {
+        {1, 1, 4, 2, 1, 1, 4, 2},     // odd left edge: no shift to the even column before it
+        {2, 0, 4, 0, 2, 0, 4, 0},     // three pixels: the last column too
+        {3, 3, 3, 3, 3, 3, 3, 3},     // one pixel
+        {-5, -2, 2, 1, 0, 0, 2, 1},   // cut at the top-left
+        {5, 4, 20, 20, 5, 4, 7, 5},   // cut at the bottom-right
+        {4, 1, 2, 3, 0, 0, -1, 0},    // right before left: nothing
+        {1, 3, 2, 1, 0, 0, -1, 0},    // bottom above top: nothing
+        {9, 9, 12, 12, 0, 0, -1, 0},  // wholly outside
+    };
+    for (const Case& c : cases) {
+        Picture p = picture(8, 6);
+        EXPECT_EQ(BitmapFillRect(c.left, c.top, c.right, c.bottom, 0x2222, p.get()), 1);
+        std::set<std::pair<int, int>> want;
+        for (int y = c.y0; y <= c.y1; ++y)
+            for (int x = c.x0; x <= c.x1; ++x) want.insert({x, y});
+        EXPECT_EQ(marked(*p, 0x2222), want) << c.left << "," << c.top << "," << c.right << "," << c.bottom;
+    }
+}
+
+TEST(GumpBitmap, HoldsItsSizeThenItsPixelsInOneBlock)
+{
+    Picture p = picture(3, 2, 5);
+    EXPECT_EQ(p->width, 3);
+    EXPECT_EQ(p->height, 2);
+    EXPECT_EQ(reinterpret_cast<const unsigned char*>(p->pixels()) - reinterpret_cast<const unsigned char*>(p.get()), 4);
+    EXPECT_EQ(p->row(1), p->pixels() + 3);
+    EXPECT_EQ(NewGumpBitmap(0, 5, "test"), nullptr);
+    EXPECT_EQ(NewGumpBitmap(70000, 1, "test"), nullptr);
+}
+
+}  // namespace
