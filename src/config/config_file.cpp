@@ -10,24 +10,14 @@
 #include "data/filemanager.h"
 #include "platform/atomic_file.h"
 #include "platform/dirs.h"
+#include "platform/file_io.h"
 
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 
 namespace {
 
 const char* kGlobalConfig = "zq.cfg";
-
-bool readWholeFile(const std::string& path, std::string& out)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    out = s.str();
-    return true;
-}
 
 // A name taken into a folder path must stay one folder: no separators, no "." or "..", no control
 // characters. Shard names come from the server and character names from the user.
@@ -156,7 +146,7 @@ bool readClientFile(const std::string& relPath, std::string& out)
 {
     if (relPath.empty()) return false;
     // The client writes these files itself, replacing them whole: its own copy is always the one.
-    if (platform::isRegularFile(clientFilePath(relPath))) return readWholeFile(clientFilePath(relPath), out);
+    if (platform::isRegularFile(clientFilePath(relPath))) return platform::readWholeFile(clientFilePath(relPath), out);
     uint8_t* bytes = nullptr;
     long n = FileManager::load(relPath.c_str(), bytes);
     if (n > 0) out.assign(reinterpret_cast<const char*>(bytes), static_cast<size_t>(n));

@@ -10,6 +10,7 @@
 #include "data/filemanager.h"
 #include "data/verdata.h"
 #include "platform/dirs.h"
+#include "platform/file_io.h"
 
 #include <climits>
 #include <cstring>
@@ -72,7 +73,7 @@ void unmapFile(int id)
 bool readable(const std::string& path)
 {
     if (path.empty()) return false;
-    std::FILE* s = std::fopen(path.c_str(), "rb");
+    std::FILE* s = platform::openFile(path, "rb");
     if (!s) return false;
     std::fclose(s);
     return true;

@@ -1,5 +1,7 @@
 #include "platform/png.h"
 
+#include "platform/file_io.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -66,7 +68,7 @@ bool writePngRgb(const std::string& path, const uint8_t* rgb, int width, int hei
         if (error) *error = "cannot encode a picture of " + std::to_string(width) + "x" + std::to_string(height);
         return false;
     }
-    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::FILE* f = openFile(path, "wb");
     if (!f) {
         if (error) *error = "cannot write '" + path + "': " + std::strerror(errno);
         return false;
