@@ -6,6 +6,7 @@
 #include "audio/sound.h"
 #include "config/config_hooks.h"
 #include "config/config_tables.h"
+#include "data/cdhdcache.h"
 #include "language/translation_server.h"
 #include "net/builders.h"
 #include "net/client_sock.h"
@@ -91,6 +92,7 @@ void wireServices(Services& s)
     s.soundUpdate = [] {
         if (SoundManager* m = soundManager()) m->Update();
     };
+    s.releaseDataMappings = CDHDCache::ReleaseRetiredMappings;
     s.sendQueuedSpeech = CApp::SendQueuedSpeech;
     s.musicUpdate = [] {
         if (MusicManager* m = musicManager()) m->Update();
