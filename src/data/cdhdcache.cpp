@@ -490,7 +490,7 @@ bool CDHDCache::AddVersionedItem(const VersionedItem& v)
     }
     // The index as it is on disk now: another client may have changed it since it was mapped.
     std::vector<uint8_t> index;
-    if (!platform::readWholeFile(ix.path, index, static_cast<uint64_t>(kMaxVersionedItem + 1) * kIndexRecordSize)) {
+    if (!platform::readWholeFile(ix.path, index)) {
         ZQReport::error("CDHDCache::AddVersionedItem: cannot read '%s'.\n", ix.path.c_str());
         return false;
     }
