@@ -6,6 +6,7 @@
 #include "audio/sound.h"
 #include "config/config_hooks.h"
 #include "config/config_tables.h"
+#include "data/cdhdcache.h"
 #include "gfx/graphic_manager.h"
 #include "gfx/hue.h"
 #include "language/translation_server.h"
@@ -105,6 +106,7 @@ void wireServices(Services& s)
     s.soundUpdate = [] {
         if (SoundManager* m = soundManager()) m->Update();
     };
+    s.releaseDataMappings = CDHDCache::ReleaseRetiredMappings;
     s.sendQueuedSpeech = CApp::SendQueuedSpeech;
     s.musicUpdate = [] {
         if (MusicManager* m = musicManager()) m->Update();
