@@ -11,6 +11,7 @@
 #include "net/client_sock.h"
 #include "window/mainwindow.h"
 #include "window/window_hooks.h"
+#include "world/player.h"
 
 Services& services()
 {
@@ -64,6 +65,7 @@ void wireManagers()
     w.sendTextCommand67 = CApp::SendTextCommand67;
     w.installPath = [] { return CApp::get_HDpath(""); };
     w.cdPath = [] { return CApp::get_CDpath(""); };
+    installWorldAppHooks(appHooks());
     appHooks().addSystemText = [](const char* text) {
         if (windowHooks().addSystemText) windowHooks().addSystemText(text);
     };
