@@ -125,9 +125,9 @@ void CMobile::WalkState(int& frameCounter, bool& isRunning) const
     isRunning = running != 0;
 }
 
-void CMobile::PlayStepSound()
+int CMobile::StepSoundId() const
 {
-    if (graphic < 400 || graphic > 999 || IsGhost() || standing || (statusFlags & StatusFlag::Hidden)) return;
+    if (graphic < 400 || graphic > 999 || IsGhost() || standing || (statusFlags & StatusFlag::Hidden)) return 0;
     int action = 0, frame = 0;
     if (animating) {
         action = (animAction + animRepeatCounter) & 0x7F;
@@ -147,10 +147,15 @@ void CMobile::PlayStepSound()
         frame = counter % (frames - 1);
         if (frame < 0) frame += frames - 1;
     }
+    if ((action >= 0 && action <= 7) || action == 23) return frame == 1 ? 299 : frame == 6 ? 300 : 0;
+    if (action == 24) return frame == 1 ? 297 : frame == 3 ? 298 : 0;
+    return 0;
+}
+
+void CMobile::PlayStepSound()
+{
     if (!config().Footsteps) return;
-    int sound = 0;
-    if ((action >= 0 && action <= 7) || action == 23) sound = frame == 1 ? 299 : frame == 6 ? 300 : 0;
-    else if (action == 24) sound = frame == 1 ? 297 : frame == 3 ? 298 : 0;
+    int sound = StepSoundId();
     if (sound == 0) return;
     if (SoundManager* s = soundManager()) s->PlaySound3D(sound, locX, locY, 1.0f, false, 0, true);
 }

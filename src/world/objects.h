@@ -343,6 +343,9 @@ public:
     virtual bool IsNotHostile() const;
 
     int Direction() const { return lightByte & 7; }
+    // The footstep sound the action and frame being shown call for (0 for none); PlayStepSound
+    // plays it while the option Footsteps is on.
+    int StepSoundId() const;
     void Animate(int action, int frameCount, int delay, int repeatCount, bool backward, bool reverseAtEnd);
     void StopAnimation();
     void Die(uint32_t corpseSerial, int fallKind);
