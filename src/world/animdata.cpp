@@ -57,18 +57,19 @@ int readAnimData(const uint8_t* bytes, size_t size)
     return read;
 }
 
+// Patches the patch file gave before the table was read are applied after it, as they would have
+// been had they come later.
 void LoadAnimData()
 {
     resetAnimData();
-    std::FILE* f = FileManager::open("animdata.mul", "rb");
-    if (!f) {
+    if (std::FILE* f = FileManager::open("animdata.mul", "rb")) {
+        std::vector<uint8_t> bytes(static_cast<size_t>(kAnimDataFileBytes));
+        size_t got = FileManager::read(bytes.data(), 1, bytes.size(), f);
+        FileManager::close(f);
+        readAnimData(bytes.data(), got);
+    } else {
         ZQReport::message("LoadAnimData: no 'animdata.mul'; nothing animates.\n");
-        return;
     }
-    std::vector<uint8_t> bytes(static_cast<size_t>(kAnimDataFileBytes));
-    size_t got = FileManager::read(bytes.data(), 1, bytes.size(), f);
-    FileManager::close(f);
-    readAnimData(bytes.data(), got);
     for (const auto& [index, entry] : verdataPatchStore().animData) g_table.patchAnimData(index, entry);
 }
 

@@ -84,7 +84,8 @@ void putName(std::FILE* f, const char* name)
     FileManager::write(field, 1, sizeof field, f);
 }
 
-// Applies what the patch store kept for the tile tables before they existed.
+// Applies what the patch store kept for the tile tables before they were read, as it would have
+// been applied had it come later.
 void applyKeptPatches()
 {
     for (const auto& [index, entry] : verdataPatchStore().landTiles) g_tables.patchLandTile(index, entry);
@@ -148,6 +149,7 @@ bool CObjectManager::LoadTileData()
     std::FILE* f = FileManager::open(kTileDataFile, "rb");
     if (!f) {
         reportCannotOpen();
+        applyKeptPatches();
         return false;
     }
     std::vector<uint8_t> bytes(static_cast<size_t>(kTileDataFileBytes));
