@@ -130,6 +130,16 @@ void CCorpse::RemoveFromDrawList()
                  "'DrawMapThingie::table[locY][locX] == this' evaluates to 0. repairing the cell heads.\n");
 }
 
+bool CCorpse::SetEquipmentSerial(int layerIndex, uint32_t itemSerial)
+{
+    if (layerIndex < 0 || layerIndex >= kCorpseLayers) {
+        ZQReport::warning("CCorpse::SetEquipmentSerial: layer %d has no slot on a corpse; ignored.\n", layerIndex);
+        return false;
+    }
+    equipment[layerIndex] = itemSerial;
+    return true;
+}
+
 // ---- CMapObj
 
 CMapObj::CMapObj(uint32_t serialValue, int graphicValue, int increment, bool listed)

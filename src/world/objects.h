@@ -299,6 +299,10 @@ public:
     bool IsCorpse() const override { return true; }
     int GetHeight() const override { return 6; }
 
+    // Stores the serial of the item the dead wore on `layer`; a layer outside 0..25 has no slot and
+    // is refused (false).
+    bool SetEquipmentSerial(int layer, uint32_t itemSerial);
+
     uint32_t equipment[kCorpseLayers] = {};  // serial of the item the dead wore on each layer
 
 protected:

@@ -84,6 +84,20 @@ void putName(std::FILE* f, const char* name)
     FileManager::write(field, 1, sizeof field, f);
 }
 
+// Opens the file for update at a group's place and writes the group's header; null (reported)
+// when it cannot be opened.
+std::FILE* openGroupForUpdate(long offset, const uint8_t* data)
+{
+    std::FILE* f = FileManager::open(kTileDataFile, "r+b");
+    if (!f) {
+        reportCannotOpen();
+        return nullptr;
+    }
+    FileManager::seek(f, offset, SEEK_SET);
+    put32(f, host32(data));
+    return f;
+}
+
 // Applies what the patch store kept for the tile tables before they were read, as it would have
 // been applied had it come later.
 void applyKeptPatches()
@@ -168,13 +182,8 @@ void CObjectManager::SetItemTileData(int group, const uint8_t* data)
     }
     allocateTileData();
     if (!itemTileData) return;
-    std::FILE* f = FileManager::open(kTileDataFile, "r+b");
-    if (!f) {
-        reportCannotOpen();
-        return;
-    }
-    FileManager::seek(f, group * kItemGroupBytes - 180224, SEEK_SET);
-    put32(f, host32(data));
+    std::FILE* f = openGroupForUpdate(group * kItemGroupBytes - 180224, data);
+    if (!f) return;
     bool rebuildLists = false;
     for (int i = 0; i < kTileGroupEntries; ++i) {
         const uint8_t* p = data + 4 + i * kItemTileRecordSize;
@@ -216,13 +225,8 @@ void CObjectManager::SetLandTileData(int group, const uint8_t* data)
     }
     allocateTileData();
     if (!landTileData) return;
-    std::FILE* f = FileManager::open(kTileDataFile, "r+b");
-    if (!f) {
-        reportCannotOpen();
-        return;
-    }
-    FileManager::seek(f, group * kLandGroupBytes, SEEK_SET);
-    put32(f, host32(data));
+    std::FILE* f = openGroupForUpdate(group * kLandGroupBytes, data);
+    if (!f) return;
     for (int i = 0; i < kTileGroupEntries; ++i) {
         const uint8_t* p = data + 4 + i * kLandTileRecordSize;
         int id = group * kTileGroupEntries + i;

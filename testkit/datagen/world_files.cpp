@@ -2,36 +2,36 @@
 
 namespace datagen {
 
+namespace {
+// Appends `groups` groups of N records each, record n of the file taken from `entries` (zero when
+// missing), each group encoded by `encode` with header headerBase + its number.
+template <class Entry, size_t N, class Encode>
+void appendGroups(std::vector<uint8_t>& out, const std::map<int, Entry>& entries, int groups, uint32_t headerBase,
+                  Encode encode)
+{
+    for (int g = 0; g < groups; ++g) {
+        std::array<Entry, N> group{};
+        for (size_t i = 0; i < N; ++i)
+            if (auto it = entries.find(g * static_cast<int>(N) + static_cast<int>(i)); it != entries.end())
+                group[i] = it->second;
+        std::vector<uint8_t> bytes = encode(group, headerBase + static_cast<uint32_t>(g));
+        out.insert(out.end(), bytes.begin(), bytes.end());
+    }
+}
+}  // namespace
+
 std::vector<uint8_t> buildTileData(const std::map<int, LandTileEntry>& land, const std::map<int, ItemTileEntry>& items)
 {
     std::vector<uint8_t> out;
-    for (int g = 0; g < 512; ++g) {
-        std::array<LandTileEntry, 32> group{};
-        for (int i = 0; i < 32; ++i)
-            if (auto it = land.find(g * 32 + i); it != land.end()) group[static_cast<size_t>(i)] = it->second;
-        std::vector<uint8_t> bytes = encodeLandTileGroup(group, static_cast<uint32_t>(g));
-        out.insert(out.end(), bytes.begin(), bytes.end());
-    }
-    for (int g = 0; g < 512; ++g) {
-        std::array<ItemTileEntry, 32> group{};
-        for (int i = 0; i < 32; ++i)
-            if (auto it = items.find(g * 32 + i); it != items.end()) group[static_cast<size_t>(i)] = it->second;
-        std::vector<uint8_t> bytes = encodeItemTileGroup(group, static_cast<uint32_t>(512 + g));
-        out.insert(out.end(), bytes.begin(), bytes.end());
-    }
+    appendGroups<LandTileEntry, 32>(out, land, 512, 0, encodeLandTileGroup);
+    appendGroups<ItemTileEntry, 32>(out, items, 512, 512, encodeItemTileGroup);
     return out;
 }
 
 std::vector<uint8_t> buildAnimData(const std::map<int, AnimDataEntry>& records)
 {
     std::vector<uint8_t> out;
-    for (int g = 0; g < 2048; ++g) {
-        std::array<AnimDataEntry, 8> group{};
-        for (int i = 0; i < 8; ++i)
-            if (auto it = records.find(g * 8 + i); it != records.end()) group[static_cast<size_t>(i)] = it->second;
-        std::vector<uint8_t> bytes = encodeAnimDataGroup(group, static_cast<uint32_t>(g));
-        out.insert(out.end(), bytes.begin(), bytes.end());
-    }
+    appendGroups<AnimDataEntry, 8>(out, records, 2048, 0, encodeAnimDataGroup);
     return out;
 }
 

@@ -433,6 +433,21 @@ TEST_F(ObjectsTest, MapPinsAreEditedByPosition)
     delete map;  // frees its pins
 }
 
+TEST_F(ObjectsTest, ACorpseKeepsTheSerialsOfItsTwentySixLayersAndRefusesOthers)
+{
+    auto* corpse = new CCorpse(0x40000800, 8198);
+    EXPECT_TRUE(corpse->SetEquipmentSerial(25, 0x40000801));
+    EXPECT_TRUE(corpse->SetEquipmentSerial(0, 0x40000802));
+    EXPECT_FALSE(corpse->SetEquipmentSerial(26, 0x40000803));
+    EXPECT_FALSE(corpse->SetEquipmentSerial(-1, 0x40000804));
+    EXPECT_EQ(corpse->equipment[25], 0x40000801u);
+    EXPECT_EQ(corpse->equipment[0], 0x40000802u);
+    for (int l = 1; l < 25; ++l) EXPECT_EQ(corpse->equipment[l], 0u);
+    EXPECT_EQ(corpse->GetHeight(), 6);
+    EXPECT_EQ(corpse->GetTileFlags(), 0u);
+    delete corpse;
+}
+
 TEST_F(ObjectsTest, ContainersKeepTheirContentsInTheOrderTheirKindWants)
 {
     auto order = [](CContainerObj* c) {

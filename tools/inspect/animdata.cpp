@@ -16,11 +16,9 @@ int run(const InspectArgs& given)
 {
     InspectArgs args = given;
     DataFolders folders;
-    folders.data = takeOption(args, "--data");
-    folders.cd = takeOption(args, "--cd");
+    if (!takeWorldFolders(args, "animdata", folders)) return 2;
     std::string stepsText = takeOption(args, "--steps", "0");
     long long graphic = 0, steps = 0;
-    if (folders.data.empty()) return badArguments("animdata", "--data DIR is required");
     if (args.size() != 1 || !parseInteger(args[0], graphic) || graphic < 0 || graphic >= kAnimDataRecords)
         return badArguments("animdata", "wants a GRAPHIC of 0-16383");
     if (!parseInteger(stepsText, steps) || steps < 0 || steps > 10000)

@@ -20,9 +20,7 @@ int run(const InspectArgs& given)
 {
     InspectArgs args = given;
     DataFolders folders;
-    folders.data = takeOption(args, "--data");
-    folders.cd = takeOption(args, "--cd");
-    if (folders.data.empty()) return badArguments("regions", "--data DIR is required");
+    if (!takeWorldFolders(args, "regions", folders)) return 2;
     long long id = -1;
     if (args.size() > 1 || (args.size() == 1 && (!parseInteger(args[0], id) || id < 0)))
         return badArguments("regions", "wants at most one ID");

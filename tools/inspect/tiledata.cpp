@@ -15,9 +15,7 @@ int run(const InspectArgs& given)
 {
     InspectArgs args = given;
     DataFolders folders;
-    folders.data = takeOption(args, "--data");
-    folders.cd = takeOption(args, "--cd");
-    if (folders.data.empty()) return badArguments("tiledata", "--data DIR is required");
+    if (!takeWorldFolders(args, "tiledata", folders)) return 2;
     long long id = 0;
     if (args.size() != 2 || (args[0] != "land" && args[0] != "item") || !parseInteger(args[1], id) || id < 0 ||
         id >= kItemTileCount)

@@ -4,5 +4,7 @@
 
 #include "datafiles.h"
 
+// Takes "--data DIR [--cd DIR]" out of args; false after printing why (no --data).
+bool takeWorldFolders(InspectArgs& args, const char* verb, DataFolders& folders);
 void openWorldTables(const DataFolders& folders);
 void closeWorldTables();
