@@ -14,6 +14,7 @@
 #include "net/client_sock.h"
 #include "window/mainwindow.h"
 #include "window/window_hooks.h"
+#include "world/player.h"
 
 Services& services()
 {
@@ -79,6 +80,7 @@ void wireManagers()
     };
     w.hueColors = HueManager::HueColors;
 
+    installWorldAppHooks(appHooks());
     appHooks().addSystemText = [](const char* text) {
         if (windowHooks().addSystemText) windowHooks().addSystemText(text);
     };
