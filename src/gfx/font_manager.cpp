@@ -575,13 +575,15 @@ int FontManager::GetCharsInWidth(int font, const char* text, int width)
 
 namespace {
 
-// Where character `index` of the copied text lands when wrapped at wrapWidth.
+// Where character `index` of the copied text lands when wrapped at wrapWidth. A space dropped at a
+// break stands at the end of its line: that is where a caret placed before it is drawn.
 void wrapPosition(const CFont& f, const TextCopy& copy, int index, int wrapWidth, int* x, int* y)
 {
     int px = 0, py = 0, above = 0;
     bool found = false;
     wrapLines(f, copy.bytes, copy.length, wrapWidth, 0, [&](const LineText& line, bool last) {
-        if (!found && index >= line.start && (last || index < line.end)) {
+        bool dropped = index == line.end && copy.bytes[line.end] == ' ';
+        if (!found && index >= line.start && (last || index < line.end || dropped)) {
             px = 0;
             for (int k = line.start; k < std::min(index, line.end); ++k) px += f.Width(copy.bytes[k]);
             py = above;

@@ -113,8 +113,8 @@ public:
     // How many leading characters fit: counted while the running total stays below the width.
     static int GetCharsInWidth(int font, const char* text, int width);
     // Where character `index` lands in the text wrapped at wrapWidth (no indent): x within its line,
-    // y the heights of the lines above; both 0 when it falls on a dropped space. Returns 1, or 0
-    // for a missing font or a null text.
+    // y the heights of the lines above; a space dropped at a break stands at the end of its line.
+    // Returns 1, or 0 for a missing font or a null text.
     static int GetStringWrapEndXY(int font, int index, const char* text, int wrapWidth, int* x, int* y);
     // The largest index from the text's length down to 0 whose wrapped position has x <= maxX and
     // y <= maxY; 0 when none has (the caret position of a click in a wrapped text).

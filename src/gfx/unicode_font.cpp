@@ -392,8 +392,10 @@ void UnicodeCalcInfoEx(int index, const char16_t* text, int wrapWidth, int* x, i
     int line = 0;
     bool found = false;
     size_t at = static_cast<size_t>(index);
+    // A unit dropped at a break stands at the end of its line, where a caret before it is drawn.
     wrapUnicode(text, wrapWidth, [&](size_t start, size_t count, bool last) {
-        if (!found && at >= start && (last || at < start + count)) {
+        bool dropped = at == start + count && isBreakUnit(text[at]);
+        if (!found && at >= start && (last || at < start + count || dropped)) {
             if (x) *x = UnicodeTextWidthN(static_cast<int>(std::min(at, start + count) - start), text + start);
             if (y) *y = kUnicodeLineHeight * line;
             found = true;

@@ -92,8 +92,8 @@ void UnicodeCalcInfoSimple(const char16_t* text, int* width, int* height, int* z
 // The text wrapped at wrapWidth: the widest line, 18 x the number of lines, 0. A null text leaves
 // the outs unchanged.
 void UnicodeCalcInfo(const char16_t* text, int wrapWidth, int* width, int* height, int* zero);
-// Where unit `index` lands in the wrapped text: x within its line, y = 18 x the lines above; 0, 0
-// for a unit dropped at a break or a null text.
+// Where unit `index` lands in the wrapped text: x within its line, y = 18 x the lines above; a unit
+// dropped at a break stands at the end of its line; 0, 0 for a null text.
 void UnicodeCalcInfoEx(int index, const char16_t* text, int wrapWidth, int* x, int* y);
 // The largest index from the text's length down to 0 whose position has x <= maxX, y <= maxY; 0
 // when none has.

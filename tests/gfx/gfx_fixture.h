@@ -26,6 +26,7 @@ public:
     testkit::TempDir install{"zqgfx"};
     std::vector<datagen::Item> art;    // artidx.mul / art.mul
     std::vector<datagen::Item> gumps;  // gumpidx.mul / gumpart.mul
+    std::vector<datagen::Item> skills; // skills.idx / skills.mul
     std::map<std::string, std::vector<uint8_t>> extraFiles;
 
     void TearDown() override
@@ -47,7 +48,8 @@ public:
         auto path = [&](int id) { return install.file(datagen::kDataFileNames[id]); };
         ASSERT_TRUE(datagen::writeMapFile(path(0), {}, 1));
         for (int index = 1; index < datagen::kDataFileCount; index += 2) {
-            const std::vector<datagen::Item>* items = index == 3 ? &art : index == 11 ? &gumps : nullptr;
+            const std::vector<datagen::Item>* items =
+                index == 3 ? &art : index == 11 ? &gumps : index == 15 ? &skills : nullptr;
             datagen::IndexedFile f = datagen::layOutItems(items ? *items : std::vector<datagen::Item>{}, 1);
             if (f.data.empty()) f.data.assign(4, 0);  // an empty file cannot be mapped
             ASSERT_TRUE(datagen::writeIndexedPair(path(index), path(index + 1), f));
