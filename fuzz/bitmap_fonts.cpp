@@ -2,7 +2,7 @@
 // anywhere), then every font read is measured, wrapped (with and without an indent), asked for
 // positions and drawn glyph by glyph, on one line, wrapped and with an ellipsis into a small picture,
 // hued and plain, shaded and not, with rectangles larger than the picture and cut by it.
-#include "base/report.h"
+#include "fuzz_picture.h"
 #include "config/config.h"
 #include "gfx/font_manager.h"
 
@@ -13,21 +13,11 @@ namespace {
 
 volatile unsigned g_sink;
 
-GumpBitmap* picture()
-{
-    static GumpBitmap* p = NewGumpBitmap(40, 24, "fuzz picture");
-    return p;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static bool started = [] {
-        ZQReport::start();
-        return true;
-    }();
-    (void)started;
+    fuzzdraw::startReportOnce();
     FontManager::LoadFontsFromBytes(data, size);
 
     // A text of the input's last bytes (every code 1-255 can occur), and a few fixed ones.
@@ -36,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (data[i]) text.push_back(static_cast<char>(data[i]));
     const std::string texts[] = {text, "ab cd ef gh", std::string(300, 'w'), "  x  ", ""};
     const char16_t wide[] = {'a', 0x100, ' ', 0xFFFF, 'b', 200, 0};
-    GumpBitmap* p = picture();
+    GumpBitmap* p = fuzzdraw::picture(40, 24);
     unsigned sum = 0;
     for (int font = 0; font < kFontSlots; ++font) {
         const CFont* f = FontManager::GetFont(font);

@@ -3,7 +3,7 @@
 // and anti-alias. Texts of the units the input's table reaches (and spaces, line feeds and CJK
 // units) are measured, broken, wrapped, asked for positions and drawn plain, highlighted and
 // wrapped into a small picture with rectangles larger than it.
-#include "base/report.h"
+#include "fuzz_picture.h"
 #include "base/unicode.h"
 #include "gfx/pixels.h"
 #include "gfx/unicode_font.h"
@@ -15,21 +15,11 @@ namespace {
 
 volatile unsigned g_sink;
 
-GumpBitmap* picture()
-{
-    static GumpBitmap* p = NewGumpBitmap(40, 40, "fuzz picture");
-    return p;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static bool started = [] {
-        ZQReport::start();
-        return true;
-    }();
-    (void)started;
+    fuzzdraw::startReportOnce();
     if (size < 1) return 0;
     UnicodeUseFontData(0, UnicodeFontData{data, size});
     uint8_t pick = data[0];
@@ -44,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (u % 7 == 0) reach.push_back(u' ');
     }
     const std::u16string texts[] = {reach, u"ab cd\nef\r\ngh", u"\u4E00\u4E8C x \u3002y", std::u16string(250, u'!'), u""};
-    GumpBitmap* p = picture();
+    GumpBitmap* p = fuzzdraw::picture(40, 40);
     TextTarget target(p);
     unsigned sum = 0;
     for (const std::u16string& t : texts) {

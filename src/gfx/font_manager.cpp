@@ -44,6 +44,14 @@ void missingFont(int font)
     ShowMessageBox("Missing Font!", "Error", nullptr);
 }
 
+// The font a drawing routine draws with, or null after the missing-font box.
+const CFont* fontForDrawing(int font)
+{
+    const CFont* f = fontOf(font);
+    if (!f) missingFont(font);
+    return f;
+}
+
 // ---- the local copy of a text
 
 struct TextCopy {
@@ -399,11 +407,8 @@ int FontManager::GetCharWidth(int font, int code)
 
 int FontManager::Drawstring(int x, int y, int font, int hue, const char* text, TextTarget target, const Rect& clip)
 {
-    const CFont* f = fontOf(font);
-    if (!f) {
-        missingFont(font);
-        return 0;
-    }
+    const CFont* f = fontForDrawing(font);
+    if (!f) return 0;
     if (!text) return 1;
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
         int advance = f->DrawGlyph(x, y, hue, *p, target, clip);
@@ -471,11 +476,8 @@ void drawEllipsis(const CFont& f, int x, int y, int hue, int n, UnitAt unitAt, T
 int FontManager::DrawStringBufEllips(int x, int y, int font, int hue, const char* text, TextTarget target,
                                      const Rect& clip)
 {
-    const CFont* f = fontOf(font);
-    if (!f) {
-        missingFont(font);
-        return 0;
-    }
+    const CFont* f = fontForDrawing(font);
+    if (!f) return 0;
     if (!text) return 1;
     TextCopy copy;
     copyText(text, copy, "DrawStringBufEllips");
@@ -486,11 +488,8 @@ int FontManager::DrawStringBufEllips(int x, int y, int font, int hue, const char
 int FontManager::DrawUnicodeStringEllips(int x, int y, int font, int hue, const char16_t* text, TextTarget target,
                                          const Rect& clip)
 {
-    const CFont* f = fontOf(font);
-    if (!f) {
-        missingFont(font);
-        return 0;
-    }
+    const CFont* f = fontForDrawing(font);
+    if (!f) return 0;
     if (!text) return 1;
     int n = 0;
     while (n < 256 && text[n]) ++n;

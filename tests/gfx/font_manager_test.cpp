@@ -303,25 +303,12 @@ TEST_F(FontTest, TextsOver255BytesAreCutAndLogged)
 
 // ---- drawing
 
-// A w x h picture between guard rows (a write past a row or the picture shows there).
-struct Guarded {
-    static constexpr uint16_t kGuard = 0x5A5A;
-    static constexpr uint16_t kFill = rgb555(1, 2, 3);
-    int w, h;
-    std::vector<uint16_t> storage;
-    Guarded(int width, int height) : w(width), h(height), storage(static_cast<size_t>(width * (height + 2)), kGuard)
-    {
-        std::fill(storage.begin() + w, storage.begin() + w + w * h, kFill);
-    }
-    TextTarget target() { return TextTarget(storage.data() + w, w, h); }
-    uint16_t at(int x, int y) const { return storage[static_cast<size_t>((y + 1) * w + x)]; }
-    bool guardsIntact() const
-    {
-        for (int i = 0; i < w; ++i)
-            if (storage[static_cast<size_t>(i)] != kGuard || storage[storage.size() - 1 - static_cast<size_t>(i)] != kGuard)
-                return false;
-        return true;
-    }
+constexpr uint16_t kFill = rgb555(1, 2, 3);
+
+// A guarded picture filled with kFill, as the text routines take it.
+struct Guarded : gfxtest::GuardedPicture {
+    Guarded(int width, int height) : GuardedPicture(width, height, kFill) {}
+    TextTarget target() { return TextTarget(pixels(), w, h); }
     Rect all() const { return Rect{0, 0, w, h}; }
 };
 
@@ -354,7 +341,7 @@ TEST_F(FontTest, GlyphPixelsWithHuePartialHueShadingAnd565)
         for (int y = 0; y < t.h; ++y)
             for (int x = 0; x < t.w; ++x) {
                 int gx = x - 3, gy = y - 2;
-                uint16_t want = Guarded::kFill;
+                uint16_t want = kFill;
                 uint16_t s = gx >= 0 && gx < kLetter && gy >= 0 && gy < kRows ? glyphPixel(gx, gy, kLetter) : 0;
                 if (s) {
                     uint16_t d = c.shaded ? darkened(s, (gy + 1) >> 1) : s;
@@ -389,7 +376,7 @@ TEST_F(FontTest, GlyphsAreClippedToTheRectangleAndThePicture)
     config().ShadedFonts = true;
     Guarded s(8, 10);
     f->DrawGlyph(0, 8, 0, 'c', s.target(), Rect{0, 5, 8, 10});  // glyph rows 0-6 at 2-8; rows 3-6 show
-    EXPECT_EQ(s.at(1, 4), Guarded::kFill);
+    EXPECT_EQ(s.at(1, 4), kFill);
     EXPECT_EQ(s.at(1, 5), glyphPixel(1, 3, kLetter));  // first row drawn: m = 0
     int l = 8 + 1 + 5;                                  // row 5 of the glyph, third row drawn: m = 1
     EXPECT_EQ(s.at(1, 7), rgb555(l - 1, l - 1, l - 1));
@@ -401,10 +388,10 @@ TEST_F(FontTest, DrawstringStopsAtTheFirstCharacterThatDrawsNothing)
     Guarded t(40, 10);
     EXPECT_EQ(FontManager::Drawstring(0, 8, 9, 0, "ab\tcd", t.target(), t.all()), 1);
     EXPECT_EQ(t.at(kLetter + 1, 2), glyphPixel(1, 0, kLetter));  // 'b'
-    EXPECT_EQ(t.at(2 * kLetter + 1, 2), Guarded::kFill);         // nothing after the tab
+    EXPECT_EQ(t.at(2 * kLetter + 1, 2), kFill);         // nothing after the tab
     Guarded u(14, 10);
     FontManager::Drawstring(0, 8, 9, 0, "abc", u.target(), u.all());  // 'c' would cross the edge
-    EXPECT_EQ(u.at(2 * kLetter + 1, 2), Guarded::kFill);
+    EXPECT_EQ(u.at(2 * kLetter + 1, 2), kFill);
     EXPECT_EQ(FontManager::Drawstring(0, 8, 25, 0, "ab", t.target(), t.all()), 0);
     EXPECT_EQ(FontManager::DrawStringBufEllips(0, 8, 25, 0, "ab", t.target(), t.all()), 0);
 }
@@ -440,7 +427,7 @@ TEST_F(FontTest, EllipsisShortensTextThatPassesTheClipsRightEdge)
     auto drawnColumns = [](const Guarded& t, int row) {
         int last = -1;
         for (int x = 0; x < t.w; ++x)
-            if (t.at(x, row) != Guarded::kFill) last = x;
+            if (t.at(x, row) != kFill) last = x;
         return last + 1;
     };
     Guarded fits(40, 10);

@@ -21,6 +21,28 @@
 
 namespace gfxtest {
 
+// A w x h picture filled with `fill` between two guard rows, so that a write past a row's end or
+// past the picture shows in a guard row.
+struct GuardedPicture {
+    static constexpr uint16_t kGuard = 0x5A5A;
+    int w, h;
+    std::vector<uint16_t> storage;
+    GuardedPicture(int width, int height, uint16_t fill)
+        : w(width), h(height), storage(static_cast<size_t>(width * (height + 2)), kGuard)
+    {
+        std::fill(storage.begin() + w, storage.begin() + w + w * h, fill);
+    }
+    uint16_t* pixels() { return storage.data() + w; }
+    uint16_t at(int x, int y) const { return storage[static_cast<size_t>((y + 1) * w + x)]; }
+    bool guardsIntact() const
+    {
+        for (int i = 0; i < w; ++i)
+            if (storage[static_cast<size_t>(i)] != kGuard || storage[storage.size() - 1 - static_cast<size_t>(i)] != kGuard)
+                return false;
+        return true;
+    }
+};
+
 class GfxDataTest : public testing::Test {
 public:
     testkit::TempDir install{"zqgfx"};

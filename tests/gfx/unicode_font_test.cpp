@@ -230,25 +230,10 @@ TEST_F(UnicodeFontTest, WrapsInLinesOf18AndFindsPositions)
     EXPECT_EQ(UnicodeCharIndexInBox(u(u"ab cd"), 20, -1, 0), 0);
 }
 
-// A picture between guard rows.
-struct Picture {
-    static constexpr uint16_t kGuard = 0x5A5A;
-    int w, h;
-    std::vector<uint16_t> storage;
-    Picture(int width, int height) : w(width), h(height), storage(static_cast<size_t>(width * (height + 2)), 0)
-    {
-        std::fill(storage.begin(), storage.begin() + w, kGuard);
-        std::fill(storage.end() - w, storage.end(), kGuard);
-    }
-    TextTarget target() { return TextTarget(storage.data() + w, w, h); }
-    uint16_t at(int x, int y) const { return storage[static_cast<size_t>((y + 1) * w + x)]; }
-    bool guardsIntact() const
-    {
-        for (int i = 0; i < w; ++i)
-            if (storage[static_cast<size_t>(i)] != kGuard || storage[storage.size() - 1 - static_cast<size_t>(i)] != kGuard)
-                return false;
-        return true;
-    }
+// A guarded picture cleared to 0, as the text routines take it.
+struct Picture : gfxtest::GuardedPicture {
+    Picture(int width, int height) : GuardedPicture(width, height, 0) {}
+    TextTarget target() { return TextTarget(pixels(), w, h); }
 };
 
 constexpr uint16_t kInk = 0x7C1F, kLight = 0x03FF;
