@@ -453,10 +453,13 @@ void drawEllipsis(const CFont& f, int x, int y, int hue, int n, UnitAt unitAt, T
     };
     int total = 0;
     for (int k = 0; k < n; ++k) total += width(k);
+    // The right edge is the clip's or the picture's, whichever comes first: glyphs past either are
+    // not drawn, so the dots must come before both.
+    int64_t right = std::min<int64_t>(clip.right, target.width);
     int kept = n;
-    if (static_cast<int64_t>(x) + total > clip.right) {
+    if (static_cast<int64_t>(x) + total > right) {
         int dot = f.Width('.');
-        while (kept > 0 && static_cast<int64_t>(x) + total + 3 * dot > clip.right) total -= width(--kept);
+        while (kept > 0 && static_cast<int64_t>(x) + total + 3 * dot > right) total -= width(--kept);
     }
     for (int k = 0; k < kept; ++k) {
         int u = unitAt(k);

@@ -440,6 +440,11 @@ TEST_F(FontTest, EllipsisShortensTextThatPassesTheClipsRightEdge)
     EXPECT_EQ(cut.at(4 * kLetter, 7), glyphPixel(0, 0, kDot));  // the first dot, on the baseline
     EXPECT_EQ(cut.at(4 * kLetter + 2 * kDot, 7), glyphPixel(0, 0, kDot));
     EXPECT_EQ(drawnColumns(cut, 8), 4 * kLetter + 3 * kDot);
+    // The picture's right edge counts as well as the rectangle's.
+    Guarded narrow(27, 10);
+    FontManager::DrawStringBufEllips(0, 8, 9, 0, "abcdefgh", narrow.target(), Rect{0, 0, 500, 10});
+    EXPECT_EQ(drawnColumns(narrow, 8), 4 * kLetter + 3 * kDot);
+    EXPECT_TRUE(narrow.guardsIntact());
     // UTF-16: units above 255 are 0 wide and draw nothing.
     Guarded u(40, 10);
     const char16_t text[] = {'a', 0x4E00, 'b', 0};
