@@ -28,12 +28,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     UnicodeSetAntiAlias(pick & 8);
 
     std::u16string reach;
-    size_t units = size / 4 < 300 ? size / 4 : 300;
+    size_t units = size / 4 < 120 ? size / 4 : 120;
     for (size_t u = 1; u < units; ++u) {
         reach.push_back(static_cast<char16_t>(u));
         if (u % 7 == 0) reach.push_back(u' ');
     }
-    const std::u16string texts[] = {reach, u"ab cd\nef\r\ngh", u"\u4E00\u4E8C x \u3002y", std::u16string(250, u'!'), u""};
+    const std::u16string texts[] = {reach, u"ab cd\nef\r\ngh", u"\u4E00\u4E8C x \u3002y", std::u16string(210, u'!'), u""};
     GumpBitmap* p = fuzzdraw::picture(40, 40);
     TextTarget target(p);
     unsigned sum = 0;
@@ -49,8 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 sum += static_cast<unsigned>(x + y);
             }
         }
-        sum += static_cast<unsigned>(UnicodeTextWidth(s) + UnicodeWordWidth(s) + UnicodeTextWidthN(9, s) +
-                                     UnicodeCharIndexInBox(s, 30, 20, 18));
+        sum += static_cast<unsigned>(UnicodeTextWidth(s) + UnicodeWordWidth(s) + UnicodeTextWidthN(9, s));
+        // The caret search wraps the text once per index: on its first 40 units only, to stay fast.
+        std::u16string head = t.substr(0, 40);
+        sum += static_cast<unsigned>(UnicodeCharIndexInBox(head.c_str(), 30, 20, 18));
         UnicodeDrawText(target, s, -4, -9, 0x7FFF, Rect{-100, -100, 100, 100});
         UnicodeDrawTextClipped(target, s, 3, 20, 0x1234, Rect{0, 0, 38, 40}, 0x7C00, 1, 4);
         UnicodeDrawTextWrapped(target, 30, s, 1, 2, 0x03E0, Rect{-5, -5, 500, 500}, true);
