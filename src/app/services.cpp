@@ -7,6 +7,7 @@
 #include "config/config_hooks.h"
 #include "config/config_tables.h"
 #include "language/translation_server.h"
+#include "movie/intro_movie.h"
 #include "net/builders.h"
 #include "net/client_sock.h"
 #include "window/mainwindow.h"
@@ -42,6 +43,7 @@ void wireManagers()
         onMusicNotifyEvent(e);
     };
     w.saveConfigOptions = SaveConfigOptions;
+    w.playMovie = PlayIntroMovie;
 
     ConfigHooks& c = configHooks();
     c.soundSetEnabled = setSoundEnabled;

@@ -16,7 +16,7 @@ struct DemoContents {
 const DemoContents& demoContents();
 
 // Writes the demo install into `dir` (created when missing): the 17 data files of the data-file
-// table, "verdata.mul", "zq.cfg", "login.cfg", the language files, the demo sounds and songs, and the network key file
+// table, "verdata.mul", "zq.cfg", "login.cfg", the language files, the demo sounds and songs, the intro movie and the network key file
 // "zqkeys.dat". False with a reason when a file cannot be written.
 bool writeDemoInstall(const std::string& dir, std::string* error = nullptr);
 
