@@ -387,13 +387,18 @@ int MovieOpenFile(MoviePlayer& p, const char* fileName)
 
     for (MovieVideoEntry& e : p.videoQueue) e = MovieVideoEntry{};
     for (MovieAudioEntry& e : p.audioQueue) e.block.store(nullptr);
-    p.videoRing.reset(new (std::nothrow) uint8_t[kMovieVideoRingBytes + kMoviePayloadPadding]());
-    p.audioRing.reset(new (std::nothrow) int16_t[(kMovieAudioRingBytes + kMoviePayloadPadding) / 2]());
-    p.work.reset(new (std::nothrow) uint8_t[kMovieWorkBytes + kMoviePayloadPadding]());
+    // Every byte of a ring is written before a queue entry points at it; only the padding after
+    // each is cleared.
+    p.videoRing.reset(new (std::nothrow) uint8_t[kMovieVideoRingBytes + kMoviePayloadPadding]);
+    p.audioRing.reset(new (std::nothrow) int16_t[(kMovieAudioRingBytes + kMoviePayloadPadding) / 2]);
+    p.work.reset(new (std::nothrow) uint8_t[kMovieWorkBytes + kMoviePayloadPadding]);
     if (!p.videoRing || !p.audioRing || !p.work) {
         ZQReport::error("MovieOpen: no memory for the movie's rings.\n");
         return 2;
     }
+    std::memset(p.videoRing.get() + kMovieVideoRingBytes, 0, kMoviePayloadPadding);
+    std::memset(p.audioRing.get() + kMovieAudioRingBytes / 2, 0, kMoviePayloadPadding);
+    std::memset(p.work.get() + kMovieWorkBytes, 0, kMoviePayloadPadding);
     p.frameCounter.store(0);
     p.videoReadIndex.store(0);
     p.videoWriteIndex.store(0);
