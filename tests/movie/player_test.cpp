@@ -17,7 +17,7 @@ std::vector<uint8_t> header() { return datagen::movieAudioHeader(2, 22050, 0); }
 
 // A movie of n flat 16 x 16 frames (luma byte 8i: each a grey of its own), each followed by a sound
 // block when `blockFrames`.
-std::vector<uint8_t> movieOf(int frames, int blockFrames)
+std::vector<uint8_t> movieOf(int frames, int blockFrames, bool withEnd = true)
 {
     MovieBytes m;
     if (blockFrames) m.chunk("SCHl", header());
@@ -25,7 +25,7 @@ std::vector<uint8_t> movieOf(int frames, int blockFrames)
         m.chunk("pQGT", movietest::flatFrame(static_cast<uint8_t>(8 * i)));
         if (blockFrames) m.chunk("SCDl", movietest::pcm(blockFrames));
     }
-    m.chunk("SCEl");
+    if (withEnd) m.chunk("SCEl");
     return m.bytes;
 }
 
@@ -171,8 +171,7 @@ TEST_F(Player, TheCallbackIsCalledOnlyWithItsFlag)
 // Damaged movies: a good start of three frames with sound, then the damage.
 std::vector<uint8_t> damagedMovie(int which)
 {
-    std::vector<uint8_t> b = movieOf(3, 1470);
-    b.resize(b.size() - 8);  // without its end chunk
+    std::vector<uint8_t> b = movieOf(3, 1470, false);
     MovieBytes tail;
     switch (which) {
     case 0: tail.rawHeader("SCDl", 3); break;
