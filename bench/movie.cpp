@@ -5,6 +5,8 @@
 #include "datagen/movie_writer.h"
 #include "movie/movie_player.h"
 
+#include "frame_timing.h"
+
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cmath>
@@ -18,22 +20,11 @@ constexpr int H = 480;
 constexpr int N = W * H;
 constexpr double kFrameMicros = 1e6 / 15;
 
-using Clock = std::chrono::steady_clock;
+using benchtiming::Clock;
 
 double memcpyMicros()
 {
-    static double best = [] {
-        std::vector<uint16_t> a(N, 0x1234), b(N);
-        double m = 1e9;
-        for (int i = 0; i < 300; ++i) {
-            auto t0 = Clock::now();
-            std::memcpy(b.data(), a.data(), N * sizeof(uint16_t));
-            benchmark::DoNotOptimize(b.data());
-            benchmark::ClobberMemory();
-            m = std::min(m, std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
-        }
-        return m;
-    }();
+    static double best = benchtiming::memcpyMicros(N);
     return best;
 }
 
@@ -69,13 +60,7 @@ struct Decoder {
     std::unique_ptr<MoviePlayer> player;
     Decoder()
     {
-        front.pixels = screen.data();
-        front.width = W;
-        front.height = H;
-        front.pitch = W;
-        front.redMask = 0xF800;
-        front.greenMask = 0x07E0;
-        front.blueMask = 0x001F;
+        front = MovieMemorySurface(screen.data(), W, H, true);
         control.front = &front;
         player = MovieCreatePlayer(control);
         VideoInitOutput(*player);

@@ -24,14 +24,7 @@ struct Decoder {
     std::unique_ptr<MoviePlayer> player;
     explicit Decoder(int variant)
     {
-        front.pixels = screen.data();
-        front.width = 640;
-        front.height = 480;
-        front.pitch = 640;
-        bool rgb565 = variant & 2;
-        front.redMask = rgb565 ? 0xF800 : 0x7C00;
-        front.greenMask = rgb565 ? 0x07E0 : 0x03E0;
-        front.blueMask = 0x1F;
+        front = MovieMemorySurface(screen.data(), 640, 480, (variant & 2) != 0);
         control.front = &front;
         control.flags = ((variant & 1) ? movieflag::DoubleWidth : 0) | ((variant & 4) ? movieflag::CallerBrightness : 0);
         control.brightness = 50;

@@ -61,15 +61,7 @@ bool PlayIntroMovie(const std::string& path, const std::function<int()>& pump)
     std::vector<uint16_t> screen(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
     bool is565 = s.dib && s.dib->is565;
 
-    MovieFrontSurface front;
-    front.pixels = screen.data();
-    front.width = width;
-    front.height = height;
-    front.pitch = width;
-    front.redMask = is565 ? 0xF800 : 0x7C00;
-    front.greenMask = is565 ? 0x07E0 : 0x03E0;
-    front.blueMask = 0x001F;
-    front.bitsPerPixel = is565 ? 16 : 15;
+    MovieFrontSurface front = MovieMemorySurface(screen.data(), width, height, is565);
     front.present = [&] {
         copyToBackBuffer(screen, width, height);
         PresentFrame();

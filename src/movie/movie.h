@@ -49,6 +49,14 @@ enum MovieState : int32_t {
     kMovieFreed = 6,     // the player is gone; the control record may be released now
 };
 
+// A pixel form: the bit count and shift of red, green and blue, and bits per pixel (their sum, or 8
+// for a palette surface).
+struct MoviePixelFormat {
+    int redBits = 0, greenBits = 0, blueBits = 0;
+    int redShift = 0, greenShift = 0, blueShift = 0;
+    int bitsPerPixel = 0;
+};
+
 // The surface frames are presented on. A 15- or 16-bit surface (its masks say which form); present,
 // when set, shows what the player wrote since the last call (it is called on the playing thread).
 struct MovieFrontSurface {
@@ -62,6 +70,9 @@ struct MovieFrontSurface {
     int bitsPerPixel = 16;
     std::function<void()> present;
 };
+
+// A 15-bit (5-5-5) or 16-bit (5-6-5) surface over pixels in memory, rows of width pixels.
+MovieFrontSurface MovieMemorySurface(uint16_t* pixels, int width, int height, bool rgb565);
 
 // A frame the decoder writes: rows of 16-bit pixels pitch pixels apart (width counts doubled pixels).
 struct MovieFrame {
@@ -81,10 +92,8 @@ struct MovieControl {
     MovieFrame* currentFrame = nullptr;
     MovieFrame* previousFrame = nullptr;
 
-    // The front surface's form: bit counts, shifts and bits per pixel (their sum).
-    int redBits = 0, greenBits = 0, blueBits = 0;
-    int redShift = 0, greenShift = 0, blueShift = 0;
-    int bitsPerPixel = 0;
+    // The front surface's pixel form (with CallerBuffers the caller may give it; 5-5-5 otherwise).
+    MoviePixelFormat format;
 
     // With CallerBuffers: the caller's frames, each of bufferPixels pixels; a frame that does not fit
     // is refused.
@@ -118,8 +127,8 @@ struct MovieControl {
 // ended); inline: null once the movie has played. Null on any failure (nothing is played then).
 MovieControl* PlayMovie(const char* fileName, MovieControl* control);
 
-// Waits (20 ms at a time) until a threaded movie's state word reads playing, finished or freed, and
-// returns the state it read.
+// Waits (20 ms at a time) until a threaded movie's state word reads playing or a later state
+// (paused, stopped, finished, freed), and returns the state it read.
 int32_t MovieWaitForStart(MovieControl& control);
 
 // Subtitles, read by every later frame: the text section (texts with frame ranges), the measure

@@ -3,6 +3,7 @@
 #include "audio/audio_device.h"
 #include "base/bytes.h"
 #include "base/report.h"
+#include "movie/codec_tables.h"
 #include "movie/movie_player.h"
 #include "platform/audio.h"
 #include "platform/clock.h"
@@ -53,8 +54,6 @@ bool MovieParseAudioHeaderPayload(const uint8_t* p, size_t length, MovieAudioFor
 
 namespace {
 
-constexpr int kXaPrevious[4] = {0, 240, 460, 392};
-constexpr int kXaBefore[4] = {0, 0, -208, -220};
 
 inline void putSample(int16_t* out, int32_t v) { *out = static_cast<int16_t>(std::clamp(v, -32768, 32767)); }
 
@@ -63,21 +62,13 @@ inline int32_t xaSample(int nibble, int filter, int shift, XaPredictor& p)
     int32_t n = nibble >= 8 ? nibble - 16 : nibble;
     int32_t d = static_cast<int32_t>(static_cast<uint32_t>(n) << 28) >> (shift + 8);
     int f = filter & 3;
-    int32_t x = (d + kXaPrevious[f] * p.s1 + kXaBefore[f] * p.s2 + 128) >> 8;
+    int32_t x = (d + moviecodec::kXaPrevious[f] * p.s1 + moviecodec::kXaBefore[f] * p.s2 + 128) >> 8;
     x = std::clamp(x, -32768, 32767);
     p.s2 = p.s1;
     p.s1 = x;
     return x;
 }
 
-constexpr int kImaSteps[89] = {7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,
-                               25,    28,    31,    34,    37,    41,    45,    50,    55,    60,    66,    73,    80,
-                               88,    97,    107,   118,   130,   143,   157,   173,   190,   209,   230,   253,   279,
-                               307,   337,   371,   408,   449,   494,   544,   598,   658,   724,   796,   876,   963,
-                               1060,  1166,  1282,  1411,  1552,  1707,  1878,  2066,  2272,  2499,  2749,  3024,  3327,
-                               3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845,  8630,  9493,  10442, 11487,
-                               12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
-constexpr int kImaIndexStep[16] = {-1, -1, -1, -1, 2, 4, 6, 8, -1, -1, -1, -1, 2, 4, 6, 8};
 
 // The signed difference of every nibble at every step.
 const std::array<std::array<int32_t, 16>, 89>& imaDifferences()
@@ -85,7 +76,7 @@ const std::array<std::array<int32_t, 16>, 89>& imaDifferences()
     static const auto table = [] {
         std::array<std::array<int32_t, 16>, 89> t{};
         for (int s = 0; s < 89; ++s) {
-            int step = kImaSteps[s];
+            int step = moviecodec::kImaSteps[s];
             for (int n = 0; n < 16; ++n) {
                 int32_t d = step >> 3;
                 if (n & 4) d += step;
@@ -103,7 +94,7 @@ inline int32_t imaSample(int nibble, ImaChannel& c)
 {
     int index = std::clamp<int>(c.index, 0, 88);
     c.predictor = std::clamp(c.predictor + imaDifferences()[static_cast<size_t>(index)][static_cast<size_t>(nibble)], -32768, 32767);
-    c.index = std::clamp(index + kImaIndexStep[nibble], 0, 88);
+    c.index = std::clamp(index + moviecodec::kImaIndexStep[nibble & 7], 0, 88);
     return c.predictor;
 }
 

@@ -66,7 +66,7 @@ const char16_t* MovieDrawSubtitle(MoviePlayer& p)
     const UnicodeString* text = s.section->getStrForFrame(c.frameClock.load(), number);
     if (!text || number == -1 || !text->text()) return nullptr;
     if (s.measure && s.draw) {
-        MovieSurfaceDescription d{frame->width, frame->height, c.bitsPerPixel};
+        MovieSurfaceDescription d{frame->width, frame->height, c.format.bitsPerPixel};
         int width = 0, height = 0;
         int extent = s.measure(text->text(), width, height, d);
         // Clipped to the frame itself as well: a frame smaller than 640 x 470 is never drawn past.
@@ -156,7 +156,8 @@ int32_t MovieWaitForStart(MovieControl& c)
 {
     for (;;) {
         int32_t s = c.state.load();
-        if (s == kMoviePlaying || s == kMovieFinished || s == kMovieFreed) return s;
+        // Playing, or beyond it: paused or stopped by a callback of the owner, finished, freed.
+        if (s >= kMoviePlaying) return s;
         platform::clock().sleepMs(kPauseMs);
         std::this_thread::yield();
     }

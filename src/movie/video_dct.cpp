@@ -2,6 +2,7 @@
 
 #include "base/bytes.h"
 #include "base/report.h"
+#include "movie/codec_tables.h"
 #include "movie/movie.h"
 #include "movie/video_output.h"
 
@@ -22,22 +23,8 @@ const int32_t kVideoAanInverse[64] = {
 
 namespace {
 
-// The default intra quantiser matrix of MPEG-1, row by row.
-constexpr uint8_t kIntraMatrix[64] = {
-    8,  16, 19, 22, 26, 27, 29, 34,  //
-    16, 16, 22, 24, 27, 29, 34, 37,  //
-    19, 22, 26, 27, 29, 34, 34, 38,  //
-    22, 22, 26, 27, 29, 34, 37, 40,  //
-    22, 26, 27, 29, 32, 35, 40, 48,  //
-    26, 27, 29, 32, 35, 40, 48, 58,  //
-    26, 27, 29, 34, 38, 46, 56, 69,  //
-    27, 29, 35, 38, 46, 56, 69, 83,
-};
-
-// The zig-zag order over (v, h): entry k is 8v + h of the k-th coefficient.
-constexpr uint8_t kZigZag[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  12, 19, 26, 33, 40, 48,
-                                 41, 34, 27, 20, 13, 6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23,
-                                 30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
+using moviecodec::kIntraMatrix;
+using moviecodec::kZigZag;
 
 int32_t wrap32(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); }
 

@@ -8,6 +8,20 @@
 #include <cmath>
 #include <cstring>
 
+MovieFrontSurface MovieMemorySurface(uint16_t* pixels, int width, int height, bool rgb565)
+{
+    MovieFrontSurface s;
+    s.pixels = pixels;
+    s.width = width;
+    s.height = height;
+    s.pitch = width;
+    s.redMask = rgb565 ? 0xF800 : 0x7C00;
+    s.greenMask = rgb565 ? 0x07E0 : 0x03E0;
+    s.blueMask = 0x001F;
+    s.bitsPerPixel = rgb565 ? 16 : 15;
+    return s;
+}
+
 MoviePixelFormat VideoAnalyseMasks(uint32_t redMask, uint32_t greenMask, uint32_t blueMask)
 {
     MoviePixelFormat f;
@@ -186,14 +200,9 @@ bool VideoInitOutput(MoviePlayer& player)
         player.frontWidth = c.front->width;
         player.frontHeight = c.front->height;
         f = VideoAnalyseMasks(c.front->redMask, c.front->greenMask, c.front->blueMask);
-    } else if (c.redBits + c.greenBits + c.blueBits > 0) {
-        f.redBits = c.redBits;
-        f.greenBits = c.greenBits;
-        f.blueBits = c.blueBits;
-        f.redShift = c.redShift;
-        f.greenShift = c.greenShift;
-        f.blueShift = c.blueShift;
-        f.bitsPerPixel = c.redBits + c.greenBits + c.blueBits;
+    } else if (c.format.redBits + c.format.greenBits + c.format.blueBits > 0) {
+        f = c.format;
+        f.bitsPerPixel = f.redBits + f.greenBits + f.blueBits;
     } else {
         f = VideoAnalyseMasks(0x7C00, 0x03E0, 0x001F);
     }
@@ -205,13 +214,7 @@ bool VideoInitOutput(MoviePlayer& player)
                         f.bitsPerPixel);
         return false;
     }
-    c.redBits = f.redBits;
-    c.greenBits = f.greenBits;
-    c.blueBits = f.blueBits;
-    c.redShift = f.redShift;
-    c.greenShift = f.greenShift;
-    c.blueShift = f.blueShift;
-    c.bitsPerPixel = f.bitsPerPixel;
+    c.format = f;
     if (!(c.flags & movieflag::CallerBrightness)) c.brightness = 100;
     c.brightness = std::clamp(c.brightness, 0, 1000);
     out.format = f;

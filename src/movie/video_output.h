@@ -11,12 +11,6 @@
 
 struct MoviePlayer;
 
-struct MoviePixelFormat {
-    int redBits = 0, greenBits = 0, blueBits = 0;
-    int redShift = 0, greenShift = 0, blueShift = 0;
-    int bitsPerPixel = 0;
-};
-
 // The bit count and shift of each mask; bits per pixel is their sum (8 when all masks are 0: a
 // palette surface).
 MoviePixelFormat VideoAnalyseMasks(uint32_t redMask, uint32_t greenMask, uint32_t blueMask);

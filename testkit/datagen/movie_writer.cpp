@@ -1,6 +1,7 @@
 #include "datagen/movie_writer.h"
 
 #include "datagen/datafiles.h"
+#include "movie/codec_tables.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,8 +45,6 @@ std::vector<uint8_t> moviePcmData(const std::vector<int16_t>& samples, int chann
 // XA-style ADPCM: x = (n * 2^28 >> (shift + 8) + A[f] s1 + B[f] s2 + 128) >> 8, clamped.
 
 namespace {
-constexpr int kXaA[4] = {0, 240, 460, 392};
-constexpr int kXaB[4] = {0, 0, -208, -220};
 constexpr int kUnitFrames = 28;
 }  // namespace
 
@@ -53,7 +52,7 @@ int32_t xaDecodeNibble(int nibble, int filter, int shift, int32_t& s1, int32_t& 
 {
     int32_t n = nibble >= 8 ? nibble - 16 : nibble;
     int32_t d = static_cast<int32_t>(static_cast<uint32_t>(n) << 28) >> (shift + 8);
-    int32_t x = (d + kXaA[filter & 3] * s1 + kXaB[filter & 3] * s2 + 128) >> 8;
+    int32_t x = (d + moviecodec::kXaPrevious[filter & 3] * s1 + moviecodec::kXaBefore[filter & 3] * s2 + 128) >> 8;
     x = std::clamp(x, -32768, 32767);
     s2 = s1;
     s1 = x;
@@ -80,7 +79,7 @@ XaUnit encodeXaUnit(const int16_t* samples, int stride, int32_t& s1, int32_t& s2
             double error = 0;
             for (int t = 0; t < kUnitFrames; ++t) {
                 int32_t target = samples[t * stride];
-                double base = (kXaA[f] * a + kXaB[f] * b + 128) / 256.0;
+                double base = (moviecodec::kXaPrevious[f] * a + moviecodec::kXaBefore[f] * b + 128) / 256.0;
                 int guess = static_cast<int>(std::lround((target - base) / std::ldexp(1.0, 12 - k)));
                 int bestN = 0;
                 int32_t bestX = 0;
@@ -143,18 +142,10 @@ std::vector<uint8_t> movieXaData(const std::vector<int16_t>& samples, int channe
 // IMA ADPCM
 
 namespace {
-constexpr int kImaStep[89] = {7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,
-                              25,    28,    31,    34,    37,    41,    45,    50,    55,    60,    66,    73,    80,
-                              88,    97,    107,   118,   130,   143,   157,   173,   190,   209,   230,   253,   279,
-                              307,   337,   371,   408,   449,   494,   544,   598,   658,   724,   796,   876,   963,
-                              1060,  1166,  1282,  1411,  1552,  1707,  1878,  2066,  2272,  2499,  2749,  3024,  3327,
-                              3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845,  8630,  9493,  10442, 11487,
-                              12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
-constexpr int kImaIndex[8] = {-1, -1, -1, -1, 2, 4, 6, 8};
 
 int imaEncodeSample(int32_t target, int32_t& predictor, int32_t& index)
 {
-    int step = kImaStep[index];
+    int step = moviecodec::kImaSteps[index];
     int32_t diff = target - predictor;
     int nibble = 0;
     if (diff < 0) {
@@ -177,7 +168,7 @@ int imaEncodeSample(int32_t target, int32_t& predictor, int32_t& index)
         delta += step >> 2;
     }
     predictor = std::clamp(predictor + ((nibble & 8) ? -delta : delta), -32768, 32767);
-    index = std::clamp(index + kImaIndex[nibble & 7], 0, 88);
+    index = std::clamp(index + moviecodec::kImaIndexStep[nibble & 7], 0, 88);
     return nibble;
 }
 }  // namespace
@@ -388,12 +379,6 @@ std::vector<uint8_t> WordBitWriter::bytes() const
 
 namespace {
 
-constexpr int kZigZag[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  12, 19, 26, 33, 40, 48,
-                             41, 34, 27, 20, 13, 6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23,
-                             30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
-constexpr int kIntra[64] = {8,  16, 19, 22, 26, 27, 29, 34, 16, 16, 22, 24, 27, 29, 34, 37, 19, 22, 26, 27, 29, 34,
-                            34, 38, 22, 22, 26, 27, 29, 34, 37, 40, 22, 26, 27, 29, 32, 35, 40, 48, 26, 27, 29, 32,
-                            35, 40, 48, 58, 26, 27, 29, 34, 38, 46, 56, 69, 27, 29, 35, 38, 46, 56, 69, 83};
 
 double aanS(int k) { return k == 0 ? 1.0 : std::sqrt(2.0) * std::cos(k * M_PI / 16.0); }
 int64_t aanA(int r, int c) { return std::llround(8192.0 / (aanS(r) * aanS(c))); }
@@ -410,7 +395,7 @@ double quantiser(int kind, int quality, int v, int h)
     }
     if (quality == 100 || (r == 0 && c == 0)) return 8;
     int64_t a = aanA(r, c);
-    int64_t entry = (a * kIntra[8 * r + c] * (107 - quality) + 8) >> 4;
+    int64_t entry = (a * moviecodec::kIntraMatrix[8 * r + c] * (107 - quality) + 8) >> 4;
     return static_cast<double>(entry) / static_cast<double>(a);
 }
 
@@ -502,7 +487,7 @@ void levelsOf(const double samples[64], int kind, int quality, double coarser, i
     double f[64];
     forwardDct(samples, f);
     for (int k = 0; k < 64; ++k) {
-        int at = kZigZag[k];
+        int at = moviecodec::kZigZag[k];
         int v = at >> 3, h = at & 7;
         double q = quantiser(kind, quality, v, h) * (k == 0 ? 1.0 : coarser);
         levels[k] = static_cast<int>(std::lround(2 * f[at] / q));

@@ -3,6 +3,7 @@
 #include "movie_helpers.h"
 
 #include "audio/audio_device.h"
+#include "movie/codec_tables.h"
 #include "platform/audio.h"
 
 #include <climits>
@@ -150,6 +151,18 @@ TEST(MovieAudioIma, ChosenNibblesAndTheStateAcrossChunks)
     EXPECT_EQ(MovieDecodeAudioPayload(f, d, second, 1, samples.data()), 4u);
     EXPECT_EQ(samples[0], 9);
     EXPECT_EQ(samples[1], -9);
+}
+
+TEST(MovieAudioIma, TheStepTableGrowsByATenthAStepFromSevenTo32767)
+{
+    EXPECT_EQ(moviecodec::kImaSteps[0], 7);
+    EXPECT_EQ(moviecodec::kImaSteps[88], 32767);
+    for (int i = 1; i < 89; ++i) {
+        EXPECT_GT(moviecodec::kImaSteps[i], moviecodec::kImaSteps[i - 1]) << i;
+        if (i > 20) {
+            EXPECT_NEAR(moviecodec::kImaSteps[i] / static_cast<double>(moviecodec::kImaSteps[i - 1]), 1.1, 0.011) << i;
+        }
+    }
 }
 
 TEST(MovieAudioIma, TheMonoDecoderTakesTheHighNibbleAtEvenPositions)

@@ -50,14 +50,7 @@ struct Front {
     int presents = 0;
     explicit Front(int w = 640, int h = 480, bool rgb565 = false) : pixels(static_cast<size_t>(w * h), 0)
     {
-        surface.pixels = pixels.data();
-        surface.width = w;
-        surface.height = h;
-        surface.pitch = w;
-        surface.redMask = rgb565 ? 0xF800 : 0x7C00;
-        surface.greenMask = rgb565 ? 0x07E0 : 0x03E0;
-        surface.blueMask = 0x001F;
-        surface.bitsPerPixel = rgb565 ? 16 : 15;
+        surface = MovieMemorySurface(pixels.data(), w, h, rgb565);
         surface.present = [this] { ++presents; };
     }
     uint16_t at(int x, int y) const { return pixels[static_cast<size_t>(y * surface.width + x)]; }

@@ -112,50 +112,39 @@ TEST_F(Player, AMovieOfSoundOnlyEndsWhenItsQueueDrains)
 }
 
 // A slow picture: every frame takes 200 ms of the clock (twice its sound's length), so the video
-// falls behind the sound.
-TEST_F(Player, FramesBehindTheSoundAreConsumedAndTransformCodedOnesDropped)
+// falls behind the sound. Every chunk is still taken from the queue (and its callback made); frames
+// are shown only now and then, and indexed ones are decoded even when not shown.
+TEST_F(Player, FramesBehindTheSoundAreConsumedAndOnlyIndexedOnesStillDecoded)
 {
-    MemoryMovie m(movieOf(40, 1470));
-    int calls = 0, presents = 0;
-    m.control.flags |= movieflag::FrameCallback;
-    m.control.frameCallback = [&] {
-        ++calls;
-        clock.clock.advance(200);
-        return 0;
-    };
-    m.front.surface.present = [&] { ++presents; };
-    PlayMovie(nullptr, &m.control);
-    EXPECT_EQ(calls, 40);  // every chunk was taken from the queue
-    EXPECT_LT(presents, 30);
-    EXPECT_GT(presents, 0);
-    EXPECT_EQ(m.control.state.load(), kMovieFreed);
-}
-
-TEST_F(Player, IndexedFramesBehindAreStillDecoded)
-{
-    // Key frames of 8 x 4 with a palette colour each: those not shown are decoded all the same.
-    MovieBytes b;
-    b.chunk("SCHl", header());
-    for (int i = 0; i < 40; ++i) {
-        datagen::IndexedPicture p(8, 4);
-        p.palette = {{static_cast<uint8_t>(8 * (i % 32)), 0, 0}};
-        b.chunk("kVGT", datagen::movieKeyFrame(p));
-        b.chunk("SCDl", movietest::pcm(1470));
+    for (int kind : {3, 1}) {
+        SCOPED_TRACE(kind);
+        MovieBytes b;
+        b.chunk("SCHl", header());
+        for (int i = 0; i < 40; ++i) {
+            datagen::IndexedPicture p(8, 4);
+            p.palette = {{static_cast<uint8_t>(8 * (i % 32)), 0, 0}};
+            b.chunk(kind == 1 ? "kVGT" : "pQGT", kind == 1 ? datagen::movieKeyFrame(p) : movietest::flatFrame(static_cast<uint8_t>(8 * i)));
+            b.chunk("SCDl", movietest::pcm(1470));
+        }
+        b.chunk("SCEl");
+        MemoryMovie m(b.bytes);
+        int calls = 0, presents = 0;
+        m.control.flags |= movieflag::FrameCallback;
+        m.control.frameCallback = [&] {
+            if (kind == 1) {
+                EXPECT_EQ(m.control.currentFrame->pixels[0], movietest::pixel555(8 * (calls % 32), 0, 0)) << calls;
+            }
+            ++calls;
+            clock.clock.advance(200);
+            return 0;
+        };
+        m.front.surface.present = [&] { ++presents; };
+        PlayMovie(nullptr, &m.control);
+        EXPECT_EQ(calls, 40);
+        EXPECT_LT(presents, 30);
+        EXPECT_GT(presents, 0);
+        EXPECT_EQ(m.control.state.load(), kMovieFreed);
     }
-    b.chunk("SCEl");
-    MemoryMovie m(b.bytes);
-    int calls = 0, presents = 0;
-    m.control.flags |= movieflag::FrameCallback;
-    m.control.frameCallback = [&] {
-        EXPECT_EQ(m.control.currentFrame->pixels[0], movietest::pixel555(8 * (calls % 32), 0, 0)) << calls;
-        ++calls;
-        clock.clock.advance(200);
-        return 0;
-    };
-    m.front.surface.present = [&] { ++presents; };
-    PlayMovie(nullptr, &m.control);
-    EXPECT_EQ(calls, 40);
-    EXPECT_LT(presents, 30);
 }
 
 TEST_F(Player, TheCallbackIsCalledOnlyWithItsFlag)
@@ -297,9 +286,9 @@ TEST_F(Player, ThreadedPlayStartsPausesAndStops)
     EXPECT_EQ(m.control.player.load(), nullptr);
 }
 
-TEST(MovieStart, TheWaitEndsOnPlayingFinishedOrFreed)
+TEST(MovieStart, TheWaitEndsOnPlayingOrAnyLaterState)
 {
-    for (int32_t end : {kMoviePlaying, kMovieFinished, kMovieFreed}) {
+    for (int32_t end : {kMoviePlaying, kMoviePaused, kMovieStop, kMovieFinished, kMovieFreed}) {
         movietest::ManualClockScope clock;
         MovieControl c;
         c.state.store(kMovieOpened);

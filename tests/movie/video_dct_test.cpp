@@ -3,6 +3,7 @@
 // and pictures our encoder made decoded back.
 #include "movie_helpers.h"
 
+#include "movie/codec_tables.h"
 #include "movie/video_dct.h"
 
 #include <cmath>
@@ -14,9 +15,24 @@ namespace {
 
 using movietest::Decoder;
 
-constexpr int kZigZag[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  12, 19, 26, 33, 40, 48,
-                             41, 34, 27, 20, 13, 6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23,
-                             30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
+using moviecodec::kZigZag;
+
+// The zig-zag order by its definition: anti-diagonal d = v + h after d - 1, the even ones walked from
+// the bottom (v = d) up, the odd ones from the top down.
+TEST(VideoCodecTables, TheZigZagOrderWalksTheAntiDiagonalsInTurn)
+{
+    std::vector<int> order;
+    for (int d = 0; d <= 14; ++d)
+        for (int i = 0; i <= d; ++i) {
+            int v = d % 2 ? i : d - i, h = d - v;
+            if (v < 8 && h < 8) order.push_back(8 * v + h);
+        }
+    ASSERT_EQ(order.size(), 64u);
+    for (int k = 0; k < 64; ++k) EXPECT_EQ(kZigZag[k], order[static_cast<size_t>(k)]) << k;
+    // (0,0), (0,1), (1,0), (2,0), (1,1), (0,2), (0,3), (1,2) as (v, h).
+    const int first[8] = {0, 1, 8, 16, 9, 2, 3, 10};
+    for (int k = 0; k < 8; ++k) EXPECT_EQ(kZigZag[k], first[k]);
+}
 
 TEST(VideoDequant, Tables)
 {

@@ -46,9 +46,9 @@ TEST(VideoMasks, OnlyFifteenAndSixteenBitSurfacesArePresentedOn)
         EXPECT_FALSE(VideoDecodeFrame(*p, 3, movietest::flatFrame().data(), 12));
     }
     Decoder d(0, true);
-    EXPECT_EQ(d.control.bitsPerPixel, 16);
-    EXPECT_EQ(d.control.redShift, 11);
-    EXPECT_EQ(d.control.greenBits, 6);
+    EXPECT_EQ(d.control.format.bitsPerPixel, 16);
+    EXPECT_EQ(d.control.format.redShift, 11);
+    EXPECT_EQ(d.control.format.greenBits, 6);
 }
 
 TEST(VideoColour, LumaAndChromaZeroGiveNearGrey)

@@ -57,14 +57,7 @@ int run(const InspectArgs& input)
 
     // No sound device and nothing presented: the reader and the decoders alone.
     std::vector<uint16_t> screen(640 * 480, 0);
-    MovieFrontSurface front;
-    front.pixels = screen.data();
-    front.width = 640;
-    front.height = 480;
-    front.pitch = 640;
-    front.redMask = 0x7C00;
-    front.greenMask = 0x03E0;
-    front.blueMask = 0x001F;
+    MovieFrontSurface front = MovieMemorySurface(screen.data(), 640, 480, false);
     MovieControl control;
     control.front = &front;
     std::unique_ptr<MoviePlayer> player = MovieCreatePlayer(control);
