@@ -75,7 +75,7 @@ TEST(VideoBitFields, LeastSignificantBitFirst)
     ASSERT_TRUE(VideoReadBitFields(v, src, 3, 2, 10));
     EXPECT_EQ(v[0], 0x3FFu);
     EXPECT_EQ(v[1], 0x40u);  // bit 16 is bit 6 of the second number
-    uint32_t w[3];
+    uint32_t w[4];
     ASSERT_TRUE(VideoReadBitFields(w, src, 3, 3, 7));
     EXPECT_EQ(w[0], 0x7Fu);
     EXPECT_EQ(w[1], 0x07u);  // bit 7 of byte 0, then bits 0-5 of byte 1
