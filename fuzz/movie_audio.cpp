@@ -28,8 +28,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (MovieDecodeAudioPayload(f, decoder, payload, length, out.data()) != static_cast<size_t>(bytes)) std::abort();
     if (out.back() != 0x5A5A) std::abort();
 
-    std::vector<int16_t> mono(2 * length + 1);
-    ImaChannel c;
-    DecodeImaAdpcmMono(data[0] & 1, payload, 2 * length - (data[0] & 1), c, mono.data());
+    // The mono IMA decoder over every nibble of the payload, from an even or an odd position.
+    size_t start = data[0] & 1;
+    if (2 * length > start) {
+        std::vector<int16_t> mono(2 * length - start);
+        ImaChannel c;
+        DecodeImaAdpcmMono(static_cast<int>(start), payload, mono.size(), c, mono.data());
+    }
     return 0;
 }

@@ -84,8 +84,9 @@ bool PlayIntroMovie(const std::string& path, const std::function<int()>& pump)
     bool played = control.state.load() == kMovieFreed;
     SetMovieTextSection(nullptr);
 
-    // The screens after the intro start from a black back buffer.
-    if (s.backBuffer) std::memset(s.backBuffer, 0, static_cast<size_t>(width) * static_cast<size_t>(height) * sizeof(uint16_t));
+    // The screens after the intro start from a black back buffer (made anew, maybe, while it played).
+    if (s.backBuffer && s.backBufferWidth > 0 && s.backBufferHeight > 0)
+        std::memset(s.backBuffer, 0, static_cast<size_t>(s.backBufferWidth) * static_cast<size_t>(s.backBufferHeight) * sizeof(uint16_t));
     if (windowHooks().invalidateAll) windowHooks().invalidateAll();
     return played;
 }
