@@ -10,6 +10,7 @@
 #include "gfx/graphic_manager.h"
 #include "gfx/hue.h"
 #include "language/translation_server.h"
+#include "movie/intro_movie.h"
 #include "net/builders.h"
 #include "net/client_sock.h"
 #include "window/mainwindow.h"
@@ -46,6 +47,7 @@ void wireManagers()
         onMusicNotifyEvent(e);
     };
     w.saveConfigOptions = SaveConfigOptions;
+    w.playMovie = PlayIntroMovie;
 
     ConfigHooks& c = configHooks();
     c.soundSetEnabled = setSoundEnabled;

@@ -7,6 +7,7 @@
 #include "datagen/keyfile_writer.h"
 #include "datagen/language_files.h"
 #include "datagen/midi_writer.h"
+#include "datagen/movie_writer.h"
 #include "datagen/sound_writer.h"
 #include "datagen/world_files.h"
 
@@ -205,6 +206,8 @@ bool writeDemoInstall(const std::string& dir, std::string* error)
     if (!writeLanguageFiles(dir, {"enu"})) return fail(error, "cannot write the language files");
     // Sound effects (the index and data pair) and the 49 songs.
     if (!writeSoundFiles(dir, demoSounds(), kSoundIds, &why) || !writeSongs(dir, &why)) return fail(error, why);
+    // The intro movie ("music\intro.wve"), which plays on the first launch.
+    if (!writeDemoIntro(dir, &why)) return fail(error, why);
     // The network keys the demo's test shard shares with the client.
     std::string keys = (std::filesystem::path(dir) / "zqkeys.dat").string();
     if (!writeKeyFile(keys)) return fail(error, "cannot write " + keys);
