@@ -8,6 +8,8 @@
 #include "config/config_tables.h"
 #include "gfx/graphic_manager.h"
 #include "gfx/hue.h"
+#include "gump/gump.h"
+#include "gump/gump_manager.h"
 #include "language/translation_server.h"
 #include "net/builders.h"
 #include "net/client_sock.h"
@@ -81,6 +83,23 @@ void wireManagers()
     appHooks().addSystemText = [](const char* text) {
         if (windowHooks().addSystemText) windowHooks().addSystemText(text);
     };
+
+    // The gump manager: the back buffer, the waiting box, and the keys of the focused gump.
+    w.createGumpDC = CGumpManager::CreateGumpDC;
+    w.openWaitingGump = [](const char* text) { CGumpManager::OpenWaitingGump(text); };
+    auto hasFocus = [] { return CGumpManager::focusGump() != nullptr; };
+    w.hasFocusedGump = hasFocus;
+    w.focusedGumpIsInputControl = [] {
+        CGump* g = CGumpManager::focusGump();
+        return g && (g->IsInputControlGump() || g->IsUnicodeInputControlGump());
+    };
+    w.focusedGumpKeyPress = [](uint32_t key) {
+        if (CGump* g = CGumpManager::focusGump()) g->OnKeyPress(key);
+    };
+    appHooks().hasFocusedGump = hasFocus;
+    appHooks().focusedGumpChar = [](int code) {
+        if (CGump* g = CGumpManager::focusGump()) g->OnKeyPress(static_cast<uint32_t>(code));
+    };
 }
 }  // namespace
 
@@ -99,9 +118,9 @@ void wireServices(Services& s)
     // The link keeps its own copy of the translation settings.
     configHooks().translationChanged = LanguageTranslationServer::readConfiguration;
     configHooks().translationEnable = LanguageTranslationServer::readConfiguration;
-    // Until the gump pass draws frames (and presents them itself), the frame step presents the back
-    // buffer as it stands.
-    if (!s.drawFrame) s.drawFrame = PresentFrame;
+    // Every drawn frame: the world pass (or the death fade), then the gumps, presented.
+    if (!s.drawFrame) s.drawFrame = GraphicManager::UpdateDeathFade;
+    s.gumpsUpdate = CGumpManager::Update;
     s.soundUpdate = [] {
         if (SoundManager* m = soundManager()) m->Update();
     };
