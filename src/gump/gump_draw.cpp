@@ -123,14 +123,15 @@ void CGumpManager::GameViewOffset(int& x, int& y)
 
 int64_t CGumpManager::ScreenRingStart()
 {
+    // The same start the frame is presented from: the ring index of the game view's top-left pixel
+    // less the window's view offset.
     ScreenSurfaces& surfaces = screenSurfaces();
     int64_t width = surfaces.backBufferWidth;
     int64_t pixels = width * surfaces.backBufferHeight;
     if (!surfaces.backBuffer || pixels <= 0) return 0;
     int64_t ring = windowHooks().ringScrollOffset ? windowHooks().ringScrollOffset() : 0;
-    int vx = 0, vy = 0;
-    GameViewOffset(vx, vy);
-    int64_t r = (ring - (vy * width + vx)) % pixels;
+    const MainWindowState& window = mainWindowState();
+    int64_t r = (ring - (window.viewOffsetY * width + window.viewOffsetX)) % pixels;
     return r < 0 ? r + pixels : r;
 }
 

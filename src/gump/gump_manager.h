@@ -112,8 +112,8 @@ public:
     // The tooltip text of a number (language sections "gt_5400" ... "gt_0000", "tooltips"), or null.
     static const UnicodeString* GetTooltipText(int number);
 
-    // The ring index of screen pixel (0, 0): the world view's ring start less the game view's screen
-    // offset, in 0 .. width x height - 1 of the back buffer (0 without one).
+    // The ring index of screen pixel (0, 0), the one PresentFrame copies from: the world view's ring
+    // start less the window's view offset, in 0 .. width x height - 1 (0 without a back buffer).
     static int64_t ScreenRingStart();
     // The game view's screen offset (the window's view offset until the game view keeps its own).
     static void GameViewOffset(int& x, int& y);
