@@ -1,0 +1,131 @@
+// The tooltip gump: its size from the text's measure, the nine-piece frame of gump arts 3000-3008,
+// the text copied over it (5-6-5 when asked), and what happens without its frame art.
+#include "gump_fixture.h"
+
+#include "gump/tooltip_gump.h"
+
+namespace gumptest {
+namespace {
+
+// A colour of its own for every frame piece, with a transparent pixel in the middle of the edges.
+uint16_t pieceColour(int piece) { return static_cast<uint16_t>(0x0400 * (piece + 1) + 3); }
+
+class Tooltip : public GumpTest {
+public:
+    BlockText text;
+
+    void SetUp() override
+    {
+        GumpTest::SetUp();
+        setTooltipText(&text);
+        config().ToolTipFont = 2;
+    }
+    void addFrameArt(int wrongPiece = -1)
+    {
+        const int sizes[9][2] = {{4, 4}, {245, 4}, {4, 4}, {4, 244}, {240, 240}, {4, 244}, {4, 4}, {245, 4}, {4, 4}};
+        for (int i = 0; i < 9; ++i) {
+            int w = sizes[i][0] - (i == wrongPiece ? 1 : 0);
+            datagen::Picture p(w, sizes[i][1], pieceColour(i));
+            if (i == 1) p.set(100, 2, 0);  // a hole in the top edge shows what lies below it (nothing)
+            addGump(ToolTipGump::kFrameArt + i, p);
+        }
+    }
+    static uint16_t at(const ToolTipGump& t, int x, int y) { return t.frames[0].picture->row(y)[x]; }
+};
+
+TEST_F(Tooltip, OneShortWordIsMeasuredOnceAndFramed)
+{
+    addFrameArt();
+    startGumps();
+    ToolTipGump tip(0, 0, u"fiver");  // one word of 50 pixels: 50 / 18 is 2 at once
+    EXPECT_EQ(text.measured, std::vector<int>{50});
+    EXPECT_EQ(tip.width, 60);
+    EXPECT_EQ(tip.height, 28);
+    EXPECT_EQ(tip.textWidth, 52);
+    EXPECT_EQ(tip.textHeight, 20);
+    EXPECT_EQ(tip.pitch, 60);
+    EXPECT_EQ(CGumpManager::head(), &tip) << "it links itself at the top";
+    EXPECT_TRUE(tip.IsToolTipGump());
+    EXPECT_EQ(text.font, 0) << "the font before is selected again";
+    EXPECT_EQ(text.pushedStyle, 0);
+
+    EXPECT_EQ(at(tip, 0, 0), pieceColour(0));
+    EXPECT_EQ(at(tip, 10, 0), pieceColour(1));
+    EXPECT_EQ(at(tip, 56, 0), pieceColour(2));
+    EXPECT_EQ(at(tip, 0, 10), pieceColour(3));
+    EXPECT_EQ(at(tip, 40, 10), pieceColour(4)) << "the centre, where no text is";
+    EXPECT_EQ(at(tip, 56, 10), pieceColour(5));
+    EXPECT_EQ(at(tip, 0, 24), pieceColour(6));
+    EXPECT_EQ(at(tip, 10, 24), pieceColour(7));
+    EXPECT_EQ(at(tip, 59, 27), pieceColour(8));
+    EXPECT_EQ(at(tip, 5, 5), 0x7FFF) << "the text";
+    EXPECT_EQ(at(tip, 4, 4), 1) << "its outline";
+}
+
+TEST_F(Tooltip, ATextOfManyLinesWidensUntilTheBoxIsTwiceAsWideAsHigh)
+{
+    startGumps();
+    ToolTipGump tip(0, 0, u"aa aa aa aa aa aa");  // six words of 20 pixels, 10 between them
+    EXPECT_EQ(text.measured, (std::vector<int>{20, 36, 52, 68, 84}));
+    EXPECT_EQ(tip.textWidth, 82);   // three words a line
+    EXPECT_EQ(tip.textHeight, 38);  // two lines
+    EXPECT_EQ(tip.width, 90);
+    EXPECT_EQ(tip.height, 46);
+}
+
+TEST_F(Tooltip, WideTextsRepeatTheEdgesAndTheCentre)
+{
+    addFrameArt();
+    startGumps();
+    ToolTipGump tip(0, 0, u"abcdefghijklmnopqrstuvwxyz0123");  // 300 pixels
+    ASSERT_EQ(tip.textWidth, 302);
+    EXPECT_EQ(at(tip, 4 + 245 + 3, 0), pieceColour(1)) << "a second top edge";
+    EXPECT_EQ(at(tip, 4 + 245 + 3, tip.height - 1), pieceColour(7));
+    EXPECT_EQ(at(tip, 4 + 100, 2), 0) << "the top edge's hole";
+    EXPECT_EQ(at(tip, 4 + 240 + 10, 10), pieceColour(4)) << "a second centre tile";
+    EXPECT_EQ(at(tip, tip.width - 1, tip.height - 1), pieceColour(8)) << "corners are drawn last";
+}
+
+TEST_F(Tooltip, With565EveryPixelOfThePictureIsConverted)
+{
+    addFrameArt();
+    config().use565 = true;
+    startGumps();
+    ToolTipGump tip(0, 0, u"fiver");
+    EXPECT_EQ(at(tip, 0, 0), Pixel555To565(pieceColour(0)));
+    EXPECT_EQ(at(tip, 40, 10), Pixel555To565(pieceColour(4)));
+    EXPECT_EQ(at(tip, 5, 5), Pixel555To565(0x7FFF));
+    EXPECT_EQ(at(tip, 4, 4), Pixel555To565(1));
+}
+
+TEST_F(Tooltip, FrameArtOfTheWrongSizeLeavesTheBoxWithoutItsFrame)
+{
+    addFrameArt(3);
+    startGumps();
+    EXPECT_FALSE(ToolTipGump::FrameArtIsRight());
+    {
+        ToolTipGump first(0, 0, u"fiver");
+        EXPECT_EQ(at(first, 0, 0), 0);
+        EXPECT_EQ(at(first, 40, 10), 0);
+        EXPECT_EQ(at(first, 5, 5), 0x7FFF) << "the text still shows";
+    }
+    ToolTipGump second(0, 0, u"fiver");
+    EXPECT_EQ(linesContaining("Gump Tooltip art is wrong size!"), 1u) << "reported once, and the client goes on";
+}
+
+TEST_F(Tooltip, LeavingTheTooltipOrRightClickingItDeletesIt)
+{
+    startGumps();
+    auto* tip = new ToolTipGump(5, 6, u"x");
+    EXPECT_EQ(tip->x, 5);
+    EXPECT_EQ(tip->y, 6);
+    tip->HandleMouseMoveAway();
+    EXPECT_EQ(CGumpManager::head(), nullptr);
+    tip = new ToolTipGump(0, 0, u"x");
+    tip->OnRButtonUp(1, 1);
+    EXPECT_EQ(CGumpManager::head(), nullptr);
+    DestroyGump(nullptr);  // nothing to do
+}
+
+}  // namespace
+}  // namespace gumptest
