@@ -2,6 +2,7 @@
 // the text copied over it (5-6-5 when asked), and what happens without its frame art.
 #include "gump_fixture.h"
 
+#include "datagen/demo_art.h"
 #include "gump/tooltip_gump.h"
 
 namespace gumptest {
@@ -125,6 +126,16 @@ TEST_F(Tooltip, LeavingTheTooltipOrRightClickingItDeletesIt)
     tip->OnRButtonUp(1, 1);
     EXPECT_EQ(CGumpManager::head(), nullptr);
     DestroyGump(nullptr);  // nothing to do
+}
+
+TEST_F(Tooltip, TheDemoInstallShipsTheFrameArt)
+{
+    gumps = datagen::demoArt().gumps;
+    startGumps();
+    EXPECT_TRUE(ToolTipGump::FrameArtIsRight());
+    ToolTipGump tip(0, 0, u"fiver");
+    EXPECT_NE(at(tip, 0, 0), 0);
+    EXPECT_NE(at(tip, 40, 10), 0);
 }
 
 }  // namespace
