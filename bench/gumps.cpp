@@ -2,6 +2,8 @@
 // saved under, drawn and put back, with the ring start at 0 (one piece) and inside a row (four
 // pieces). Nothing is presented (no gump DC), so the figure is the pass's own work. Each reports
 // microseconds per pass and its ratio to a plain memcpy of the frame ("x_memcpy").
+#include "frame_memcpy.h"
+
 #include "gump/gump.h"
 #include "gump/gump_manager.h"
 #include "window/surfaces.h"
@@ -15,27 +17,11 @@
 
 namespace {
 
-constexpr int W = 800;
-constexpr int H = 600;
-constexpr int N = W * H;
+using benchframe::H;
+using benchframe::memcpyMicros;
+using benchframe::N;
+using benchframe::W;
 using Clock = std::chrono::steady_clock;
-
-double memcpyMicros()
-{
-    static double best = [] {
-        std::vector<uint16_t> a(N, 0x1234), b(N);
-        double m = 1e9;
-        for (int i = 0; i < 300; ++i) {
-            auto t0 = Clock::now();
-            std::memcpy(b.data(), a.data(), N * sizeof(uint16_t));
-            benchmark::DoNotOptimize(b.data());
-            benchmark::ClobberMemory();
-            m = std::min(m, std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
-        }
-        return m;
-    }();
-    return best;
-}
 
 class Window : public CGump {
 public:

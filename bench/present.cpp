@@ -2,6 +2,8 @@
 // backend and on SDL's dummy video driver, windowed (5-5-5 to the surface) and full screen (5-5-5
 // converted to 5-6-5). Each reports microseconds per frame and its ratio to a plain memcpy of the
 // frame ("x_memcpy").
+#include "frame_memcpy.h"
+
 #include "config/config.h"
 #include "platform/display.h"
 #include "platform/events.h"
@@ -19,36 +21,12 @@
 
 namespace {
 
-constexpr int W = 800;
-constexpr int H = 600;
-constexpr int N = W * H;
-
+using benchframe::H;
+using benchframe::memcpyMicros;
+using benchframe::N;
+using benchframe::pattern;
+using benchframe::W;
 using Clock = std::chrono::steady_clock;
-
-std::vector<uint16_t> pattern()
-{
-    std::vector<uint16_t> v(N);
-    for (int i = 0; i < N; ++i) v[i] = static_cast<uint16_t>((i * 2654435761u) >> 17) & 0x7FFF;
-    return v;
-}
-
-// The memcpy of one frame, in microseconds (the best of many runs).
-double memcpyMicros()
-{
-    static double best = [] {
-        std::vector<uint16_t> a = pattern(), b(N);
-        double m = 1e9;
-        for (int i = 0; i < 300; ++i) {
-            auto t0 = Clock::now();
-            std::memcpy(b.data(), a.data(), N * sizeof(uint16_t));
-            benchmark::DoNotOptimize(b.data());
-            benchmark::ClobberMemory();
-            m = std::min(m, std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
-        }
-        return m;
-    }();
-    return best;
-}
 
 template <class Body>
 void timed(benchmark::State& state, Body body)

@@ -101,46 +101,50 @@ Rect CGump::screenRect() const
     return Rect{sx, sy, sx + width, sy + height};
 }
 
-void CGump::GumpToScreenCoords(int& px, int& py) const
+namespace {
+// The sum of x, y over the gump and its ancestors, plus the game view's offset when any of them is
+// game-area relative. A link that fails its check ends the walk with the failure reported: the sum
+// so far is used.
+void screenOffset(const CGump* gump, int& dx, int& dy, const char* failure)
 {
+    dx = dy = 0;
     bool relative = false;
-    for (const CGump* g = this; g; g = g->parent) {
+    for (const CGump* g = gump; g; g = g->parent) {
         if (!ZQ_VALIDATE(g)) {
-            ZQReport::error("CGump::GumpToScreenCoords: either pointer 'pGump' is not valid, or the data it points to is "
-                            "not valid. breaking out of loop.\n");
+            ZQReport::error("%s", failure);
             break;
         }
-        px += g->x;
-        py += g->y;
+        dx += g->x;
+        dy += g->y;
         relative = relative || g->IsGameAreaRelative();
     }
     if (relative) {
         int vx = 0, vy = 0;
         CGumpManager::GameViewOffset(vx, vy);
-        px += vx;
-        py += vy;
+        dx += vx;
+        dy += vy;
     }
+}
+}  // namespace
+
+void CGump::GumpToScreenCoords(int& px, int& py) const
+{
+    int dx, dy;
+    screenOffset(this, dx, dy,
+                 "CGump::GumpToScreenCoords: either pointer 'pGump' is not valid, or the data it points to is not "
+                 "valid. breaking out of loop.\n");
+    px += dx;
+    py += dy;
 }
 
 void CGump::ScreenToGumpCoords(int& px, int& py) const
 {
-    bool relative = false;
-    for (const CGump* g = this; g; g = g->parent) {
-        if (!ZQ_VALIDATE(g)) {
-            ZQReport::error("CGump::ScreenToGumpCoords: either pointer 'pGump' is not valid, or the data it points to is "
-                            "not valid. breaking out of loop.\n");
-            break;
-        }
-        px -= g->x;
-        py -= g->y;
-        relative = relative || g->IsGameAreaRelative();
-    }
-    if (relative) {
-        int vx = 0, vy = 0;
-        CGumpManager::GameViewOffset(vx, vy);
-        px -= vx;
-        py -= vy;
-    }
+    int dx, dy;
+    screenOffset(this, dx, dy,
+                 "CGump::ScreenToGumpCoords: either pointer 'pGump' is not valid, or the data it points to is not "
+                 "valid. breaking out of loop.\n");
+    px -= dx;
+    py -= dy;
 }
 
 bool CGump::IsPointInside(int px, int py)

@@ -84,8 +84,13 @@ GumpCursor::GumpCursor(CGump* start, Direction direction) : m_at(start), m_direc
 
 GumpCursor::~GumpCursor()
 {
-    // Cursors are objects of nested scopes, so the innermost one always ends first.
-    g_cursors = m_outer;
+    // Cursors of nested scopes end innermost first; one that ends out of turn is unlinked where it is.
+    for (GumpCursor** link = &g_cursors; *link; link = &(*link)->m_outer) {
+        if (*link == this) {
+            *link = m_outer;
+            break;
+        }
+    }
 }
 
 CGump* GumpCursor::take()
