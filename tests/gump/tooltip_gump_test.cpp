@@ -5,6 +5,11 @@
 #include "datagen/demo_art.h"
 #include "gump/tooltip_gump.h"
 
+#include "support/demo_install.h"
+#include "support/png_reader.h"
+#include "support/process.h"
+#include "support/temp_dir.h"
+
 namespace gumptest {
 namespace {
 
@@ -136,6 +141,29 @@ TEST_F(Tooltip, TheDemoInstallShipsTheFrameArt)
     ToolTipGump tip(0, 0, u"fiver");
     EXPECT_NE(at(tip, 0, 0), 0);
     EXPECT_NE(at(tip, 40, 10), 0);
+}
+
+TEST(InspectTooltip, ShowsTheTextAndTheBoxOfANumber)
+{
+    testkit::TempDir out;
+    std::string png = out.file("tip.png");
+    testkit::ProcessResult r =
+        testkit::runProcess({ZQ_INSPECT_BINARY, "tooltip", "--data", testkit::demoInstallDir(), "1015", "--png", png});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "gt_1010 text 5 [enu]") << "entry 5 of gt_1010";
+    testkit::RgbImage image;
+    std::string error;
+    ASSERT_TRUE(testkit::readPng(png, image, &error)) << error;
+    // The demo's frame: a dark outline around a light rim.
+    datagen::Picture corner = datagen::demoGumpPicture(ToolTipGump::kFrameArt);
+    uint8_t want[3];
+    platform::pixelToRgb(corner.at(1, 1), platform::PixelFormat::Rgb555, want);
+    const uint8_t* got = image.at(1, 1);
+    EXPECT_TRUE(got[0] == want[0] && got[1] == want[1] && got[2] == want[2]);
+
+    r = testkit::runProcess({ZQ_INSPECT_BINARY, "tooltip", "--data", testkit::demoInstallDir(), "99999"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, "no text\n");
 }
 
 }  // namespace
