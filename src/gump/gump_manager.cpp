@@ -419,6 +419,7 @@ void CGumpManager::forgetGump(CGump* gump)
     if (s.radar == gump) s.radar = nullptr;
     if (s.quest == gump) s.quest = nullptr;
     if (s.tooltipTarget == gump) s.tooltipTarget = nullptr;
+    if (s.netWaitingBox == gump) s.netWaitingBox = nullptr;
     if (s.gameView == gump) {
         s.gameView = nullptr;
         GraphicManager::setMapGump(nullptr);
@@ -428,8 +429,23 @@ void CGumpManager::forgetGump(CGump* gump)
 // ---- what the transport asks of the gumps --------------------------------------------------------
 
 namespace {
+// Until the waiting box joins (GumpLinks::createWaitingGump), the transport's defaults answer.
 class GumpNetHooks final : public NetGumpHooks {
 public:
+    bool waitingBoxOpen() const override
+    {
+        if (!gumpLinks().createWaitingGump) return NetGumpHooks::waitingBoxOpen();
+        return state().netWaitingBox != nullptr;
+    }
+    // The box's button is the waiting box's own; logOut makes it return to the main menu.
+    void OpenWaitingGump(const char* message, bool button, bool logOut) override
+    {
+        if (!gumpLinks().createWaitingGump) {
+            NetGumpHooks::OpenWaitingGump(message, button, logOut);
+            return;
+        }
+        state().netWaitingBox = CGumpManager::OpenWaitingGump(message, nullptr, false, logOut);
+    }
     void UpdateDeathFade() override { GraphicManager::UpdateDeathFade(); }
 };
 }  // namespace

@@ -33,6 +33,7 @@ struct State {
     CGump* radar = nullptr;
     CGump* quest = nullptr;
     CGump* gameView = nullptr;
+    CGump* netWaitingBox = nullptr;  // the box the transport opened last, while it lives
     int cascadeX = CGumpManager::kCascadeStart;
     int cascadeY = CGumpManager::kCascadeStart;
     bool dcCreated = false;

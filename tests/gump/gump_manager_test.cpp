@@ -3,6 +3,7 @@
 #include "gump_fixture.h"
 
 #include "appstate/app.h"
+#include "net/net_hooks.h"
 
 #include <map>
 
@@ -351,6 +352,29 @@ TEST_F(Manager, TheWaitingBoxBecomesTheModalGump)
     gumpLinks().createWaitingGump = [](const WaitingBoxRequest&) -> CGump* { return nullptr; };
     EXPECT_EQ(CGumpManager::OpenWaitingGump("none"), nullptr);
     EXPECT_EQ(CGumpManager::modalGump(), nullptr) << "a box that could not be made is recorded as it is";
+}
+
+TEST_F(Manager, TheTransportsWaitingBoxIsTheManagersWhileItLives)
+{
+    startGumps();
+    NetGumpHooks& net = netGumpHooks();
+    ASSERT_EQ(&net, &gumpNetHooks()) << "the manager's start-up installs them";
+    WaitingBoxRequest asked;
+    gumpLinks().createWaitingGump = [&](const WaitingBoxRequest& r) -> CGump* {
+        asked = r;
+        return new TestGump(0, 0, 30, 10, 1);
+    };
+    EXPECT_FALSE(net.waitingBoxOpen());
+    net.OpenWaitingGump("Connection lost", false, true);
+    EXPECT_TRUE(net.waitingBoxOpen());
+    EXPECT_STREQ(asked.text, "Connection lost");
+    EXPECT_TRUE(asked.cancelReturnsToMenu);
+    EXPECT_EQ(CGumpManager::modalGump(), CGumpManager::head());
+    delete CGumpManager::head();
+    EXPECT_FALSE(net.waitingBoxOpen()) << "dismissed";
+    CGumpManager::shutdown();
+    EXPECT_NE(&netGumpHooks(), &gumpNetHooks());
+    CGumpManager::startup();
 }
 
 TEST_F(Manager, LayoutBarksLetsEveryChainFollowItsOwner)
