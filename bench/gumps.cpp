@@ -2,12 +2,12 @@
 // saved under, drawn and put back, with the ring start at 0 (one piece) and inside a row (four
 // pieces). Nothing is presented (no gump DC), so the figure is the pass's own work. Each reports
 // microseconds per pass and its ratio to a plain memcpy of the frame ("x_memcpy").
-#include "frame_memcpy.h"
-
 #include "gump/gump.h"
 #include "gump/gump_manager.h"
 #include "window/surfaces.h"
 #include "window/window_hooks.h"
+
+#include "frame_timing.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -17,11 +17,16 @@
 
 namespace {
 
-using benchframe::H;
-using benchframe::memcpyMicros;
-using benchframe::N;
-using benchframe::W;
+constexpr int W = 800;
+constexpr int H = 600;
+constexpr int N = W * H;
 using Clock = std::chrono::steady_clock;
+
+double memcpyMicros()
+{
+    static double best = benchtiming::memcpyMicros(N);
+    return best;
+}
 
 class Window : public CGump {
 public:

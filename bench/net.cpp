@@ -1,5 +1,5 @@
-// The transport's hot paths: Huffman decoding of server traffic, framing of many small messages,
-// and the game-stream cipher. Each reports its rate and its ratio to a plain baseline over the
+// The transport's hot paths: Huffman decoding of server traffic, framing of many small messages
+// (loose, and held in one 0x33 group that fills the buffer), and the game-stream cipher. Each reports its rate and its ratio to a plain baseline over the
 // same bytes (memcpy for decoding, OpenSSL's raw CFB64 for the cipher).
 #include "net/game_stream_cipher.h"
 #include "net/huffman.h"
@@ -206,6 +206,27 @@ void BM_FramingSmallMessages(benchmark::State& state)
     state.SetBytesProcessed(int64_t(stream.size()) * state.iterations());
 }
 BENCHMARK(BM_FramingSmallMessages)->Unit(benchmark::kMillisecond);
+
+// One 0x33 group filling the 64 KB buffer with one-byte messages (start, 65532 times 0x29, end),
+// fed in reads of 1460 bytes as a socket would hand them over: all held, then delivered at once.
+// Each round is a new connection's first group, so the held list starts empty.
+void BM_FramingOneByteGroup(benchmark::State& state)
+{
+    Bytes group = {0x33, 0x01};
+    group.insert(group.end(), ReceivePath::kBufferSize - 4, 0x29);
+    group.insert(group.end(), {0x33, 0x00});
+    NullSink sink;
+    for (auto _ : state) {
+        ReceivePath path;
+        for (size_t at = 0; at < group.size(); at += 1460) {
+            path.feed(group.data() + at, uint32_t(std::min<size_t>(group.size() - at, 1460)));
+            path.ProcessInput(false, sink);
+        }
+    }
+    benchmark::DoNotOptimize(sink.count);
+    state.SetBytesProcessed(int64_t(group.size()) * state.iterations());
+}
+BENCHMARK(BM_FramingOneByteGroup)->Unit(benchmark::kMillisecond);
 
 NetKeyMaterial benchKeys(uint32_t bytesPerKey)
 {

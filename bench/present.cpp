@@ -2,8 +2,6 @@
 // backend and on SDL's dummy video driver, windowed (5-5-5 to the surface) and full screen (5-5-5
 // converted to 5-6-5). Each reports microseconds per frame and its ratio to a plain memcpy of the
 // frame ("x_memcpy").
-#include "frame_memcpy.h"
-
 #include "config/config.h"
 #include "platform/display.h"
 #include "platform/events.h"
@@ -11,6 +9,8 @@
 #include "window/mainwindow.h"
 #include "window/surfaces.h"
 #include "window/window_hooks.h"
+
+#include "frame_timing.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -21,12 +21,25 @@
 
 namespace {
 
-using benchframe::H;
-using benchframe::memcpyMicros;
-using benchframe::N;
-using benchframe::pattern;
-using benchframe::W;
+constexpr int W = 800;
+constexpr int H = 600;
+constexpr int N = W * H;
+
 using Clock = std::chrono::steady_clock;
+
+std::vector<uint16_t> pattern()
+{
+    std::vector<uint16_t> v(N);
+    for (int i = 0; i < N; ++i) v[i] = static_cast<uint16_t>((i * 2654435761u) >> 17) & 0x7FFF;
+    return v;
+}
+
+// The memcpy of one frame, in microseconds (the best of many runs).
+double memcpyMicros()
+{
+    static double best = benchtiming::memcpyMicros(N);
+    return best;
+}
 
 template <class Body>
 void timed(benchmark::State& state, Body body)

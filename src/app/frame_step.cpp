@@ -50,6 +50,7 @@ void CApp::Update(bool catchUp)
         secondPassed = true;
     }
 
+    callService(s.releaseDataMappings);
     drainSpeechAllowance(m_frameTick);
     callService(s.sendQueuedSpeech);
     callService(s.stepAlongPath);

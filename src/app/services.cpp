@@ -6,15 +6,23 @@
 #include "audio/sound.h"
 #include "config/config_hooks.h"
 #include "config/config_tables.h"
+#include "data/cdhdcache.h"
 #include "gfx/graphic_manager.h"
 #include "gfx/hue.h"
 #include "gump/gump.h"
+#include "gump/gump_links.h"
 #include "gump/gump_manager.h"
+#include "gump/tooltip_gump.h"
 #include "language/translation_server.h"
+#include "movie/intro_movie.h"
 #include "net/builders.h"
 #include "net/client_sock.h"
 #include "window/mainwindow.h"
 #include "window/window_hooks.h"
+#include "world/drawmanager.h"
+#include "world/objects.h"
+#include "world/player.h"
+#include "world/world_hooks.h"
 
 Services& services()
 {
@@ -32,6 +40,38 @@ void setMusicEnabled(bool on)
     if (MusicManager* m = musicManager()) m->SetEnabled(on);
 }
 
+// What the gumps ask of the world objects and the draw list, and the other way round: the kinds of
+// an owner object, an item's container, the object's references to a dying gump, a gone object's
+// gumps, deleting a gump the world lets go, and the redraw after an art replacement.
+void wireGumpsAndWorld()
+{
+    GumpLinks& l = gumpLinks();
+    l.isPlayer = [](const CObj* o) { return o->IsPlayer(); };
+    l.isContainer = [](const CObj* o) { return o->IsContainer(); };
+    l.isMobile = [](const CObj* o) { return o->IsMobile(); };
+    l.isCorpse = [](const CObj* o) { return o->IsCorpse(); };
+    l.containerOf = [](const CObj* o) -> CObj* {
+        return o->IsDynamic() ? static_cast<const CDynamicObj*>(o)->container : nullptr;
+    };
+    l.ownerGumpDestroyed = [](CObj* o, CGump* dying) {
+        auto forget = [dying](CGump*& ref) {
+            if (ref == dying) ref = nullptr;
+        };
+        if (!o->IsDynamic()) return;
+        auto* d = static_cast<CDynamicObj*>(o);
+        forget(d->watchers[0]);
+        forget(d->watchers[1]);
+        forget(d->stackGump);
+        if (o->IsContainer()) forget(static_cast<CContainerObj*>(o)->contentsGump);
+        if (o->IsMapObj()) forget(static_cast<CMapObj*>(o)->mapGump);
+    };
+    l.invalidateLandGraphic = DrawManager::InvalidateLandGraphic;
+    l.refreshGraphic = DrawManager::RefreshGraphic;
+    worldHooks().deleteGump = DestroyGump;
+    static int observer = -1;
+    if (observer < 0) observer = addObjectGoneObserver([](CObj& o) { CGumpManager::ForgetOwner(&o); });
+}
+
 // The links between managers that are built: what the window and the configuration tell the others.
 void wireManagers()
 {
@@ -46,6 +86,7 @@ void wireManagers()
         onMusicNotifyEvent(e);
     };
     w.saveConfigOptions = SaveConfigOptions;
+    w.playMovie = PlayIntroMovie;
 
     ConfigHooks& c = configHooks();
     c.soundSetEnabled = setSoundEnabled;
@@ -80,6 +121,7 @@ void wireManagers()
     };
     w.hueColors = HueManager::HueColors;
 
+    installWorldAppHooks(appHooks());
     appHooks().addSystemText = [](const char* text) {
         if (windowHooks().addSystemText) windowHooks().addSystemText(text);
     };
@@ -100,6 +142,7 @@ void wireManagers()
     appHooks().focusedGumpChar = [](int code) {
         if (CGump* g = CGumpManager::focusGump()) g->OnKeyPress(static_cast<uint32_t>(code));
     };
+    wireGumpsAndWorld();
 }
 }  // namespace
 
@@ -124,6 +167,7 @@ void wireServices(Services& s)
     s.soundUpdate = [] {
         if (SoundManager* m = soundManager()) m->Update();
     };
+    s.releaseDataMappings = CDHDCache::ReleaseRetiredMappings;
     s.sendQueuedSpeech = CApp::SendQueuedSpeech;
     s.musicUpdate = [] {
         if (MusicManager* m = musicManager()) m->Update();

@@ -23,6 +23,7 @@ struct Services {
     Call pollMessenger;     // CGMSSock::Poll of the messenger link
 
     // Frame step, in its order.
+    Call releaseDataMappings;  // CDHDCache::ReleaseRetiredMappings: no item pointer is held here
     Call sendQueuedSpeech;  // CApp::SendQueuedSpeech
     Call stepAlongPath;     // StepAlongPath
     Call musicUpdate;       // the music manager's update

@@ -16,8 +16,10 @@
 #include "data/cdhdcache.h"
 #include "data/filemanager.h"
 #include "data/verdata.h"
+#include "gfx/font_manager.h"
 #include "gfx/graphic_manager.h"
 #include "gfx/hue.h"
+#include "gfx/skill_names.h"
 #include "gfx/skip_draw_handler.h"
 #include "gump/gump_manager.h"
 #include "language/language.h"
@@ -30,6 +32,12 @@
 #include "window/mainwindow.h"
 #include "window/version.h"
 #include "window/window_hooks.h"
+#include "world/animdata.h"
+#include "world/drawitem.h"
+#include "world/drawmanager.h"
+#include "world/highlight.h"
+#include "world/objectmanager.h"
+#include "world/regions.h"
 
 #include <cstdio>
 #include <memory>
@@ -159,7 +167,20 @@ void stopMusicManager()
 {
     if (MusicManager* m = musicManager()) m->Shutdown();
 }
-void startSoundManager() { createSoundManager(); }
+// Sounds placed in the world are heard from the player object.
+void startSoundManager()
+{
+    createSoundManager();
+    if (SoundManager* s = soundManager()) {
+        s->links().playerPosition = [](int* x, int* y) {
+            const CPlayerMobile* p = CObjectManager::player;
+            if (!p) return false;
+            *x = p->locX;
+            *y = p->locY;
+            return true;
+        };
+    }
+}
 void stopSoundManager()
 {
     if (SoundManager* s = soundManager()) s->Shutdown();
@@ -217,15 +238,15 @@ const StartupStep kStartupSteps[] = {
     {5, "FileManager::startup", startFileManager, "FileManager::shutdown", FileManager::shutdown},
     {6, "MouseManager::startup", nullptr, "MouseManager::shutdown", nullptr},
     {7, "GraphicManager::startup", GraphicManager::startup, "GraphicManager::shutdown", GraphicManager::shutdown},
-    {8, "DrawMapThingie::Clear", nullptr, nullptr, nullptr},
-    {9, "DrawManager::startup", nullptr, nullptr, nullptr},
+    {8, "DrawMapThingie::Clear", DrawMapThingie::Clear, nullptr, nullptr},
+    {9, "DrawManager::startup", DrawManager::startup, nullptr, nullptr},
     {10, "TextManager::startup", nullptr, "TextManager::shutdown", nullptr},
     {11, "MapManager::startup", nullptr, nullptr, nullptr},
     {12, "SkipDrawHandler::startup", SkipDrawHandler::startup, nullptr, nullptr},
     {13, "CVersionManager::startup", startVersionManager, "CVersionManager::shutdown", stopVersionManager},
     {14, "HueManager::startup", HueManager::startup, nullptr, nullptr},
-    {15, "FontManager::startup", nullptr, "FontManager::shutdown", nullptr},
-    {16, "CObjectManager::startup", nullptr, "CObjectManager::shutdown", nullptr},
+    {15, "FontManager::startup", FontManager::startup, "FontManager::shutdown", FontManager::shutdown},
+    {16, "CObjectManager::startup", CObjectManager::startup, "CObjectManager::shutdown", CObjectManager::shutdown},
     {17, "CGumpManager::startup", CGumpManager::startup, "CGumpManager::shutdown", CGumpManager::shutdown},
     {18, "PacketManager::startup", startPacketManager, nullptr, nullptr},
     {19, "CWinApp::startup", beginWinApp, nullptr, nullptr},
@@ -234,11 +255,11 @@ const StartupStep kStartupSteps[] = {
     {22, "MusicManager", startMusicManager, "MusicManager shutdown", stopMusicManager},
     {23, "SoundManager::SoundManager", startSoundManager, "SoundManager::Shutdown", stopSoundManager},
     {24, "PathManager::startup", nullptr, "PathManager::shutdown", nullptr},
-    {25, "HighlightedMobileList::Init", nullptr, nullptr, nullptr},
+    {25, "HighlightedMobileList::Init", HighlightedMobileList::Init, nullptr, nullptr},
     {26, "MdoreDanager::startup", nullptr, nullptr, nullptr},
-    {27, "RegionManager::startup", nullptr, nullptr, nullptr},
+    {27, "RegionManager::startup", RegionManager::startup, nullptr, nullptr},
     {28, "WeatherManager::startup", nullptr, "WeatherManager::shutdown", nullptr},
-    {29, "LoadAnimData", nullptr, nullptr, nullptr},
+    {29, "LoadAnimData", LoadAnimData, nullptr, nullptr},
     {30, "thelightthingie::startup", nullptr, "thelightthingie::shutdown", nullptr},
     {31, "refuse a second client process", refuseSecondProcess, nullptr, nullptr},
     {32, "refuse a running patcher", refuseRunningPatcher, nullptr, nullptr},
@@ -251,7 +272,7 @@ const StartupStep kStartupSteps[] = {
     {39, "LoadVersionFile", LoadVersionFile, nullptr, nullptr},
     {39, "MouseManager::LoadCursors", nullptr, nullptr, nullptr},
     {39, "CApp::LoadPlayerFile", CApp::LoadPlayerFile, nullptr, nullptr},
-    {39, "LoadSkillNames", nullptr, nullptr, nullptr},
+    {39, "LoadSkillNames", LoadSkillNames, nullptr, nullptr},
     {40, "register the window class", registerWindowClass, nullptr, nullptr},
     {40, "create the main window", createMainWindow, nullptr, nullptr},
     {41, "MouseManager::EnableCursor", enableSoftwareCursor, nullptr, nullptr},

@@ -3,6 +3,7 @@
 #include "base/lifecycle.h"
 #include "base/monitor.h"
 #include "platform/dirs.h"
+#include "platform/file_io.h"
 #include "platform/message_box.h"
 
 #include <cstdlib>
@@ -55,7 +56,7 @@ void ReportLog::openFile(const std::string& name)
     std::string dir = m_dir.empty() ? platform::userDir(platform::UserDir::State) : m_dir;
     std::string path = platform::joinPath(dir, name);
     if (m_file) std::fclose(m_file);
-    m_file = dir.empty() ? nullptr : std::fopen(path.c_str(), "w");
+    m_file = dir.empty() ? nullptr : platform::openFile(path, "w");
     m_path = path;
     if (m_file) {
         reportf(Kind::Message, "ZQReport: created file '%s' for writing.\n", path.c_str());

@@ -459,7 +459,7 @@ void applyConfigValue(int row, const std::string& value, const ConfigReadContext
     kKeys[row].apply(value, ctx.perCharacterCall);
 }
 
-void applyConfigText(const std::string& text, const ConfigReadContext& ctx, const std::string& relPath)
+bool applyConfigText(const std::string& text, const ConfigReadContext& ctx, const std::string& relPath)
 {
     beginPasswordRead();
     forEachConfigLine(text, [&](size_t, size_t, const std::string& line) {
@@ -473,7 +473,7 @@ void applyConfigText(const std::string& text, const ConfigReadContext& ctx, cons
         if (!hasValue && !passwordKeyOf(key.c_str(), pk)) return;
         applyConfigValue(row, value, ctx);
     });
-    endPasswordRead(relPath);
+    return endPasswordRead(relPath);
 }
 
 bool splitConfigLine(const std::string& line, std::string& key, std::string& value)

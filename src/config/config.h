@@ -133,17 +133,20 @@ void applyConfigValue(int row, const std::string& value, const ConfigReadContext
 bool splitConfigLine(const std::string& line, std::string& key, std::string& value);
 
 // Applies every line of a file's text; relPath names the file (relative to the config folder) for
-// the remembered-password rules.
-void applyConfigText(const std::string& text, const ConfigReadContext& ctx, const std::string& relPath);
+// the remembered-password rules. False when a password the file holds could not be moved to the
+// credential store (the file then keeps it as it was).
+bool applyConfigText(const std::string& text, const ConfigReadContext& ctx, const std::string& relPath);
 
 // The relative path of a file in the character's folder, "Desktop/<acct>/<shard>/<char>/<file>";
 // empty when the names are not all set or one of them is not a safe folder name.
 std::string perCharacterPath(const std::string& file);
 
 // Writes one key's line into the per-character file (when the names are set), else "zq.cfg".
-void saveConfigDirective(const char* key, const char* value);
+// False when the line could not be written, or when a password could not be kept in the
+// credential store (the file is then left as it was).
+bool saveConfigDirective(const char* key, const char* value);
 // The same on "zq.cfg" only.
-void saveConfigDirectiveGlobal(const char* key, const char* value);
+bool saveConfigDirectiveGlobal(const char* key, const char* value);
 // The raw value of one key (up to its first blank) from the per-character file or "zq.cfg".
 bool getZQCfgDirective(const char* key, std::string& out);
 

@@ -10,24 +10,14 @@
 #include "data/filemanager.h"
 #include "platform/atomic_file.h"
 #include "platform/dirs.h"
+#include "platform/file_io.h"
 
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 
 namespace {
 
 const char* kGlobalConfig = "zq.cfg";
-
-bool readWholeFile(const std::string& path, std::string& out)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    out = s.str();
-    return true;
-}
 
 // A name taken into a folder path must stay one folder: no separators, no "." or "..", no control
 // characters. Shard names come from the server and character names from the user.
@@ -80,20 +70,28 @@ FoundLine findKeyLine(const std::string& text, const char* key)
     return f;
 }
 
-// The value a password key is written with (always empty: the password goes to the store), and the
-// side effects of the remember keys on the store.
-std::string valueToWrite(const char* key, const char* value)
+// The value a key is written with (empty for a password key: the password goes to the store), and
+// the side effects of the remember keys on the store. False when a password could not be stored:
+// nothing is written then.
+bool valueToWrite(const char* key, const char* value, std::string& out)
 {
+    out.clear();
     PasswordKey pk;
-    if (passwordKeyOf(key, pk)) return storePasswordForWrite(pk, value ? value : "");
+    if (passwordKeyOf(key, pk)) {
+        // An account password that is not to be remembered is not stored (its line is left out).
+        if (pk == PasswordKey::AcctPassword && config().DontRememberPassword) return true;
+        return storePasswordForWrite(pk, value ? value : "");
+    }
     if (equalsNoCase(key, "RememberAcctPW") && isOff(value)) forgetAccountPassword();
-    return value ? value : "";
+    out = value ? value : "";
+    return true;
 }
 
 // The single-key rewrite: source and destination files, and whether the remember keys are left out.
-void saveDirective(const char* key, const char* value, const std::string& perCharRel, bool perCharNames)
+bool saveDirective(const char* key, const char* value, const std::string& perCharRel, bool perCharNames)
 {
-    std::string v = valueToWrite(key, value);
+    std::string v;
+    if (!valueToWrite(key, value, v)) return false;
     std::string text;
     bool fromPerChar = perCharNames && readClientFile(perCharRel, text);
     bool haveSource = fromPerChar || readClientFile(kGlobalConfig, text);
@@ -109,10 +107,10 @@ void saveDirective(const char* key, const char* value, const std::string& perCha
     if (f.found) {
         result = text.substr(0, f.start) + line + text.substr(f.next);
     } else {
-        if (omit) return;
+        if (omit) return true;
         result = (sourceIsDest ? withFinalLineEnd(text, end) : std::string()) + line;
     }
-    if (writeClientFile(dest, result, false)) return;
+    if (writeClientFile(dest, result, false)) return true;
     if (dest != kGlobalConfig) {
         // The character's folder does not exist (yet): the global file takes the line.
         std::string global;
@@ -122,9 +120,10 @@ void saveDirective(const char* key, const char* value, const std::string& perCha
         FoundLine g = findKeyLine(global, key);
         std::string globalResult = g.found ? global.substr(0, g.start) + globalLine + global.substr(g.next)
                                            : withFinalLineEnd(global, globalEnd) + globalLine;
-        if (writeClientFile(kGlobalConfig, globalResult, false)) return;
+        if (writeClientFile(kGlobalConfig, globalResult, false)) return true;
     }
     ZQReport::error("saveConfigDirective: cannot open 'zq.cfg'. why? mode is 'wb'.\n");
+    return false;
 }
 
 }  // namespace
@@ -156,7 +155,7 @@ bool readClientFile(const std::string& relPath, std::string& out)
 {
     if (relPath.empty()) return false;
     // The client writes these files itself, replacing them whole: its own copy is always the one.
-    if (platform::isRegularFile(clientFilePath(relPath))) return readWholeFile(clientFilePath(relPath), out);
+    if (platform::isRegularFile(clientFilePath(relPath))) return platform::readWholeFile(clientFilePath(relPath), out);
     uint8_t* bytes = nullptr;
     long n = FileManager::load(relPath.c_str(), bytes);
     if (n > 0) out.assign(reinterpret_cast<const char*>(bytes), static_cast<size_t>(n));
@@ -215,17 +214,17 @@ std::string perCharacterPath(const std::string& file)
     return "Desktop/" + c.AcctID + "/" + c.ShardName + "/" + c.PlayerName + "/" + file;
 }
 
-void saveConfigDirective(const char* key, const char* value)
+bool saveConfigDirective(const char* key, const char* value)
 {
-    if (!key) return;
+    if (!key) return false;
     std::string rel = perCharacterPath(kGlobalConfig);
-    saveDirective(key, value, rel, !rel.empty());
+    return saveDirective(key, value, rel, !rel.empty());
 }
 
-void saveConfigDirectiveGlobal(const char* key, const char* value)
+bool saveConfigDirectiveGlobal(const char* key, const char* value)
 {
-    if (!key) return;
-    saveDirective(key, value, std::string(), false);
+    if (!key) return false;
+    return saveDirective(key, value, std::string(), false);
 }
 
 bool getZQCfgDirective(const char* key, std::string& out)

@@ -38,13 +38,29 @@ platform::CredentialStore::Attributes identity(PasswordKey key)
     return id;
 }
 
+bool g_warnedRefused = false;
+
 bool storeAvailable()
 {
     if (platform::CredentialStore::available()) return true;
     if (!g_warnedNoStore) {
         g_warnedNoStore = true;
         ZQReport::warning("Passwords: no credential store answers (is a Secret Service running?); passwords are "
-                          "not remembered.\n");
+                          "not remembered, and a configuration file that holds one keeps it.\n");
+    }
+    return false;
+}
+
+// Puts a password into the store; false (said once in the log) when there is none or it refuses.
+bool storePassword(PasswordKey key, const std::string& clear)
+{
+    if (!storeAvailable()) return false;
+    if (platform::CredentialStore::store(identity(key), clear)) return true;
+    if (!g_warnedRefused) {
+        g_warnedRefused = true;
+        ZQReport::warning("Passwords: the credential store refused the %s; it is not remembered, and a "
+                          "configuration file that holds it keeps it.\n",
+                          passwordKeyName(key));
     }
     return false;
 }
@@ -75,17 +91,22 @@ void beginPasswordRead() { g_seen.clear(); }
 
 void passwordValueRead(PasswordKey key, const std::string& fileValue) { g_seen.push_back({key, fileValue}); }
 
-void endPasswordRead(const std::string& relPath)
+bool endPasswordRead(const std::string& relPath)
 {
     std::vector<Seen> seen;
     seen.swap(g_seen);
+    bool allMoved = true;
     for (const Seen& s : seen) {
         if (!s.value.empty()) {
-            // A value written by an older client: use it, move it to the store, blank its line.
+            // A value written by an older client: use it, move it to the store, and blank its line
+            // once the store has it.
             std::string clear = s.value;
             CApp::UnscrambleText(clear);
             field(s.key) = clear;
-            if (storeAvailable()) platform::CredentialStore::store(identity(s.key), clear);
+            if (!storePassword(s.key, clear)) {
+                allMoved = false;
+                continue;
+            }
             blankKeyInConfigFile(relPath, passwordKeyName(s.key));
             ZQReport::message("Passwords: moved the %s of '%s' to the credential store.\n", passwordKeyName(s.key),
                               relPath.c_str());
@@ -93,18 +114,18 @@ void endPasswordRead(const std::string& relPath)
             if (auto stored = platform::CredentialStore::lookup(identity(s.key))) field(s.key) = *stored;
         }
     }
+    return allMoved;
 }
 
-std::string storePasswordForWrite(PasswordKey key, const std::string& scrambledValue)
+bool storePasswordForWrite(PasswordKey key, const std::string& scrambledValue)
 {
     if (scrambledValue.empty()) {
         if (key == PasswordKey::AcctPassword) forgetAccountPassword();
-        return std::string();
+        return true;
     }
     std::string clear = scrambledValue;
     CApp::UnscrambleText(clear);
-    if (storeAvailable()) platform::CredentialStore::store(identity(key), clear);
-    return std::string();
+    return storePassword(key, clear);
 }
 
 void forgetAccountPassword()

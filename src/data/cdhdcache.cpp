@@ -9,7 +9,9 @@
 #include "data/data_settings.h"
 #include "data/filemanager.h"
 #include "data/verdata.h"
+#include "platform/atomic_file.h"
 #include "platform/dirs.h"
+#include "platform/file_io.h"
 
 #include <climits>
 #include <cstring>
@@ -72,7 +74,7 @@ void unmapFile(int id)
 bool readable(const std::string& path)
 {
     if (path.empty()) return false;
-    std::FILE* s = std::fopen(path.c_str(), "rb");
+    std::FILE* s = platform::openFile(path, "rb");
     if (!s) return false;
     std::fclose(s);
     return true;
@@ -223,6 +225,7 @@ void CDHDCache::startup()
     g.cacheSize = 0;
     g.numBlocks = 0;
     g.nodes.clear();
+    g.retired.clear();
     resetLookup();
     UnloadVersionFile();
     g.initDone = false;
@@ -262,6 +265,7 @@ void CDHDCache::shutdown()
     g.cacheBase = nullptr;
     g.cacheSize = 0;
     g.numBlocks = 0;
+    g.retired.clear();
     for (int id = 0; id < kNumDataFiles; ++id) {
         if (g.files[id].map && g.files[id].map->Damaged())
             ZQReport::error("CDHDCache::shutdown: '%s' shrank while the client ran; part of it read as zeros.\n",
@@ -337,6 +341,7 @@ const uint8_t* CDHDCache::GetCacheItem(int indexFile, int dataFile, int32_t item
     if (!itemInside(dataFile, item, r)) return nullptr;
     if (data.onInstallPath) {
         *length = r.length;
+        g.files[dataFile].handedOut = true;
         return data.base + r.offset;
     }
 
@@ -370,7 +375,10 @@ const uint8_t* CDHDCache::GetIndexRecord(int file, int32_t n)
     if (!recordReachable(file, n, "CDHDCache::GetIndexRecord")) return nullptr;
     const MappedDataFile& f = g.files[file];
     int64_t recordSize = kDataFiles[file].recordSize;
-    if (f.onInstallPath) return f.base + n * recordSize;
+    if (f.onInstallPath) {
+        g.files[file].handedOut = true;
+        return f.base + n * recordSize;
+    }
 
     int32_t first = firstItemOf(file, n);
     int32_t block = findBlock(file, first);
@@ -422,6 +430,51 @@ void CDHDCache::ForgetItem(int file, int32_t n)
     FreeBlock(block);
 }
 
+namespace {
+
+// Replaces a file's mapping by a fresh one of the file as it now is. The old one is kept while a
+// pointer into it may be held.
+void remap(int id)
+{
+    MappedDataFile& f = g.files[id];
+    if (f.map && f.handedOut) g.retired.push_back(std::move(f.map));
+    std::string path = f.path;
+    unmapFile(id);
+    mapFile(id, path, true);
+    f.handedOut = false;
+}
+
+// The index file's bytes with record `item` set to `record`; records between the old end and the
+// item read as "no item".
+std::vector<uint8_t> indexWithRecord(std::vector<uint8_t> index, int32_t item, const CacheIndexRecord& record)
+{
+    size_t at = static_cast<size_t>(item) * kIndexRecordSize;
+    if (index.size() < at + kIndexRecordSize) {
+        index.resize(index.size() / kIndexRecordSize * kIndexRecordSize);  // a torn last record goes
+        uint8_t empty[kIndexRecordSize];
+        writeLe32(empty, -1);
+        writeLe32(empty + 4, 0);
+        writeLe32(empty + 8, 0);
+        while (index.size() < at + kIndexRecordSize) index.insert(index.end(), empty, empty + kIndexRecordSize);
+    }
+    writeLe32(index.data() + at, record.offset);
+    writeLe32(index.data() + at + 4, record.length);
+    writeLe32(index.data() + at + 8, record.extra);
+    return index;
+}
+
+void reportUnwritable(const std::string& path)
+{
+    ZQReport::error("CDHDCache::AddVersionedItem: failed to write file '%s'. check file attributes. file should be "
+                    "writable. old error message said 'You are using a maximum install, but do not have your "
+                    "CdRomDataPath set to the installed directory in your zq.cfg file. With a maximum install, this "
+                    "should not point to your cdrom drive, but instead to the location where the files are "
+                    "installed.'\n",
+                    path.c_str());
+}
+
+}  // namespace
+
 bool CDHDCache::AddVersionedItem(const VersionedItem& v)
 {
     if (!validPair(v.indexFile, v.dataFile) || v.item < 0 || v.item >= kMaxVersionedItem) {
@@ -440,75 +493,54 @@ bool CDHDCache::AddVersionedItem(const VersionedItem& v)
     MappedDataFile& data = g.files[v.dataFile];
     if (!ix.onInstallPath || !data.onInstallPath) return false;
 
-    unmapFile(v.indexFile);
-    std::FILE* index = std::fopen(ix.path.c_str(), "r+b");
-    if (!index) {
-        // A read-only install keeps its files; the client goes on with the old item.
-        ZQReport::error("CDHDCache::AddVersionedItem: failed to open file '%s' with mode 'r+b'. check file "
-                        "attributes. file should be writable. old error message said 'You are using a maximum "
-                        "install, but do not have your CdRomDataPath set to the installed directory in your zq.cfg "
-                        "file. With a maximum install, this should not point to your cdrom drive, but instead to the "
-                        "location where the files are installed.'\n",
-                        ix.path.c_str());
-        mapFile(v.indexFile, ix.path, true);
+    // The data file's lock makes the whole update one step for every client writing this pair.
+    platform::LockedAppendFile out;
+    if (!out.open(data.path)) {
+        reportUnwritable(data.path);
         return false;
     }
-    int64_t recordAt = static_cast<int64_t>(v.item) * kIndexRecordSize;
-    uint8_t old[kIndexRecordSize];
-    CacheIndexRecord oldRecord{-1, 0, 0};
-    if (std::fseek(index, recordAt, SEEK_SET) == 0 && std::fread(old, 1, sizeof old, index) == sizeof old)
-        oldRecord = decodeIndexRecord(old);
-    int32_t oldLength = oldRecord.length < 0 ? 0 : oldRecord.length;
-    // An old extent that is not really in the data file cannot be overwritten in place.
-    if (oldRecord.offset < 0 || static_cast<uint64_t>(oldRecord.offset) + static_cast<uint64_t>(oldLength) > data.size)
-        oldLength = 0;
+    // The index as it is on disk now: another client may have changed it since it was mapped.
+    std::vector<uint8_t> index;
+    if (!platform::readWholeFile(ix.path, index)) {
+        ZQReport::error("CDHDCache::AddVersionedItem: cannot read '%s'.\n", ix.path.c_str());
+        return false;
+    }
 
     CacheIndexRecord record{-1, 0, v.extra};
-    bool ok = true;
-    bool dataWritten = false;
     if (newLength > 0) {
-        unmapFile(v.dataFile);
-        dataWritten = true;
-        std::FILE* out = std::fopen(data.path.c_str(), "r+b");
-        if (!out) {
-            ZQReport::error("CDHDCache::AddVersionedItem: failed to open file '%s' with mode 'r+b'.\n",
+        // New bytes always go after the file's end: bytes in use are never overwritten.
+        int64_t at = out.size();
+        if (at < 0 || at + newLength > INT32_MAX) {
+            ZQReport::error("CDHDCache::AddVersionedItem: '%s' would grow past 2 GB.\n", data.path.c_str());
+            return false;
+        }
+        if (!out.appendAndSync(v.bytes, static_cast<size_t>(newLength))) {
+            ZQReport::error("CDHDCache::AddVersionedItem: cannot write item %d into '%s'.\n", v.item,
                             data.path.c_str());
-            ok = false;
-        } else {
-            int64_t at = oldRecord.offset;
-            if (newLength > oldLength) {
-                std::fseek(out, 0, SEEK_END);
-                at = std::ftell(out);
-            }
-            if (at < 0 || at + newLength > INT32_MAX) {
-                ZQReport::error("CDHDCache::AddVersionedItem: '%s' would grow past 2 GB.\n", data.path.c_str());
-                ok = false;
-            } else if (std::fseek(out, static_cast<long>(at), SEEK_SET) != 0 ||
-                       std::fwrite(v.bytes, 1, static_cast<size_t>(newLength), out) !=
-                           static_cast<size_t>(newLength)) {
-                ZQReport::error("CDHDCache::AddVersionedItem: cannot write item %d into '%s'.\n", v.item,
-                                data.path.c_str());
-                ok = false;
-            }
-            if (std::fclose(out) != 0) ok = false;
-            record = CacheIndexRecord{static_cast<int32_t>(at), newLength, v.extra};
+            return false;
         }
+        record = CacheIndexRecord{static_cast<int32_t>(at), newLength, v.extra};
     }
-    if (ok) {
-        uint8_t bytes[kIndexRecordSize];
-        writeLe32(bytes, record.offset);
-        writeLe32(bytes + 4, record.length);
-        writeLe32(bytes + 8, record.extra);
-        if (std::fseek(index, recordAt, SEEK_SET) != 0 || std::fwrite(bytes, 1, sizeof bytes, index) != sizeof bytes) {
-            ZQReport::error("CDHDCache::AddVersionedItem: cannot write record %d of '%s'.\n", v.item, ix.path.c_str());
-            ok = false;
-        }
+    std::vector<uint8_t> updated = indexWithRecord(std::move(index), v.item, record);
+    if (!platform::writeFileAtomic(ix.path, std::string(updated.begin(), updated.end()))) {
+        // The appended bytes stay unnamed; the old item is still the one served.
+        reportUnwritable(ix.path);
+        return false;
     }
-    if (std::fclose(index) != 0) ok = false;
-    if (dataWritten) mapFile(v.dataFile, data.path, true);
-    mapFile(v.indexFile, ix.path, true);
-    return ok;
+    out.close();
+
+    if (newLength > 0) remap(v.dataFile);
+    remap(v.indexFile);
+    return true;
 }
+
+void CDHDCache::ReleaseRetiredMappings()
+{
+    g.retired.clear();
+    for (MappedDataFile& f : g.files) f.handedOut = false;
+}
+
+size_t CDHDCache::retiredMappings() { return g.retired.size(); }
 
 bool CDHDCache::isInitialised() { return g.initDone; }
 bool CDHDCache::hasCacheFile() { return g.cacheBase != nullptr; }

@@ -63,8 +63,16 @@ public:
     // Fixed-size record n of file 0 (a map block) or of an index file, or null.
     static const uint8_t* GetIndexRecord(int file, int32_t n);
     // Writes an item into the install folder's file pair; false (with an error report) when it
-    // could not be written.
+    // could not be written. The item's bytes are appended to the data file (bytes already there
+    // are never overwritten) and the index file is replaced whole by a new copy that names them
+    // (written beside it, then renamed over it), all under a lock on the data file that other
+    // clients writing the same pair wait for. A crash leaves the old item or the new one, never a
+    // mix. Pointers handed out before stay valid: the old mappings are kept until
+    // ReleaseRetiredMappings.
     static bool AddVersionedItem(const VersionedItem& item);
+    // Unmaps the mappings AddVersionedItem replaced. Called at the start of each frame step, where
+    // no caller holds a pointer from GetCacheItem or GetIndexRecord.
+    static void ReleaseRetiredMappings();
 
     // The cache's own steps (public as the cache's interface; the reads above use them).
     static const uint8_t* CacheIn(int file, int32_t n);
@@ -107,4 +115,5 @@ public:
     static void noteContentChanged();
     static const std::string& filePath(int file);
     static uint64_t fileSize(int file);
+    static size_t retiredMappings();
 };

@@ -16,6 +16,7 @@ struct MappedDataFile {
     const uint8_t* base = nullptr;
     uint64_t size = 0;
     bool onInstallPath = false;  // found in the install folder: read in place
+    bool handedOut = false;      // a pointer into the mapping was handed out since the last release
     std::string path;
 };
 
@@ -38,6 +39,9 @@ struct CacheState {
     int64_t dataSize = 0;
     std::string cachePath;
     std::vector<LookupNode> nodes;  // the pool, made at Init
+    // Mappings replaced by AddVersionedItem while pointers into them may still be held; they are
+    // unmapped at the next CDHDCache::ReleaseRetiredMappings.
+    std::vector<std::unique_ptr<CMMF>> retired;
     int32_t freeNode = -1;          // head of the free node chain
     int32_t buckets[kNumDataFiles][CDHDCache::kBucketsPerFile];
     bool started = false;

@@ -3,6 +3,7 @@
 #include "base/memory.h"
 #include "base/report.h"
 #include "platform/dirs.h"
+#include "platform/file_io.h"
 #include "platform/settings.h"
 
 #include <algorithm>
@@ -64,7 +65,7 @@ int64_t fileSize(const std::string& path)
 std::FILE* openStream(const std::string& path, const char* mode)
 {
     if (isDirectory(path)) return nullptr;
-    return std::fopen(path.c_str(), mode);
+    return platform::openFile(path, mode);
 }
 
 bool underWritePath(const std::string& path)
@@ -126,7 +127,7 @@ std::string prepareWriteTarget(const std::string& rel, const char* mode)
     if (mode[0] == 'r' && !fs::exists(target, ec)) {
         std::string source = findOutsideWritePath(rel);
         if (source.empty()) return target;  // the open fails as "r+" does for a missing file
-        if (!fs::copy_file(source, target, fs::copy_options::skip_existing, ec)) {
+        if (!platform::copyFile(source, target)) {
             ZQReport::error("FileManager::open: cannot copy '%s' to '%s' for writing.\n", source.c_str(),
                             target.c_str());
         }

@@ -78,36 +78,57 @@ void forEachGroupRecord(const GroupKind& kind, int index, int32_t group, int64_t
     for (int i = 0; i < kind.entries; ++i, p += kind.recordSize) apply(static_cast<int>(first) + i, p);
 }
 
+}  // namespace
+
+LandTilePatch decodeLandTileRecord(const uint8_t* p)
+{
+    LandTilePatch e;
+    e.flags = readLeU32(p);
+    e.texture = readLe16(p + 4);
+    copyName(e.name, p + 6, 20);
+    return e;
+}
+
+ItemTilePatch decodeItemTileRecord(const uint8_t* p)
+{
+    ItemTilePatch e;
+    e.flags = readLeU32(p);
+    e.weight = p[4];
+    e.quality = p[5];
+    e.amountAndKept = readLeU32(p + 6);
+    e.animation = readLe16(p + 10);
+    e.hue = readLe16(p + 12);
+    e.lightImage = readLe16(p + 14);
+    e.height = p[16];
+    copyName(e.name, p + 17, 20);
+    return e;
+}
+
+AnimDataPatch decodeAnimDataRecord(const uint8_t* p)
+{
+    AnimDataPatch e;
+    for (int f = 0; f < 64; ++f) e.frames[f] = static_cast<int8_t>(p[f]);
+    e.frameCount = p[65] > 64 ? 64 : p[65];
+    e.startFrame = p[64] < e.frameCount ? p[64] : 0;
+    e.interval = p[66];
+    e.startInterval = p[67];
+    return e;
+}
+
+namespace {
+
 void patchTileGroup(int index, int32_t group, const uint8_t* data, int32_t length)
 {
     TileDataPatchTarget& target = tileTarget();
     if (group < kItemGroupBase) {
         int64_t first = static_cast<int64_t>(group) * kTileGroupEntries;
         forEachGroupRecord(kLandGroup, index, group, first, data, length, target.landTileCount(),
-                           [&](int at, const uint8_t* p) {
-                               LandTilePatch e;
-                               e.flags = readLeU32(p);
-                               e.texture = readLe16(p + 4);
-                               copyName(e.name, p + 6, 20);
-                               target.patchLandTile(at, e);
-                           });
+                           [&](int at, const uint8_t* p) { target.patchLandTile(at, decodeLandTileRecord(p)); });
         return;
     }
     int64_t first = static_cast<int64_t>(group - kItemGroupBase) * kTileGroupEntries;
     forEachGroupRecord(kItemGroup, index, group, first, data, length, target.itemTileCount(),
-                       [&](int at, const uint8_t* p) {
-                           ItemTilePatch e;
-                           e.flags = readLeU32(p);
-                           e.weight = p[4];
-                           e.quality = p[5];
-                           e.amountAndKept = readLeU32(p + 6);
-                           e.animation = readLe16(p + 10);
-                           e.hue = readLe16(p + 12);
-                           e.lightImage = readLe16(p + 14);
-                           e.height = p[16];
-                           copyName(e.name, p + 17, 20);
-                           target.patchItemTile(at, e);
-                       });
+                       [&](int at, const uint8_t* p) { target.patchItemTile(at, decodeItemTileRecord(p)); });
 }
 
 void patchAnimGroup(int index, int32_t group, const uint8_t* data, int32_t length)
@@ -115,15 +136,7 @@ void patchAnimGroup(int index, int32_t group, const uint8_t* data, int32_t lengt
     AnimDataPatchTarget& target = animTarget();
     int64_t first = static_cast<int64_t>(group) * kAnimDataGroupEntries;
     forEachGroupRecord(kAnimGroup, index, group, first, data, length, target.animDataCount(),
-                       [&](int at, const uint8_t* p) {
-                           AnimDataPatch e;
-                           for (int f = 0; f < 64; ++f) e.frames[f] = static_cast<int8_t>(p[f]);
-                           e.startFrame = p[64];
-                           e.frameCount = p[65] > 64 ? 64 : p[65];
-                           e.interval = p[66];
-                           e.startInterval = p[67];
-                           target.patchAnimData(at, e);
-                       });
+                       [&](int at, const uint8_t* p) { target.patchAnimData(at, decodeAnimDataRecord(p)); });
 }
 
 void patchHueGroup(int index, int32_t group, const uint8_t* data, int32_t length)

@@ -49,9 +49,18 @@ struct AnimDataPatch {
     int8_t frames[64] = {};
     uint8_t startFrame = 0;
     uint8_t frameCount = 0;  // at most 64
+    // (startFrame is below frameCount, or 0 when the count is 0)
     uint8_t interval = 0;
     uint8_t startInterval = 0;
 };
+
+// The decoders of one little-endian record of each layout, shared by the patch loader and the
+// tables' own file loaders: a land tile record (26 bytes), an item tile record (37 bytes) and an
+// animation data record (68 bytes). Names are always terminated. An animation record's frame count
+// is cut to the 64 offsets a record has, and its current frame kept below the count (0 for none).
+LandTilePatch decodeLandTileRecord(const uint8_t* p);
+ItemTilePatch decodeItemTileRecord(const uint8_t* p);
+AnimDataPatch decodeAnimDataRecord(const uint8_t* p);
 
 // One hue entry.
 struct HuePatch {

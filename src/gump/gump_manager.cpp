@@ -350,6 +350,21 @@ CGump* CGumpManager::FindParentGump(const CObj* item)
     return nullptr;
 }
 
+namespace {
+void forgetOwnerIn(CGump* first, const CObj* object)
+{
+    for (CGump* g = first; g; g = g->next) {
+        if (g->owner == object) g->owner = nullptr;
+        forgetOwnerIn(g->firstChild, object);
+    }
+}
+}  // namespace
+
+void CGumpManager::ForgetOwner(const CObj* object)
+{
+    if (object) forgetOwnerIn(state().head, object);
+}
+
 bool BarkOwnerIsMobileOrCorpse(const CGump* bark)
 {
     if (!bark || !bark->owner) return false;

@@ -101,6 +101,8 @@ public:
     // The top-level paperdoll or container gump that shows the item's container.
     static CGump* FindParentGump(const CObj* item);
     static void SetQuestPointer(int x, int y, bool active);
+    // A world object is gone: every gump (children included) that shows it forgets it.
+    static void ForgetOwner(const CObj* object);
 
     // The drawing pass: saves the back buffer under every top-level gump, draws them bottom-up over
     // rect (screen coordinates), shows the tooltip, and with flush presents and puts the saved

@@ -1,53 +1,43 @@
 #include "gump/tooltip_text.h"
 
+#include "gfx/outline_text.h"
+#include "gfx/unicode_font.h"
+
 namespace {
 
-// Stands in until the UTF-16 fonts join the client: every unit one 8-pixel cell, lines 18 high,
-// and nothing drawn. The tooltip's frame and size follow these metrics.
-class NoFontText final : public TooltipText {
+// The client's UTF-16 fonts.
+class FontText final : public TooltipText {
 public:
-    int getFont() override { return m_font; }
-    void setFont(int font) override { m_font = font; }
-    int wordWidth(const char16_t* text) override
-    {
-        int w = 0;
-        for (; text && *text && *text != u' '; ++text) w += kCell;
-        return w;
-    }
+    int getFont() override { return UnicodeGetFont(); }
+    void setFont(int font) override { UnicodeSetFont(font); }
+    int wordWidth(const char16_t* text) override { return UnicodeWordWidth(text); }
     void measure(const char16_t* text, int wrapWidth, int& width, int& height) override
     {
-        width = 0;
-        height = kLine;
-        int line = 0;
-        for (; text && *text; ++text) {
-            if (line + kCell > wrapWidth && line > 0) {
-                height += kLine;
-                line = 0;
-            }
-            line += kCell;
-            if (line > width) width = line;
-        }
+        int zero = 0;
+        UnicodeCalcInfo(text, wrapWidth, &width, &height, &zero);
     }
-    void pushStyle(int font, uint32_t) override
+    // The style is pushed first (which selects a font of its own), then the font is chosen.
+    void pushStyle(int font, uint32_t style) override
     {
-        m_saved = m_font;
-        m_font = font;
+        UnicodePushStyle(style);
+        UnicodeSetFont(font);
     }
-    void popStyle() override { m_font = m_saved; }
-    void drawWrapped(uint16_t*, int, int, int, const char16_t*, int, int, uint16_t, const Rect&) override {}
-    void outline(uint16_t*, int, int, uint16_t) override {}
-
-private:
-    static constexpr int kCell = 8;
-    static constexpr int kLine = 18;
-    int m_font = 1;
-    int m_saved = 1;
+    void popStyle() override { UnicodePopStyle(); }
+    void drawWrapped(uint16_t* target, int wrapWidth, int targetWidth, int targetHeight, const char16_t* text, int x,
+                     int y, uint16_t colour, const Rect& clip) override
+    {
+        UnicodeDrawTextWrapped(TextTarget(target, targetWidth, targetHeight), wrapWidth, text, x, y, colour, clip, false);
+    }
+    void outline(uint16_t* pixels, int width, int height, uint16_t colour) override
+    {
+        OutlineText(pixels, width, height, colour);
+    }
 };
 
-NoFontText g_default;
+FontText g_fonts;
 TooltipText* g_text = nullptr;
 
 }  // namespace
 
-TooltipText& tooltipText() { return g_text ? *g_text : g_default; }
+TooltipText& tooltipText() { return g_text ? *g_text : g_fonts; }
 void setTooltipText(TooltipText* text) { g_text = text; }

@@ -78,6 +78,10 @@ size_t SimpleSocket::Receive()
 // ---------------------------------------------------------------------------------------------
 // TranslationReplyReader
 
+static_assert(TranslationReplyReader::kMaxReply >=
+                  TranslationReplyReader::kHeaderSize + 2 * (2 * LanguageTranslationServer::kMaxTextUnits + 1),
+              "a reply may hold a translation twice as long as the longest request's text");
+
 void TranslationReplyReader::append(const uint8_t* data, size_t length)
 {
     if (!data || length == 0) return;
@@ -94,8 +98,10 @@ TranslationReplyReader::Result TranslationReplyReader::next(Reply& out)
     const size_t have = buffered();
     const uint8_t* p = m_bytes.data() + m_start;
     const size_t limit = have < kMaxReply ? have : kMaxReply;
-    // The text's units start after the header; the reply ends with the first zero unit.
-    for (size_t at = kHeaderSize; at + 2 <= limit; at += 2) {
+    // The text's units start after the header; the reply ends with the first zero unit. A long
+    // reply arriving in pieces is searched once: the search goes on where the last one stopped.
+    size_t from = m_scanned > kHeaderSize ? m_scanned : kHeaderSize;
+    for (size_t at = from; at + 2 <= limit; at += 2) {
         if (p[at] != 0 || p[at + 1] != 0) continue;
         out.id = static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
                                       static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
@@ -104,11 +110,17 @@ TranslationReplyReader::Result TranslationReplyReader::next(Reply& out)
         for (size_t u = kHeaderSize; u < at; u += 2)
             out.text.push_back(static_cast<char16_t>(p[u] | p[u + 1] << 8));
         m_start += at + 2;
+        m_scanned = 0;
         if (m_start == m_bytes.size()) clear();
         return Result::Reply;
     }
-    if (have < kMaxReply) return Result::NeedMore;
+    if (have < kMaxReply) {
+        // Whole units searched so far (an odd byte at the end waits for its pair).
+        m_scanned = limit < kHeaderSize ? 0 : kHeaderSize + (limit - kHeaderSize) / 2 * 2;
+        return Result::NeedMore;
+    }
     m_start += kMaxReply;
+    m_scanned = 0;
     if (m_start == m_bytes.size()) clear();
     return Result::Malformed;
 }
@@ -117,6 +129,7 @@ void TranslationReplyReader::clear()
 {
     m_bytes.clear();
     m_start = 0;
+    m_scanned = 0;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -137,7 +150,7 @@ struct LinkState {
     std::unique_ptr<SimpleSocket> socket;
     char userCode[4] = {0, 0, 0, 0};
     char sourceCode[4] = {0, 0, 0, 0};
-    std::vector<LanguageTranslationServer::Request> requests;  // oldest first; searched newest first
+    std::deque<LanguageTranslationServer::Request> requests;  // oldest first; searched newest first
     std::vector<uint8_t> sendBuffer;                           // reused for every request
     std::vector<uint8_t> unsent;                               // request bytes the socket did not take yet
     TranslationReplyReader replies;
@@ -191,19 +204,50 @@ void putLe32(uint8_t* p, uint32_t v)
     p[3] = static_cast<uint8_t>(v >> 24);
 }
 
+// Hands a request that will get no reply its text as it is, so that the requester shows it.
+void giveUntranslated(LanguageTranslationServer::Request& request)
+{
+    request.translated = request.prefix + request.text;
+    if (request.callback)
+        request.callback(request.userData, request.value, request.hasPrefix ? request.prefix.c_str() : nullptr,
+                         request.text.c_str());
+}
+
 // The link is gone (the server closed it, or a send or receive failed): it is not made again, and
-// the requests waiting for it will get no reply.
+// the requests that waited for it get their texts untranslated.
 void loseConnection(const char* why)
 {
     LinkState& s = link();
     if (!s.connected) return;
-    ZQReport::warning("LanguageTranslationServer: %s; %d request(s) left unanswered. Translation is off.\n", why,
-                      static_cast<int>(s.requests.size()));
+    ZQReport::warning("LanguageTranslationServer: %s; %d request(s) left unanswered are shown untranslated. "
+                      "Translation is off.\n",
+                      why, static_cast<int>(s.requests.size()));
     s.connected = false;
     s.socket.reset();
-    s.requests.clear();
     s.unsent.clear();
     s.replies.clear();
+    std::deque<LanguageTranslationServer::Request> open;
+    open.swap(s.requests);
+    for (LanguageTranslationServer::Request& r : open) giveUntranslated(r);
+}
+
+// Requests that waited their whole time get their texts untranslated (a reply that comes later
+// finds no request and is dropped).
+void expireRequests()
+{
+    LinkState& s = link();
+    uint64_t now = platform::clock().monotonicMs();
+    int expired = 0;
+    while (!s.requests.empty() && now - s.requests.front().madeMs >= LanguageTranslationServer::kRequestTimeoutMs) {
+        LanguageTranslationServer::Request r = std::move(s.requests.front());
+        s.requests.pop_front();
+        ++expired;
+        giveUntranslated(r);  // may make new requests, or end the link
+    }
+    if (expired > 0)
+        ZQReport::warning("LanguageTranslationServer::Packet::update: %d request(s) had no reply after %u ms; their "
+                          "texts are shown untranslated.\n",
+                          expired, LanguageTranslationServer::kRequestTimeoutMs);
 }
 
 // Sends as much of the waiting request bytes as the socket takes now.
@@ -384,6 +428,13 @@ int32_t LanguageTranslationServer::translate(const char16_t* prefix, const char1
     // text never shown.
     if (!s.installed || !s.enabled || !s.serverAvailable || !s.connected) return -1;
     if (!s.sourceCode[0] || sameFirstTwoLetters(s.sourceCode, s.userCode) || !text) return -1;
+    size_t length = UnicodeStrLen(text);
+    if (length > kMaxTextUnits) {
+        ZQReport::warning("LanguageTranslationServer::translate: a text of %d units is longer than a request takes "
+                          "(%d); it is not translated.\n",
+                          static_cast<int>(length), static_cast<int>(kMaxTextUnits));
+        return -1;
+    }
     if (s.requests.size() >= kMaxOpenRequests) {
         ZQReport::warning("LanguageTranslationServer::translate: %d requests wait for the translation server; this "
                           "one is not made.\n",
@@ -396,12 +447,13 @@ int32_t LanguageTranslationServer::translate(const char16_t* prefix, const char1
     r.value = value;
     std::memcpy(r.source, s.sourceCode, sizeof r.source);
     std::memcpy(r.target, s.userCode, sizeof r.target);
-    r.text.assign(text, UnicodeStrLen(text));
+    r.text.assign(text, length);
     if (prefix) {
         r.prefix.assign(prefix, UnicodeStrLen(prefix));
         r.hasPrefix = true;
     }
     r.id = Packet::generateId();
+    r.madeMs = platform::clock().monotonicMs();
     if (!Packet::send(r)) return -1;
     int32_t id = r.id;
     s.requests.push_back(std::move(r));
@@ -516,21 +568,27 @@ void LanguageTranslationServer::Packet::update()
     LinkState& s = link();
     if (!s.installed || !s.enabled) return;
     if (s.connecting) advanceConnect();
-    if (!s.connected) return;
-    if (!flushUnsent()) return;
-
-    // What came since the last call (a bounded amount, so one call never runs long).
-    for (int i = 0; i < 8 && s.connected; ++i) {
-        size_t n = s.socket->Receive();
-        if (n == 0) break;
-        s.replies.append(s.socket->receiveArea(), n);
+    if (s.connected && flushUnsent()) {
+        // What came since the last call (a bounded amount, so one call never runs long).
+        for (int i = 0; i < 64 && s.connected; ++i) {
+            size_t n = s.socket->Receive();
+            if (n == 0) break;
+            s.replies.append(s.socket->receiveArea(), n);
+        }
+        bool lost = s.socket->broken();
+        if (!takeReplies()) return;  // a callback ended the link
+        if (lost) loseConnection("the translation server closed the link");
     }
-    bool lost = s.socket->broken();
+    expireRequests();
+}
 
+bool LanguageTranslationServer::Packet::takeReplies()
+{
+    LinkState& s = link();
     TranslationReplyReader::Reply reply;
     for (;;) {
         TranslationReplyReader::Result r = s.replies.next(reply);
-        if (r == TranslationReplyReader::Result::NeedMore) break;
+        if (r == TranslationReplyReader::Result::NeedMore) return true;
         if (r == TranslationReplyReader::Result::Malformed) {
             ZQReport::error("LanguageTranslationServer::Packet::update: a reply of more than %d bytes without the end "
                             "of its text; %d bytes dropped.\n",
@@ -547,7 +605,7 @@ void LanguageTranslationServer::Packet::update()
         }
         if (found == s.requests.size()) {
             ZQReport::warning("LanguageTranslationServer::Packet::update: reply for id %d, which no request waits "
-                              "for, dropped.\n",
+                              "for (any more), dropped.\n",
                               reply.id);
             continue;
         }
@@ -558,7 +616,6 @@ void LanguageTranslationServer::Packet::update()
         if (request.callback)
             request.callback(request.userData, request.value, request.hasPrefix ? request.prefix.c_str() : nullptr,
                              reply.text.c_str());
-        if (!s.installed || !s.connected) return;  // the callback ended the link
+        if (!s.installed || !s.connected) return false;  // the callback ended the link
     }
-    if (lost) loseConnection("the translation server closed the link");
 }

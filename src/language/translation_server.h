@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,11 +59,13 @@ private:
 };
 
 // Cuts the server's byte stream into replies. A reply is an int32 id (little-endian), 8 bytes the
-// client does not read, and the translated text in UTF-16LE up to its zero unit; one reply is at
-// most 1024 bytes. Replies may come split over several receives or several in one.
+// client does not read, and the translated text in UTF-16LE up to its zero unit. Replies may come
+// split over several receives or several in one. A reply carries no length, so the reader takes
+// replies as long as a request can give rise to: a translation twice as long as the longest text
+// a request carries (LanguageTranslationServer::kMaxTextUnits).
 class TranslationReplyReader {
 public:
-    static constexpr size_t kMaxReply = 1024;
+    static constexpr size_t kMaxReply = 128 * 1024;
     static constexpr size_t kHeaderSize = 12;
 
     struct Reply {
@@ -82,7 +85,8 @@ public:
 
 private:
     std::vector<uint8_t> m_bytes;
-    size_t m_start = 0;  // bytes before it were taken already
+    size_t m_start = 0;    // bytes before it were taken already
+    size_t m_scanned = 0;  // bytes after m_start searched for the zero unit without finding it
 };
 
 // Called as callback(user data, value, prefix, translated text) when the reply to a request came;
@@ -104,7 +108,12 @@ public:
     static constexpr uint32_t kConnectRetryMs = 100;
     // Bytes of requests that may wait for the socket; a request beyond it is not made.
     static constexpr size_t kMaxUnsentBytes = 64 * 1024;
-    // Requests that may wait for their replies; a request beyond it is not made.
+    // The longest text a request carries: one request fills the send queue.
+    static constexpr size_t kMaxTextUnits = (kMaxUnsentBytes - 12) / 2 - 1;
+    // How long a request waits for its reply; then its callback gets the text untranslated.
+    static constexpr uint32_t kRequestTimeoutMs = 10000;
+    // Requests that may wait for their replies at one time; beyond it a request is not made (the
+    // caller shows the text as it is) until answers or time-outs make room.
     static constexpr size_t kMaxOpenRequests = 1024;
 
     struct Request {
@@ -118,6 +127,7 @@ public:
         std::u16string prefix;
         bool hasPrefix = false;
         int32_t id = 0;
+        uint64_t madeMs = 0;  // when it was sent (the monotonic clock)
     };
 
     // Starts (or finds) the server and begins connecting when the link is enabled; once.
@@ -167,13 +177,19 @@ public:
 
     class Packet {
     public:
-        // Carries a pending connect on, sends what waits, and hands every whole reply to its
-        // request's callback. Called after every window message.
+        // Carries a pending connect on, sends what waits, hands every whole reply to its request's
+        // callback, and gives the requests that waited kRequestTimeoutMs their texts untranslated.
+        // Called after every window message.
         static void update();
         static int32_t generateId();
         // Builds the request on the wire and sends it; false when the link cannot take it.
         static bool send(const Request& request);
         // Where the id counter stands (tests: the wrap after the largest id).
         static void setNextId(int32_t id);
+
+    private:
+        // Hands every whole reply received to its request's callback; false when a callback
+        // ended the link.
+        static bool takeReplies();
     };
 };

@@ -58,6 +58,49 @@ struct DecodeTable {
 
 constexpr DecodeTable kDecodeTable;
 
+// The fast table: for every 12-bit window, what one look-up decodes from its start: the first
+// code's byte, and the byte of a second code when that one ends inside the window too, or the end
+// code alone. An entry is bits 0-3: bits used; bit 4: the end code; bits 5-6: bytes made (0-2);
+// bits 8-15 and 16-23: the bytes. Server traffic is mostly short codes (zeros are 2 bits), so two
+// bytes per look-up are common.
+constexpr int kPairBits = 12;
+constexpr uint32_t kPairEnd = 1u << 4;
+
+struct PairTable {
+    uint32_t entry[1 << kPairBits];
+    constexpr PairTable() : entry()
+    {
+        for (int w = 0; w < (1 << kPairBits); ++w) {
+            uint16_t first = kDecodeTable.entry[w >> (kPairBits - kHuffmanMaxBits)];
+            int bits1 = first >> 9;
+            int symbol1 = first & 0x1FF;
+            if (symbol1 == kHuffmanEndSymbol) {
+                entry[w] = static_cast<uint32_t>(bits1) | kPairEnd;
+                continue;
+            }
+            uint32_t e = static_cast<uint32_t>(bits1) | (1u << 5) | (static_cast<uint32_t>(symbol1) << 8);
+            int rest = kPairBits - bits1;
+            int restWindow = (w << bits1) & ((1 << kPairBits) - 1);
+            uint16_t second = kDecodeTable.entry[restWindow >> (kPairBits - kHuffmanMaxBits)];
+            int bits2 = second >> 9;
+            int symbol2 = second & 0x1FF;
+            if (bits2 <= rest && symbol2 != kHuffmanEndSymbol)
+                e = static_cast<uint32_t>(bits1 + bits2) | (2u << 5) | (static_cast<uint32_t>(symbol1) << 8) |
+                    (static_cast<uint32_t>(symbol2) << 16);
+            entry[w] = e;
+        }
+    }
+};
+
+constexpr PairTable kPairTable;
+
+uint64_t loadBe64(const uint8_t* p)
+{
+    uint64_t v = 0;
+    for (int i = 0; i < 8; ++i) v = (v << 8) | p[i];
+    return v;
+}
+
 }  // namespace
 
 const HuffmanCode* huffmanCodeTable() { return kCodes; }
@@ -76,11 +119,20 @@ HuffmanDecodeResult huffmanDecode(const uint8_t* in, size_t inLength, uint8_t bi
         result.bitPosition = bitPosition;
         return result;
     }
-    // acc holds the next accBits bits of input, most significant first.
+    // acc holds the next accBits bits of input, most significant first. Bits below them may hold
+    // the input that follows (a whole-word refill puts them there): they are the true next bits,
+    // so a later refill that ORs them in again changes nothing.
     uint64_t acc = 0;
     int accBits = 0;
     size_t next = 0;
     auto refill = [&] {
+        if (inLength - next >= 8) {
+            acc |= loadBe64(in + next) >> accBits;
+            int take = (63 - accBits) >> 3;
+            next += static_cast<size_t>(take);
+            accBits += take * 8;
+            return;
+        }
         while (accBits <= 56 && next < inLength) {
             acc |= static_cast<uint64_t>(in[next++]) << (56 - accBits);
             accBits += 8;
@@ -91,6 +143,28 @@ HuffmanDecodeResult huffmanDecode(const uint8_t* in, size_t inLength, uint8_t bi
     accBits -= bitPosition;
 
     size_t produced = 0;
+    // Fast part: up to two bytes per look-up while a whole 12-bit window and room for two bytes
+    // are there.
+    for (;;) {
+        if (accBits < kPairBits) refill();
+        if (accBits < kPairBits || outCapacity - produced < 2) break;
+        do {
+            uint32_t e = kPairTable.entry[acc >> (64 - kPairBits)];
+            int bits = static_cast<int>(e & 0xF);
+            acc <<= bits;
+            accBits -= bits;
+            if (e & kPairEnd) {
+                int skip = accBits & 7;  // the rest of the byte that holds the code's last bit
+                acc <<= skip;
+                accBits -= skip;
+            } else {
+                out[produced] = static_cast<uint8_t>(e >> 8);
+                out[produced + 1] = static_cast<uint8_t>(e >> 16);
+                produced += (e >> 5) & 3;
+            }
+        } while (accBits >= kPairBits && outCapacity - produced >= 2);
+    }
+    // The end of the input or of the room: one code at a time.
     while (produced < outCapacity) {
         if (accBits < kHuffmanMaxBits) {
             refill();
@@ -103,7 +177,7 @@ HuffmanDecodeResult huffmanDecode(const uint8_t* in, size_t inLength, uint8_t bi
         accBits -= bits;
         int symbol = e & 0x1FF;
         if (symbol == kHuffmanEndSymbol) {
-            int skip = accBits & 7;  // the rest of the byte that holds the code's last bit
+            int skip = accBits & 7;
             acc <<= skip;
             accBits -= skip;
         } else {

@@ -2,8 +2,8 @@
 
 #include "base/report.h"
 #include "data/filemanager.h"
+#include "platform/file_io.h"
 
-#include <fstream>
 #include <iterator>
 #include <memory>
 #include <vector>
@@ -104,17 +104,14 @@ bool parse(const uint8_t* data, size_t length, NetKeyMaterial& out, std::string&
 
 KeyFileStatus loadFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    // More than a key file holds is read only to be refused as damaged.
+    std::vector<uint8_t> bytes;
+    if (!platform::readWholeFile(path, bytes, 64 * 1024)) {
         ZQReport::warning("NetKeys::loadFile: there is no key file '%s'; the client cannot connect to a server.\n",
                           path.c_str());
         g_lastStatus = KeyFileStatus::Missing;
         return g_lastStatus;
     }
-    std::vector<uint8_t> bytes;
-    char buffer[512];
-    while (bytes.size() <= kKeyFileSize && in.read(buffer, sizeof buffer).gcount() > 0)
-        bytes.insert(bytes.end(), buffer, buffer + in.gcount());
     NetKeyMaterial material;
     std::string why;
     if (!parse(bytes.data(), bytes.size(), material, why)) {

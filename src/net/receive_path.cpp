@@ -173,7 +173,9 @@ void ReceivePath::Dispatch(const PacketView& message, PacketSink& sink)
 
 void ReceivePath::HoldPacket(const PacketView& message)
 {
-    if (m_held.size() == m_held.capacity()) m_held.reserve(m_held.capacity() + 16);
+    // The list grows geometrically (a group of 64 K one-byte messages would otherwise be copied
+    // over and over as it grows) and keeps its room from group to group.
+    if (m_held.size() == m_held.capacity()) m_held.reserve(m_held.capacity() < 16 ? 16 : m_held.capacity() * 2);
     uint32_t offset = m_frameBuffer ? static_cast<uint32_t>(message.data - m_frameBuffer) - m_base : m_readOffset;
     m_held.push_back(HeldPacket{offset, message.length});
     m_hold = true;

@@ -57,6 +57,9 @@ public:
     uint8_t bitPosition() const { return m_bitPosition; }
     bool holding() const { return m_hold; }
     uint32_t heldCount() const { return static_cast<uint32_t>(m_held.size()); }
+    // The room of the held list: it doubles when full, so a group of n messages grows it
+    // about log2(n) times.
+    uint32_t heldCapacity() const { return static_cast<uint32_t>(m_held.capacity()); }
     uint32_t readOffset() const { return m_readOffset; }
 
 private:
@@ -81,7 +84,7 @@ private:
     uint32_t m_base = 0;
     uint32_t m_readOffset = 0;
     bool m_hold = false;
-    std::vector<HeldPacket> m_held;  // GroupedPackets; grows by 16 entries
+    std::vector<HeldPacket> m_held;  // GroupedPackets; doubles when full
     unsigned m_generation = 0;       // changes on reset, so that a pass stops after one
     std::string m_brokenReason;
 };

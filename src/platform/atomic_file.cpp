@@ -11,7 +11,7 @@ namespace platform {
 bool writeFileAtomic(const std::string& path, const std::string& bytes)
 {
     std::string tmp = path + ".tmp-XXXXXX";
-    int fd = ::mkstemp(tmp.data());
+    int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
     if (fd < 0) return false;
     // Keep the mode of the file being replaced (0600 for a new one: it may hold account names).
     struct stat st;

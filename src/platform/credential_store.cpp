@@ -12,6 +12,7 @@ namespace platform {
 namespace {
 std::mutex g_mutex;
 std::map<CredentialStore::Attributes, std::string> g_memory;
+CredentialStore::MemoryMode g_memoryMode = CredentialStore::MemoryMode::Works;
 
 const SecretSchema* schema()
 {
@@ -66,13 +67,15 @@ bool secretServiceWorks()
 bool CredentialStore::available()
 {
     std::lock_guard<std::mutex> lock(g_mutex);
-    return useMemory() || secretServiceWorks();
+    if (useMemory()) return g_memoryMode != MemoryMode::Absent;
+    return secretServiceWorks();
 }
 
 bool CredentialStore::store(const Attributes& id, const std::string& secret)
 {
     std::lock_guard<std::mutex> lock(g_mutex);
     if (useMemory()) {
+        if (g_memoryMode != MemoryMode::Works) return false;
         g_memory[id] = secret;
         return true;
     }
@@ -90,6 +93,7 @@ std::optional<std::string> CredentialStore::lookup(const Attributes& id)
 {
     std::lock_guard<std::mutex> lock(g_mutex);
     if (useMemory()) {
+        if (g_memoryMode == MemoryMode::Absent) return std::nullopt;
         auto it = g_memory.find(id);
         if (it == g_memory.end()) return std::nullopt;
         return it->second;
@@ -110,6 +114,7 @@ bool CredentialStore::erase(const Attributes& id)
 {
     std::lock_guard<std::mutex> lock(g_mutex);
     if (useMemory()) {
+        if (g_memoryMode != MemoryMode::Works) return false;
         g_memory.erase(id);
         return true;
     }
@@ -121,6 +126,12 @@ bool CredentialStore::erase(const Attributes& id)
     bool ok = error == nullptr;
     if (error) g_error_free(error);
     return ok;
+}
+
+void CredentialStore::setMemoryMode(MemoryMode mode)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_memoryMode = mode;
 }
 
 }  // namespace platform

@@ -19,6 +19,10 @@ public:
     static bool store(const Attributes& id, const std::string& secret);
     static std::optional<std::string> lookup(const Attributes& id);
     static bool erase(const Attributes& id);
+
+    // Tests: how the headless backend's memory store behaves (it works until told otherwise).
+    enum class MemoryMode { Works, Absent, Refuses };
+    static void setMemoryMode(MemoryMode mode);
 };
 
 }  // namespace platform

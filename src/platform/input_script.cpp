@@ -2,12 +2,12 @@
 
 #include "platform/backend.h"
 #include "platform/clock.h"
+#include "platform/file_io.h"
 #include "platform/keys.h"
 #include "platform/text.h"
 
 #include <cctype>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <mutex>
 #include <sstream>
@@ -301,14 +301,12 @@ bool parseInputScript(const std::string& text, std::string* error)
 
 bool loadInputScript(const std::string& path, std::string* error)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string text;
+    if (!readWholeFile(path, text)) {
         if (error) *error = "cannot read '" + path + "'";
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parseInputScript(text.str(), error);
+    return parseInputScript(text, error);
 }
 
 bool inputScriptFinished()

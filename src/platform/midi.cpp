@@ -3,6 +3,7 @@
 #include "platform/midi.h"
 
 #include "platform/audio_output.h"
+#include "platform/file_io.h"
 #include "platform/midi_file.h"
 
 #include <fluidsynth.h>
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -43,6 +45,41 @@ void installFluidLog()
 }
 
 constexpr float kSynthGain = 0.5f;
+
+// FluidSynth reads the soundfont through these, so that its file is opened close-on-exec like
+// every other file of the client (its own loader's fopen is not).
+extern "C" void* soundFontOpen(const char* filename) { return filename ? openFile(filename, "rb") : nullptr; }
+
+extern "C" int soundFontRead(void* buf, fluid_long_long_t count, void* handle)
+{
+    if (count < 0) return FLUID_FAILED;
+    size_t n = static_cast<size_t>(count);
+    return std::fread(buf, 1, n, static_cast<std::FILE*>(handle)) == n ? FLUID_OK : FLUID_FAILED;
+}
+
+extern "C" int soundFontSeek(void* handle, fluid_long_long_t offset, int origin)
+{
+    return fseeko(static_cast<std::FILE*>(handle), static_cast<off_t>(offset), origin) == 0 ? FLUID_OK
+                                                                                             : FLUID_FAILED;
+}
+
+extern "C" fluid_long_long_t soundFontTell(void* handle)
+{
+    return static_cast<fluid_long_long_t>(ftello(static_cast<std::FILE*>(handle)));
+}
+
+extern "C" int soundFontClose(void* handle)
+{
+    return std::fclose(static_cast<std::FILE*>(handle)) == 0 ? FLUID_OK : FLUID_FAILED;
+}
+
+void useOwnFileCallbacks(fluid_synth_t* synth, fluid_settings_t* settings)
+{
+    fluid_sfloader_t* loader = new_fluid_defsfloader(settings);
+    if (!loader) return;
+    fluid_sfloader_set_callbacks(loader, soundFontOpen, soundFontRead, soundFontSeek, soundFontTell, soundFontClose);
+    fluid_synth_add_sfloader(synth, loader);  // the synthesiser owns it; tried before its own
+}
 
 }  // namespace
 
@@ -176,6 +213,7 @@ MidiPlayer::MidiPlayer(AudioDevice& device, const Options& options) : m_impl(std
         fluid_settings_setint(m.settings, "synth.polyphony", 96);
         fluid_settings_setint(m.settings, "synth.threadsafe-api", 0);  // every call is under the device lock
         m.synth = new_fluid_synth(m.settings);
+        if (m.synth) useOwnFileCallbacks(m.synth, m.settings);
     }
     if (!m.synth) {
         m.loadWarning = "the MIDI synthesiser could not be made; music is silent";

@@ -1,8 +1,9 @@
 #include "platform/midi_file.h"
 
+#include "platform/file_io.h"
+
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 
 namespace platform {
 
@@ -225,14 +226,18 @@ bool parseMidiFile(const uint8_t* data, size_t size, MidiSong& out, std::string*
 bool loadMidiFile(const std::string& path, MidiSong& out, std::string* error)
 {
     out = MidiSong{};
-    std::ifstream in(path, std::ios::binary);
+    std::FILE* in = openFile(path, "rb");
     if (!in) return fail(error, "cannot open '" + path + "'");
-    in.seekg(0, std::ios::end);
-    std::streamoff size = in.tellg();
-    if (size < 0 || static_cast<uint64_t>(size) > kMidiMaxFileBytes) return fail(error, "'" + path + "' is too large");
-    in.seekg(0);
+    long size = std::fseek(in, 0, SEEK_END) == 0 ? std::ftell(in) : -1;
+    if (size < 0 || static_cast<uint64_t>(size) > kMidiMaxFileBytes) {
+        std::fclose(in);
+        return fail(error, "'" + path + "' is too large");
+    }
     std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), size)) return fail(error, "cannot read '" + path + "'");
+    bool read = std::fseek(in, 0, SEEK_SET) == 0 &&
+                (size == 0 || std::fread(bytes.data(), 1, bytes.size(), in) == bytes.size());
+    std::fclose(in);
+    if (!read) return fail(error, "cannot read '" + path + "'");
     return parseMidiFile(bytes.data(), bytes.size(), out, error);
 }
 

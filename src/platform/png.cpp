@@ -1,5 +1,7 @@
 #include "platform/png.h"
 
+#include "platform/file_io.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -66,7 +68,7 @@ bool writePng(const std::string& path, const std::vector<uint8_t>& png, int widt
         if (error) *error = "cannot encode a picture of " + std::to_string(width) + "x" + std::to_string(height);
         return false;
     }
-    std::FILE* f = std::fopen(path.c_str(), "wbe");
+    std::FILE* f = openFile(path, "wb");
     if (!f) {
         if (error) *error = "cannot write '" + path + "': " + std::strerror(errno);
         return false;

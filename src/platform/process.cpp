@@ -87,6 +87,10 @@ StartResult startProcess(const std::string& program, const std::vector<std::stri
     posix_spawn_file_actions_t actions;
     ::posix_spawn_file_actions_init(&actions);
     if (!workingDir.empty()) ::posix_spawn_file_actions_addchdir_np(&actions, workingDir.c_str());
+    // The child gets the standard descriptors only: whatever else is open here (a descriptor a
+    // library made without close-on-exec, or one opened on another thread in the middle of
+    // this call) stays ours.
+    ::posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     pid_t pid = -1;
     int rc;
     {

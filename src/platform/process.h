@@ -23,7 +23,8 @@ struct StartResult {
 };
 
 // Starts program (looked up on PATH when it names no folder) with args as its arguments, in
-// workingDir (empty: ours). The child is reaped when it ends, so it never stays a zombie.
+// workingDir (empty: ours), with only the descriptors 0-2 open. The child is reaped when it ends,
+// so it never stays a zombie.
 StartResult startProcess(const std::string& program, const std::vector<std::string>& args,
                          const std::string& workingDir = std::string());
 // True while a child started here runs.

@@ -1,10 +1,11 @@
 #include "platform/settings.h"
 
+#include "platform/atomic_file.h"
 #include "platform/dirs.h"
+#include "platform/file_io.h"
 #include "platform/system.h"
 
 #include <cstdio>
-#include <fstream>
 #include <mutex>
 #include <sstream>
 #include <unistd.h>
@@ -58,7 +59,9 @@ void loadLocked()
     g_loaded = true;
     g_values.clear();
     if (!persistent()) return;
-    std::ifstream in(storePath());
+    std::string text;
+    readWholeFile(storePath(), text);
+    std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) {
         size_t eq = line.find('=');
@@ -73,17 +76,9 @@ bool saveLocked()
     if (!persistent()) return true;
     std::string path = storePath();
     if (path.empty()) return false;
-    std::string tmp = path + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::trunc);
-        for (const auto& [k, v] : g_values) out << k << '=' << escape(v) << '\n';
-        out.flush();
-        if (!out) {
-            ::unlink(tmp.c_str());
-            return false;
-        }
-    }
-    return std::rename(tmp.c_str(), path.c_str()) == 0;
+    std::string text;
+    for (const auto& [k, v] : g_values) text += k + '=' + escape(v) + '\n';
+    return writeFileAtomic(path, text);
 }
 
 bool validKey(const std::string& key)

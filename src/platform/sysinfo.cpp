@@ -1,11 +1,12 @@
 #include "platform/sysinfo.h"
 
 #include "platform/backend.h"
+#include "platform/file_io.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
+#include <sstream>
 #include <mntent.h>
 #include <mutex>
 #include <set>
@@ -40,7 +41,9 @@ std::string valueAfterColon(const std::string& line)
 
 void readCpuInfo(SystemInfo& info)
 {
-    std::ifstream in("/proc/cpuinfo");
+    std::string text;
+    readWholeFile("/proc/cpuinfo", text, 1 << 22);
+    std::istringstream in(text);
     std::string line;
     bool haveFamily = false, haveMHz = false;
     while (std::getline(in, line) && !(haveFamily && haveMHz)) {
@@ -55,9 +58,10 @@ void readCpuInfo(SystemInfo& info)
     }
     if (info.processorMHz == 0) {
         // Processors that /proc/cpuinfo gives no clock for may still name their top frequency (kHz).
-        std::ifstream freq("/sys/devices/system/cpu/cpu0/cpufreq/cpuinfo_max_freq");
-        long long khz = 0;
-        if (freq >> khz && khz > 0 && khz < 1000000000LL) info.processorMHz = static_cast<uint32_t>(khz / 1000);
+        std::string freq;
+        readWholeFile("/sys/devices/system/cpu/cpu0/cpufreq/cpuinfo_max_freq", freq, 64);
+        long long khz = std::atoll(freq.c_str());
+        if (khz > 0 && khz < 1000000000LL) info.processorMHz = static_cast<uint32_t>(khz / 1000);
     }
 }
 
@@ -65,7 +69,7 @@ void readCpuInfo(SystemInfo& info)
 uint64_t largestDiskBytes()
 {
     uint64_t best = 0;
-    std::FILE* mounts = ::setmntent("/proc/mounts", "r");
+    std::FILE* mounts = ::setmntent("/proc/mounts", "re");
     if (!mounts) return 0;
     std::set<std::string> seen;
     struct mntent entry;

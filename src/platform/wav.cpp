@@ -1,5 +1,7 @@
 #include "platform/wav.h"
 
+#include "platform/file_io.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -42,7 +44,7 @@ WavWriter::~WavWriter() { close(); }
 bool WavWriter::open(const std::string& path, uint32_t samplesPerSecond, uint16_t channels, std::string* error)
 {
     close();
-    m_file = std::fopen(path.c_str(), "w+b");
+    m_file = openFile(path, "w+b");
     if (!m_file) {
         if (error) *error = "cannot create '" + path + "': " + std::strerror(errno);
         return false;

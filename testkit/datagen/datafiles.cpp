@@ -31,11 +31,12 @@ void putLe32(std::vector<uint8_t>& out, int32_t value)
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
-namespace {
 void putName(std::vector<uint8_t>& out, const std::string& name, size_t width)
 {
     for (size_t i = 0; i < width; ++i) out.push_back(i < name.size() ? static_cast<uint8_t>(name[i]) : 0);
 }
+
+namespace {
 
 // Writes `bytes` at `offset` of an open file stream.
 bool writeAt(std::fstream& f, uint64_t offset, const std::vector<uint8_t>& bytes)

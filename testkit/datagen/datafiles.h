@@ -20,6 +20,8 @@ int dataFileRecordSize(int fileId);
 
 void putLe16(std::vector<uint8_t>& out, uint16_t value);
 void putLe32(std::vector<uint8_t>& out, int32_t value);
+// `width` bytes: the name's first bytes, zero-padded (no terminator when the name fills them).
+void putName(std::vector<uint8_t>& out, const std::string& name, size_t width);
 
 bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes);
 

@@ -3,10 +3,13 @@
 #include "datagen/config_files.h"
 #include "datagen/datafiles.h"
 #include "datagen/demo_art.h"
+#include "datagen/demo_fonts.h"
 #include "datagen/keyfile_writer.h"
 #include "datagen/language_files.h"
 #include "datagen/midi_writer.h"
+#include "datagen/movie_writer.h"
 #include "datagen/sound_writer.h"
+#include "datagen/world_files.h"
 
 #include <filesystem>
 
@@ -17,6 +20,43 @@ namespace {
 constexpr int kSkillRecords = 49;
 constexpr uint16_t kGrassTile = 3;
 constexpr uint16_t kDemoStatic = 0x0EED;
+constexpr uint16_t kDemoFire = 0x0DE3;
+constexpr int kDemoFireFrames = 6;
+constexpr uint16_t kDemoLamp = 0x0A22;
+
+// Tile data of what the demo world shows: grass, a pile of coins, a fire, a chest, a lamp, a tree.
+std::vector<uint8_t> demoTileData()
+{
+    std::map<int, LandTileEntry> land;
+    land[kGrassTile] = {0, 1, "grass"};
+    land[2] = {0, 0, "nodraw"};
+    std::map<int, ItemTileEntry> items;
+    auto item = [&](int id, uint32_t flags, uint8_t height, const std::string& name, uint8_t weight = 10) {
+        ItemTileEntry e;
+        e.flags = flags;
+        e.height = height;
+        e.name = name;
+        e.weight = weight;
+        e.amount = 1;
+        items[id] = e;
+    };
+    item(kDemoStatic, 0x800 | 0x4000, 0, "gold coin%s%");
+    item(kDemoFire, 0x1000000 | 0x800000 | 0x4000, 10, "fire", 255);
+    item(0x0E7C, 0x200000 | 0x200 | 0x4000, 5, "chest");
+    item(kDemoLamp, 0x800000 | 0x4000, 3, "lamp");
+    item(0x0CCA, 0x20000 | 0x40 | 0x4000, 20, "tree", 255);
+    return buildTileData(land, items);
+}
+
+std::vector<uint8_t> demoAnimData()
+{
+    AnimDataEntry fire;
+    for (int i = 0; i < kDemoFireFrames; ++i) fire.frames[static_cast<size_t>(i)] = static_cast<int8_t>(i);
+    fire.frameCount = kDemoFireFrames;
+    fire.interval = 2;
+    fire.startInterval = 0;
+    return buildAnimData({{kDemoFire, fire}});
+}
 
 std::vector<uint8_t> skillItem(bool usable, const std::string& name)
 {
@@ -38,10 +78,16 @@ const DemoContents& demoContents()
 {
     static const DemoContents contents{
         {"Herbalism", "Smithing", "Fishing", "Archery", "Swordplay", "Healing", "Tracking", "Cooking", "Lockpicking",
-         "Tailoring", "Carpentry", "Meditation"},
+         "Tailoring", "Carpentry", "Meditation", "Stargazing", "Weaving", "Masonry", "Beekeeping", "Riddling",
+         "Whittling", "", "Brewing", "Animal Lore", "Dowsing", "Juggling", "Bookbinding"},
         "Herb Lore",
         1024,
         1024,
+        kDemoFire,
+        kDemoFireFrames,
+        {{1, "Greenvale"}, {2, "Old Harbour"}, {40, "Crossroads"}},
+        kDemoLamp,
+        "oil lamp",
     };
     return contents;
 }
@@ -96,7 +142,8 @@ bool writeDemoInstall(const std::string& dir, std::string* error)
 
     std::vector<Item> skills;
     for (size_t i = 0; i < demo.skillNames.size(); ++i)
-        skills.push_back(Item{static_cast<int32_t>(i), skillItem(i % 3 != 2, demo.skillNames[i]), 0});
+        if (!demo.skillNames[i].empty())  // an empty name stands for a skill the data lacks
+            skills.push_back(Item{static_cast<int32_t>(i), skillItem(i % 3 != 2, demo.skillNames[i]), 0});
     if (!writeIndexedPair(path(15), path(16), layOutItems(skills, kSkillRecords)))
         return fail(error, "cannot write the skills");
 
@@ -108,8 +155,47 @@ bool writeDemoInstall(const std::string& dir, std::string* error)
     hues.fileId = 32;
     hues.item = demoart::kPatchedHueGroup;
     hues.data = encodeHueGroup(demoPatchedHues());
+    // The lamp's tile data group, with the lamp renamed.
+    std::array<ItemTileEntry, 32> lampGroup{};
+    ItemTileEntry& lamp = lampGroup[demo.patchedItem % 32];
+    lamp.flags = 0x800000 | 0x8000;
+    lamp.height = 3;
+    lamp.weight = 10;
+    lamp.amount = 1;
+    lamp.name = demo.patchedItemName;
+    VerdataPatch lampPatch;
+    lampPatch.fileId = 30;
+    lampPatch.item = 512 + demo.patchedItem / 32;
+    lampPatch.data = encodeItemTileGroup(lampGroup);
+    // The bitmap and UTF-16 fonts; the patch file replaces one bitmap font.
+    std::string why;
+    if (!writeDemoFonts(dir, &why)) return fail(error, why);
+    const DemoFonts* fonts = nullptr;
+    if (!makeDemoFonts(fonts, &why)) return fail(error, why);
+    VerdataPatch font;
+    font.fileId = 33;
+    font.item = demofonts::kPatchedFont;
+    font.data = encodeFont(fonts->patchedFont);
     std::string verdata = (std::filesystem::path(dir) / "verdata.mul").string();
-    if (!writeFile(verdata, buildVerdata({renamed, hues}))) return fail(error, "cannot write " + verdata);
+    if (!writeFile(verdata, buildVerdata({renamed, hues, lampPatch, font}))) return fail(error, "cannot write " + verdata);
+
+    // The world's tables.
+    std::vector<RegionEntry> regions;
+    for (const auto& [id, name] : demo.regions) {
+        RegionEntry r;
+        r.id = static_cast<uint16_t>(id);
+        r.name = name;
+        r.numbers = {static_cast<int16_t>(demo.mapBlockX), static_cast<int16_t>(demo.mapBlockY), 64, 64, 0, 0};
+        r.secondName = name + " Guard";
+        r.a = static_cast<uint16_t>(id * 10);
+        r.c = 7;
+        r.d = 1;
+        r.e = 3;
+        regions.push_back(r);
+    }
+    if (!writeFile(inDir("tiledata.mul"), demoTileData()) || !writeFile(inDir("animdata.mul"), demoAnimData()) ||
+        !writeFile(inDir("regions.mul"), buildRegions(RegionLayout::Extended, regions)))
+        return fail(error, "cannot write the world tables");
 
     // The settings an install ships with, its login server list and the language texts.
     std::string cfg = (std::filesystem::path(dir) / "zq.cfg").string();
@@ -119,8 +205,9 @@ bool writeDemoInstall(const std::string& dir, std::string* error)
     if (!writeLoginCfg(login, {"127.0.0.1,7775"})) return fail(error, "cannot write " + login);
     if (!writeLanguageFiles(dir, {"enu"})) return fail(error, "cannot write the language files");
     // Sound effects (the index and data pair) and the 49 songs.
-    std::string why;
     if (!writeSoundFiles(dir, demoSounds(), kSoundIds, &why) || !writeSongs(dir, &why)) return fail(error, why);
+    // The intro movie ("music\intro.wve"), which plays on the first launch.
+    if (!writeDemoIntro(dir, &why)) return fail(error, why);
     // The network keys the demo's test shard shares with the client.
     std::string keys = (std::filesystem::path(dir) / "zqkeys.dat").string();
     if (!writeKeyFile(keys)) return fail(error, "cannot write " + keys);

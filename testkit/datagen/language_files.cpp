@@ -160,8 +160,8 @@ bool writeLanguageFiles(const std::string& dir, const std::vector<std::string>& 
             s.name = name;
             s.texts = inventTexts(name, code, textCountFor(name));
             if (name == "intro") {
-                // Subtitles: one frame range each.
-                for (int i = 0; i < static_cast<int>(s.texts.size()); ++i) s.frames.push_back({i * 50, i * 50 + 40});
+                // Subtitles: one frame range each; the first three fall in the demo's intro movie.
+                for (int i = 0; i < static_cast<int>(s.texts.size()); ++i) s.frames.push_back({i * 16 + 2, i * 16 + 13});
             }
             if (!writeFile(folder + "/" + name + "." + code, sectionIff(s))) return false;
         }

@@ -29,6 +29,7 @@ struct FrameFixture : testing::Test {
         s = Services{};
         auto record = [this](const char* name) { return [this, name] { calls.push_back(name); }; };
         s.dispatchEvent = [this](const platform::Event&) { calls.push_back("dispatch"); };
+        s.releaseDataMappings = record("data");
         s.sendQueuedSpeech = record("speech");
         s.stepAlongPath = record("path");
         s.musicUpdate = record("music");
@@ -63,7 +64,7 @@ TEST_F(FrameFixture, StepCallsTheManagersInOrder)
 {
     clock.advance(1000);  // a second has passed since the last second tick
     app.Update(false);
-    EXPECT_EQ(calls, (std::vector<std::string>{"speech", "path", "music", "sound", "mouse", "walk", "movement",
+    EXPECT_EQ(calls, (std::vector<std::string>{"data", "speech", "path", "music", "sound", "mouse", "walk", "movement",
                                                "texts", "weather", "gumps", "macro", "draw", "reopen"}));
 }
 

@@ -44,6 +44,7 @@ struct ConfigFixture : testing::Test {
     }
     void TearDown() override
     {
+        platform::CredentialStore::setMemoryMode(platform::CredentialStore::MemoryMode::Works);
         FileManager::shutdown();
         platform::shutdown();
     }
@@ -371,6 +372,63 @@ TEST_F(ConfigFixture, LegacyScrambledPasswordMovesToTheStoreWhenRead)
     EXPECT_EQ(config().Password, "Hunter2");
     EXPECT_EQ(configFile("zq.cfg"), "Password=\r\n");
     EXPECT_EQ(testkit::readTextFile(data.file("zq.cfg")), "Password=" + scrambled + "\r\n");
+}
+
+TEST_F(ConfigFixture, PasswordStaysInItsFileWhenTheStoreDoesNotTakeIt)
+{
+    using Mode = platform::CredentialStore::MemoryMode;
+    struct Case {
+        Mode mode;
+        const char* logLine;
+    };
+    for (const Case& c : {Case{Mode::Absent, "no credential store answers"},
+                          Case{Mode::Refuses, "the credential store refused the AcctPassword"}}) {
+        SCOPED_TRACE(c.logLine);
+        platform::CredentialStore::setMemoryMode(c.mode);
+        std::string scrambled = "Hunter2";
+        CApp::ScrambleText(scrambled);
+        const std::string legacy = "AcctPassword=" + scrambled + "\r\nAcctID=acct\r\nSound=off\r\n";
+        writeConfig("zq.cfg", legacy);
+        std::string logBefore = testkit::readTextFile(testkit::stateDir() + "/ZQReport0.log");
+
+        // Moving: the password is used this run, and the file keeps it as it was.
+        config() = ClientConfig{};
+        EXPECT_FALSE(applyConfigText(legacy, ConfigReadContext{}, "zq.cfg")) << "the caller is told";
+        EXPECT_EQ(config().AcctPassword, "Hunter2");
+        EXPECT_EQ(configFile("zq.cfg"), legacy);
+        CApp::readConfig("zq.cfg", false);
+        EXPECT_EQ(configFile("zq.cfg"), legacy);
+
+        // Writing: refused, and the file is left as it was.
+        std::string other = "Other-1";
+        CApp::ScrambleText(other);
+        EXPECT_FALSE(saveConfigDirective("AcctPassword", other.c_str()));
+        EXPECT_EQ(configFile("zq.cfg"), legacy);
+        EXPECT_TRUE(saveConfigDirective("Sound", "on")) << "other keys are written";
+
+        std::string log = testkit::readTextFile(testkit::stateDir() + "/ZQReport0.log").substr(logBefore.size());
+        EXPECT_EQ(log.find("moved the AcctPassword"), std::string::npos) << log;
+        size_t first = log.find(c.logLine);
+        ASSERT_NE(first, std::string::npos) << log;
+        EXPECT_EQ(log.find(c.logLine, first + 1), std::string::npos) << "said once\n" << log;
+        EXPECT_EQ(log.find("Hunter2"), std::string::npos);
+    }
+
+    // With a store that takes it, the same file's password moves.
+    platform::CredentialStore::setMemoryMode(Mode::Works);
+    std::string scrambled = "Hunter2";
+    CApp::ScrambleText(scrambled);
+    writeConfig("zq.cfg", "AcctPassword=" + scrambled + "\r\n");
+    EXPECT_TRUE(applyConfigText("AcctPassword=" + scrambled + "\r\n", ConfigReadContext{}, "zq.cfg"));
+    EXPECT_EQ(configFile("zq.cfg"), "AcctPassword=\r\n");
+}
+
+TEST_F(ConfigFixture, PasswordNotToBeRememberedIsNotStored)
+{
+    config().AcctID = "acct";
+    config().DontRememberPassword = true;
+    EXPECT_TRUE(saveConfigDirective("AcctPassword", "nop"));
+    EXPECT_FALSE(platform::CredentialStore::lookup({{"key", "AcctPassword"}, {"account", "acct"}}));
 }
 
 TEST_F(ConfigFixture, NotRememberingRemovesTheRememberLines)

@@ -1,10 +1,12 @@
 #include "datafiles_fixture.h"
 
 #include "base/lifecycle.h"
+#include "data/mmf.h"
 #include "support/test_env.h"
 
 #include <filesystem>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -365,19 +367,24 @@ TEST_F(DataFilesTest, VersionedItemsAreWrittenIntoTheInstallFolder)
     EXPECT_EQ(got.extra, 901);
     EXPECT_EQ(CDHDCache::fileSize(12), sizeBefore + 500);
 
-    ASSERT_TRUE(CDHDCache::AddVersionedItem({11, 12, 5, 902, shorter.data(), 3}));  // shrinks: in place
+    // A shorter item is appended too: the bytes of the old one are never overwritten.
+    ASSERT_TRUE(CDHDCache::AddVersionedItem({11, 12, 5, 902, shorter.data(), 3}));
     EXPECT_EQ(item(12, 5).bytes, shorter);
-    EXPECT_EQ(CDHDCache::fileSize(12), sizeBefore + 500);
+    EXPECT_EQ(CDHDCache::fileSize(12), sizeBefore + 503);
     EXPECT_EQ(item(12, 6).bytes, datatest::itemBytes(12, 6, pairs[11].records[6].length));
 
     ASSERT_TRUE(CDHDCache::AddVersionedItem({11, 12, 6, 903, nullptr, 0}));  // removed
     got = item(12, 6);
     EXPECT_FALSE(got.ok);
     EXPECT_EQ(got.extra, 903);
+    EXPECT_EQ(CDHDCache::fileSize(12), sizeBefore + 503);
 
     ASSERT_TRUE(CDHDCache::AddVersionedItem({11, 12, 12, 904, shorter.data(), 3}));  // a new item
     EXPECT_EQ(item(12, 12).bytes, shorter);
-    EXPECT_FALSE(item(12, 11).ok);  // the gap reads as empty records
+    got = item(12, 11);  // the gap reads as records without an item
+    EXPECT_FALSE(got.ok);
+    EXPECT_EQ(got.length, 0);
+    EXPECT_EQ(got.extra, 0);
 
     // The files themselves hold the change, as the next run reads them.
     std::vector<uint8_t> index = testkit::readBinaryFile(install.file("gumpidx.mul"));
@@ -385,9 +392,82 @@ TEST_F(DataFilesTest, VersionedItemsAreWrittenIntoTheInstallFolder)
     CacheIndexRecord r = decodeIndexRecord(index.data() + 4 * 12);
     EXPECT_EQ(r.offset, static_cast<int32_t>(sizeBefore));
     EXPECT_EQ(r.length, 500);
+    r = decodeIndexRecord(index.data() + 11 * 12);
+    EXPECT_EQ(r.offset, -1);
+    CDHDCache::shutdown();
+    start();
+    EXPECT_EQ(item(12, 5).bytes, shorter);
+    EXPECT_EQ(item(12, 12).bytes, shorter);
 
     EXPECT_FALSE(CDHDCache::AddVersionedItem({11, 12, -1, 0, shorter.data(), 3}));
     EXPECT_FALSE(CDHDCache::AddVersionedItem({3, 6, 1, 0, shorter.data(), 3}));
+}
+
+TEST_F(DataFilesTest, VersionedItemLeavesWhatWasHandedOutAndWhatOthersMapUntouched)
+{
+    writeAll(Folder::Install);
+    start();
+    // Pointers a caller got earlier in this frame, and another client's view of the same files.
+    int32_t length = 0, extra = 0;
+    const uint8_t* oldItem = CDHDCache::GetCacheItem(11, 12, 5, &length, &extra);
+    ASSERT_NE(oldItem, nullptr);
+    const std::vector<uint8_t> oldBytes(oldItem, oldItem + length);
+    const uint8_t* oldRecord = CDHDCache::GetIndexRecord(11, 5);
+    ASSERT_NE(oldRecord, nullptr);
+    const std::vector<uint8_t> oldRecordBytes(oldRecord, oldRecord + 12);
+    CMMF otherIndex(install.file("gumpidx.mul").c_str());
+    const uint8_t* otherBase = otherIndex.Open();
+    ASSERT_NE(otherBase, nullptr);
+    const CacheIndexRecord oldOnDisk = decodeIndexRecord(otherBase + 5 * 12);
+
+    std::vector<uint8_t> shorter(3, 0x5A), longer(700, 0xA5);
+    ASSERT_TRUE(CDHDCache::AddVersionedItem({11, 12, 5, 77, shorter.data(), 3}));
+    ASSERT_TRUE(CDHDCache::AddVersionedItem({11, 12, 6, 78, longer.data(), 700}));
+
+    // What was handed out still reads as it did; the cache serves the new items.
+    EXPECT_EQ(std::vector<uint8_t>(oldItem, oldItem + length), oldBytes);
+    EXPECT_EQ(std::vector<uint8_t>(oldRecord, oldRecord + 12), oldRecordBytes);
+    EXPECT_EQ(item(12, 5).bytes, shorter);
+    EXPECT_EQ(item(12, 5).extra, 77);
+    EXPECT_EQ(item(12, 6).bytes, longer);
+    EXPECT_GT(CDHDCache::retiredMappings(), 0u);
+
+    // On disk the old item's bytes are where they were (the new ones went after the end), and a
+    // mapping another client made of the old index still names the old item: the new index
+    // replaced it whole.
+    std::vector<uint8_t> data = testkit::readBinaryFile(install.file("gumpart.mul"));
+    ASSERT_GE(data.size(), static_cast<size_t>(oldOnDisk.offset + oldOnDisk.length));
+    EXPECT_EQ(std::vector<uint8_t>(data.begin() + oldOnDisk.offset, data.begin() + oldOnDisk.offset + oldOnDisk.length),
+              oldBytes);
+    EXPECT_EQ(std::vector<uint8_t>(otherBase + 5 * 12, otherBase + 6 * 12), oldRecordBytes);
+    EXPECT_EQ(otherIndex.Size(), pairs[11].records.size() * 12);
+
+    // The next frame step lets the old mappings go.
+    CDHDCache::ReleaseRetiredMappings();
+    EXPECT_EQ(CDHDCache::retiredMappings(), 0u);
+    // Updates with nothing handed out since keep no mapping.
+    ASSERT_TRUE(CDHDCache::AddVersionedItem({11, 12, 7, 79, shorter.data(), 3}));
+    EXPECT_EQ(CDHDCache::retiredMappings(), 0u);
+    EXPECT_EQ(item(12, 7).bytes, shorter);
+    EXPECT_EQ(errorLines(), 0u) << log();
+}
+
+TEST_F(DataFilesTest, VersionedItemOfAReadOnlyInstallLeavesItAsItWas)
+{
+    writeAll(Folder::Install);
+    start();
+    std::vector<uint8_t> before = testkit::readBinaryFile(install.file("gumpidx.mul"));
+    std::vector<uint8_t> dataBefore = testkit::readBinaryFile(install.file("gumpart.mul"));
+    ASSERT_EQ(::chmod(install.file("gumpart.mul").c_str(), 0444), 0);
+    std::vector<uint8_t> bytes(10, 1);
+    if (::geteuid() != 0) {  // root writes anyway
+        EXPECT_FALSE(CDHDCache::AddVersionedItem({11, 12, 2, 0, bytes.data(), 10}));
+        EXPECT_EQ(testkit::readBinaryFile(install.file("gumpidx.mul")), before);
+        EXPECT_EQ(testkit::readBinaryFile(install.file("gumpart.mul")), dataBefore);
+        EXPECT_EQ(item(12, 2).bytes, datatest::itemBytes(12, 2, pairs[11].records[2].length));
+        EXPECT_NE(log().find("failed to write file"), std::string::npos) << log();
+    }
+    ::chmod(install.file("gumpart.mul").c_str(), 0644);
 }
 
 TEST_F(DataFilesTest, VersionedItemOfACdFileOnlyDropsTheCachedCopy)

@@ -7,6 +7,7 @@
 
 #include "base/unicode.h"
 #include "config/config.h"
+#include "gfx/outline_text.h"
 #include "gump/gump.h"
 #include "gump/gump_links.h"
 #include "gump/gump_manager.h"
@@ -165,14 +166,7 @@ public:
     void outline(uint16_t* pixels, int w, int h, uint16_t c) override
     {
         outlined = true;
-        for (int j = 1; j < h - 1; ++j)
-            for (int i = 1; i < w - 1; ++i) {
-                uint16_t p = pixels[j * w + i];
-                if (p == 0 || p == c) continue;
-                for (int dj = -1; dj <= 1; ++dj)
-                    for (int di = -1; di <= 1; ++di)
-                        if (pixels[(j + dj) * w + i + di] == 0) pixels[(j + dj) * w + i + di] = c;
-            }
+        OutlineText(pixels, w, h, c);
     }
     int font = 0;
     int savedFont = 0;

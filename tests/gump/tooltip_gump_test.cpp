@@ -3,6 +3,8 @@
 #include "gump_fixture.h"
 
 #include "datagen/demo_art.h"
+#include "datagen/font_writer.h"
+#include "gfx/unicode_font.h"
 #include "gump/tooltip_gump.h"
 
 #include "support/demo_install.h"
@@ -15,6 +17,8 @@ namespace {
 
 // A colour of its own for every frame piece, with a transparent pixel in the middle of the edges.
 uint16_t pieceColour(int piece) { return static_cast<uint16_t>(0x0400 * (piece + 1) + 3); }
+
+uint16_t at(const ToolTipGump& t, int x, int y) { return t.frames[0].picture->row(y)[x]; }
 
 class Tooltip : public GumpTest {
 public:
@@ -36,7 +40,6 @@ public:
             addGump(ToolTipGump::kFrameArt + i, p);
         }
     }
-    static uint16_t at(const ToolTipGump& t, int x, int y) { return t.frames[0].picture->row(y)[x]; }
 };
 
 TEST_F(Tooltip, OneShortWordIsMeasuredOnceAndFramed)
@@ -141,6 +144,52 @@ TEST_F(Tooltip, TheDemoInstallShipsTheFrameArt)
     ToolTipGump tip(0, 0, u"fiver");
     EXPECT_NE(at(tip, 0, 0), 0);
     EXPECT_NE(at(tip, 40, 10), 0);
+}
+
+// The client's own UTF-16 fonts: three fonts whose "a" is a 5 x 10 block two rows below the line's
+// top (an advance of 6).
+class TooltipFonts : public GumpTest {
+public:
+    std::vector<uint8_t> font = datagen::encodeUnicodeFont({{u'a', blockGlyph()}});
+    static datagen::UnicodeGlyphBits blockGlyph()
+    {
+        datagen::UnicodeGlyphBits g;
+        g.yOffset = 2;
+        g.width = 5;
+        g.height = 10;
+        g.ink.assign(50, true);
+        return g;
+    }
+    void SetUp() override
+    {
+        GumpTest::SetUp();
+        for (int f = 0; f < kUnicodeFonts; ++f) UnicodeUseFontData(f, UnicodeFontData{font.data(), font.size()});
+    }
+    void TearDown() override
+    {
+        UnicodeFontsUnload();
+        GumpTest::TearDown();
+    }
+};
+
+TEST_F(TooltipFonts, TheTextIsMeasuredAndDrawnWithTheUnicodeFonts)
+{
+    startGumps();
+    config().ToolTipFont = 0;
+    UnicodeSetFont(2);
+    ToolTipGump tip(0, 0, u"aaaaa");  // 30 pixels: measured at 30 (30 / 18 is 1), then at 46
+    EXPECT_EQ(tip.textWidth, 32);
+    EXPECT_EQ(tip.textHeight, 20);
+    EXPECT_EQ(tip.width, 40);
+    EXPECT_EQ(tip.height, 28);
+    EXPECT_EQ(UnicodeGetFont(), 2) << "the font before is selected again";
+    // The first glyph's top-left ink: text area (4, 4), drawn at (1, 1), two rows down.
+    EXPECT_EQ(at(tip, 5, 7), 0x7FFF);
+    EXPECT_EQ(at(tip, 9, 16), 0x7FFF);
+    EXPECT_EQ(at(tip, 10, 16), 1) << "the outline fills the pixel between two glyphs";
+    EXPECT_EQ(at(tip, 11, 16), 0x7FFF) << "the second glyph";
+    EXPECT_EQ(at(tip, 4, 6), 1) << "the outline";
+    EXPECT_EQ(at(tip, 5, 17), 1);
 }
 
 TEST(InspectTooltip, ShowsTheTextAndTheBoxOfANumber)

@@ -2,12 +2,14 @@
 #include "link_fixture.h"
 
 #include "app/services.h"
+#include "base/report.h"
 #include "config/config_hooks.h"
 #include "platform/message_box.h"
 #include "platform/named_lock.h"
 #include "platform/process.h"
 
 #include <algorithm>
+#include <sstream>
 
 namespace translation_test {
 namespace {
@@ -89,32 +91,80 @@ TEST_F(LinkFixture, ServerIsStartedWithItsPortAndTheInstallFolder)
 
 TEST_F(LinkFixture, RepliesAfterAMalformedOneStillArrive)
 {
-    // 1024 bytes without a terminated text come before the first reply.
-    addServer({"--garbage=1024"});
+    // More bytes than any reply can have, without a terminated text, come before the first reply.
+    addServer({"--garbage=" + std::to_string(TranslationReplyReader::kMaxReply)});
     ASSERT_TRUE(startConnected());
     std::vector<Received> got;
     ASSERT_TRUE(LTS::setSourceLanguage("deu"));
     ASSERT_EQ(LTS::translate(nullptr, u"ja", record, &got, 1), 1);
     ASSERT_TRUE(pollUntil([&] { return !got.empty(); })) << serverLog();
     EXPECT_EQ(got[0].text, "[deu>enu] JA");
-    EXPECT_NE(clientLog().find("without the end of its text; 1024 bytes dropped"), std::string::npos) << clientLog();
+    EXPECT_NE(clientLog().find("without the end of its text; " + std::to_string(TranslationReplyReader::kMaxReply) +
+                               " bytes dropped"),
+              std::string::npos)
+        << clientLog();
+}
+
+TEST_F(LinkFixture, LongTextsAreTranslatedAndTheRepliesAfterThemStayInStep)
+{
+    // Replies far longer than one receive (up to the longest text a request takes), each followed
+    // by a short one: every reply reaches its own request.
+    addServer({"--split=3"});
+    ASSERT_TRUE(startConnected());
+    std::vector<Received> got;
+    ASSERT_TRUE(LTS::setSourceLanguage("deu"));
+    std::u16string longest(LTS::kMaxTextUnits, u'a');
+    EXPECT_EQ(LTS::translate(nullptr, std::u16string(700, u'b').c_str(), record, &got, 1), 1);
+    EXPECT_EQ(LTS::translate(nullptr, u"eins", record, &got, 2), 2);
+    EXPECT_EQ(LTS::translate(nullptr, longest.c_str(), record, &got, 3), 3);
+    ASSERT_TRUE(pollUntil([&] { return LTS::openRequests() == 0; })) << serverLog();
+    EXPECT_EQ(LTS::translate(nullptr, u"zwei", record, &got, 4), 4);
+    ASSERT_TRUE(pollUntil([&] { return got.size() == 4; })) << serverLog() << clientLog();
+    EXPECT_EQ(got[0].value, 1u);
+    EXPECT_EQ(got[0].text, "[deu>enu] " + std::string(700, 'B'));
+    EXPECT_EQ(got[1].value, 2u);
+    EXPECT_EQ(got[1].text, "[deu>enu] EINS");
+    EXPECT_EQ(got[2].value, 3u);
+    EXPECT_EQ(got[2].text, "[deu>enu] " + std::string(LTS::kMaxTextUnits, 'A'));
+    EXPECT_EQ(got[3].text, "[deu>enu] ZWEI");
+    // A text longer than a request takes is not sent: the caller shows it as it is.
+    std::u16string tooLong(LTS::kMaxTextUnits + 1, u'c');
+    EXPECT_EQ(LTS::translate(nullptr, tooLong.c_str(), record, &got, 5), -1);
+    EXPECT_EQ(clientLog().find("dropped"), std::string::npos) << clientLog();
 }
 
 TEST_F(LinkFixture, ServerThatNeverAnswersLeavesTheClientResponsive)
 {
     addServer({"--silent"});
     ASSERT_TRUE(startConnected());
+    platform::ManualClock manual(5000);
+    platform::setClock(&manual);
     std::vector<Received> got;
     ASSERT_TRUE(LTS::setSourceLanguage("jpn"));
-    ASSERT_EQ(LTS::translate(nullptr, u"konnichiwa", record, &got, 1), 1);
+    ASSERT_EQ(LTS::translate(u"Ken: ", u"konnichiwa", record, &got, 7), 1);
     ASSERT_TRUE(serverLogHas("request id=1 "));
-    // Every poll returns at once; the request just stays open.
+    // Every poll returns at once; the request stays open until its time is up.
     for (int i = 0; i < 200; ++i) LTS::Packet::update();
+    manual.advance(LTS::kRequestTimeoutMs - 1);
+    LTS::Packet::update();
     EXPECT_TRUE(got.empty());
     EXPECT_EQ(LTS::openRequests(), 1u);
     EXPECT_TRUE(LTS::isConnected());
 
-    // Open requests are bounded: beyond the limit no request is made and the text shows as it is.
+    // Then its callback gets the text untranslated, with its prefix and value.
+    manual.advance(1);
+    LTS::Packet::update();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].value, 7u);
+    EXPECT_EQ(got[0].prefix, "Ken: ");
+    EXPECT_EQ(got[0].text, "konnichiwa");
+    EXPECT_EQ(LTS::openRequests(), 0u);
+    EXPECT_TRUE(LTS::isConnected()) << "the link stays";
+    EXPECT_NE(clientLog().find("1 request(s) had no reply after"), std::string::npos) << clientLog();
+
+    // Open requests are bounded: beyond the limit no request is made and the text shows as it is,
+    // but only until the waiting ones have had their time.
+    got.clear();
     int32_t last = 0;
     while (LTS::openRequests() < LTS::kMaxOpenRequests) {
         last = LTS::translate(nullptr, u"mata", record, &got, 2);
@@ -124,6 +174,66 @@ TEST_F(LinkFixture, ServerThatNeverAnswersLeavesTheClientResponsive)
     EXPECT_EQ(LTS::translate(nullptr, u"mata", record, &got, 2), -1);
     EXPECT_NE(clientLog().find("requests wait for the translation server; this one is not made"), std::string::npos);
     EXPECT_TRUE(serverLogHas("request id=" + std::to_string(last) + " "));
+    manual.advance(LTS::kRequestTimeoutMs);
+    LTS::Packet::update();
+    EXPECT_EQ(got.size(), LTS::kMaxOpenRequests);
+    EXPECT_EQ(LTS::openRequests(), 0u);
+    EXPECT_GT(LTS::translate(nullptr, u"mata", record, &got, 3), 0) << "translation goes on";
+}
+
+TEST_F(LinkFixture, ReplyAfterTheTimeOutIsDropped)
+{
+    addServer({"--delay-ms=300"});
+    ASSERT_TRUE(startConnected());
+    platform::ManualClock manual(5000);
+    platform::setClock(&manual);
+    std::vector<Received> got;
+    ASSERT_TRUE(LTS::setSourceLanguage("deu"));
+    ASSERT_EQ(LTS::translate(nullptr, u"spaet", record, &got, 1), 1);
+    manual.advance(LTS::kRequestTimeoutMs);
+    LTS::Packet::update();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].text, "spaet");
+    ASSERT_TRUE(serverLogHas("reply id=1"));
+    ASSERT_TRUE(pollUntil([] { return LTS::bufferedReplyBytes() == 0 && clientLog().find("reply for id 1") != std::string::npos; }))
+        << clientLog();
+    EXPECT_EQ(got.size(), 1u) << "no second callback";
+}
+
+TEST_F(LinkFixture, RequestsOpenWhenTheServerGoesAreShownUntranslated)
+{
+    addServer({"--silent", "--close-after=2"});
+    ASSERT_TRUE(startConnected());
+    std::vector<Received> got;
+    ASSERT_TRUE(LTS::setSourceLanguage("fra"));
+    ASSERT_EQ(LTS::translate(nullptr, u"un", record, &got, 1), 1);
+    ASSERT_EQ(LTS::translate(u"P: ", u"deux", record, &got, 2), 2);
+    ASSERT_TRUE(pollUntil([] { return !LTS::isConnected(); })) << serverLog();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].text, "un");
+    EXPECT_EQ(got[1].text, "deux");
+    EXPECT_EQ(got[1].prefix, "P: ");
+    EXPECT_EQ(LTS::openRequests(), 0u);
+}
+
+TEST_F(LinkFixture, StartedServerHoldsNoneOfTheClientsFiles)
+{
+    // The client's log is open (this process writes it) when the link starts the server: the server
+    // must start with nothing but its standard descriptors.
+    addServer({"--log-fds"});
+    ZQReport::message("LinkFixture: the report log is open.\n");
+    ASSERT_TRUE(startConnected());
+    ASSERT_TRUE(serverLogHas("accepted"));
+    std::string log = serverLog();
+    std::vector<std::string> extra;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("fd ", 0) != 0) continue;
+        int fd = std::atoi(line.c_str() + 3);
+        if (fd > 2) extra.push_back(line);
+    }
+    EXPECT_TRUE(extra.empty()) << log;
+    EXPECT_NE(log.find("fd 0 -> "), std::string::npos) << log;
 }
 
 TEST_F(LinkFixture, ServerClosingTheLinkTurnsTranslationOff)

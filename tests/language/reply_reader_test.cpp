@@ -74,28 +74,44 @@ TEST(TranslationReplyReader, ZeroBytesThatAreNotAZeroUnitDoNotEndTheText)
     EXPECT_EQ(out.text, text);
 }
 
-TEST(TranslationReplyReader, LongestReplyFitsAndALongerOneIsDropped)
+TEST(TranslationReplyReader, RepliesLongerThanOneReceiveKeepTheStreamInStep)
 {
-    // 12 header bytes + 505 units + the zero unit = 1024 bytes.
-    std::u16string longest(505, u'x');
-    std::vector<uint8_t> ok = transerv::encodeReply(2, longest);
-    ASSERT_EQ(ok.size(), Reader::kMaxReply);
-    std::u16string tooLong(506, u'y');
-    std::vector<uint8_t> bad = transerv::encodeReply(3, tooLong);  // 1026 bytes
-    // The first 1024 bytes of the longer one hold no terminator: they are dropped, and the 2 bytes
-    // left (its terminator) wait as the start of whatever comes next.
+    // Replies of well over 1024 bytes (a request may carry some 32 K characters), then short ones:
+    // every reply keeps its own id and text, in whatever pieces the stream comes.
+    std::u16string longText(3000, u'x'), longest((Reader::kMaxReply - Reader::kHeaderSize - 2) / 2, u'z');
+    std::vector<uint8_t> longest_reply = transerv::encodeReply(4, longest);
+    ASSERT_EQ(longest_reply.size(), Reader::kMaxReply);
+    std::vector<uint8_t> stream = concat({transerv::encodeReply(1, longText), transerv::encodeReply(2, u"kurz"),
+                                          longest_reply, transerv::encodeReply(5, u"ende")});
+    for (size_t step : {size_t{1000}, size_t{1024}, size_t{4097}, stream.size()}) {
+        Reader reader;
+        EXPECT_EQ(readAll(stream, step, reader),
+                  (std::vector<std::string>{"1:" + std::string(3000, 'x'), "2:kurz",
+                                            "4:" + std::string(longest.size(), 'z'), "5:ende"}))
+            << "pieces of " << step;
+        EXPECT_EQ(reader.buffered(), 0u);
+    }
+}
+
+TEST(TranslationReplyReader, ReplyLongerThanAnyRequestCanGiveIsDropped)
+{
+    // One unit more than the longest reply: its first kMaxReply bytes hold no terminator and are
+    // dropped; the 2 bytes left (its terminator) wait as the start of whatever comes next.
+    std::u16string tooLong((Reader::kMaxReply - Reader::kHeaderSize) / 2, u'y');
+    std::vector<uint8_t> bad = transerv::encodeReply(3, tooLong);
+    ASSERT_EQ(bad.size(), Reader::kMaxReply + 2);
     Reader reader;
-    std::vector<std::string> got = readAll(concat({ok, bad}), 100, reader);
-    EXPECT_EQ(got, (std::vector<std::string>{"2:" + std::string(505, 'x'), "malformed"}));
+    std::vector<std::string> got = readAll(bad, 1000, reader);
+    EXPECT_EQ(got, (std::vector<std::string>{"malformed"}));
     EXPECT_EQ(reader.buffered(), 2u);
 }
 
 TEST(TranslationReplyReader, EndlessTextIsDroppedInBoundedPieces)
 {
-    std::vector<uint8_t> junk(5000, 0x41);
+    std::vector<uint8_t> junk(Reader::kMaxReply * 3 + 500, 0x41);
     Reader reader;
-    std::vector<std::string> got = readAll(junk, 700, reader);
-    EXPECT_EQ(got, std::vector<std::string>(4, "malformed"));
+    std::vector<std::string> got = readAll(junk, 7000, reader);
+    EXPECT_EQ(got, std::vector<std::string>(3, "malformed"));
     EXPECT_LT(reader.buffered(), Reader::kMaxReply);
 }
 

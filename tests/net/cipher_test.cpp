@@ -4,6 +4,11 @@
 #include "net_test_util.h"
 #include "shard/shard_protocol.h"
 
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include <openssl/blowfish.h>
+
+#include <algorithm>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -157,17 +162,67 @@ TEST(GameStream, ShardDeciphersAcrossPiecesAndSwitches)
     EXPECT_EQ(d.switches(), static_cast<int>((plain.size() - 1) / 37));
 }
 
+// What OpenSSL's own CFB64 makes of the bytes under key `index` with the IV record of the first
+// table (first == true) or the second, in one call: the reference the cipher must match.
+Bytes opensslCfb64(const NetKeyMaterial& k, int index, bool first, const Bytes& plain)
+{
+    BF_KEY key;
+    BF_set_key(&key, kGameStreamKeyBytes, k.keys[index]);
+    uint8_t iv[8];
+    std::memcpy(iv, first ? k.firstIv[index] : k.secondIv[index], sizeof iv);
+    int position = 0;
+    Bytes out(plain.size());
+    BF_cfb64_encrypt(plain.data(), out.data(), static_cast<long>(plain.size()), &key, iv, &position, BF_ENCRYPT);
+    return out;
+}
+
 TEST(GameStream, TwoCiphersStartAlike)
 {
     nettest::installTestKeys(2, 50);
     GameStreamCipher a, b;
     const NetKeyMaterial* k = NetKeys::current();
-    a.Init(true, static_cast<int>(k->firstKey));
-    b.Init(true, static_cast<int>(k->firstKey));
-    Bytes x(20, 1), y(20, 1);
+    const int first = static_cast<int>(k->firstKey);
+    a.Init(true, first);
+    b.Init(true, first);
+    Bytes plain(20, 1);
+    Bytes x = plain, y = plain;
     a.Encrypt(x.data(), x.data(), x.size());
     b.Encrypt(y.data(), y.data(), y.size());
-    EXPECT_EQ(x, y);
+    // Both are the stream OpenSSL makes under key F with record F of the first IV table.
+    Bytes expected = opensslCfb64(*k, first, true, plain);
+    ASSERT_NE(expected, plain);
+    EXPECT_EQ(x, expected);
+    EXPECT_EQ(y, expected);
+}
+
+TEST(GameStream, MatchesOpensslCfb64InPiecesOfEverySize)
+{
+    // Whole blocks, block remainders and calls that begin and end inside a block, one stream.
+    nettest::installTestKeys(4, 1 << 20);
+    const NetKeyMaterial* k = NetKeys::current();
+    std::mt19937 rng(9);
+    Bytes plain(3000);
+    for (auto& v : plain) v = static_cast<uint8_t>(rng());
+    for (bool firstTable : {true, false}) {
+        for (int index : {0, 7, kGameStreamKeys - 1}) {
+            Bytes expected = opensslCfb64(*k, index, firstTable, plain);
+            GameStreamCipher c;
+            c.Init(firstTable, index);
+            Bytes got(plain.size());
+            for (size_t at = 0; at < plain.size();) {
+                size_t n = std::min<size_t>(plain.size() - at, rng() % 21);
+                ASSERT_EQ(c.Encrypt(plain.data() + at, got.data() + at, n), 1);
+                at += n;
+            }
+            EXPECT_EQ(got, expected) << "key " << index << (firstTable ? " first" : " second") << " table";
+            // In place, in one call.
+            GameStreamCipher inPlace;
+            inPlace.Init(firstTable, index);
+            Bytes same = plain;
+            inPlace.Encrypt(same.data(), same.data(), same.size());
+            EXPECT_EQ(same, expected);
+        }
+    }
 }
 
 TEST(GameStream, WithoutKeysNothingIsEnciphered)

@@ -120,6 +120,33 @@ TEST(Framing, GroupDeliversItsMessagesWhenItEnds)
     EXPECT_FALSE(path.holding());
 }
 
+TEST(Framing, BigGroupOfOneByteMessagesGrowsItsListGeometrically)
+{
+    // A whole buffer's group: start, 65532 one-byte messages, end, arriving a piece at a time. The
+    // held list must grow by doubling (a fixed step copies it ~4000 times: quadratic time).
+    const uint32_t count = ReceivePath::kBufferSize - 4;
+    Bytes group = hex("33 01");
+    group.insert(group.end(), count, 0x29);
+    group.insert(group.end(), {0x33, 0x00});
+    ReceivePath path;
+    RecordingSink sink;
+    std::vector<uint32_t> capacities;
+    for (size_t at = 0; at < group.size(); at += 509) {
+        Bytes piece(group.begin() + static_cast<long>(at),
+                    group.begin() + static_cast<long>(std::min(group.size(), at + 509)));
+        feedAndProcess(path, piece, false, sink);
+        if (capacities.empty() || capacities.back() != path.heldCapacity()) capacities.push_back(path.heldCapacity());
+    }
+    ASSERT_EQ(sink.packets.size(), count);
+    EXPECT_EQ(sink.packets.front(), hex("29"));
+    EXPECT_FALSE(path.holding());
+    EXPECT_LE(capacities.size(), 20u) << "the held list grew " << capacities.size() << " times";
+    // A second group reuses the room.
+    uint32_t room = path.heldCapacity();
+    feedAndProcess(path, hex("33 01 29 29 33 00"), false, sink);
+    EXPECT_EQ(path.heldCapacity(), room);
+}
+
 TEST(Framing, CompressedGroupAcrossReads)
 {
     Bytes wire;

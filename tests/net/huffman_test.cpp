@@ -3,7 +3,9 @@
 #include "net_test_util.h"
 #include "shard/shard_protocol.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <random>
 
 using nettest::Bytes;
 using nettest::hex;
@@ -98,6 +100,41 @@ TEST(Huffman, FullOutputStopsAndKeepsTheRest)
     HuffmanDecodeResult r2 = huffmanDecode(rest.data(), rest.size(), r.bitPosition, more.data(), more.size());
     EXPECT_EQ(r2.produced, 60u);
     EXPECT_EQ(Bytes(more.begin(), more.begin() + 60), Bytes(60, 0x41));
+}
+
+TEST(Huffman, ResumesExactlyWhateverTheReadsAndTheRoom)
+{
+    // Messages of mixed bytes (many zeros, whose 2-bit codes pair up in one look-up), each with its
+    // end code, decoded in reads of random sizes into output room of random sizes (odd ones
+    // included), always resuming where the last call stopped.
+    std::mt19937 rng(21);
+    Bytes plain, wire;
+    for (int m = 0; m < 200; ++m) {
+        Bytes message(1 + rng() % 40);
+        for (auto& b : message) b = rng() % 3 == 0 ? static_cast<uint8_t>(rng()) : 0;
+        plain.insert(plain.end(), message.begin(), message.end());
+        Bytes c = shard::huffmanEncode(message);
+        wire.insert(wire.end(), c.begin(), c.end());
+    }
+    for (int round = 0; round < 50; ++round) {
+        Bytes pending, out;
+        uint8_t bit = 0;
+        size_t fed = 0;
+        while (out.size() < plain.size()) {
+            size_t n = std::min<size_t>(wire.size() - fed, rng() % 24);
+            pending.insert(pending.end(), wire.begin() + static_cast<long>(fed), wire.begin() + static_cast<long>(fed + n));
+            fed += n;
+            Bytes room(rng() % 9);
+            HuffmanDecodeResult r = huffmanDecode(pending.data(), pending.size(), bit, room.data(), room.size());
+            ASSERT_LE(r.produced, room.size());
+            out.insert(out.end(), room.begin(), room.begin() + static_cast<long>(r.produced));
+            pending.erase(pending.begin(), pending.begin() + static_cast<long>(r.bytesConsumed));
+            bit = r.bitPosition;
+            ASSERT_LE(out.size(), plain.size());
+            ASSERT_TRUE(std::equal(out.begin(), out.end(), plain.begin())) << "round " << round;
+        }
+        EXPECT_EQ(out, plain);
+    }
 }
 
 }  // namespace

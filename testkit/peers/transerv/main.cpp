@@ -17,6 +17,7 @@
 //   --close-after=N     close the connection once N requests came (and were answered)
 //   --no-listen         hold the lock but never listen
 //   --ignore-term       ignore SIGTERM (a server that does not end when asked)
+//   --log-fds           at start, log every descriptor it was started with ("fd N -> target")
 #include "peers/transerv/transerv_wire.h"
 
 #include "base/unicode.h"
@@ -32,6 +33,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <dirent.h>
 #include <unistd.h>
 #include <vector>
 
@@ -56,6 +58,7 @@ struct Options {
     int closeAfter = 0;
     bool noListen = false;
     bool ignoreTerm = false;
+    bool logFds = false;
 };
 
 Options g_options;
@@ -97,8 +100,26 @@ bool applyOption(const std::string& a)
     else if (a == "--silent") g_options.silent = true;
     else if (a == "--no-listen") g_options.noListen = true;
     else if (a == "--ignore-term") g_options.ignoreTerm = true;
+    else if (a == "--log-fds") g_options.logFds = true;
     else return false;
     return true;
+}
+
+// Every open descriptor but the log's own and the one that lists them, with what it refers to.
+void logDescriptors()
+{
+    DIR* dir = ::opendir("/proc/self/fd");
+    if (!dir) return;
+    int own = g_log ? ::fileno(g_log) : -1;
+    while (dirent* e = ::readdir(dir)) {
+        if (e->d_name[0] == '.') continue;
+        int fd = std::atoi(e->d_name);
+        if (fd == ::dirfd(dir) || fd == own) continue;
+        char target[512] = {};
+        ssize_t n = ::readlink((std::string("/proc/self/fd/") + e->d_name).c_str(), target, sizeof target - 1);
+        logLine("fd %d -> %s", fd, n > 0 ? target : "?");
+    }
+    ::closedir(dir);
 }
 
 uint64_t nowMs()
@@ -217,8 +238,9 @@ int main(int argc, char** argv)
         return 2;
     }
     if (g_options.ignoreTerm) std::signal(SIGTERM, SIG_IGN);
-    if (!g_options.log.empty()) g_log = std::fopen(g_options.log.c_str(), "a");
+    if (!g_options.log.empty()) g_log = std::fopen(g_options.log.c_str(), "ae");
     logLine("start pid=%d port=%d dir=%s", static_cast<int>(::getpid()), g_options.port, g_options.dir.c_str());
+    if (g_options.logFds) logDescriptors();
 
     // The lock comes before the port: a client that sees it held knows a server is there.
     std::unique_ptr<platform::NamedLock> lock = platform::NamedLock::tryAcquire(kLockName);

@@ -1,0 +1,458 @@
+// The world object classes: CObj (statics) and CPreviewObj, CDynamicObj (server items) and CMapObj,
+// CContainerObj and CCorpse, CMobile and CPlayerMobile, with their fields, virtual operations,
+// pools, release and destructor cascades, overhead texts, animation and death state.
+#pragma once
+
+#include "world/drawitem.h"
+
+#include <cstdint>
+#include <string>
+
+class CGump;       // a window of the gump framework (watchers, contents windows, trade, effects)
+class CMulti;      // the multi of a multi item
+struct ActionSequence;  // an action sequence being recorded or played
+struct ObjText;    // one overhead text (below)
+
+class CObj;
+class CDynamicObj;
+class CContainerObj;
+class CMobile;
+class CPlayerMobile;
+
+template <class T>
+struct ListLinks {
+    T* next = nullptr;
+    T* prev = nullptr;
+};
+
+// Tile flags the objects read (the tile data's bit values).
+namespace TileFlag {
+constexpr uint32_t Background = 0x1;
+constexpr uint32_t Translucent = 0x8;
+constexpr uint32_t Blocks = 0x40;
+constexpr uint32_t Surface = 0x200;
+constexpr uint32_t StairLike = 0x400;
+constexpr uint32_t Stackable = 0x800;
+constexpr uint32_t ArticleA = 0x4000;
+constexpr uint32_t ArticleAn = 0x8000;
+constexpr uint32_t NeverDrawn = 0x10000;
+constexpr uint32_t Foliage = 0x20000;
+constexpr uint32_t PartialHue = 0x40000;
+constexpr uint32_t MapItem = 0x100000;
+constexpr uint32_t Container = 0x200000;
+constexpr uint32_t LightSource = 0x800000;
+constexpr uint32_t Animated = 0x1000000;
+constexpr uint32_t Roof = 0x10000000;
+constexpr uint32_t GhostPassable = 0x20000000;
+}  // namespace TileFlag
+
+// Status flags of server objects.
+namespace StatusFlag {
+constexpr uint8_t Hidden = 0x80;
+constexpr uint8_t WarMode = 0x40;
+constexpr uint8_t Movable = 0x20;
+}  // namespace StatusFlag
+
+constexpr int kMobileLayers = 30;
+constexpr int kCorpseLayers = 26;
+constexpr int kMountLayer = 25;
+constexpr int kWalkKeySlots = 5;
+constexpr uint32_t kItemSerialBit = 0x40000000;
+constexpr uint32_t kDeadSerialBit = 0x80000000;
+
+// One overhead text of an object, chained newest to oldest. `bark` is the text manager's own
+// record of the shown text; the object only keeps the chain and the speech type.
+struct ObjText {
+    ObjText* older = nullptr;
+    ObjText* newer = nullptr;
+    void* bark = nullptr;
+    int speechType = 0;
+};
+
+// Hue h with bits 0..13 zero keeps only bit 15; bits 0..13 of 3000 or more become 1 (bits 14 and 15
+// kept); any other hue stays. Every hue from the server passes here before it is stored.
+uint16_t NormalizeHue(uint16_t hue);
+
+bool IsFleshArtId(int id);
+bool IsBloodArtId(int id);
+bool IsScrollArtId(int id);
+bool IsGoldArtId(int id);
+// The item graphics that always give light, whatever their tile flags.
+bool IsFixedLightGraphic(int id);
+
+class CObj : public CDrawItem {
+public:
+    // A static object (map statics and multi pieces; pooled ones come from NewStaticObj).
+    CObj();
+    ~CObj() override;
+
+    // Slots 1-21 (CDrawItem's).
+    void Release() override;
+    void CalcBounds() override;
+    bool IsObject() const override { return true; }
+    bool IsDynamic() const override { return false; }
+    uint32_t GetTileFlags() const override;
+    int GetTopZ() const override;
+    void RemoveFromWorld() override;
+
+    // Slots 22-33.
+    virtual bool IsCorpse() const { return false; }
+    virtual bool IsEquippedOnContainerMobile() const { return false; }
+    virtual bool IsMovable() const { return false; }
+    virtual bool IsMapObj() const { return false; }
+    virtual bool IsSpellbook() const { return false; }
+    virtual bool IsMultiComponent() const { return (objFlags & 1) != 0; }
+    virtual void SetMultiComponent(bool on);
+    virtual int GetHeight() const;
+    virtual int GetHeldLightImage() const;
+    virtual int GetArt() const;  // the art id, or -1 for none
+    virtual bool IsPile() const;
+    virtual bool IsGold() const { return graphic == 654 || graphic == 3821; }
+
+    // (graphic + graphicIncrement) kept inside the tile tables: the graphic shown and looked up.
+    int DisplayedGraphic() const { return (graphic + graphicIncrement) & 0x3FFF; }
+    void SetGraphic(int g) { graphic = static_cast<uint16_t>(g & 0x3FFF); }
+    // The tile data name of the displayed graphic, plural for a stackable pile of more than one.
+    const char* GetName() const;
+    // True when `other` is reached by following container links from this object.
+    bool IsInside(const CObj* other) const;
+    bool IsFleshArt() const { return IsFleshArtId(DisplayedGraphic()); }
+    bool IsBloodArt() const { return IsBloodArtId(DisplayedGraphic()); }
+    bool IsLightSource() const;
+
+    // Placement (the inverse of RemoveFromWorld): the world list at (x, y, z), a container's
+    // contents, or a mobile's layer slot.
+    void AddToWorld(int x, int y, int z);
+    void AddToContainer(CContainerObj* container, int x, int y, int z);
+    void SetEquipLayer(CMobile* mobile, int layer);
+
+    // Overhead texts (only texts of speech type 0 are deleted by these).
+    void AddText(const char* text, uint16_t hueValue, int font, CGump* parent, int speechType);
+    void SetText(const char* text, uint16_t hueValue, int font, CGump* parent);
+    void TrimTexts();
+    void ClearTexts();
+    void DeleteAllTexts();
+    // The text manager reports a text whose bark went away by itself.
+    void ForgetText(void* bark);
+    int TextCount(int speechType = -1) const;
+    // Raised while an object deletes its texts, so that a deleted bark does not re-stack the rest.
+    static bool deletingTexts;
+
+    void SetStatusFlags(uint8_t flags);
+
+    uint16_t graphic = 0;
+    int8_t graphicIncrement = 0;
+    uint16_t amount = 0;
+    uint16_t hue = 0;
+    ListLinks<CObj> worldLinks;  // the world list, or the contents list of the holding container
+    ListLinks<CObj> lightLinks;
+    ListLinks<CObj> animLinks;
+    ListLinks<CObj> foliageLinks;
+    ListLinks<CObj> multiLinks;
+    ObjText* texts = nullptr;  // newest first
+    uint8_t detached = 1;
+    uint8_t inLightList = 0;
+    uint8_t lightByte = 0;  // light image; a mobile's direction; a corpse's direction (+ bit 7)
+    int32_t foliageCache = 0;
+    uint32_t objFlags = 0;  // bit 0: multi component
+
+    // Called once by the first Release or destructor of the object: tells every observer that the
+    // object leaves, so that no reference to it survives (objectGone, world_hooks.h).
+    void AnnounceGone();
+
+    // The static fields of a fresh object (NewStaticObj).
+    void InitStatic(int graphicValue);
+
+protected:
+    int32_t SortPriority() const override;
+    // Unlinks the object from the animated, light and foliage lists it is in.
+    void LeaveSideLists();
+    // The contents-or-world unlinking shared by both RemoveFromWorld variants.
+    void UnlinkFromWorldOrContainer();
+    void UnlinkFromMultiList();
+    void JoinWorldSideLists();
+
+private:
+    void DeleteText(ObjText* text);
+    bool m_goneAnnounced = false;
+};
+
+// A placement preview object: a static, linked into the preview list, put into the world at (x, y).
+class CPreviewObj : public CObj {
+public:
+    CPreviewObj(int graphicValue, int x, int y);
+    ~CPreviewObj() override;
+    void Release() override;
+
+    ListLinks<CPreviewObj> previewLinks;
+};
+
+class CDynamicObj : public CObj {
+public:
+    CDynamicObj();
+    // Made with new (containers, map items, corpses, mobiles): the dynamic set-up with the serial.
+    CDynamicObj(uint32_t serialValue, int graphicValue, int increment, bool listed);
+    ~CDynamicObj() override;
+
+    void Release() override;
+    bool IsDynamic() const override { return true; }
+    void RemoveFromWorld() override;
+    bool IsEquippedOnContainerMobile() const override;
+    bool IsMovable() const override;
+    // Slot 34: the screen position of the object (centre of its bounds).
+    virtual void GetScreenPos(int32_t& x, int32_t& y) const;
+
+    // The dynamic fields of a fresh pooled object (NewDynamicObj).
+    void InitDynamic(uint32_t serialValue, int graphicValue, int increment);
+    CContainerObj* ContainerObj() const { return container; }
+
+    uint32_t serial = 0;
+    CContainerObj* container = nullptr;
+    ListLinks<CDynamicObj> dynLinks;
+    CGump* watchers[2] = {nullptr, nullptr};
+    CGump* stackGump = nullptr;
+    CMulti* multi = nullptr;
+    uint8_t statusFlags = 0;
+    uint8_t layer = 0;
+    int32_t personalLight = 0;
+    std::string name;  // a vendor's description of the item
+    int32_t price = 0;
+
+protected:
+    // What the pooled release and the destructor share: the name and multi freed, the object out of
+    // the world, out of the dynamic list, its texts deleted.
+    void TearDownDynamic();
+};
+
+class CMapObj : public CDynamicObj {
+public:
+    struct Pin {
+        int16_t x = 0;
+        int16_t y = 0;
+        Pin* next = nullptr;
+    };
+
+    CMapObj(uint32_t serialValue, int graphicValue, int increment, bool listed);
+    ~CMapObj() override;
+    void Release() override { delete this; }
+    bool IsMapObj() const override { return true; }
+
+    // Edits the pin list: 1 append, 2 insert at index, 3 move the pin at index, 4 remove the pin at
+    // index, 5 remove every pin; see the .cpp for the results.
+    int EditPins(int operation, int index, int x, int y);
+
+    Pin* pins = nullptr;
+    int32_t pinCount = 0;
+    CGump* mapGump = nullptr;
+
+private:
+    void FreePins();
+};
+
+class CContainerObj : public CDynamicObj {
+public:
+    CContainerObj(uint32_t serialValue, int graphicValue, int increment, bool listed);
+    ~CContainerObj() override;
+
+    void Release() override { delete this; }
+    bool IsContainer() const override { return true; }
+    bool IsSpellbook() const override { return graphic == 3834 || graphic == 3643; }
+
+    // Releases every object of the contents (each release takes it out of the list).
+    void ReleaseChildren();
+    // Releases every band of the chain.
+    void ReleaseBands();
+
+    CDynamicObj* contents = nullptr;
+    CGump* contentsGump = nullptr;
+    CBigMobComponent* bigMobComponents = nullptr;
+    int32_t groundLine = 0;  // world pixel y of the foot point
+    int32_t bandShift = 0;   // whole 44-pixel steps the sprite reaches right of its tile
+
+protected:
+    // The ground point the sprite is drawn from: sx = X + 1, gy = Y + 20 (minus movement offsets
+    // for mobiles).
+    virtual void GroundPoint(int32_t& sx, int32_t& gy) const;
+    // Bounds from the sprite (worldHooks().spriteBounds, else point bounds), the ground line and the
+    // band shift.
+    void CalcSpriteBounds();
+    // The insertion of corpses and mobiles: their own cell, the adjusted cell, the shift, the walk
+    // without the land rule, the bands.
+    void InsertSprite(int cellX, int cellY, bool withBands);
+    // Removal with the head cell (cx, cy) before the shift.
+    void RemoveSprite(int cellX, int cellY, const char* mismatchWarning);
+
+public:
+    // A sprite reaching further below its ground line than this many bands is cut there.
+    static constexpr int kMaxBands = 32;
+};
+
+class CCorpse : public CContainerObj {
+public:
+    CCorpse(uint32_t serialValue, int graphicValue);
+    ~CCorpse() override;
+
+    void CalcBounds() override { CalcSpriteBounds(); }
+    void AddToDrawList() override;
+    void RemoveFromDrawList() override;
+    uint32_t GetTileFlags() const override { return 0; }
+    bool IsCorpse() const override { return true; }
+    int GetHeight() const override { return 6; }
+
+    // Stores the serial of the item the dead wore on `layer`; a layer outside 0..25 has no slot and
+    // is refused (false).
+    bool SetEquipmentSerial(int layer, uint32_t itemSerial);
+
+    uint32_t equipment[kCorpseLayers] = {};  // serial of the item the dead wore on each layer
+
+protected:
+    int32_t SortPriority() const override { return locZ + 1; }
+};
+
+// A position queued from the server for a mobile.
+struct MoveQueueEntry {
+    int16_t x = 0;
+    int16_t y = 0;
+    int16_t z = 0;
+    uint16_t body = 0;
+    uint8_t direction = 0;  // 0..7, bit 7 running
+    uint8_t statusFlags = 0;
+};
+
+class CMobile : public CContainerObj {
+public:
+    CMobile();
+    CMobile(uint32_t serialValue, int body, int increment);
+    ~CMobile() override;
+
+    void CalcBounds() override { CalcSpriteBounds(); }
+    void AddToDrawList() override;
+    void RemoveFromDrawList() override;
+    bool IsMobile() const override { return true; }
+    uint32_t GetTileFlags() const override { return 0; }
+    bool IsMovable() const override { return false; }
+    int GetHeight() const override { return 15; }
+    int GetHeldLightImage() const override { return 1; }
+    int GetArt() const override;
+
+    // Slots 35-43.
+    virtual void GetFrameBounds(Rect& out) const { out = bounds(); }
+    virtual bool HitTestSeated(int32_t x, int32_t y) const;
+    virtual int GetAnimFrame() const { return animating ? animFrame : -1; }
+    virtual void UpdateDrawZ() { drawZ = locZ; }
+    virtual bool IsGhost() const { return graphic == 402 || graphic == 403; }
+    virtual void PlayStepSound();
+    virtual void SetNotoriety(int value);
+    virtual bool IsNotInnocent() const;
+    virtual bool IsNotHostile() const;
+
+    int Direction() const { return lightByte & 7; }
+    // The footstep sound the action and frame being shown call for (0 for none); PlayStepSound
+    // plays it while the option Footsteps is on.
+    int StepSoundId() const;
+    void Animate(int action, int frameCount, int delay, int repeatCount, bool backward, bool reverseAtEnd);
+    void StopAnimation();
+    void Die(uint32_t corpseSerial, int fallKind);
+    int GetNotoriety() const;
+    void SetPersonalLight(int level);
+    int MovesPerTile() const;
+    // While listed: invalidates the light area of every light source on the first 26 layers, and the
+    // circle of transparency's rectangle for the player.
+    void InvalidateLights() const;
+
+    ListLinks<CMobile> mobileLinks;
+    CDynamicObj* layers[kMobileLayers] = {};
+    int32_t stepFramesLeft = 0;
+    int32_t walkFrame = 0;
+    int32_t running = 0;
+    int32_t standing = 0;
+    uint32_t lastMoveTime = 0;
+    int32_t warMode = 0;
+    MoveQueueEntry moveQueue[4];
+    int16_t stepStartX = 0;
+    int16_t stepStartY = 0;
+    int16_t stepStartZ = 0;
+    int32_t moveQueueCount = 0;
+    int32_t pixelOffsetX = 0;
+    int32_t pixelOffsetY = 0;
+    int32_t drawZ = 0;
+    int32_t mounted = 0;
+    int32_t falling = 0;
+    int32_t fallHeight = 0;
+    int32_t handsFull = 0;
+    int32_t animating = 0;
+    int16_t animFrame = 0;
+    int16_t animFrameCount = 0;
+    int16_t animAction = 0;
+    int16_t animDelayCounter = 0;
+    int16_t animDelay = 0;
+    int16_t animBackward = 0;
+    int16_t animReverseAtEnd = 0;
+    int16_t animRepeatCount = 0;
+    int16_t animRepeatCounter = 0;
+    int32_t flagged = 0;
+    CGump* attachedEffects = nullptr;
+    ActionSequence* sequence = nullptr;
+    int32_t effectMarginX = 0;
+    int32_t effectMarginY = 0;
+    int32_t animSlot = -1;
+    CGump* tradeGump = nullptr;
+    int32_t notoriety = 0;
+
+protected:
+    int32_t SortPriority() const override { return locZ + (GetHeight() > 0 ? 1 : 0); }
+    void GroundPoint(int32_t& sx, int32_t& gy) const override;
+    // The cell the mobile is filed in before the band shift (its step adjustment).
+    virtual void DrawCell(int& cellX, int& cellY) const;
+    // The frame counter and running state of the movement shown (the player's come from walking).
+    virtual void WalkState(int& frameCounter, bool& isRunning) const;
+private:
+    void InitMobile();
+};
+
+class CPlayerMobile : public CMobile {
+public:
+    CPlayerMobile(uint32_t serialValue, int body, int increment);
+    ~CPlayerMobile() override;
+
+    // The player's draw-list rules are the mobile's, with its own cell adjustment (DrawCell).
+    bool IsPlayer() const override { return true; }
+    void SetNotoriety(int value) override;
+    bool IsNotInnocent() const override { return true; }
+    bool IsNotHostile() const override { return true; }
+
+    // Walk keys: 0 marks an empty slot.
+    int AddWalkKey(uint32_t key);
+    int SetWalkKey(uint32_t key, int index);
+    uint32_t TakeWalkKey();
+
+    int32_t attributes[3][2] = {};
+    int32_t lastStrength = -1;
+    int32_t lastDexterity = -1;
+    int32_t lastIntelligence = -1;
+    int32_t following = 0;
+    uint32_t followSerial = 0;
+    uint32_t walkKeys[kWalkKeySlots] = {};
+
+protected:
+    void GroundPoint(int32_t& sx, int32_t& gy) const override;
+    void DrawCell(int& cellX, int& cellY) const override;
+    void WalkState(int& frameCounter, bool& isRunning) const override;
+};
+
+// Pooled objects (blocks of 512 statics and 64 dynamic objects); null when a block cannot be
+// allocated. NewStaticObj passes the graphic through the season substitution of items.
+CObj* NewStaticObj(int graphicValue);
+CDynamicObj* NewDynamicObj(uint32_t serialValue, int graphicValue, int increment);
+
+struct ObjPoolCounts {
+    int inUse = 0;
+    int everAllocated = 0;
+    int free = 0;
+};
+ObjPoolCounts staticPoolCounts();
+ObjPoolCounts dynamicPoolCounts();
+
+// Read once the first notoriety of 100 or more has been read: the game view's attack confirmation
+// then uses its second wording for the rest of the run.
+extern bool g_notorietyAbove100Seen;
