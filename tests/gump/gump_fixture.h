@@ -206,6 +206,8 @@ public:
 
     void TearDown() override
     {
+        // What is left dies after the test's own variables: it must not report to them.
+        forgetTestActions(CGumpManager::head());
         CGumpManager::shutdown();
         deleteAllConnections();
         setTooltipText(nullptr);
@@ -214,6 +216,18 @@ public:
         platform::setClock(nullptr);
         platform::shutdown();
         gfxtest::GfxDataTest::TearDown();
+    }
+
+    static void forgetTestActions(CGump* first)
+    {
+        for (CGump* g = first; g; g = g->next) {
+            if (g->debugName && std::string(g->debugName) == "test gump") {
+                auto* t = static_cast<TestGump*>(g);
+                t->deleted = nullptr;
+                t->onDelete = nullptr;
+            }
+            forgetTestActions(g->firstChild);
+        }
     }
 
     // Data files, the manager, the window and a screen of w x h.
