@@ -143,6 +143,8 @@ std::vector<std::string> startupSectionNames()
     return names;
 }
 
+std::vector<std::string> onDemandSectionNames() { return {"gt_4000", "tooltips"}; }
+
 bool writeLanguageFiles(const std::string& dir, const std::vector<std::string>& codes)
 {
     std::string folder = dir + "/language";
@@ -150,7 +152,9 @@ bool writeLanguageFiles(const std::string& dir, const std::vector<std::string>& 
     std::filesystem::create_directories(folder, ec);
     if (!writeFile(folder + "/langcode.iff", langCodeIff(standardLanguageCodes()))) return false;
     for (const std::string& code : codes) {
-        for (const std::string& name : startupSectionNames()) {
+        std::vector<std::string> names = startupSectionNames();
+        for (const std::string& name : onDemandSectionNames()) names.push_back(name);
+        for (const std::string& name : names) {
             SectionFile s;
             s.code = code;
             s.name = name;
