@@ -62,8 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     credits.Draw();
 
     IntRing ring = credits.songs();
-    int sum = ring.Current();
-    for (int i = 0; i < ring.count(); ++i) sum += ring.Next();
-    g_sink = sum + credits.screen()[0];
+    // Song numbers are any the file names (the music manager refuses the bad ones): sum unsigned.
+    uint32_t sum = static_cast<uint32_t>(ring.Current());
+    for (int i = 0; i < ring.count(); ++i) sum += static_cast<uint32_t>(ring.Next());
+    g_sink = static_cast<int>(sum + credits.screen()[0]);
     return 0;
 }
