@@ -215,13 +215,7 @@ void CApp::ResetWorld()
         if (*call) (*call)();
 }
 
-void CApp::ClearScreenBuffer()
-{
-    ScreenSurfaces& s = screenSurfaces();
-    if (!s.backBuffer) return;
-    size_t pixels = static_cast<size_t>(s.backBufferWidth) * static_cast<size_t>(s.backBufferHeight);
-    std::fill(s.backBuffer, s.backBuffer + pixels, uint16_t{0});
-}
+void CApp::ClearScreenBuffer() { ClearBackBuffer(); }
 
 void CApp::ClearScrolledBuffer()
 {

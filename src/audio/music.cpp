@@ -203,9 +203,14 @@ void MusicManager::PlayNextSong()
     }
 }
 
+bool MusicManager::IsSongEnd(uint32_t status, uint32_t serial) const
+{
+    return status == platform::kMusicNotifySuccessful && m_player && serial == m_player->playSerial();
+}
+
 void MusicManager::OnSequencerNotify(uint32_t status, uint32_t serial)
 {
-    if (status != platform::kMusicNotifySuccessful || !m_player || serial != m_player->playSerial()) return;
+    if (!IsSongEnd(status, serial)) return;
     if (m_fading || songPlaying()) return;  // a fade in progress starts its own song
     // The song ended by itself; the finished device is closed so that the next one can open.
     closeDevice();

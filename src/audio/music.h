@@ -57,6 +57,12 @@ public:
     // end is followed by the next of the sequence; any other notification, or one for an earlier
     // play, changes nothing.
     void OnSequencerNotify(uint32_t status, uint32_t serial);
+    // Whether a notification tells that the song of the latest play reached its end by itself.
+    bool IsSongEnd(uint32_t status, uint32_t serial) const;
+    // Makes the next PlaySong start its song even when it has the number that played last: the
+    // credits' own list, which may begin with the song the menu was playing or hold one song that
+    // follows itself. (PlaySong keeps a request for the current number as a song already playing.)
+    void ForgetCurrentSong() { m_current = -1; }
 
     // Wiring a manager that joins is one assignment, e.g. links().playerInWarMode = ....
     MusicLinks& links() { return m_links; }

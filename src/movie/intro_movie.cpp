@@ -8,7 +8,6 @@
 #include "window/surfaces.h"
 #include "window/window_hooks.h"
 
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -21,31 +20,6 @@ constexpr uint32_t kWindowedFlags = movieflag::Audio | movieflag::FrameCallback 
                                     movieflag::Interlace | movieflag::OffsetX | movieflag::OffsetY;
 constexpr int kMovieScreenWidth = 640;
 constexpr int kMovieScreenHeight = 480;
-
-// Copies the movie's screen into the back buffer so that PresentFrame shows it as it stands: screen
-// pixel (x, y) is back buffer ring index (d + y W + x) mod N.
-void copyToBackBuffer(const std::vector<uint16_t>& screen, int width, int height)
-{
-    ScreenSurfaces& s = screenSurfaces();
-    if (!s.backBuffer || s.backBufferWidth != width || s.backBufferHeight != height) return;
-    const int64_t n = static_cast<int64_t>(width) * height;
-    WindowHooks& h = windowHooks();
-    MainWindowState& m = mainWindowState();
-    int64_t ringStart = h.ringScrollOffset ? h.ringScrollOffset() : 0;
-    int64_t d = (ringStart - static_cast<int64_t>(width) * m.viewOffsetY - m.viewOffsetX) % n;
-    if (d < 0) d += n;
-    for (int y = 0; y < height; ++y) {
-        int64_t at = (d + static_cast<int64_t>(y) * width) % n;
-        int64_t first = std::min<int64_t>(width, n - at);
-        const uint16_t* row = screen.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
-        std::memcpy(s.backBuffer + at, row, static_cast<size_t>(first) * sizeof(uint16_t));
-        if (first < width) std::memcpy(s.backBuffer, row + first, static_cast<size_t>(width - first) * sizeof(uint16_t));
-    }
-}
-
-}  // namespace
-
-namespace {
 
 // The subtitle's width and height in the current UTF-16 font.
 int measureSubtitle(const char16_t* text, int& width, int& height, const MovieSurfaceDescription&)
@@ -87,7 +61,7 @@ bool PlayIntroMovie(const std::string& path, const std::function<int()>& pump)
 
     MovieFrontSurface front = MovieMemorySurface(screen.data(), width, height, is565);
     front.present = [&] {
-        copyToBackBuffer(screen, width, height);
+        CopyToBackBuffer(screen.data(), width, height);
         PresentFrame();
     };
 
@@ -109,8 +83,7 @@ bool PlayIntroMovie(const std::string& path, const std::function<int()>& pump)
     SetMovieTextSection(nullptr);
 
     // The screens after the intro start from a black back buffer (made anew, maybe, while it played).
-    if (s.backBuffer && s.backBufferWidth > 0 && s.backBufferHeight > 0)
-        std::memset(s.backBuffer, 0, static_cast<size_t>(s.backBufferWidth) * static_cast<size_t>(s.backBufferHeight) * sizeof(uint16_t));
+    ClearBackBuffer();
     if (windowHooks().invalidateAll) windowHooks().invalidateAll();
     return played;
 }

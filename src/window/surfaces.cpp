@@ -64,6 +64,36 @@ void DeleteBackBufferBitmap()
     s.backBufferHeight = 0;
 }
 
+void ClearBackBuffer()
+{
+    ScreenSurfaces& s = screenSurfaces();
+    if (!s.backBuffer || s.backBufferWidth <= 0 || s.backBufferHeight <= 0) return;
+    size_t pixels = static_cast<size_t>(s.backBufferWidth) * static_cast<size_t>(s.backBufferHeight);
+    std::fill(s.backBuffer, s.backBuffer + pixels, uint16_t{0});
+}
+
+void CopyToBackBuffer(const uint16_t* pixels, int width, int height)
+{
+    ScreenSurfaces& s = screenSurfaces();
+    const int W = s.backBufferWidth, H = s.backBufferHeight;
+    if (!pixels || !s.backBuffer || W <= 0 || H <= 0 || width <= 0 || height <= 0) return;
+    const int64_t n = static_cast<int64_t>(W) * H;
+    WindowHooks& h = windowHooks();
+    MainWindowState& m = mainWindowState();
+    int64_t ringStart = h.ringScrollOffset ? h.ringScrollOffset() : 0;
+    int64_t d = (ringStart - static_cast<int64_t>(W) * m.viewOffsetY - m.viewOffsetX) % n;
+    if (d < 0) d += n;
+    const int columns = std::min(width, W), rows = std::min(height, H);
+    for (int y = 0; y < rows; ++y) {
+        int64_t at = (d + static_cast<int64_t>(y) * W) % n;
+        int64_t first = std::min<int64_t>(columns, n - at);  // a row may wrap at the ring's end
+        const uint16_t* row = pixels + static_cast<size_t>(y) * static_cast<size_t>(width);
+        std::memcpy(s.backBuffer + at, row, static_cast<size_t>(first) * sizeof(uint16_t));
+        if (first < columns)
+            std::memcpy(s.backBuffer, row + first, static_cast<size_t>(columns - first) * sizeof(uint16_t));
+    }
+}
+
 void CreateBackBuffer()
 {
     ScreenSurfaces& s = screenSurfaces();

@@ -43,6 +43,12 @@ ScreenSurfaces& screenSurfaces();
 // the windowed surface's shape; dirties the whole view.
 void CreateBackBuffer();
 void DeleteBackBufferBitmap();
+// Zeroes the whole back buffer.
+void ClearBackBuffer();
+// Puts a picture of width x height pixels (rows packed) on the screen with its top-left at the
+// screen's, where PresentFrame shows it: screen pixel (x, y) is back buffer ring index
+// (d + y W + x) mod N, d the ring start less the view offsets. Cut to the back buffer's size.
+void CopyToBackBuffer(const uint16_t* pixels, int width, int height);
 // A 16-bit top-down DIB section of width x height, cleared; 5-6-5 when Use565 is on. Null (and a
 // null *pixels) when it cannot be made.
 DibSection* CreateBackBufferDIB(int width, int height, uint16_t** pixels);

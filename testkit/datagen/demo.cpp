@@ -1,6 +1,7 @@
 #include "datagen/demo.h"
 
 #include "datagen/config_files.h"
+#include "datagen/credits_writer.h"
 #include "datagen/datafiles.h"
 #include "datagen/demo_art.h"
 #include "datagen/demo_fonts.h"
@@ -208,6 +209,8 @@ bool writeDemoInstall(const std::string& dir, std::string* error)
     if (!writeSoundFiles(dir, demoSounds(), kSoundIds, &why) || !writeSongs(dir, &why)) return fail(error, why);
     // The intro movie ("music\intro.wve"), which plays on the first launch.
     if (!writeDemoIntro(dir, &why)) return fail(error, why);
+    // The credits roll's text and songs.
+    if (!demoCredits().write(inDir("credits.dat"), &why)) return fail(error, why);
     // The network keys the demo's test shard shares with the client.
     std::string keys = (std::filesystem::path(dir) / "zqkeys.dat").string();
     if (!writeKeyFile(keys)) return fail(error, "cannot write " + keys);

@@ -153,6 +153,27 @@ Picture shadeEnd(bool left)
     return p;
 }
 
+// A 640 x 480 screen background: rows shading from `top` to `bottom` (5-bit channels), with a few
+// dots of `dot` scattered over it.
+Picture screenBackground(const int top[3], const int bottom[3], uint16_t dot, int seed)
+{
+    Picture p(640, 480);
+    for (int y = 0; y < 480; ++y) {
+        int c[3];
+        for (int k = 0; k < 3; ++k) c[k] = top[k] + (bottom[k] - top[k]) * y / 479;
+        p.fillRect(0, y, 640, 1, rgb555(c[0], c[1], c[2]));
+    }
+    unsigned state = static_cast<unsigned>(seed);
+    for (int i = 0; i < 120; ++i) {
+        state = state * 1103515245u + 12345u;
+        int x = static_cast<int>((state >> 8) % 640);
+        state = state * 1103515245u + 12345u;
+        int y = static_cast<int>((state >> 8) % 480);
+        p.set(x, y, dot);
+    }
+    return p;
+}
+
 }  // namespace
 
 uint16_t demoLandColour(int32_t landId)
@@ -218,6 +239,14 @@ Picture demoGumpPicture(int32_t id)
     if (id == kButton || id == kButton + 1) return button(id == kButton + 1);
     if (id >= kBarBase && id <= kBarBase + 2) return barPiece(id - kBarBase);
     if (id == kShadeBase || id == kShadeBase + 1) return shadeEnd(id == kShadeBase);
+    if (id == kCreditsBackground) {
+        const int top[3] = {1, 1, 6}, bottom[3] = {4, 2, 12};
+        return screenBackground(top, bottom, rgb555(24, 24, 28), 1280);
+    }
+    if (id == kFrontScreen) {
+        const int top[3] = {3, 8, 5}, bottom[3] = {1, 3, 2};
+        return screenBackground(top, bottom, rgb555(20, 26, 18), 5500);
+    }
     return Picture();
 }
 
@@ -233,7 +262,7 @@ const DemoArt& demoArt()
         for (int k = 11; k <= 18; ++k) gumps.push_back(kFrameBase + k);
         for (int k = 0; k <= 8; ++k) gumps.push_back(kTooltipFrame + k);
         for (int32_t id : {kBackgroundTile, kButton, kButton + 1, kBarBase, kBarBase + 1, kBarBase + 2, kShadeBase,
-                           kShadeBase + 1})
+                           kShadeBase + 1, kCreditsBackground, kFrontScreen})
             gumps.push_back(id);
         for (int32_t id : gumps) {
             GumpArtItemBytes g = encodeGumpArt(demoGumpPicture(id));

@@ -1,6 +1,7 @@
 // The demo install's art: land diamonds in a few colours, a tree, a wall, a chest and a pile of
 // coins as static art, and gump art for a window frame (nine pieces and decorations), a background
-// tile, a button, a three-piece bar, the ends of a shaded bar and the tooltip box; with the hues, palette and
+// tile, a button, a three-piece bar, the ends of a shaded bar, the tooltip box and two screen
+// backgrounds; with the hues, palette and
 // animation speeds the demo ships.
 #pragma once
 
@@ -25,6 +26,8 @@ constexpr int32_t kBackgroundTile = 0x0E14;
 constexpr int32_t kButton = 0x0481;       // + 1 pressed
 constexpr int32_t kBarBase = 0x0805;      // left, middle, right
 constexpr int32_t kShadeBase = 0x0808;    // left end, right end
+constexpr int32_t kCreditsBackground = 1280;  // 640 x 480: the credits roll's background
+constexpr int32_t kFrontScreen = 5500;        // 640 x 480: the front screen's background
 constexpr int32_t kTooltipFrame = 3000;   // + 0..8 the tooltip box's nine pieces, of fixed sizes
 // The hue group the demo's "verdata.mul" replaces (hues 17-24) and the first colour of its ramps.
 constexpr int32_t kPatchedHueGroup = 2;
