@@ -2,6 +2,7 @@
 
 #include "world/animdata.h"
 #include "world/objectmanager.h"
+#include "world/player.h"
 #include "world/regions.h"
 
 bool takeWorldFolders(InspectArgs& args, const char* verb, DataFolders& folders)
@@ -19,10 +20,12 @@ void openWorldTables(const DataFolders& folders)
     CObjectManager::startup();  // ...until the tables are read
     LoadAnimData();
     RegionManager::startup();
+    CreatePlayerObject();  // the client always has one: objects are shown only with it
 }
 
 void closeWorldTables()
 {
+    DeletePlayerObject();
     RegionManager::shutdown();
     CObjectManager::shutdown();
     closeDataFiles();

@@ -1,5 +1,5 @@
-// The world's tables as the client reads them at start-up (tile data, animation data, regions),
-// with the patch file applied, for the verbs that show them.
+// The world's tables as the client reads them at start-up (tile data, animation data, regions) and
+// the player object, with the patch file applied, for the verbs that show them.
 #pragma once
 
 #include "datafiles.h"
