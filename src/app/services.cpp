@@ -14,7 +14,11 @@
 #include "net/client_sock.h"
 #include "window/mainwindow.h"
 #include "window/window_hooks.h"
+#include "world/drawmanager.h"
+#include "world/mapmanager.h"
+#include "world/objectmanager.h"
 #include "world/player.h"
+#include "world/transcircle.h"
 
 Services& services()
 {
@@ -81,6 +85,21 @@ void wireManagers()
     w.hueColors = HueManager::HueColors;
 
     installWorldAppHooks(appHooks());
+    // The frame render: the window remakes the back buffer and presents the ring from its start; the
+    // world reset clears the scroll and the ring; the circle of transparency follows its settings.
+    w.invalidateAll = DrawManager::InvalidateAll;
+    w.clearDirtyList = DrawManager::ClearAllInvalid;
+    w.ringScrollOffset = [] { return DrawManager::ringOffset; };
+    AppHooks& a = appHooks();
+    a.ringOffset = [] { return DrawManager::ringOffset; };
+    a.resetDrawOffsets = [] {
+        DrawManager::scrollX = DrawManager::scrollY = 0;
+        DrawManager::ringOffset = 0;
+    };
+    a.deleteAllButPlayer = CObjectManager::DeleteAllButPlayer;
+    a.resetMapWindow = MapManager::Reset;
+    c.transCircleSetRadius = [](int r) { TransCircle::instance().SetRadius(r); };
+    c.transCircleSetCenter = [](int x, int y) { TransCircle::instance().SetCenter(x, y); };
     appHooks().addSystemText = [](const char* text) {
         if (windowHooks().addSystemText) windowHooks().addSystemText(text);
     };
@@ -102,9 +121,14 @@ void wireServices(Services& s)
     // The link keeps its own copy of the translation settings.
     configHooks().translationChanged = LanguageTranslationServer::readConfiguration;
     configHooks().translationEnable = LanguageTranslationServer::readConfiguration;
-    // Until the gump pass draws frames (and presents them itself), the frame step presents the back
-    // buffer as it stands.
-    if (!s.drawFrame) s.drawFrame = PresentFrame;
+    // Until the gump pass draws frames (and presents them itself), the frame step renders the world's
+    // dirty rectangles and presents the back buffer.
+    if (!s.drawFrame) s.drawFrame = [] {
+        if (GraphicManager::deathFadeStep() == 0) DrawManager::DrawDirtyRects();
+        PresentFrame();
+    };
+    s.updateMovement = CObjectManager::UpdateMovement;
+    s.agePendingTexts = CObjectManager::AgePendingTexts;
     s.soundUpdate = [] {
         if (SoundManager* m = soundManager()) m->Update();
     };

@@ -58,25 +58,21 @@ bool playerInWorld()
 }
 
 // A static object at tile (x, y, z) from one statics record.
-void addStatic(const uint8_t* record, int blockTileX, int blockTileY)
+void addStatic(const MapManager::StaticRecord& r, int blockTileX, int blockTileY)
 {
-    uint16_t id = readLe16(record);
-    int rx = record[2], ry = record[3];
-    int z = static_cast<int8_t>(record[4]);
-    uint16_t hue = readLe16(record + 5);
     // A record's cell lies inside its block; anything else is a damaged record.
-    if (rx > 7 || ry > 7) {
+    if (r.x > 7 || r.y > 7) {
         ZQReport::error("MapManager::RefreshStatics: a static at cell %d,%d of block %d,%d lies outside it; skipped.\n",
-                        rx, ry, blockTileX >> 3, blockTileY >> 3);
+                        r.x, r.y, blockTileX >> 3, blockTileY >> 3);
         return;
     }
-    int graphic = id < 0x4000 ? id : 1;
+    int graphic = r.id < 0x4000 ? r.id : 1;
     CObj* obj = NewStaticObj(graphic);
     if (!obj) return;
     const ItemTileData& t = itemTile(obj->graphic);
     if (t.flags & TileFlag::LightSource) obj->lightByte = t.quality;
-    obj->hue = hue;
-    obj->AddToWorld(blockTileX + rx, blockTileY + ry, z);
+    obj->hue = r.hue;
+    obj->AddToWorld(blockTileX + r.x, blockTileY + r.y, r.z);
 }
 
 // The block column a window column stands for in the file (wrapped in the torus), or -1.
@@ -338,22 +334,26 @@ void MapManager::RefreshStatics()
             if (fileColumn < 0) continue;
             int number = fileColumn * kBlocksY + fileRow;
             if (isLoaded(number)) continue;
-            int32_t length = 0, extra = 0;
-            const uint8_t* bytes =
-                CDHDCache::isInitialised()
-                    ? CDHDCache::GetCacheItem(kStaticsIndexFile, kStaticsDataFile, number, &length, &extra)
-                    : nullptr;
-            if (bytes && length > 0) {
-                // The item may move when the cache fetches another; the records are copied first.
-                std::vector<uint8_t> records(bytes, bytes + (length / kStaticRecordBytes) * kStaticRecordBytes);
-                for (size_t at = 0; at + kStaticRecordBytes <= records.size(); at += kStaticRecordBytes)
-                    addStatic(records.data() + at, column * 8, row * 8);
-            }
+            for (const StaticRecord& r : ReadStaticsBlock(number)) addStatic(r, column * 8, row * 8);
             recordLoaded(number);
         }
     }
     windowBlockX = bx;
     windowBlockY = by;
+}
+
+std::vector<MapManager::StaticRecord> MapManager::ReadStaticsBlock(int number)
+{
+    std::vector<StaticRecord> out;
+    if (number < 0 || number >= kBlocksX * kBlocksY || !CDHDCache::isInitialised()) return out;
+    int32_t length = 0, extra = 0;
+    const uint8_t* bytes = CDHDCache::GetCacheItem(kStaticsIndexFile, kStaticsDataFile, number, &length, &extra);
+    if (!bytes || length <= 0) return out;
+    for (int32_t at = 0; at + kStaticRecordBytes <= length; at += kStaticRecordBytes) {
+        const uint8_t* p = bytes + at;
+        out.push_back(StaticRecord{readLe16(p), p[2], p[3], static_cast<int8_t>(p[4]), readLe16(p + 5)});
+    }
+    return out;
 }
 
 int MapManager::Distance(Point16 a, Point16 b)

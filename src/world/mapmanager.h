@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 class CDrawItem;
 
@@ -69,6 +70,18 @@ public:
     // position below x 5120) and the east rule. Null when the pool is out of memory.
     static CDrawItem* MakeLandTile(int x, int y);
     static CDrawItem* MakeEastLandTile(int x, int y);
+
+    // One record of "statics0.mul".
+    struct StaticRecord {
+        uint16_t id = 0;
+        uint8_t x = 0;  // within the block (0..7)
+        uint8_t y = 0;
+        int8_t z = 0;
+        uint16_t hue = 0;
+    };
+    // The statics of block `number` of the file, every whole 7-byte record (none for a block
+    // without an item or outside the map).
+    static std::vector<StaticRecord> ReadStaticsBlock(int number);
 
     // The map cell (x, y) of the file (x 0..6143, y 0..4095): false outside the map or when its
     // block cannot be read.

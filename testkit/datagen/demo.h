@@ -11,7 +11,7 @@ namespace datagen {
 struct DemoContents {
     std::vector<std::string> skillNames;  // skills 0.. as the data file holds them (before patches)
     std::string patchedSkill0;            // the name "verdata.mul" gives skill 0
-    int mapBlockX = 0;                    // the first block with land, in tiles
+    int mapBlockX = 0;                    // the island's first block, in tiles (demo_world.h)
     int mapBlockY = 0;
     // The world tables: an item graphic animated through "animdata.mul" with its frame count, and
     // the regions of "regions.mul" (ids and names).
@@ -25,7 +25,8 @@ struct DemoContents {
 const DemoContents& demoContents();
 
 // Writes the demo install into `dir` (created when missing): the 17 data files of the data-file
-// table (with the art of demo_art.h), "hues.mul", "palette.mul", "animinfo.mul", "tiledata.mul",
+// table (with the art of demo_art.h and the island of demo_world.h), "lightidx.mul"/"light.mul",
+// the island's world script "demo-world.txt", "hues.mul", "palette.mul", "animinfo.mul", "tiledata.mul",
 // "animdata.mul", "regions.mul", "verdata.mul" (a skill item, a hue group and a tile-data group),
 // "zq.cfg", "login.cfg", the language files, the demo sounds and songs, and the network key file
 // "zqkeys.dat". False with a reason when a file cannot be written.

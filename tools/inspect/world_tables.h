@@ -8,3 +8,8 @@
 bool takeWorldFolders(InspectArgs& args, const char* verb, DataFolders& folders);
 void openWorldTables(const DataFolders& folders);
 void closeWorldTables();
+
+// The world as the frame render sees it: the tables above, the hues, the art, the map, multis,
+// lights and a back buffer of width x height (640 x 480 or 800 x 600).
+void openWorldView(const DataFolders& folders, int width, int height);
+void closeWorldView();
