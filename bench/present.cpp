@@ -10,6 +10,8 @@
 #include "window/surfaces.h"
 #include "window/window_hooks.h"
 
+#include "frame_timing.h"
+
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -35,18 +37,7 @@ std::vector<uint16_t> pattern()
 // The memcpy of one frame, in microseconds (the best of many runs).
 double memcpyMicros()
 {
-    static double best = [] {
-        std::vector<uint16_t> a = pattern(), b(N);
-        double m = 1e9;
-        for (int i = 0; i < 300; ++i) {
-            auto t0 = Clock::now();
-            std::memcpy(b.data(), a.data(), N * sizeof(uint16_t));
-            benchmark::DoNotOptimize(b.data());
-            benchmark::ClobberMemory();
-            m = std::min(m, std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
-        }
-        return m;
-    }();
+    static double best = benchtiming::memcpyMicros(N);
     return best;
 }
 

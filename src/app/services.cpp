@@ -9,7 +9,12 @@
 #include "data/cdhdcache.h"
 #include "gfx/graphic_manager.h"
 #include "gfx/hue.h"
+#include "gump/gump.h"
+#include "gump/gump_links.h"
+#include "gump/gump_manager.h"
+#include "gump/tooltip_gump.h"
 #include "language/translation_server.h"
+#include "movie/intro_movie.h"
 #include "net/builders.h"
 #include "net/client_sock.h"
 #include "window/mainwindow.h"
@@ -17,8 +22,10 @@
 #include "world/drawmanager.h"
 #include "world/mapmanager.h"
 #include "world/objectmanager.h"
+#include "world/objects.h"
 #include "world/player.h"
 #include "world/transcircle.h"
+#include "world/world_hooks.h"
 
 Services& services()
 {
@@ -36,6 +43,40 @@ void setMusicEnabled(bool on)
     if (MusicManager* m = musicManager()) m->SetEnabled(on);
 }
 
+// What the gumps ask of the world objects and the draw list, and the other way round: the kinds of
+// an owner object, an item's container, the object's references to a dying gump, a gone object's
+// gumps, deleting a gump the world lets go, and the redraw after an art replacement.
+void wireGumpsAndWorld()
+{
+    GumpLinks& l = gumpLinks();
+    l.isPlayer = [](const CObj* o) { return o->IsPlayer(); };
+    l.isContainer = [](const CObj* o) { return o->IsContainer(); };
+    l.isMobile = [](const CObj* o) { return o->IsMobile(); };
+    l.isCorpse = [](const CObj* o) { return o->IsCorpse(); };
+    l.containerOf = [](const CObj* o) -> CObj* {
+        return o->IsDynamic() ? static_cast<const CDynamicObj*>(o)->container : nullptr;
+    };
+    l.ownerGumpDestroyed = [](CObj* o, CGump* dying) {
+        auto forget = [dying](CGump*& ref) {
+            if (ref == dying) ref = nullptr;
+        };
+        if (!o->IsDynamic()) return;
+        auto* d = static_cast<CDynamicObj*>(o);
+        forget(d->watchers[0]);
+        forget(d->watchers[1]);
+        forget(d->stackGump);
+        if (o->IsContainer()) forget(static_cast<CContainerObj*>(o)->contentsGump);
+        if (o->IsMapObj()) forget(static_cast<CMapObj*>(o)->mapGump);
+    };
+    l.drawDirtyRects = DrawManager::DrawDirtyRects;
+    l.resetView = DrawManager::ResetView;
+    l.invalidateLandGraphic = DrawManager::InvalidateLandGraphic;
+    l.refreshGraphic = DrawManager::RefreshGraphic;
+    worldHooks().deleteGump = DestroyGump;
+    static int observer = -1;
+    if (observer < 0) observer = addObjectGoneObserver([](CObj& o) { CGumpManager::ForgetOwner(&o); });
+}
+
 // The links between managers that are built: what the window and the configuration tell the others.
 void wireManagers()
 {
@@ -50,6 +91,7 @@ void wireManagers()
         onMusicNotifyEvent(e);
     };
     w.saveConfigOptions = SaveConfigOptions;
+    w.playMovie = PlayIntroMovie;
 
     ConfigHooks& c = configHooks();
     c.soundSetEnabled = setSoundEnabled;
@@ -103,6 +145,24 @@ void wireManagers()
     appHooks().addSystemText = [](const char* text) {
         if (windowHooks().addSystemText) windowHooks().addSystemText(text);
     };
+
+    // The gump manager: the back buffer, the waiting box, and the keys of the focused gump.
+    w.createGumpDC = CGumpManager::CreateGumpDC;
+    w.openWaitingGump = [](const char* text) { CGumpManager::OpenWaitingGump(text); };
+    auto hasFocus = [] { return CGumpManager::focusGump() != nullptr; };
+    w.hasFocusedGump = hasFocus;
+    w.focusedGumpIsInputControl = [] {
+        CGump* g = CGumpManager::focusGump();
+        return g && (g->IsInputControlGump() || g->IsUnicodeInputControlGump());
+    };
+    w.focusedGumpKeyPress = [](uint32_t key) {
+        if (CGump* g = CGumpManager::focusGump()) g->OnKeyPress(key);
+    };
+    appHooks().hasFocusedGump = hasFocus;
+    appHooks().focusedGumpChar = [](int code) {
+        if (CGump* g = CGumpManager::focusGump()) g->OnKeyPress(static_cast<uint32_t>(code));
+    };
+    wireGumpsAndWorld();
 }
 }  // namespace
 
@@ -121,12 +181,9 @@ void wireServices(Services& s)
     // The link keeps its own copy of the translation settings.
     configHooks().translationChanged = LanguageTranslationServer::readConfiguration;
     configHooks().translationEnable = LanguageTranslationServer::readConfiguration;
-    // Until the gump pass draws frames (and presents them itself), the frame step renders the world's
-    // dirty rectangles and presents the back buffer.
-    if (!s.drawFrame) s.drawFrame = [] {
-        if (GraphicManager::deathFadeStep() == 0) DrawManager::DrawDirtyRects();
-        PresentFrame();
-    };
+    // Every drawn frame: the world pass (or the death fade), then the gumps, presented.
+    if (!s.drawFrame) s.drawFrame = GraphicManager::UpdateDeathFade;
+    s.gumpsUpdate = CGumpManager::Update;
     s.updateMovement = CObjectManager::UpdateMovement;
     s.agePendingTexts = CObjectManager::AgePendingTexts;
     s.soundUpdate = [] {

@@ -17,9 +17,12 @@
 #include "data/cdhdcache.h"
 #include "data/filemanager.h"
 #include "data/verdata.h"
+#include "gfx/font_manager.h"
 #include "gfx/graphic_manager.h"
 #include "gfx/hue.h"
+#include "gfx/skill_names.h"
 #include "gfx/skip_draw_handler.h"
+#include "gump/gump_manager.h"
 #include "language/language.h"
 #include "net/net_info.h"
 #include "net/packet_manager.h"
@@ -246,9 +249,9 @@ const StartupStep kStartupSteps[] = {
     {12, "SkipDrawHandler::startup", SkipDrawHandler::startup, nullptr, nullptr},
     {13, "CVersionManager::startup", startVersionManager, "CVersionManager::shutdown", stopVersionManager},
     {14, "HueManager::startup", HueManager::startup, nullptr, nullptr},
-    {15, "FontManager::startup", nullptr, "FontManager::shutdown", nullptr},
+    {15, "FontManager::startup", FontManager::startup, "FontManager::shutdown", FontManager::shutdown},
     {16, "CObjectManager::startup", CObjectManager::startup, "CObjectManager::shutdown", CObjectManager::shutdown},
-    {17, "CGumpManager::startup", nullptr, "CGumpManager::shutdown", nullptr},
+    {17, "CGumpManager::startup", CGumpManager::startup, "CGumpManager::shutdown", CGumpManager::shutdown},
     {18, "PacketManager::startup", startPacketManager, nullptr, nullptr},
     {19, "CWinApp::startup", beginWinApp, nullptr, nullptr},
     {20, "CDHDCache::startup", CDHDCache::startup, "CDHDCache::shutdown", CDHDCache::shutdown},
@@ -273,7 +276,7 @@ const StartupStep kStartupSteps[] = {
     {39, "LoadVersionFile", LoadVersionFile, nullptr, nullptr},
     {39, "MouseManager::LoadCursors", nullptr, nullptr, nullptr},
     {39, "CApp::LoadPlayerFile", CApp::LoadPlayerFile, nullptr, nullptr},
-    {39, "LoadSkillNames", nullptr, nullptr, nullptr},
+    {39, "LoadSkillNames", LoadSkillNames, nullptr, nullptr},
     {40, "register the window class", registerWindowClass, nullptr, nullptr},
     {40, "create the main window", createMainWindow, nullptr, nullptr},
     {41, "MouseManager::EnableCursor", enableSoftwareCursor, nullptr, nullptr},
@@ -283,7 +286,7 @@ const StartupStep kStartupSteps[] = {
     {45, "PlayIntroVideo", playIntro, nullptr, nullptr},
     {46, "CGMSSock", nullptr, nullptr, nullptr},
     {47, "accelerator table 142", loadAccelerators, nullptr, nullptr},
-    {48, "GraphicManager::CreateMapGump", nullptr, nullptr, nullptr},
+    {48, "GraphicManager::CreateMapGump", GraphicManager::CreateMapGump, nullptr, nullptr},
     {49, "CInputWindow", nullptr, nullptr, nullptr},
     {50, "CClientSock", NetStartup::createConnection, nullptr, nullptr},
     {51, "menu check marks", SetMenuCheckMarks, nullptr, nullptr},

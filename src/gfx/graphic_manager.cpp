@@ -1,6 +1,7 @@
 #include "gfx/graphic_manager.h"
 
 #include "base/report.h"
+#include "config/config.h"
 #include "data/filemanager.h"
 #include "platform/system.h"
 
@@ -120,4 +121,26 @@ AnimSpeed GraphicManager::AnimSpeedTable(int body)
 CMapGump* GraphicManager::mapGump() { return state().mapGump; }
 void GraphicManager::setMapGump(CMapGump* gump) { state().mapGump = gump; }
 int GraphicManager::deathFadeStep() { return state().deathFadeStep; }
+void GraphicManager::DarkenPixels(uint16_t* pixels, int count)
+{
+    if (!pixels) return;
+    // Each channel: its mask and its lowest bit.
+    struct Channel {
+        uint16_t mask;
+        uint16_t one;
+    };
+    static constexpr Channel k555[] = {{0x7C00, 0x0400}, {0x03E0, 0x0020}, {0x001F, 0x0001}};
+    static constexpr Channel k565[] = {{0xF800, 0x0800}, {0x07C0, 0x0040}, {0x001F, 0x0001}};
+    const Channel* channels = config().use565 ? k565 : k555;
+    for (int i = 0; i < count; ++i) {
+        uint16_t p = pixels[i];
+        uint16_t out = 0;
+        for (int c = 0; c < 3; ++c) {
+            uint16_t v = p & channels[c].mask;
+            out |= v ? static_cast<uint16_t>(v - channels[c].one) : 0;
+        }
+        pixels[i] = out;
+    }
+}
+
 void GraphicManager::setDeathFadeStep(int step) { state().deathFadeStep = step < 0 ? 0 : (step > 31 ? 31 : step); }

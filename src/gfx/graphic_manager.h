@@ -64,4 +64,20 @@ public:
     // 0 while no death fade runs, else the step 1-31.
     static int deathFadeStep();
     static void setDeathFadeStep(int step);
+
+    // Lowers each colour channel of count pixels by one step (0 stays 0): the 5-5-5 channels, or
+    // with use565 the 5-6-5 red, the top five green bits (the lowest green bit becomes 0) and blue.
+    static void DarkenPixels(uint16_t* pixels, int count);
+
+    // The frame-level operations draw the gumps and the world, which stand above this folder; they
+    // are defined with the gump framework (gump/graphic_frame.cpp).
+    // Creates the game view (hidden) and the main menu, and recreates the gump DC.
+    static void CreateMapGump();
+    // The whole-screen redraw of every drawn frame: the world pass, or while the death fade runs one
+    // step of darkening the game view; then every gump over the whole screen, presented.
+    static void UpdateDeathFade();
+    // Stores a replacement art item (`length` bytes at `data`) in the data cache: flag -1 removes
+    // it. Ids outside 0-65535 are refused with a box, and data shorter than the item is refused with
+    // an error; false then.
+    static bool UpdateArt(const uint8_t* data, int32_t length, int32_t id, int32_t flag, int32_t version);
 };

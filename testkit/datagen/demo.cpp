@@ -4,9 +4,11 @@
 #include "datagen/datafiles.h"
 #include "datagen/demo_art.h"
 #include "datagen/demo_world.h"
+#include "datagen/demo_fonts.h"
 #include "datagen/keyfile_writer.h"
 #include "datagen/language_files.h"
 #include "datagen/midi_writer.h"
+#include "datagen/movie_writer.h"
 #include "datagen/sound_writer.h"
 #include "datagen/world_files.h"
 
@@ -76,7 +78,8 @@ const DemoContents& demoContents()
 {
     static const DemoContents contents{
         {"Herbalism", "Smithing", "Fishing", "Archery", "Swordplay", "Healing", "Tracking", "Cooking", "Lockpicking",
-         "Tailoring", "Carpentry", "Meditation"},
+         "Tailoring", "Carpentry", "Meditation", "Stargazing", "Weaving", "Masonry", "Beekeeping", "Riddling",
+         "Whittling", "", "Brewing", "Animal Lore", "Dowsing", "Juggling", "Bookbinding"},
         "Herb Lore",
         demoworld::kOriginX,
         demoworld::kOriginY,
@@ -123,7 +126,8 @@ bool writeDemoInstall(const std::string& dir, std::string* error)
 
     std::vector<Item> skills;
     for (size_t i = 0; i < demo.skillNames.size(); ++i)
-        skills.push_back(Item{static_cast<int32_t>(i), skillItem(i % 3 != 2, demo.skillNames[i]), 0});
+        if (!demo.skillNames[i].empty())  // an empty name stands for a skill the data lacks
+            skills.push_back(Item{static_cast<int32_t>(i), skillItem(i % 3 != 2, demo.skillNames[i]), 0});
     if (!writeIndexedPair(path(15), path(16), layOutItems(skills, kSkillRecords)))
         return fail(error, "cannot write the skills");
 
@@ -147,8 +151,17 @@ bool writeDemoInstall(const std::string& dir, std::string* error)
     lampPatch.fileId = 30;
     lampPatch.item = 512 + demo.patchedItem / 32;
     lampPatch.data = encodeItemTileGroup(lampGroup);
+    // The bitmap and UTF-16 fonts; the patch file replaces one bitmap font.
+    std::string why;
+    if (!writeDemoFonts(dir, &why)) return fail(error, why);
+    const DemoFonts* fonts = nullptr;
+    if (!makeDemoFonts(fonts, &why)) return fail(error, why);
+    VerdataPatch font;
+    font.fileId = 33;
+    font.item = demofonts::kPatchedFont;
+    font.data = encodeFont(fonts->patchedFont);
     std::string verdata = (std::filesystem::path(dir) / "verdata.mul").string();
-    if (!writeFile(verdata, buildVerdata({renamed, hues, lampPatch}))) return fail(error, "cannot write " + verdata);
+    if (!writeFile(verdata, buildVerdata({renamed, hues, lampPatch, font}))) return fail(error, "cannot write " + verdata);
 
     // The world's tables.
     std::vector<RegionEntry> regions;
@@ -176,8 +189,9 @@ bool writeDemoInstall(const std::string& dir, std::string* error)
     if (!writeLoginCfg(login, {"127.0.0.1,7775"})) return fail(error, "cannot write " + login);
     if (!writeLanguageFiles(dir, {"enu"})) return fail(error, "cannot write the language files");
     // Sound effects (the index and data pair) and the 49 songs.
-    std::string why;
     if (!writeSoundFiles(dir, demoSounds(), kSoundIds, &why) || !writeSongs(dir, &why)) return fail(error, why);
+    // The intro movie ("music\intro.wve"), which plays on the first launch.
+    if (!writeDemoIntro(dir, &why)) return fail(error, why);
     // The network keys the demo's test shard shares with the client.
     std::string keys = (std::filesystem::path(dir) / "zqkeys.dat").string();
     if (!writeKeyFile(keys)) return fail(error, "cannot write " + keys);

@@ -1,5 +1,6 @@
 #include "datagen/demo_art.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -177,8 +178,36 @@ Picture demoStaticPicture(int32_t artId)
     }
 }
 
+namespace {
+// The tooltip box: a dark centre inside a one-pixel light rim, each piece of the size the box's
+// layout expects (corners 4 x 4, top and bottom 245 x 4, sides 4 x 244, centre 240 x 240).
+Picture tooltipPiece(int k)
+{
+    constexpr uint16_t kInside = rgb555(3, 3, 5);
+    constexpr uint16_t kRim = rgb555(18, 18, 22);
+    constexpr uint16_t kOuter = rgb555(1, 1, 2);
+    const int column = k % 3, row = k / 3;
+    const int w = column == 1 ? (row == 1 ? 240 : 245) : 4;
+    const int h = row == 1 ? (column == 1 ? 240 : 244) : 4;
+    Picture p(w, h, kInside);
+    // Rows (or columns) 0 and 1 of an outer edge are its dark outline and its light rim.
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            int fromOutside = 4;
+            if (row == 0) fromOutside = std::min(fromOutside, y);
+            if (row == 2) fromOutside = std::min(fromOutside, h - 1 - y);
+            if (column == 0) fromOutside = std::min(fromOutside, x);
+            if (column == 2) fromOutside = std::min(fromOutside, w - 1 - x);
+            if (fromOutside == 0) p.set(x, y, kOuter);
+            else if (fromOutside == 1) p.set(x, y, kRim);
+        }
+    return p;
+}
+}  // namespace
+
 Picture demoGumpPicture(int32_t id)
 {
+    if (id >= kTooltipFrame && id <= kTooltipFrame + 8) return tooltipPiece(id - kTooltipFrame);
     if (id >= kFrameBase && id <= kFrameBase + 8) return framePiece(id - kFrameBase);
     if (id >= kFrameBase + 11 && id <= kFrameBase + 18) return decoration(id - kFrameBase);
     if (id == kBackgroundTile) {
@@ -202,6 +231,7 @@ const DemoArt& demoArt()
         std::vector<int32_t> gumps;
         for (int k = 0; k <= 8; ++k) gumps.push_back(kFrameBase + k);
         for (int k = 11; k <= 18; ++k) gumps.push_back(kFrameBase + k);
+        for (int k = 0; k <= 8; ++k) gumps.push_back(kTooltipFrame + k);
         for (int32_t id : {kBackgroundTile, kButton, kButton + 1, kBarBase, kBarBase + 1, kBarBase + 2, kShadeBase,
                            kShadeBase + 1})
             gumps.push_back(id);

@@ -1,6 +1,6 @@
 // The demo install's art: land diamonds in a few colours, a tree, a wall, a chest and a pile of
 // coins as static art, and gump art for a window frame (nine pieces and decorations), a background
-// tile, a button, a three-piece bar and the ends of a shaded bar; with the hues, palette and
+// tile, a button, a three-piece bar, the ends of a shaded bar and the tooltip box; with the hues, palette and
 // animation speeds the demo ships.
 #pragma once
 
@@ -25,6 +25,7 @@ constexpr int32_t kBackgroundTile = 0x0E14;
 constexpr int32_t kButton = 0x0481;       // + 1 pressed
 constexpr int32_t kBarBase = 0x0805;      // left, middle, right
 constexpr int32_t kShadeBase = 0x0808;    // left end, right end
+constexpr int32_t kTooltipFrame = 3000;   // + 0..8 the tooltip box's nine pieces, of fixed sizes
 // The hue group the demo's "verdata.mul" replaces (hues 17-24) and the first colour of its ramps.
 constexpr int32_t kPatchedHueGroup = 2;
 }  // namespace demoart

@@ -143,6 +143,8 @@ std::vector<std::string> startupSectionNames()
     return names;
 }
 
+std::vector<std::string> onDemandSectionNames() { return {"gt_4000", "tooltips"}; }
+
 bool writeLanguageFiles(const std::string& dir, const std::vector<std::string>& codes)
 {
     std::string folder = dir + "/language";
@@ -150,14 +152,16 @@ bool writeLanguageFiles(const std::string& dir, const std::vector<std::string>& 
     std::filesystem::create_directories(folder, ec);
     if (!writeFile(folder + "/langcode.iff", langCodeIff(standardLanguageCodes()))) return false;
     for (const std::string& code : codes) {
-        for (const std::string& name : startupSectionNames()) {
+        std::vector<std::string> names = startupSectionNames();
+        for (const std::string& name : onDemandSectionNames()) names.push_back(name);
+        for (const std::string& name : names) {
             SectionFile s;
             s.code = code;
             s.name = name;
             s.texts = inventTexts(name, code, textCountFor(name));
             if (name == "intro") {
-                // Subtitles: one frame range each.
-                for (int i = 0; i < static_cast<int>(s.texts.size()); ++i) s.frames.push_back({i * 50, i * 50 + 40});
+                // Subtitles: one frame range each; the first three fall in the demo's intro movie.
+                for (int i = 0; i < static_cast<int>(s.texts.size()); ++i) s.frames.push_back({i * 16 + 2, i * 16 + 13});
             }
             if (!writeFile(folder + "/" + name + "." + code, sectionIff(s))) return false;
         }

@@ -39,11 +39,13 @@ std::vector<uint8_t> sectionIff(const SectionFile& section);
 // The code list of a usual install: English (US and UK), German, French, Japanese, Korean.
 std::vector<LanguageCodeEntry> standardLanguageCodes();
 
-// Writes langcode.iff and every section the client loads at start-up, with invented texts, into
-// dir/language/ for each code given. False when a file cannot be written.
+// Writes langcode.iff, every section the client loads at start-up and the on-demand ones, with
+// invented texts, into dir/language/ for each code given. False when a file cannot be written.
 bool writeLanguageFiles(const std::string& dir, const std::vector<std::string>& codes = {"enu"});
 
 // The names of the sections the client loads at start-up.
 std::vector<std::string> startupSectionNames();
+// The sections loaded when first needed that the files hold as well (the tooltip texts).
+std::vector<std::string> onDemandSectionNames();
 
 }  // namespace datagen

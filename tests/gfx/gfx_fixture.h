@@ -21,11 +21,34 @@
 
 namespace gfxtest {
 
+// A w x h picture filled with `fill` between two guard rows, so that a write past a row's end or
+// past the picture shows in a guard row.
+struct GuardedPicture {
+    static constexpr uint16_t kGuard = 0x5A5A;
+    int w, h;
+    std::vector<uint16_t> storage;
+    GuardedPicture(int width, int height, uint16_t fill)
+        : w(width), h(height), storage(static_cast<size_t>(width * (height + 2)), kGuard)
+    {
+        std::fill(storage.begin() + w, storage.begin() + w + w * h, fill);
+    }
+    uint16_t* pixels() { return storage.data() + w; }
+    uint16_t at(int x, int y) const { return storage[static_cast<size_t>((y + 1) * w + x)]; }
+    bool guardsIntact() const
+    {
+        for (int i = 0; i < w; ++i)
+            if (storage[static_cast<size_t>(i)] != kGuard || storage[storage.size() - 1 - static_cast<size_t>(i)] != kGuard)
+                return false;
+        return true;
+    }
+};
+
 class GfxDataTest : public testing::Test {
 public:
     testkit::TempDir install{"zqgfx"};
     std::vector<datagen::Item> art;    // artidx.mul / art.mul
     std::vector<datagen::Item> gumps;  // gumpidx.mul / gumpart.mul
+    std::vector<datagen::Item> skills; // skills.idx / skills.mul
     std::map<std::string, std::vector<uint8_t>> extraFiles;
 
     void TearDown() override
@@ -47,7 +70,8 @@ public:
         auto path = [&](int id) { return install.file(datagen::kDataFileNames[id]); };
         ASSERT_TRUE(datagen::writeMapFile(path(0), {}, 1));
         for (int index = 1; index < datagen::kDataFileCount; index += 2) {
-            const std::vector<datagen::Item>* items = index == 3 ? &art : index == 11 ? &gumps : nullptr;
+            const std::vector<datagen::Item>* items =
+                index == 3 ? &art : index == 11 ? &gumps : index == 15 ? &skills : nullptr;
             datagen::IndexedFile f = datagen::layOutItems(items ? *items : std::vector<datagen::Item>{}, 1);
             if (f.data.empty()) f.data.assign(4, 0);  // an empty file cannot be mapped
             ASSERT_TRUE(datagen::writeIndexedPair(path(index), path(index + 1), f));

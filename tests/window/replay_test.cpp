@@ -6,6 +6,7 @@
 #include "support/temp_dir.h"
 #include "support/test_env.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -13,6 +14,15 @@ namespace {
 
 struct Replay : testing::Test {
     testkit::TempDir dir{"zqreplay"};
+
+    // These sessions come after the first launch, whose intro movie would take the scripts' first
+    // input and frames: the install's settings with the first launch recorded.
+    void SetUp() override
+    {
+        std::filesystem::create_directories(testkit::configDir());
+        std::string shipped = testkit::readTextFile(testkit::demoInstallDir() + "/zq.cfg");
+        ASSERT_TRUE(testkit::writeTextFile(testkit::configDir() + "/zq.cfg", shipped + "ClientFirstLaunch=no\r\n"));
+    }
 
     std::string script(const std::string& text)
     {

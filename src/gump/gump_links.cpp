@@ -1,0 +1,7 @@
+#include "gump/gump_links.h"
+
+GumpLinks& gumpLinks()
+{
+    static GumpLinks links;
+    return links;
+}

@@ -1,0 +1,102 @@
+// GumpLinks: what the gump framework asks of the managers and gump families that higher folders
+// (or later parts of this folder) build: the mouse manager, minimising, the waiting box and the
+// death menu, buttons, overhead texts, the speech line, the world view, effects, world objects, the
+// in-game windows and the front end. Each entry is set by the module that provides it when it
+// joins the client; an empty entry does what the comment beside it says.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+class CGump;
+class CObj;
+
+// The waiting box that CGumpManager::OpenWaitingGump asks for (8-bit or UTF-16 text).
+struct WaitingBoxRequest {
+    const char* text = nullptr;
+    const char16_t* unicodeText = nullptr;  // set instead of text when the box shows UTF-16
+    CGump* hiddenGump = nullptr;            // shown again when the box is dismissed
+    bool large = false;
+    bool cancelReturnsToMenu = false;
+};
+
+struct GumpLinks {
+    using Call = std::function<void()>;
+    using GumpCall = std::function<void(CGump*)>;
+    using GumpTest = std::function<bool(const CGump*)>;
+    using ObjectTest = std::function<bool(const CObj*)>;
+
+    // Mouse manager.
+    std::function<void(int& x, int& y)> mousePosition;  // MouseManager::GetMousePos; empty: the window hook's, else the platform's
+    std::function<void(int& width, int& height)> cursorSize;  // the current cursor picture's size; empty: 0 x 0
+    GumpCall setCapture;        // MouseManager::SetCapture (null releases it); empty: nothing
+    GumpCall releaseCaptureIf;  // MouseManager::ReleaseCaptureIf: releases the capture when this gump holds it
+
+    // Minimising and the minimised grid.
+    GumpCall minimize;           // CGump::Minimize; empty: nothing
+    GumpCall restore;            // CGump::Restore; empty: nothing
+    GumpCall freeMinimizedSlot;  // frees the grid slot the gump holds; empty: the slot is only forgotten
+
+    // Simple gumps: the waiting box and the death menu. Empty: no box is made (null).
+    std::function<CGump*(const WaitingBoxRequest&)> createWaitingGump;  // a CWaitingGump, not yet linked
+    std::function<void(CGump* box, CGump* dying)> forgetHiddenGump;  // clears the box's hiddenGump if it is `dying`
+    std::function<CGump*()> createDeathMenu;  // a CDeathMenuGump, not yet linked
+
+    // Buttons: the button state (0 for the normal look, 1 for the minimised one). Empty: 0.
+    std::function<int(const CGump* button)> buttonState;
+
+    // Overhead texts. Empty: barks never expire, own no gump and head no chain.
+    std::function<bool(const CGump* bark, uint32_t now)> barkExpired;  // its age exceeds its lifetime
+    std::function<CGump*(const CGump* bark)> barkOwnerGump;            // the gump it is attached to, or null
+    GumpTest barkHeadsChain;     // it is stacked on no other bark
+    GumpCall barkFollowOwner;    // CBarkGump::FollowOwner for every bark of the chain it heads
+    GumpCall barkTrimStack;      // CBarkGump::TrimStack of the chain it heads
+    // A system bark without owner (hue, font), linked at the top; null when none can be made.
+    std::function<CGump*(const char* text, int hue, int font)> createSystemBark;
+
+    // Speech input line: CInputWindow::Redraw of its prompt. Empty: nothing.
+    Call redrawInputWindow;
+
+    // World view. Empty: the game view sits at the window's view offset, nothing is redrawn.
+    std::function<void(int& x, int& y)> gameViewOffset;  // the game view's screen offset
+    Call drawDirtyRects;    // DrawManager::DrawDirtyRects: the world pass of the frame
+    Call resetView;         // DrawManager::ResetView
+    Call updateAnimations;  // DrawManager::UpdateAnimations, once per presented frame
+    std::function<void(int graphic)> invalidateLandGraphic;  // DrawManager::InvalidateLandGraphic
+    std::function<void(int graphic)> refreshGraphic;         // DrawManager::RefreshGraphic
+    // Makes the game view gump (CMapGump) hidden, links it and stores it in the graphic manager;
+    // returns it. Empty: no game view.
+    std::function<CGump*()> createGameView;
+
+    // Effects: moves an effect's integer and floating-point source and target by (dx, dy) (its
+    // gump position is moved by the manager). Empty: only the gump moves.
+    std::function<void(CGump* effect, int dx, int dy)> scrollEffect;
+
+    // World objects. Empty: no object is the player, a container, a mobile or a corpse.
+    ObjectTest isPlayer;
+    ObjectTest isContainer;
+    ObjectTest isMobile;
+    ObjectTest isCorpse;
+    // The object's gump references (its gump, and a container's open gump) that name this gump are
+    // cleared. Empty: nothing.
+    std::function<void(CObj* owner, CGump* dying)> ownerGumpDestroyed;
+    std::function<CObj*(const CObj* item)> containerOf;  // the item's container, or null
+
+    // In-game windows.
+    Call loadSkillGroups;       // LoadSkillGroups
+    GumpCall updateRadar;       // CRadarGump::Update, then CRadarGump::BlinkPlayer
+    GumpCall redrawStatusGump;  // CStatusGump::Redraw with all four parts
+    // The x of the left-most and right-most and the y of the top-most and bottom-most member of the
+    // docked group of status gumps the gump belongs to; false when it belongs to none.
+    std::function<bool(const CGump* status, int& left, int& right, int& top, int& bottom)> statusGroupBounds;
+    std::function<CGump*(const CGump* shop)> shopPartner;  // the shop's second half, or null
+    // A quest pointer (not yet linked), and setting the target of the one that exists.
+    std::function<CGump*(int x, int y, bool active)> createQuestPointer;
+    std::function<void(CGump* pointer, int x, int y)> setQuestPointerTarget;
+
+    // Front end: makes the main menu gump and stores it in the front end's main menu pointer
+    // (not yet linked). Empty: no main menu.
+    std::function<CGump*()> createMainMenu;
+};
+
+GumpLinks& gumpLinks();

@@ -1,0 +1,472 @@
+#include "gump/gump_manager.h"
+
+#include "appstate/app.h"
+#include "base/report.h"
+#include "base/unicode.h"
+#include "gfx/graphic_manager.h"
+#include "gump/gump_links.h"
+#include "gump/gump_manager_state.h"
+#include "net/net_hooks.h"
+#include "platform/clock.h"
+#include "window/mainwindow.h"
+#include "window/surfaces.h"
+
+#include <cstring>
+#include <string>
+
+namespace gumpmanager {
+
+State& state()
+{
+    static State s;
+    return s;
+}
+
+CGump* takeChecked(GumpCursor& cursor, const char* failure)
+{
+    CGump* g = cursor.peek();
+    if (!g) return nullptr;
+    if (!ZQ_VALIDATE(g)) {
+        ZQReport::error("%s", failure);
+        return nullptr;
+    }
+    return cursor.take();
+}
+
+}  // namespace gumpmanager
+
+using gumpmanager::state;
+using gumpmanager::takeChecked;
+
+namespace {
+
+GumpCursor* g_cursors = nullptr;  // the live cursors, innermost first
+
+constexpr int32_t kFocusedFieldArt = 2444;
+constexpr int32_t kFieldArt = 2443;
+
+bool keptByCloseAll(const CGump* g)
+{
+    return g->IsMapGump() || g->IsInputGump() || g->IsGameAreaEdgeGump() || g->IsPointerGump();
+}
+
+// Deletes every top-level gump the test picks.
+template <class Pick>
+void closeTopLevel(Pick pick, const char* failure)
+{
+    GumpCursor walk(CGumpManager::head());
+    while (CGump* g = takeChecked(walk, failure))
+        if (pick(g)) delete g;
+}
+
+bool showsObject(const CGump* g, const CObj* object, bool wantPaperdoll, bool wantShop)
+{
+    if (g->owner != object) return false;
+    if (g->IsCourseGump() || g->IsStackGump()) return true;
+    const GumpLinks& links = gumpLinks();
+    bool container = links.isContainer && links.isContainer(object);
+    bool mobile = links.isMobile && links.isMobile(object);
+    if (container && !wantPaperdoll && !wantShop && g->IsContainerGump()) return true;
+    if (!mobile) return false;
+    if (wantPaperdoll && g->IsPaperdollGump()) return true;
+    if (wantShop && g->IsShopGump()) return true;
+    return !wantPaperdoll && !wantShop && !g->IsPaperdollGump() && !g->IsShopGump();
+}
+
+}  // namespace
+
+// ---- GumpCursor -------------------------------------------------------------------------------
+
+GumpCursor::GumpCursor(CGump* start, Direction direction) : m_at(start), m_direction(direction), m_outer(g_cursors)
+{
+    g_cursors = this;
+}
+
+GumpCursor::~GumpCursor()
+{
+    // Cursors of nested scopes end innermost first; one that ends out of turn is unlinked where it is.
+    for (GumpCursor** link = &g_cursors; *link; link = &(*link)->m_outer) {
+        if (*link == this) {
+            *link = m_outer;
+            break;
+        }
+    }
+}
+
+CGump* GumpCursor::take()
+{
+    CGump* g = m_at;
+    if (g) m_at = step(g);
+    return g;
+}
+
+void GumpCursor::gumpDying(CGump* gump)
+{
+    for (GumpCursor* c = g_cursors; c; c = c->m_outer)
+        if (c->m_at == gump) c->m_at = c->step(gump);
+}
+
+// ---- start-up and the lists -------------------------------------------------------------------
+
+void CGumpManager::startup()
+{
+    ZQReport::message("CGumpManager::startup(): begin.\n");
+    gumpmanager::State& s = state();
+    s = gumpmanager::State{};
+    ScreenSurfaces& surfaces = screenSurfaces();
+    constexpr size_t kStartPixels = 640 * 480;
+    if (surfaces.saveBuffer.size() < kStartPixels) surfaces.saveBuffer.assign(kStartPixels, 0);
+    s.saves.reserve(kSaveUnderStartRecords);
+    if (gumpLinks().loadSkillGroups) gumpLinks().loadSkillGroups();
+    setNetGumpHooks(&gumpNetHooks());  // the transport draws whole frames through the gumps from now on
+}
+
+void CGumpManager::shutdown()
+{
+    ZQReport::message("CGumpManager::shutdown(): begin.\n");
+    gumpmanager::State& s = state();
+    while (s.head) delete s.head;  // each gump unlinks itself
+    delete s.tooltip;
+    DeleteBackBufferBitmap();
+    s.dcCreated = false;
+    s.saves.clear();
+    s.tooltipSectionsLoaded = false;
+    for (LanguageSection*& section : s.tooltipSections) section = nullptr;
+    std::vector<uint16_t>().swap(screenSurfaces().saveBuffer);
+    if (&netGumpHooks() == &gumpNetHooks()) setNetGumpHooks(nullptr);
+}
+
+void CGumpManager::AddGump(CGump* gump, CGump* parent, int)
+{
+    if (!gump) return;
+    gumpmanager::State& s = state();
+    gump->prev = nullptr;
+    gump->parent = parent;
+    if (!parent) {
+        gump->next = s.head;
+        if (s.head) s.head->prev = gump;
+        s.head = gump;
+        if (!s.tail) s.tail = gump;
+    } else {
+        gump->next = parent->firstChild;
+        if (parent->firstChild) parent->firstChild->prev = gump;
+        parent->firstChild = gump;
+        if (!parent->lastChild) parent->lastChild = gump;
+    }
+}
+
+CGump* CGumpManager::GetGumpAt(int x, int y, CGump* skip, bool barksOnlyOverObjects)
+{
+    gumpmanager::State& s = state();
+    if (s.modal) {
+        int mx = x, my = y;
+        s.modal->ScreenToGumpCoords(mx, my);
+        if (!s.modal->IsPointInside(mx, my)) return nullptr;
+        return s.modal->GetGumpAt(mx, my, skip);
+    }
+    for (CGump* g = s.head; g; g = g->next) {
+        if (!ZQ_VALIDATE(g)) {
+            ZQReport::error("CGumpManager::GetGumpAt: either pointer 'pGump' is not valid, or the data it points to is "
+                            "not valid. returning NULL.\n");
+            return nullptr;
+        }
+        int gx = x, gy = y;
+        g->ScreenToGumpCoords(gx, gy);
+        if (g == skip || !g->visible || !g->IsPointInside(gx, gy)) continue;
+        if (g->IsBarkGump() && barksOnlyOverObjects && !BarkOwnerIsMobileOrCorpse(g)) continue;
+        return g->GetGumpAt(gx, gy, skip);
+    }
+    return nullptr;
+}
+
+namespace {
+CGump* openWaitingGump(const WaitingBoxRequest& request)
+{
+    const GumpLinks& links = gumpLinks();
+    CGump* box = links.createWaitingGump ? links.createWaitingGump(request) : nullptr;
+    if (!links.createWaitingGump) {
+        std::string text = request.text ? request.text : unicodeToUtf8(request.unicodeText);
+        ZQReport::message("CGumpManager::OpenWaitingGump: '%s'\n", text.c_str());
+    }
+    CGumpManager::setModalGump(box);
+    if (box) CGumpManager::AddGump(box);
+    return box;
+}
+}  // namespace
+
+CGump* CGumpManager::OpenWaitingGump(const char* text, CGump* hiddenGump, bool large, bool cancelReturnsToMenu)
+{
+    WaitingBoxRequest r;
+    r.text = text ? text : "";
+    r.hiddenGump = hiddenGump;
+    r.large = large;
+    r.cancelReturnsToMenu = cancelReturnsToMenu;
+    return openWaitingGump(r);
+}
+
+CGump* CGumpManager::OpenWaitingGump(const char16_t* text, CGump* hiddenGump, bool large, bool cancelReturnsToMenu)
+{
+    WaitingBoxRequest r;
+    r.unicodeText = text ? text : u"";
+    r.hiddenGump = hiddenGump;
+    r.large = large;
+    r.cancelReturnsToMenu = cancelReturnsToMenu;
+    return openWaitingGump(r);
+}
+
+// ---- focus --------------------------------------------------------------------------------------
+
+CGump* CGumpManager::focusGump() { return state().focus; }
+
+void CGumpManager::SetFocusGump(CGump* gump)
+{
+    gumpmanager::State& s = state();
+    if (gump == s.focus) return;
+    ReleaseFocus();
+    s.focus = gump;
+    if (gumpLinks().redrawInputWindow) gumpLinks().redrawInputWindow();
+}
+
+void CGumpManager::ReleaseFocus()
+{
+    gumpmanager::State& s = state();
+    CGump* former = s.focus;
+    if (!former) return;
+    s.focus = nullptr;
+    if (quitting()) return;  // the focus goes with its gump: nothing is committed
+    // A text field shows its unfocused look again before it redraws.
+    if ((former->IsInputControlGump() || former->IsUnicodeInputControlGump()) && former->artId == kFocusedFieldArt)
+        former->artId = kFieldArt;
+    former->CommitFocus();
+    if (theApp().inGame && gumpLinks().redrawInputWindow) gumpLinks().redrawInputWindow();
+}
+
+bool CGumpManager::quitting() { return mainWindowState().quitRequested; }
+
+// ---- the update and the closing loops ----------------------------------------------------------
+
+void CGumpManager::Update()
+{
+    gumpmanager::State& s = state();
+    const GumpLinks& links = gumpLinks();
+    if (links.barkExpired) {
+        uint32_t now = platform::clock().ticks();
+        GumpCursor walk(s.head);
+        while (CGump* g = takeChecked(walk, "CGumpManager::UpdateBarks: either pointer 'pGump' is not valid, or the "
+                                            "data it points to is not valid. breaking out of loop.\n"))
+            if (g->IsBarkGump() && links.barkExpired(g, now)) delete g;
+    }
+    if (s.radar && links.updateRadar) links.updateRadar(s.radar);
+    GumpCursor walk(s.head);
+    while (CGump* g = takeChecked(walk, "CGumpManager::Update: either pointer 'pGump' is not valid, or the data it "
+                                        "points to is not valid. breaking out of loop.\n"))
+        g->Update();
+}
+
+void CGumpManager::LayoutBarks()
+{
+    const GumpLinks& links = gumpLinks();
+    if (!links.barkHeadsChain) return;
+    GumpCursor walk(state().head);
+    while (CGump* g = takeChecked(walk, "CGumpManager::LayoutBarks: either pointer 'pGump' is not valid, or the data "
+                                        "it points to is not valid. breaking out of loop.\n")) {
+        if (!g->IsBarkGump() || !links.barkHeadsChain(g)) continue;
+        if (links.barkFollowOwner) links.barkFollowOwner(g);
+        if (g->owner && links.barkTrimStack) links.barkTrimStack(g);
+    }
+}
+
+void CGumpManager::CloseAllGumps()
+{
+    closeTopLevel([](const CGump* g) { return !keptByCloseAll(g); },
+                  "CGumpManager::CloseAllGumps: either pointer 'pGump' is not valid, or the data it points to is not "
+                  "valid. breaking out of loop.\n");
+    if (gumpLinks().resetView) gumpLinks().resetView();
+}
+
+void CGumpManager::CloseClosableGumps()
+{
+    closeTopLevel([](const CGump* g) { return g->IsClosedByCloseGumps(); },
+                  "CGumpManager::CloseClosableGumps: either pointer 'pGump' is not valid, or the data it points to is "
+                  "not valid. breaking out of loop.\n");
+}
+
+void CGumpManager::CloseEffects()
+{
+    closeTopLevel([](const CGump* g) { return g->IsEffectGump(); },
+                  "CGumpManager::CloseEffects: either pointer 'pGump' is not valid, or the data it points to is not "
+                  "valid. breaking out of loop.\n");
+}
+
+void CGumpManager::ScrollEffects(int dx, int dy)
+{
+    const GumpLinks& links = gumpLinks();
+    for (CGump* g = state().head; g; g = g->next) {
+        if (!g->IsEffectGump()) continue;
+        g->x += dx;
+        g->y += dy;
+        if (links.scrollEffect) links.scrollEffect(g, dx, dy);
+    }
+}
+
+// ---- the gump DC ---------------------------------------------------------------------------------
+
+void CGumpManager::CreateGumpDC()
+{
+    gumpmanager::State& s = state();
+    if (s.dcCreated) DeleteBackBufferBitmap();
+    CreateBackBuffer();  // also sizes the save buffer to the back buffer
+    s.saves.clear();     // saved areas of the old buffer mean nothing in the new one
+    s.dcCreated = true;
+}
+
+bool CGumpManager::gumpDCCreated() { return state().dcCreated; }
+
+// ---- finding gumps -------------------------------------------------------------------------------
+
+CGump* CGumpManager::FindGumpForObject(CObj* object, bool wantPaperdoll, bool wantShop, CGump* start)
+{
+    if (!object) return nullptr;
+    for (CGump* g = start; g; g = g->next) {
+        if (showsObject(g, object, wantPaperdoll, wantShop)) return g;
+        if (g->firstChild)
+            if (CGump* found = FindGumpForObject(object, wantPaperdoll, wantShop, g->firstChild)) return found;
+    }
+    return nullptr;
+}
+
+CGump* CGumpManager::FindParentGump(const CObj* item)
+{
+    const GumpLinks& links = gumpLinks();
+    CObj* container = (item && links.containerOf) ? links.containerOf(item) : nullptr;
+    if (!container) return nullptr;
+    bool mobile = links.isMobile && links.isMobile(container);
+    bool box = !mobile && links.isContainer && links.isContainer(container);
+    if (!mobile && !box) return nullptr;
+    for (CGump* g = state().head; g; g = g->next) {
+        if (g->owner != container) continue;
+        if (mobile ? g->IsPaperdollGump() : g->IsContainerGump()) return g;
+    }
+    return nullptr;
+}
+
+namespace {
+void forgetOwnerIn(CGump* first, const CObj* object)
+{
+    for (CGump* g = first; g; g = g->next) {
+        if (g->owner == object) g->owner = nullptr;
+        forgetOwnerIn(g->firstChild, object);
+    }
+}
+}  // namespace
+
+void CGumpManager::ForgetOwner(const CObj* object)
+{
+    if (object) forgetOwnerIn(state().head, object);
+}
+
+bool BarkOwnerIsMobileOrCorpse(const CGump* bark)
+{
+    if (!bark || !bark->owner) return false;
+    const GumpLinks& links = gumpLinks();
+    return (links.isMobile && links.isMobile(bark->owner)) || (links.isCorpse && links.isCorpse(bark->owner));
+}
+
+void CGumpManager::SetQuestPointer(int x, int y, bool active)
+{
+    gumpmanager::State& s = state();
+    const GumpLinks& links = gumpLinks();
+    if (s.quest) {
+        if (active) {
+            if (links.setQuestPointerTarget) links.setQuestPointerTarget(s.quest, x, y);
+            s.quest->visible = 1;
+        } else {
+            s.quest->visible = 0;
+        }
+        return;
+    }
+    CGump* pointer = links.createQuestPointer ? links.createQuestPointer(x, y, active) : nullptr;
+    if (!pointer) return;
+    AddGump(pointer);
+    pointer->visible = active ? 1 : 0;
+    s.quest = pointer;
+}
+
+// ---- the special gumps ----------------------------------------------------------------------------
+
+CGump* CGumpManager::head() { return state().head; }
+CGump* CGumpManager::tail() { return state().tail; }
+void CGumpManager::setHead(CGump* g) { state().head = g; }
+void CGumpManager::setTail(CGump* g) { state().tail = g; }
+CGump* CGumpManager::modalGump() { return state().modal; }
+void CGumpManager::setModalGump(CGump* gump) { state().modal = gump; }
+CGump* CGumpManager::mouseonGump() { return state().mouseon; }
+void CGumpManager::setMouseonGump(CGump* gump) { state().mouseon = gump; }
+CGump* CGumpManager::helpTextGump() { return state().helpText; }
+void CGumpManager::setHelpTextGump(CGump* gump) { state().helpText = gump; }
+CGump* CGumpManager::tooltipGump() { return state().tooltip; }
+CGump* CGumpManager::optionsGump() { return state().options; }
+void CGumpManager::setOptionsGump(CGump* gump) { state().options = gump; }
+CGump* CGumpManager::radarGump() { return state().radar; }
+void CGumpManager::setRadarGump(CGump* gump) { state().radar = gump; }
+CGump* CGumpManager::questPointer() { return state().quest; }
+CGump* CGumpManager::gameView() { return state().gameView; }
+void CGumpManager::setGameView(CGump* gump) { state().gameView = gump; }
+int CGumpManager::cascadeX() { return state().cascadeX; }
+int CGumpManager::cascadeY() { return state().cascadeY; }
+void CGumpManager::setCascade(int x, int y)
+{
+    state().cascadeX = x;
+    state().cascadeY = y;
+}
+CGump* CGumpManager::tooltipTarget() { return state().tooltipTarget; }
+uint32_t CGumpManager::tooltipTargetTick() { return state().tooltipTick; }
+
+void CGumpManager::forgetGump(CGump* gump)
+{
+    gumpmanager::State& s = state();
+    if (s.mouseon == gump) s.mouseon = nullptr;
+    if (s.focus == gump) ReleaseFocus();
+    if (s.modal == gump) s.modal = nullptr;
+    if (s.helpText == gump) s.helpText = nullptr;
+    if (s.tooltip == gump) s.tooltip = nullptr;
+    if (s.options == gump) s.options = nullptr;
+    if (s.radar == gump) s.radar = nullptr;
+    if (s.quest == gump) s.quest = nullptr;
+    if (s.tooltipTarget == gump) s.tooltipTarget = nullptr;
+    if (s.netWaitingBox == gump) s.netWaitingBox = nullptr;
+    if (s.gameView == gump) {
+        s.gameView = nullptr;
+        GraphicManager::setMapGump(nullptr);
+    }
+}
+
+// ---- what the transport asks of the gumps --------------------------------------------------------
+
+namespace {
+// Until the waiting box joins (GumpLinks::createWaitingGump), the transport's defaults answer.
+class GumpNetHooks final : public NetGumpHooks {
+public:
+    bool waitingBoxOpen() const override
+    {
+        if (!gumpLinks().createWaitingGump) return NetGumpHooks::waitingBoxOpen();
+        return state().netWaitingBox != nullptr;
+    }
+    // The box's button is the waiting box's own; logOut makes it return to the main menu.
+    void OpenWaitingGump(const char* message, bool button, bool logOut) override
+    {
+        if (!gumpLinks().createWaitingGump) {
+            NetGumpHooks::OpenWaitingGump(message, button, logOut);
+            return;
+        }
+        state().netWaitingBox = CGumpManager::OpenWaitingGump(message, nullptr, false, logOut);
+    }
+    void UpdateDeathFade() override { GraphicManager::UpdateDeathFade(); }
+};
+}  // namespace
+
+NetGumpHooks& gumpNetHooks()
+{
+    static GumpNetHooks hooks;
+    return hooks;
+}

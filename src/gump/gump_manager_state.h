@@ -1,0 +1,57 @@
+// The gump manager's process-wide state, shared by its list operations (gump_manager.cpp) and its
+// drawing pass (gump_draw.cpp). Nothing outside those two files includes it.
+#pragma once
+
+#include "gump/gump_manager.h"
+
+#include <cstdint>
+#include <vector>
+
+class LanguageSection;
+
+namespace gumpmanager {
+
+// One saved area: its top-left pixel's index in the back buffer (and the same index in the save
+// buffer), its size, and the buffer's shape when it was saved.
+struct SaveRecord {
+    int64_t index = 0;
+    int width = 0;
+    int height = 0;
+    int bufferWidth = 0;
+    int64_t bufferPixels = 0;
+};
+
+struct State {
+    CGump* head = nullptr;
+    CGump* tail = nullptr;
+    CGump* modal = nullptr;
+    CGump* focus = nullptr;
+    CGump* mouseon = nullptr;
+    CGump* helpText = nullptr;
+    CGump* tooltip = nullptr;
+    CGump* options = nullptr;
+    CGump* radar = nullptr;
+    CGump* quest = nullptr;
+    CGump* gameView = nullptr;
+    CGump* netWaitingBox = nullptr;  // the box the transport opened last, while it lives
+    int cascadeX = CGumpManager::kCascadeStart;
+    int cascadeY = CGumpManager::kCascadeStart;
+    bool dcCreated = false;
+
+    // The drawing pass.
+    bool inPass = false;
+    GumpDrawTarget target;
+    std::vector<SaveRecord> saves;
+    CGump* tooltipTarget = nullptr;
+    uint32_t tooltipTick = 0;
+    bool tooltipSectionsLoaded = false;
+    LanguageSection* tooltipSections[9] = {};
+};
+
+State& state();
+
+// The next gump of a walk after checking it; null at the end of the list, or when it fails its
+// check (the failure text is then reported).
+CGump* takeChecked(GumpCursor& cursor, const char* failure);
+
+}  // namespace gumpmanager
