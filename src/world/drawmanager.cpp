@@ -297,11 +297,13 @@ void DrawManager::DrawDirtyRects()
     FrameState& f = frame();
     Ring g = ring();
     bool colored = config().ColoredLighting;
+    const bool cleared = f.allInvalid;
     for (int i = 0; i < f.dirtyCount; ++i) {
         const Rect& d = f.dirty[i];
         Rect r{std::max(d.left, 0), std::max(d.top, 0), std::min(d.right, g.viewW), std::min(d.bottom, g.viewH)};
         if (r.right <= r.left || r.bottom <= r.top || !g.pixels) continue;
-        DrawWorldRect(r);
+        // After a whole-view invalidation the buffer was cleared already this frame.
+        drawWorldRect(r, !cleared);
         if (colored) thelightthingie::ApplyColoredLight(r);
         else thelightthingie::ApplyLight(r);
     }
@@ -318,16 +320,20 @@ void DrawManager::DrawDirtyRects()
     }
 }
 
-// Every rectangle is cleared first: pixels no item covers (a map edge, land that is never drawn)
-// would otherwise keep what was there before and be darkened again by the light pass.
-void DrawManager::DrawWorldRect(const Rect& r)
+void DrawManager::DrawWorldRect(const Rect& r) { drawWorldRect(r, true); }
+
+// Every rectangle is cleared first (unless the caller knows it is): pixels no item covers (a map
+// edge, land that is never drawn) would otherwise keep what was there before and be darkened again
+// by the light pass.
+void DrawManager::drawWorldRect(const Rect& r, bool clear)
 {
     Ring g = ring();
     if (!g.pixels) return;
     ptrdiff_t origin = originFor(r, g);
     SkipDrawHandler::SetTarget(g.pixels, g.pitch, origin);
-    for (int y = r.top; y < r.bottom; ++y)
-        std::fill_n(SkipDrawHandler::targetPixel(r.left, y), r.right - r.left, uint16_t{0});
+    if (clear)
+        for (int y = r.top; y < r.bottom; ++y)
+            std::fill_n(SkipDrawHandler::targetPixel(r.left, y), r.right - r.left, uint16_t{0});
 
     const int32_t L = r.left + scrollX, T = r.top + scrollY, R = r.right + scrollX, B = r.bottom + scrollY;
     for (int16_t offset : DrawMapThingie::cellOrder()) {

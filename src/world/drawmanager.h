@@ -95,4 +95,7 @@ public:
     static void InvalidateLandGraphic(int id);
     // Removes and re-adds every listed object that is not a mobile and whose displayed graphic is id.
     static void RefreshGraphic(int id);
+
+private:
+    static void drawWorldRect(const Rect& r, bool clear);
 };

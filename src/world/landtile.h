@@ -6,7 +6,10 @@
 
 #include "world/drawitem.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 class CLandTile : public CDrawItem {
 public:
@@ -24,8 +27,13 @@ protected:
     int32_t SortPriority() const override { return locZ - 1; }
 };
 
+struct LandTexture;
+struct StretchedLandPixels;
+
 class CStretchedLandTile : public CDrawItem {
 public:
+    ~CStretchedLandTile() override;
+
     // corners: z0 at (x, y), z1 at (x + 1, y), z2 at (x + 1, y + 1), z3 at (x, y + 1). The corner
     // shades come from the normals of the map cells around (MapManager::CornersOf).
     void Init(int graphic, int x, int y, int z, const int8_t corners[4]);
@@ -51,6 +59,14 @@ public:
     int32_t highestCorner2 = 0;
     int8_t cornerZ[4] = {};
     int32_t facesAway = 0;
+
+private:
+    // Draws the triangles with the vertex origin at view (X, Y), clipped: under the underground
+    // clip only those whose highest corner is at or below the clip height.
+    void DrawTriangles(const LandTexture& texture, int X, int Y, bool grey, bool underground, const Rect& r) const;
+    // Draws the whole tile into `drawn`.
+    void Capture(const LandTexture& texture, bool grey);
+    std::unique_ptr<StretchedLandPixels> drawn;  // made at the first draw, dropped at release
 
 protected:
     int32_t SortPriority() const override { return GetTopZ() - 1; }
@@ -89,10 +105,36 @@ struct TriangleVertex {
     int v = 0;
     int shade = 0;
 };
-// A checked texture of "texmaps.mul": 64 x 64 (size index 0) or 128 x 128 (1) texels.
+// A texture's texels darkened by each level of the darken table, plain or through the grey
+// table first: one plane per level, made when a row first needs it, so that a textured pixel is
+// one look-up.
+class ShadedTexels {
+public:
+    // The texels the planes are made of (count of them); forgets the planes made so far.
+    void reset(const uint16_t* texels, size_t count);
+    // The plane of darkness `level` (0-31).
+    const uint16_t* plane(int level, bool grey)
+    {
+        const int slot = (grey ? 32 : 0) + level;
+        if (m_built >> slot & 1) return m_planes[slot].data();
+        return build(slot);
+    }
+
+private:
+    const uint16_t* build(int slot);
+
+    const uint16_t* m_texels = nullptr;
+    size_t m_count = 0;
+    uint64_t m_built = 0;
+    std::vector<uint16_t> m_planes[64];
+};
+
+// A checked texture of "texmaps.mul": 64 x 64 (size index 0) or 128 x 128 (1) texels, with the
+// planes the texture keeps (null for a texture of the caller's own: the rasteriser shades it then).
 struct LandTexture {
     const uint16_t* texels = nullptr;
     int sizeIndex = 0;
+    ShadedTexels* shades = nullptr;
 };
 // Texture `id` (below 4096), or false when it is missing, empty or damaged (its size must match
 // the index record's extra: 0 for 64 x 64, 1 for 128 x 128).

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -126,25 +127,128 @@ void colorLoss(int code, int v, int& red, int& green, int& blue)
     }
 }
 
-// Writes the darkened pixels of block b: channel c of each pixel through darken row `level(c)`.
-template <class Level>
-void darkenBlock(const Rect& b, Level level)
+// Darkening a channel c by level L is darken table row L, column c: c * (32 - L) / 32, which is
+// (c * (32 - L)) >> 5. The rows below are written with that product so that the compiler can work
+// on many pixels at once; the results are the table's.
+
+// Eight pixels (or eight darkness levels) in one vector: plain C++ on GCC's and Clang's vector types,
+// which the compilers turn into the machine's 16-bit lane operations.
+using Lanes = uint16_t __attribute__((vector_size(16)));
+using Levels = uint8_t __attribute__((vector_size(8)));
+constexpr int kLanes = 8;
+
+inline Lanes loadLanes(const uint16_t* p)
 {
-    const uint8_t* dark = DarkenTable();
-    bool to565 = config().use565;
-    const int w = b.right - b.left;
-    for (int y = b.top; y < b.bottom; ++y) {
-        uint16_t* px = SkipDrawHandler::targetPixel(b.left, y);
-        for (int x = 0; x < w; ++x) {
-            uint16_t p = px[x];
-            int lr = 0, lg = 0, lb = 0;
-            level(x, y - b.top, lr, lg, lb);
-            int red = dark[lr * 32 + ((p >> 10) & 31)];
-            int green = dark[lg * 32 + ((p >> 5) & 31)];
-            int blue = dark[lb * 32 + (p & 31)];
-            px[x] = static_cast<uint16_t>(to565 ? (red << 11) | (green << 6) | blue : (red << 10) | (green << 5) | blue);
-        }
+    Lanes v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline void storeLanes(uint16_t* p, Lanes v) { std::memcpy(p, &v, sizeof v); }
+inline Lanes loadLevels(const uint8_t* d)
+{
+    Levels v;
+    std::memcpy(&v, d, sizeof v);
+    return __builtin_convertvector(v, Lanes);
+}
+
+// Pixels p darkened by the factors k = 32 - level of each lane (the same form for one pixel).
+template <class T>
+inline T darkenLanes(T p, T kr, T kg, T kb, bool to565)
+{
+    T r = (((p >> 10) & 31) * kr) >> 5, g = (((p >> 5) & 31) * kg) >> 5, b = ((p & 31) * kb) >> 5;
+    return to565 ? static_cast<T>((r << 11) | (g << 6) | b) : static_cast<T>((r << 10) | (g << 5) | b);
+}
+
+// One row of n pixels darkened by one level for all three channels.
+void darkenRowUniform(uint16_t* px, int n, int level, bool to565)
+{
+    const uint16_t k = static_cast<uint16_t>(32 - level);
+    const Lanes kv = Lanes{} + k;
+    int i = 0;
+    for (; i + kLanes <= n; i += kLanes) storeLanes(px + i, darkenLanes(loadLanes(px + i), kv, kv, kv, to565));
+    for (; i < n; ++i) px[i] = static_cast<uint16_t>(darkenLanes<uint32_t>(px[i], k, k, k, to565));
+}
+
+// One row darkened per pixel and channel: levels lr, lg, lb (the same array for the plain pass).
+void darkenRow(uint16_t* px, int n, const uint8_t* lr, const uint8_t* lg, const uint8_t* lb, bool to565)
+{
+    const Lanes thirtyTwo = Lanes{} + 32;
+    int i = 0;
+    for (; i + kLanes <= n; i += kLanes)
+        storeLanes(px + i, darkenLanes(loadLanes(px + i), thirtyTwo - loadLevels(lr + i), thirtyTwo - loadLevels(lg + i),
+                                       thirtyTwo - loadLevels(lb + i), to565));
+    for (; i < n; ++i)
+        px[i] = static_cast<uint16_t>(darkenLanes<uint32_t>(px[i], 32u - lr[i], 32u - lg[i], 32u - lb[i], to565));
+}
+
+void darkenBlockUniform(const Rect& b, int level, bool to565)
+{
+    for (int y = b.top; y < b.bottom; ++y) darkenRowUniform(SkipDrawHandler::targetPixel(b.left, y), b.right - b.left, level, to565);
+}
+
+// Lowers each darkness of d by the lift values v (one row), never below 0 nor above 31; eight at a
+// time in 16-bit lanes (a value from the file may be negative and darken).
+using Wide = int16_t __attribute__((vector_size(16)));
+using Darkness8 = uint8_t __attribute__((vector_size(8)));
+using Lift8 = int8_t __attribute__((vector_size(8)));
+void liftRow(uint8_t* d, const int8_t* v, int n)
+{
+    const Wide top = Wide{} + thelightthingie::kMaxDarkness;
+    int x = 0;
+    for (; x + 8 <= n; x += 8) {
+        Darkness8 dv;
+        Lift8 vv;
+        std::memcpy(&dv, d + x, 8);
+        std::memcpy(&vv, v + x, 8);
+        Wide a = __builtin_convertvector(dv, Wide) - __builtin_convertvector(vv, Wide);
+        a &= ~(a < 0);  // below 0: 0
+        Wide over = a > top;
+        a = (a & ~over) | (top & over);  // above 31: 31
+        dv = __builtin_convertvector(a, Darkness8);
+        std::memcpy(d + x, &dv, 8);
     }
+    for (; x < n; ++x) d[x] = static_cast<uint8_t>(clampDarkness(d[x] - v[x]));
+}
+
+// Lowers each darkness of d by loss[value] (one row), clamped as liftRow does.
+void liftRowBy(uint8_t* d, const int8_t* v, int n, const int8_t* loss)
+{
+    for (int x = 0; x < n; ++x) d[x] = static_cast<uint8_t>(clampDarkness(d[x] - loss[static_cast<uint8_t>(v[x])]));
+}
+
+// The loss of each channel of a colour code by lift value (indexed by the stored byte), made from
+// colorLoss once per code; a channel whose loss is the value itself is lifted sixteen at a time,
+// one that loses nothing is skipped.
+struct ChannelLosses {
+    int8_t loss[3][256];
+    bool any[3];
+    bool identity[3];
+};
+
+const ChannelLosses& lossesFor(int code)
+{
+    static constexpr int kCodes[] = {1, 2, 6, 30, 31, 40, 60, 61, 62, 666};
+    static const std::array<ChannelLosses, std::size(kCodes)> tables = [] {
+        std::array<ChannelLosses, std::size(kCodes)> t{};
+        for (size_t k = 0; k < std::size(kCodes); ++k) {
+            ChannelLosses& c = t[k];
+            for (int ch = 0; ch < 3; ++ch) c.identity[ch] = true;
+            for (int b = 0; b < 256; ++b) {
+                const int v = static_cast<int8_t>(b);
+                int loss[3];
+                colorLoss(kCodes[k], v, loss[0], loss[1], loss[2]);
+                for (int ch = 0; ch < 3; ++ch) {
+                    c.loss[ch][b] = static_cast<int8_t>(loss[ch]);
+                    c.any[ch] = c.any[ch] || loss[ch] != 0;
+                    c.identity[ch] = c.identity[ch] && loss[ch] == v;
+                }
+            }
+        }
+        return t;
+    }();
+    for (size_t k = 0; k + 1 < std::size(kCodes); ++k)
+        if (kCodes[k] == code) return tables[k];
+    return tables[std::size(kCodes) - 1];  // every other code loses the value on all three
 }
 
 // Runs `apply` on each block of 64 x 48 pixels of r, left to right, bands top to bottom.
@@ -327,19 +431,19 @@ void thelightthingie::ApplyLight(const Rect& r)
             lit = true;
             int x0 = std::max(l.rect.left, b.left), x1 = std::min(l.rect.right, b.right);
             int y0 = std::max(l.rect.top, b.top), y1 = std::min(l.rect.bottom, b.bottom);
-            for (int y = y0; y < y1; ++y) {
-                const int8_t* v = l.values + static_cast<ptrdiff_t>(y - l.rect.top) * l.width + (x0 - l.rect.left);
-                uint8_t* d = dark + (y - b.top) * w + (x0 - b.left);
-                for (int x = 0; x < x1 - x0; ++x) d[x] = static_cast<uint8_t>(clampDarkness(d[x] - v[x]));
-            }
+            for (int y = y0; y < y1; ++y)
+                liftRow(dark + (y - b.top) * w + (x0 - b.left),
+                        l.values + static_cast<ptrdiff_t>(y - l.rect.top) * l.width + (x0 - l.rect.left), x1 - x0);
         }
         if (!lit) {
             // One darkness for the whole block: nothing to do unless it darkens or converts.
-            if (base == 0 && !to565) return;
-            darkenBlock(b, [base](int, int, int& lr, int& lg, int& lb) { lr = lg = lb = base; });
+            if (base != 0 || to565) darkenBlockUniform(b, base, to565);
             return;
         }
-        darkenBlock(b, [&](int x, int y, int& lr, int& lg, int& lb) { lr = lg = lb = dark[y * w + x]; });
+        for (int y = 0; y < h; ++y) {
+            const uint8_t* d = dark + y * w;
+            darkenRow(SkipDrawHandler::targetPixel(b.left, b.top + y), w, d, d, d, to565);
+        }
     });
 }
 
@@ -349,38 +453,37 @@ void thelightthingie::ApplyColoredLight(const Rect& r)
     gatherLights(r, true, lights);
     const int base = DarknessLevel();
     const bool to565 = config().use565;
-    uint8_t dark[kBlockWidth * kBlockHeight * 3];
+    // The red, green and blue darkness of each pixel of the block, one plane each.
+    constexpr int kPlane = kBlockWidth * kBlockHeight;
+    uint8_t dark[kPlane * 3];
     forEachBlock(r, [&](const Rect& b) {
         const int w = b.right - b.left, h = b.bottom - b.top;
         bool lit = false;
         for (const VisibleLight& l : lights) {
             if (!RectsIntersect(l.rect, b)) continue;
-            if (!lit) std::fill(dark, dark + w * h * 3, static_cast<uint8_t>(base));
+            if (!lit) std::fill(dark, dark + kPlane * 3, static_cast<uint8_t>(base));
             lit = true;
             int x0 = std::max(l.rect.left, b.left), x1 = std::min(l.rect.right, b.right);
             int y0 = std::max(l.rect.top, b.top), y1 = std::min(l.rect.bottom, b.bottom);
-            for (int y = y0; y < y1; ++y) {
-                const int8_t* v = l.values + static_cast<ptrdiff_t>(y - l.rect.top) * l.width + (x0 - l.rect.left);
-                uint8_t* d = dark + ((y - b.top) * w + (x0 - b.left)) * 3;
-                for (int x = 0; x < x1 - x0; ++x, d += 3) {
-                    int lr = 0, lg = 0, lb = 0;
-                    colorLoss(l.code, v[x], lr, lg, lb);
-                    d[0] = static_cast<uint8_t>(clampDarkness(d[0] - lr));
-                    d[1] = static_cast<uint8_t>(clampDarkness(d[1] - lg));
-                    d[2] = static_cast<uint8_t>(clampDarkness(d[2] - lb));
+            const ChannelLosses& losses = lossesFor(l.code);
+            for (int ch = 0; ch < 3; ++ch) {
+                if (!losses.any[ch]) continue;
+                uint8_t* plane = dark + ch * kPlane;
+                for (int y = y0; y < y1; ++y) {
+                    const int8_t* v = l.values + static_cast<ptrdiff_t>(y - l.rect.top) * l.width + (x0 - l.rect.left);
+                    uint8_t* d = plane + (y - b.top) * w + (x0 - b.left);
+                    if (losses.identity[ch]) liftRow(d, v, x1 - x0);
+                    else liftRowBy(d, v, x1 - x0, losses.loss[ch]);
                 }
             }
         }
         if (!lit) {
-            if (base == 0 && !to565) return;
-            darkenBlock(b, [base](int, int, int& lr, int& lg, int& lb) { lr = lg = lb = base; });
+            if (base != 0 || to565) darkenBlockUniform(b, base, to565);
             return;
         }
-        darkenBlock(b, [&](int x, int y, int& lr, int& lg, int& lb) {
-            const uint8_t* d = dark + (y * w + x) * 3;
-            lr = d[0];
-            lg = d[1];
-            lb = d[2];
-        });
+        for (int y = 0; y < h; ++y) {
+            const uint8_t* d = dark + y * w;
+            darkenRow(SkipDrawHandler::targetPixel(b.left, b.top + y), w, d, d + kPlane, d + 2 * kPlane, to565);
+        }
     });
 }

@@ -141,6 +141,56 @@ TEST_F(LandDrawTest, AStretchedTileFacingAwayIsNotDrawnAndASteepWestCornerShifts
     t->Release();
 }
 
+// A stretched tile keeps what it drew and copies it when drawn again: every later draw, clipped,
+// moved with the view or grey, must write exactly the pixels of its triangles drawn afresh.
+TEST_F(LandDrawTest, AStretchedTileDrawnAgainWritesWhatItsTrianglesWouldWrite)
+{
+    LandTexture tex;
+    ASSERT_TRUE(GetLandTexture(w::kGrassTexture, tex));
+    // The triangles as DrawClip makes them, from the tile's left edge X and diagonal ground Y.
+    auto fresh = [&](const CStretchedLandTile* t, int X, int Y, const Rect& clip, bool grey) {
+        const int8_t* z = t->cornerZ;
+        const TriangleVertex v[4] = {{X + 22, Y - 4 * z[0] - 1, 0, 0, t->vertexShade[0]},
+                                     {X + 46, Y - 4 * z[1] + 22, 63, 0, t->vertexShade[1]},
+                                     {X + 23, Y - 4 * z[2] + 45, 63, 63, t->vertexShade[2]},
+                                     {X, Y - 4 * z[3] + 22, 0, 63, t->vertexShade[3]}};
+        Canvas c;
+        for (const int32_t* tri : {t->triangle1, t->triangle2}) {
+            const TriangleVertex a[3] = {v[tri[0]], v[tri[1]], v[tri[2]]};
+            if (grey) DrawTexturedTriangleGrey(tex, a, clip);
+            else DrawTexturedTriangle(tex, a, clip);
+        }
+        return c.pixels;
+    };
+    const int x = w::kStandX, y = w::kStandY;
+    const int body = CObjectManager::player->graphic;
+    const int8_t shapes[][4] = {{0, 3, 9, 2}, {7, -2, 0, 5}, {-6, 0, 4, 8}, {2, 2, 2, 0}};
+    const Rect clips[] = {{0, 0, kPitch, kPitch}, {30, 45, 55, 70}, {0, 60, 41, kPitch}, {37, 0, kPitch, 52}, {0, 0, 1, 1}};
+    for (const auto& corners : shapes) {
+        CStretchedLandTile* t = NewStretchedLandTile(w::kGrassTile, x, y, 0, corners);
+        t->CalcBounds();
+        int n = 0;
+        for (const Rect& clip : clips) {
+            for (bool grey : {false, true}) {
+                // The view moves a little between draws: the tile lands elsewhere on the canvas.
+                const int X = 20 + n % 5, Y = 40 + n % 3;
+                ++n;
+                DrawManager::scrollX = t->left - X;
+                DrawManager::scrollY = (x + y) * 22 - Y;
+                if (grey) CObjectManager::player->SetGraphic(402);
+                Canvas c;
+                t->DrawClip(clip);
+                std::vector<uint16_t> drawn = c.pixels;
+                CObjectManager::player->SetGraphic(body);
+                ASSERT_EQ(drawn, fresh(t, X, Y, clip, grey)) << int(corners[0]) << "," << int(corners[1]) << ","
+                                                             << int(corners[2]) << "," << int(corners[3]) << " clip "
+                                                             << clip.left << "," << clip.top << " grey " << grey;
+            }
+        }
+        t->Release();
+    }
+}
+
 class TextureCheckTest : public MapWorldTest {};
 
 TEST_F(TextureCheckTest, TexturesMustHoldTheTexelsTheirSizeNames)
