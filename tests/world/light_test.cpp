@@ -6,6 +6,9 @@
 #include "datagen/map_files.h"
 #include "gfx/spans.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 using worldtest::FrameTest;
@@ -13,6 +16,11 @@ using worldtest::FrameTest;
 constexpr int kX = 1000, kY = 1000;
 constexpr uint16_t kLamp = 0x0A22, kWall = 0x0080, kTorch = 0x0A12, kRedLight = 6587, kFixedLight = 15874;
 constexpr uint16_t kWhite = 0x7FFF;
+
+// A light image of one row holding lift values of the whole signed range, wider than the passes'
+// runs of eight.
+constexpr int8_t kStrip[] = {-128, -50, -1, 0, 1, 5, 9, 10, 11, 31, 32, 100, 127, 3, 7};
+constexpr int kStripWidth = 40;
 
 class LightTest : public FrameTest {
 public:
@@ -25,6 +33,8 @@ public:
         images[0] = datagen::roundLight(20, 31);
         images[1] = datagen::LightImage{4, 2, {100, -50, 31, 0, 100, 100, -50, -50}};
         images[2] = datagen::roundLight(30, 31);
+        images[3] = datagen::LightImage{kStripWidth, 1, {}};
+        for (int i = 0; i < kStripWidth; ++i) images[3].values.push_back(kStrip[i % std::size(kStrip)]);
         files = datagen::buildLights(images);
         thelightthingie::UseImages(files.index.data(), files.index.size(), files.data.data(), files.data.size());
         for (int g : {kLamp, kRedLight, kFixedLight}) tile(g).flags = TileFlag::LightSource;
@@ -176,6 +186,37 @@ TEST_F(LightTest, LiftValuesOutsideZeroToThirtyOneNeverIndexPastTheStrengthTable
     lightAll();
     EXPECT_EQ(at({left, top}), kWhite);
     EXPECT_EQ(at({left + 1, top}), 0);
+}
+
+TEST_F(LightTest, EveryLiftValueOfAWideImageLowersTheDarknessWithinZeroToThirtyOne)
+{
+    tile(0x0100).flags = TileFlag::LightSource;
+    light(0x0100, 3, kX, kY);            // a graphic of no colour row: all three channels
+    light(kRedLight, 3, kX + 4, kY - 4);  // code 40: red only
+    CObjectManager::RebuildLightAndAnimatedLists();
+    auto stripLeft = [](int x, int y) {
+        WorldPixel g = worldPixel(x, y, 0);
+        return std::pair<int, int>{g.x - DrawManager::scrollX - kStripWidth / 2, g.y + 43 - 22 - DrawManager::scrollY};
+    };
+    thelightthingie::globalLightLevel = 10;
+    for (bool colored : {false, true}) {
+        std::fill(buffer(), buffer() + total(), kWhite);
+        lightAll(colored);
+        auto [left, top] = stripLeft(kX, kY);
+        auto [redLeft, redTop] = stripLeft(kX + 4, kY - 4);
+        for (int i = 0; i < kStripWidth; ++i) {
+            const int v = kStrip[i % std::size(kStrip)];
+            const int expected = std::clamp(10 - v, 0, 31);
+            EXPECT_EQ(at({left + i, top}), grey(expected)) << "value " << v << (colored ? " coloured" : " plain");
+            uint16_t red = at({redLeft + i, redTop});
+            if (colored) {
+                EXPECT_EQ((red >> 10) & 31, DarkenTable()[expected * 32 + 31]) << "value " << v;
+                EXPECT_EQ(red & 0x3FF, grey(10) & 0x3FF) << "green and blue keep the darkness, value " << v;
+            } else {
+                EXPECT_EQ(red, grey(expected)) << "value " << v;
+            }
+        }
+    }
 }
 
 TEST_F(LightTest, InFiveSixFiveModeTheLightPassWritesTheScreensForm)
