@@ -536,12 +536,15 @@ void CLandTile::DrawClip(const Rect& r)
 
 // What a stretched tile drew when it was last drawn whole: its pixels row by row as spans, relative
 // to its vertex origin (its left edge and the ground line of its top corner), and what they were
-// drawn from. The rasteriser's output only moves with the origin, and a clip only selects pixels of
-// it, so a tile drawn again is copied from here.
+// drawn from (texture, grey, corners and shades; the split follows from the corners). The
+// rasteriser's output only moves with the origin, and a clip only selects pixels of it, so a tile
+// drawn again is copied from here.
 struct StretchedLandPixels {
     const uint16_t* texels = nullptr;
     uint64_t generation = 0;
     bool grey = false;
+    int8_t cornerZ[4] = {};
+    int32_t vertexShade[4] = {};
     struct Span {
         int16_t x, y, count;
         int32_t at;
@@ -600,6 +603,8 @@ void CStretchedLandTile::Capture(const LandTexture& texture, bool grey)
     d.texels = texture.texels;
     d.generation = CDHDCache::generation();
     d.grey = grey;
+    std::copy(cornerZ, cornerZ + 4, d.cornerZ);
+    std::copy(vertexShade, vertexShade + 4, d.vertexShade);
     d.spans.clear();
     d.pixels.clear();
     // Every pixel the triangles can write, with the origin at (0, 0): rows from the highest vertex to
@@ -648,7 +653,8 @@ void CStretchedLandTile::DrawClip(const Rect& r)
         DrawTriangles(texture, X, Y, grey, true, r);
         return;
     }
-    if (!drawn || drawn->texels != texture.texels || drawn->generation != CDHDCache::generation() || drawn->grey != grey)
+    if (!drawn || drawn->texels != texture.texels || drawn->generation != CDHDCache::generation() || drawn->grey != grey ||
+        !std::equal(cornerZ, cornerZ + 4, drawn->cornerZ) || !std::equal(vertexShade, vertexShade + 4, drawn->vertexShade))
         Capture(texture, grey);
     for (const StretchedLandPixels::Span& s : drawn->spans) {
         const int y = Y + s.y;
