@@ -45,7 +45,8 @@ void setMusicEnabled(bool on)
 
 // What the gumps ask of the world objects and the draw list, and the other way round: the kinds of
 // an owner object, an item's container, the object's references to a dying gump, a gone object's
-// gumps, deleting a gump the world lets go, and the redraw after an art replacement.
+// gumps, deleting a gump the world lets go, a map item's open window, the effect gumps closed when
+// the player is placed, and the redraw after an art replacement.
 void wireGumpsAndWorld()
 {
     GumpLinks& l = gumpLinks();
@@ -72,7 +73,16 @@ void wireGumpsAndWorld()
     l.resetView = DrawManager::ResetView;
     l.invalidateLandGraphic = DrawManager::InvalidateLandGraphic;
     l.refreshGraphic = DrawManager::RefreshGraphic;
-    worldHooks().deleteGump = DestroyGump;
+    WorldHooks& wh = worldHooks();
+    wh.deleteGump = DestroyGump;
+    wh.closeEffects = CGumpManager::CloseEffects;
+    // A map item whose gump is open comes to the front instead of being used again.
+    wh.bringMapGumpToFront = [](CMapObj& map) {
+        CGump* g = CGumpManager::FindGumpForObject(&map, false, false, CGumpManager::head());
+        if (!g) return false;
+        g->BringToFront(false);
+        return true;
+    };
     static int observer = -1;
     if (observer < 0) observer = addObjectGoneObserver([](CObj& o) { CGumpManager::ForgetOwner(&o); });
 }
