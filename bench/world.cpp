@@ -26,6 +26,8 @@
 #include "world/tiledata.h"
 #include "world/world_script.h"
 
+#include "support/world_managers.h"
+
 #include "frame_timing.h"
 
 #include <benchmark/benchmark.h>
@@ -56,19 +58,9 @@ void startIsland()
         s.width = W;
         s.height = H;
         CreateBackBuffer();
-        FileManager::useInstallFolder(dir);
-        FileManager::startup();
-        CDHDCache::startup();
-        CDHDCache::Init();
-        LoadVersionFile();
         DrawMapThingie::Clear();
         DrawManager::startup();
-        CObjectManager::startup();
-        HueManager::startup();
-        SkipDrawHandler::startup();
-        MapManager::startup();
-        MdoreDanager::startup();
-        thelightthingie::startup();
+        testkit::startWorldManagers(dir);
         CreatePlayerObject();
         PlacePlayerAt(w::kStandX, w::kStandY, w::kStandZ, 400);
         RunWorldScriptText(datagen::demoWorldScript());

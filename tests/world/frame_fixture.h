@@ -21,6 +21,7 @@
 #include "world/world_script.h"
 
 #include "support/demo_install.h"
+#include "support/world_managers.h"
 
 #include <vector>
 
@@ -87,17 +88,7 @@ public:
         width = 800;
         height = 600;
         FrameTest::SetUp();
-        FileManager::useInstallFolder(testkit::demoInstallDir());
-        FileManager::startup();
-        CDHDCache::startup();
-        CDHDCache::Init();
-        LoadVersionFile();
-        CObjectManager::startup();
-        HueManager::startup();
-        SkipDrawHandler::startup();
-        MapManager::startup();
-        MdoreDanager::startup();
-        thelightthingie::startup();
+        testkit::startWorldManagers(testkit::demoInstallDir());
         CObjectManager::player = new CPlayerMobile(1, 400, 0);
         namespace w = datagen::demoworld;
         PlacePlayerAt(w::kStandX, w::kStandY, w::kStandZ, 400);
