@@ -17,16 +17,7 @@
 
 namespace {
 
-constexpr int W = 800;
-constexpr int H = 600;
-constexpr int N = W * H;
-using Clock = std::chrono::steady_clock;
-
-double memcpyMicros()
-{
-    static double best = benchtiming::memcpyMicros(N);
-    return best;
-}
+using namespace benchframe;
 
 class Window : public CGump {
 public:

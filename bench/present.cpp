@@ -21,42 +21,7 @@
 
 namespace {
 
-constexpr int W = 800;
-constexpr int H = 600;
-constexpr int N = W * H;
-
-using Clock = std::chrono::steady_clock;
-
-std::vector<uint16_t> pattern()
-{
-    std::vector<uint16_t> v(N);
-    for (int i = 0; i < N; ++i) v[i] = static_cast<uint16_t>((i * 2654435761u) >> 17) & 0x7FFF;
-    return v;
-}
-
-// The memcpy of one frame, in microseconds (the best of many runs).
-double memcpyMicros()
-{
-    static double best = benchtiming::memcpyMicros(N);
-    return best;
-}
-
-template <class Body>
-void timed(benchmark::State& state, Body body)
-{
-    double total = 0;
-    int64_t n = 0;
-    for (auto _ : state) {
-        auto t0 = Clock::now();
-        body();
-        total += std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
-        ++n;
-    }
-    double perFrame = n ? total / static_cast<double>(n) : 0;
-    state.counters["us_per_frame"] = perFrame;
-    state.counters["x_memcpy"] = perFrame / memcpyMicros();
-    state.SetBytesProcessed(n * N * 2);
-}
+using namespace benchframe;
 
 void BM_Memcpy(benchmark::State& state)
 {

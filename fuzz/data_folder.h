@@ -57,12 +57,24 @@ inline void writeDefaultDataFile(const std::string& folder, int id)
 }
 
 // An install folder with every data file and the file manager and the data cache up on it; made once.
-inline const std::string& installFolder(const std::string& name);
+// With `fullSizeMap` the map and the statics index are full size (sparse and empty), so that every
+// block number can be read.
+inline const std::string& installFolder(const std::string& name, bool fullSizeMap = false);
 
 // Serves `size` bytes as item `item` of data file `fileId` (with `extra`): writes them as the one
 // item patch of the folder's "verdata.mul" and loads it, as the client does at start-up.
 inline void serveAsPatch(const std::string& folder, int32_t fileId, int32_t item, int32_t extra, const uint8_t* data,
                          size_t size);
+
+// Several item patches at once.
+struct Patch {
+    int32_t fileId;
+    int32_t item;
+    int32_t extra;
+    const uint8_t* data;
+    size_t size;
+};
+inline void servePatches(const std::string& folder, const std::vector<Patch>& patches);
 
 // Touches every byte handed out, so that a read outside a mapping is seen by the sanitizers.
 inline unsigned readAll(const uint8_t* p, int32_t length)
@@ -72,11 +84,16 @@ inline unsigned readAll(const uint8_t* p, int32_t length)
     return sum;
 }
 
-inline const std::string& installFolder(const std::string& name)
+inline const std::string& installFolder(const std::string& name, bool fullSizeMap)
 {
     static std::string dir = [&] {
         std::string made = scratchFolder(name);
         for (int id = 0; id < kNumDataFiles; ++id) writeDefaultDataFile(made, id);
+        if (fullSizeMap) {
+            std::error_code ec;
+            std::filesystem::resize_file(made + "/" + kDataFiles[0].name, 393216ull * 196, ec);
+            std::filesystem::resize_file(made + "/" + kDataFiles[1].name, 393216ull * 12, ec);
+        }
         ZQReport::start();
         FileManager::useInstallFolder(made);
         FileManager::startup();
@@ -87,23 +104,32 @@ inline const std::string& installFolder(const std::string& name)
     return dir;
 }
 
-inline void serveAsPatch(const std::string& folder, int32_t fileId, int32_t item, int32_t extra, const uint8_t* data,
-                         size_t size)
+inline void servePatches(const std::string& folder, const std::vector<Patch>& patches)
 {
     std::vector<uint8_t> file;
     auto put32 = [&](uint32_t v) {
         for (int i = 0; i < 4; ++i) file.push_back(static_cast<uint8_t>(v >> (8 * i)));
     };
-    put32(1);
-    put32(static_cast<uint32_t>(fileId));
-    put32(static_cast<uint32_t>(item));
-    put32(24);  // the data follows the one entry
-    put32(static_cast<uint32_t>(size));
-    put32(static_cast<uint32_t>(extra));
-    file.insert(file.end(), data, data + size);
+    put32(static_cast<uint32_t>(patches.size()));
+    uint32_t at = 4 + 20 * static_cast<uint32_t>(patches.size());  // the data follows the entries
+    for (const Patch& p : patches) {
+        put32(static_cast<uint32_t>(p.fileId));
+        put32(static_cast<uint32_t>(p.item));
+        put32(at);
+        put32(static_cast<uint32_t>(p.size));
+        put32(static_cast<uint32_t>(p.extra));
+        at += static_cast<uint32_t>(p.size);
+    }
+    for (const Patch& p : patches) file.insert(file.end(), p.data, p.data + p.size);
     UnloadVersionFile();
     writeFile(folder + "/verdata.mul", file.data(), file.size());
     LoadVersionFile();
+}
+
+inline void serveAsPatch(const std::string& folder, int32_t fileId, int32_t item, int32_t extra, const uint8_t* data,
+                         size_t size)
+{
+    servePatches(folder, {Patch{fileId, item, extra, data, size}});
 }
 
 }  // namespace fuzzdata

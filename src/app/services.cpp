@@ -20,8 +20,11 @@
 #include "window/mainwindow.h"
 #include "window/window_hooks.h"
 #include "world/drawmanager.h"
+#include "world/mapmanager.h"
+#include "world/objectmanager.h"
 #include "world/objects.h"
 #include "world/player.h"
+#include "world/transcircle.h"
 #include "world/world_hooks.h"
 
 Services& services()
@@ -42,7 +45,8 @@ void setMusicEnabled(bool on)
 
 // What the gumps ask of the world objects and the draw list, and the other way round: the kinds of
 // an owner object, an item's container, the object's references to a dying gump, a gone object's
-// gumps, deleting a gump the world lets go, and the redraw after an art replacement.
+// gumps, deleting a gump the world lets go, a map item's open window, the effect gumps closed when
+// the player is placed, and the redraw after an art replacement.
 void wireGumpsAndWorld()
 {
     GumpLinks& l = gumpLinks();
@@ -65,9 +69,20 @@ void wireGumpsAndWorld()
         if (o->IsContainer()) forget(static_cast<CContainerObj*>(o)->contentsGump);
         if (o->IsMapObj()) forget(static_cast<CMapObj*>(o)->mapGump);
     };
+    l.drawDirtyRects = DrawManager::DrawDirtyRects;
+    l.resetView = DrawManager::ResetView;
     l.invalidateLandGraphic = DrawManager::InvalidateLandGraphic;
     l.refreshGraphic = DrawManager::RefreshGraphic;
-    worldHooks().deleteGump = DestroyGump;
+    WorldHooks& wh = worldHooks();
+    wh.deleteGump = DestroyGump;
+    wh.closeEffects = CGumpManager::CloseEffects;
+    // A map item whose gump is open comes to the front instead of being used again.
+    wh.bringMapGumpToFront = [](CMapObj& map) {
+        CGump* g = CGumpManager::FindGumpForObject(&map, false, false, CGumpManager::head());
+        if (!g) return false;
+        g->BringToFront(false);
+        return true;
+    };
     static int observer = -1;
     if (observer < 0) observer = addObjectGoneObserver([](CObj& o) { CGumpManager::ForgetOwner(&o); });
 }
@@ -122,6 +137,21 @@ void wireManagers()
     w.hueColors = HueManager::HueColors;
 
     installWorldAppHooks(appHooks());
+    // The frame render: the window remakes the back buffer and presents the ring from its start; the
+    // world reset clears the scroll and the ring; the circle of transparency follows its settings.
+    w.invalidateAll = DrawManager::InvalidateAll;
+    w.clearDirtyList = DrawManager::ClearAllInvalid;
+    w.ringScrollOffset = [] { return DrawManager::ringOffset; };
+    AppHooks& a = appHooks();
+    a.ringOffset = [] { return DrawManager::ringOffset; };
+    a.resetDrawOffsets = [] {
+        DrawManager::scrollX = DrawManager::scrollY = 0;
+        DrawManager::ringOffset = 0;
+    };
+    a.deleteAllButPlayer = CObjectManager::DeleteAllButPlayer;
+    a.resetMapWindow = MapManager::Reset;
+    c.transCircleSetRadius = [](int r) { TransCircle::instance().SetRadius(r); };
+    c.transCircleSetCenter = [](int x, int y) { TransCircle::instance().SetCenter(x, y); };
     appHooks().addSystemText = [](const char* text) {
         if (windowHooks().addSystemText) windowHooks().addSystemText(text);
     };
@@ -164,6 +194,8 @@ void wireServices(Services& s)
     // Every drawn frame: the world pass (or the death fade), then the gumps, presented.
     if (!s.drawFrame) s.drawFrame = GraphicManager::UpdateDeathFade;
     s.gumpsUpdate = CGumpManager::Update;
+    s.updateMovement = CObjectManager::UpdateMovement;
+    s.agePendingTexts = CObjectManager::AgePendingTexts;
     s.soundUpdate = [] {
         if (SoundManager* m = soundManager()) m->Update();
     };

@@ -2,6 +2,7 @@
 // its start-up, so that the shutdowns run in exactly the reverse order at exit.
 #include "app/winmain.h"
 
+#include "app/localworld.h"
 #include "app/mainloop.h"
 #include "app/services.h"
 #include "appstate/app.h"
@@ -36,6 +37,9 @@
 #include "world/drawitem.h"
 #include "world/drawmanager.h"
 #include "world/highlight.h"
+#include "world/light.h"
+#include "world/mapmanager.h"
+#include "world/multi.h"
 #include "world/objectmanager.h"
 #include "world/regions.h"
 
@@ -241,7 +245,7 @@ const StartupStep kStartupSteps[] = {
     {8, "DrawMapThingie::Clear", DrawMapThingie::Clear, nullptr, nullptr},
     {9, "DrawManager::startup", DrawManager::startup, nullptr, nullptr},
     {10, "TextManager::startup", nullptr, "TextManager::shutdown", nullptr},
-    {11, "MapManager::startup", nullptr, nullptr, nullptr},
+    {11, "MapManager::startup", MapManager::startup, nullptr, nullptr},
     {12, "SkipDrawHandler::startup", SkipDrawHandler::startup, nullptr, nullptr},
     {13, "CVersionManager::startup", startVersionManager, "CVersionManager::shutdown", stopVersionManager},
     {14, "HueManager::startup", HueManager::startup, nullptr, nullptr},
@@ -256,11 +260,11 @@ const StartupStep kStartupSteps[] = {
     {23, "SoundManager::SoundManager", startSoundManager, "SoundManager::Shutdown", stopSoundManager},
     {24, "PathManager::startup", nullptr, "PathManager::shutdown", nullptr},
     {25, "HighlightedMobileList::Init", HighlightedMobileList::Init, nullptr, nullptr},
-    {26, "MdoreDanager::startup", nullptr, nullptr, nullptr},
+    {26, "MdoreDanager::startup", MdoreDanager::startup, nullptr, nullptr},
     {27, "RegionManager::startup", RegionManager::startup, nullptr, nullptr},
     {28, "WeatherManager::startup", nullptr, "WeatherManager::shutdown", nullptr},
     {29, "LoadAnimData", LoadAnimData, nullptr, nullptr},
-    {30, "thelightthingie::startup", nullptr, "thelightthingie::shutdown", nullptr},
+    {30, "thelightthingie::startup", thelightthingie::startup, "thelightthingie::shutdown", thelightthingie::shutdown},
     {31, "refuse a second client process", refuseSecondProcess, nullptr, nullptr},
     {32, "refuse a running patcher", refuseRunningPatcher, nullptr, nullptr},
     {33, "refuse a desktop below 16 bits per pixel", refuseShallowDesktop, nullptr, nullptr},
@@ -322,6 +326,7 @@ int WinMain(const ClientOptions& options)
     g_mainLoop = &loop;
 
     runSteps(kStartupSteps);
+    if (options.worldGiven) EnterLocalWorld(options);
 
     ZQReport::message("WinMain: just before main program loop.\n");
     int code = loop.run();

@@ -66,6 +66,31 @@ bool parseClientOptions(const std::vector<std::string>& args, ClientOptions& out
             if (!value(out.inputScript)) return false;
         } else if (a == "--virtual-clock") {
             out.virtualClock = true;
+        } else if (a == "--world") {
+            if (!value(v)) return false;
+            int x = 0, y = 0, z = 0;
+            char extra = 0;
+            if (std::sscanf(v.c_str(), "%d,%d,%d%c", &x, &y, &z, &extra) != 3 || x < 0 || x >= 6144 || y < 0 ||
+                y >= 4096 || z < -128 || z > 127) {
+                error = "--world wants X,Y,Z inside the map (0-6143, 0-4095, -128-127), not '" + v + "'";
+                return false;
+            }
+            out.worldGiven = true;
+            out.worldX = x;
+            out.worldY = y;
+            out.worldZ = z;
+        } else if (a == "--world-objects") {
+            if (!value(out.worldObjects)) return false;
+        } else if (a == "--world-size") {
+            if (!value(v)) return false;
+            int w = 0, h = 0;
+            char extra = 0;
+            if (std::sscanf(v.c_str(), "%dx%d%c", &w, &h, &extra) != 2 || !((w == 640 && h == 480) || (w == 800 && h == 600))) {
+                error = "--world-size wants 640x480 or 800x600, not '" + v + "'";
+                return false;
+            }
+            out.worldWidth = w;
+            out.worldHeight = h;
         } else if (a == "--desktop") {
             if (!value(v)) return false;
             if (!parseDesktop(v, out.desktop)) {
@@ -76,6 +101,10 @@ bool parseClientOptions(const std::vector<std::string>& args, ClientOptions& out
             error = "unknown option '" + a + "'";
             return false;
         }
+    }
+    if ((!out.worldObjects.empty() || out.worldWidth) && !out.worldGiven) {
+        error = "--world-objects and --world-size go with --world";
+        return false;
     }
     if (!out.audioOut.empty() && !out.headless) {
         error = "--audio-out works with --headless only";
@@ -100,6 +129,10 @@ const char* clientUsage()
            "  --virtual-clock     time passes only while the client waits: a script replays\n"
            "                      at full speed and the same way every run\n"
            "  --audio-out FILE    (headless) write everything mixed as a 16-bit stereo WAV file\n"
+           "  --world X,Y,Z       stand at X,Y,Z of the install's map and show the world, without\n"
+           "                      a server\n"
+           "  --world-objects FILE  with --world: the objects a server would send (world script)\n"
+           "  --world-size WxH    with --world: the gameplay size, 640x480 or 800x600\n"
            "  --help              show this text\n"
            "  --version           show the version\n";
 }

@@ -17,6 +17,13 @@ struct ClientOptions {
     std::string screenshotLast;  // --screenshot-last FILE: the last presented frame, written at exit
     std::string inputScript;     // --input-script FILE: input replayed from a script
     bool virtualClock = false;   // --virtual-clock: time passes only while the client waits
+    // --world X,Y,Z: stand the player at X,Y,Z of the install's map and show the world, without a
+    // server; --world-objects FILE: the objects a server would send there (world script lines);
+    // --world-size WxH: the gameplay size for it (640x480 or 800x600).
+    bool worldGiven = false;
+    int worldX = 0, worldY = 0, worldZ = 0;
+    std::string worldObjects;
+    int worldWidth = 0, worldHeight = 0;
     bool showHelp = false;
     bool showVersion = false;
 };

@@ -24,6 +24,7 @@ CheckedItems<ArtItem>& artItems()
 
 uint16_t* g_target = nullptr;
 int g_pitch = 0;
+ptrdiff_t g_origin = 0;
 
 // A span callback the row walk calls through its pointer, and an op it inlines.
 struct CallSpan {
@@ -36,13 +37,14 @@ struct InlineSpan {
     void operator()(uint16_t* t, const uint16_t* s, int n) const { spanops::apply(t, s, n, op); }
 };
 
-// Hands the runs of rows [firstRow, endRow) to op, the row pointer starting at the first of them.
-// Clipped, only the columns [cl, cr) of the item; the walk of a row ends at the first run right of
-// them.
+// Hands the runs of rows [firstRow, endRow) to op; the item's column 0 of the first of them is target
+// pixel rowIndex. Clipped, only the columns [cl, cr) of the item; the walk of a row ends at the first
+// run right of them. Indexes stay integers until a pixel that is written is addressed, so an item
+// reaching left of the buffer's start never forms a pointer outside it.
 template <bool Clipped, class Op>
-void drawRows(Op op, const ArtItem& item, uint16_t* rowPointer, int firstRow, int endRow, int cl = 0, int cr = 0)
+void drawRows(Op op, const ArtItem& item, ptrdiff_t rowIndex, int firstRow, int endRow, int cl = 0, int cr = 0)
 {
-    for (int r = firstRow; r < endRow; ++r, rowPointer += g_pitch) {
+    for (int r = firstRow; r < endRow; ++r, rowIndex += g_pitch) {
         const uint16_t* p = item.row(r);
         int c = 0;
         for (;;) {
@@ -55,10 +57,10 @@ void drawRows(Op op, const ArtItem& item, uint16_t* rowPointer, int firstRow, in
                 if (end > cl) {
                     int from = c < cl ? cl : c;
                     int to = end > cr ? cr : end;
-                    op(rowPointer + from, p + 2 + (from - c), to - from);
+                    op(g_target + (rowIndex + from), p + 2 + (from - c), to - from);
                 }
             } else {
-                op(rowPointer + c, p + 2, count);
+                op(g_target + (rowIndex + c), p + 2, count);
             }
             c += count;
             p += 2 + count;
@@ -195,40 +197,82 @@ uint16_t SkipDrawHandler::GetPixel(const ArtItem* item, int x, int y)
     }
 }
 
-void SkipDrawHandler::SetTarget(uint16_t* pixels, int pitch)
+void SkipDrawHandler::SetTarget(uint16_t* pixels, int pitch, ptrdiff_t origin)
 {
     g_target = pixels;
     g_pitch = pitch;
+    g_origin = origin;
 }
 uint16_t* SkipDrawHandler::target() { return g_target; }
 int SkipDrawHandler::targetPitch() { return g_pitch; }
+ptrdiff_t SkipDrawHandler::targetOrigin() { return g_origin; }
 
 void SkipDrawHandler::Draw(SpanCallback span, const ArtItem* item, int x, int y)
 {
     if (!item || item->isLand() || !g_target || !span) return;
-    uint16_t* rowPointer = g_target + static_cast<ptrdiff_t>(y) * g_pitch + x;
-    withSpan(span, *item, [&](auto op) { drawRows<false>(op, *item, rowPointer, 0, item->height()); });
+    ptrdiff_t rowIndex = g_origin + static_cast<ptrdiff_t>(y) * g_pitch + x;
+    withSpan(span, *item, [&](auto op) { drawRows<false>(op, *item, rowIndex, 0, item->height()); });
 }
+
+namespace {
+
+// The rows [top, bottom) and item columns [left, right) of an item at (x, y) that lie inside clip;
+// false when nothing does.
+struct ClippedArea {
+    int top = 0, bottom = 0, left = 0, right = 0;
+    bool allColumns = false;
+};
+bool clipItem(const ArtItem& item, const Rect& clip, int x, int y, ClippedArea& out)
+{
+    int64_t w = item.width(), h = item.height();
+    int64_t cl = std::max<int64_t>(static_cast<int64_t>(clip.left) - x, 0);
+    int64_t cr = clip.right < x + w ? static_cast<int64_t>(clip.right) - x : w;
+    if (cl >= cr) return false;
+    int64_t rt = std::max<int64_t>(static_cast<int64_t>(clip.top) - y, 0);
+    int64_t rb = clip.bottom < y + h ? static_cast<int64_t>(clip.bottom) - y : h;
+    if (rt >= rb) return false;
+    out = ClippedArea{static_cast<int>(rt), static_cast<int>(rb), static_cast<int>(cl), static_cast<int>(cr),
+                      cl == 0 && cr == w};
+    return true;
+}
+
+// A visitor of positioned spans as a row-walk op: it finds the target position of each span from
+// its index.
+struct VisitSpan {
+    SkipDrawHandler::SpanVisitor visit;
+    void* context;
+    void operator()(uint16_t* t, const uint16_t* s, int n) const
+    {
+        ptrdiff_t index = (t - g_target) - g_origin;
+        ptrdiff_t row = index >= 0 ? index / g_pitch : -((-index + g_pitch - 1) / g_pitch);
+        visit(context, static_cast<int>(index - row * g_pitch), static_cast<int>(row), t, s, n);
+    }
+};
+
+}  // namespace
 
 void SkipDrawHandler::DrawClipped(SpanCallback span, const ArtItem* item, const Rect& clip, int x, int y)
 {
     if (!item || item->isLand() || !g_target || !span) return;
-    int64_t w = item->width(), h = item->height();
-    int64_t cl = std::max<int64_t>(static_cast<int64_t>(clip.left) - x, 0);
-    int64_t cr = clip.right < x + w ? static_cast<int64_t>(clip.right) - x : w;
-    if (cl >= cr) return;
-    int64_t rt = std::max<int64_t>(static_cast<int64_t>(clip.top) - y, 0);
-    int64_t rb = clip.bottom < y + h ? static_cast<int64_t>(clip.bottom) - y : h;
-    if (rt >= rb) return;
-    uint16_t* rowPointer = g_target + (static_cast<ptrdiff_t>(y) + rt) * g_pitch + x;
-    bool allColumns = cl == 0 && cr == w;  // only rows are cut: the runs need no clipping
+    ClippedArea a;
+    if (!clipItem(*item, clip, x, y, a)) return;
+    ptrdiff_t rowIndex = g_origin + (static_cast<ptrdiff_t>(y) + a.top) * g_pitch + x;
     withSpan(span, *item, [&](auto op) {
-        if (allColumns)
-            drawRows<false>(op, *item, rowPointer, static_cast<int>(rt), static_cast<int>(rb));
+        if (a.allColumns)  // only rows are cut: the runs need no clipping
+            drawRows<false>(op, *item, rowIndex, a.top, a.bottom);
         else
-            drawRows<true>(op, *item, rowPointer, static_cast<int>(rt), static_cast<int>(rb), static_cast<int>(cl),
-                           static_cast<int>(cr));
+            drawRows<true>(op, *item, rowIndex, a.top, a.bottom, a.left, a.right);
     });
+}
+
+void SkipDrawHandler::DrawClippedVisit(SpanVisitor visit, void* context, const ArtItem* item, const Rect& clip, int x,
+                                       int y)
+{
+    if (!item || item->isLand() || !g_target || !visit || g_pitch <= 0) return;
+    ClippedArea a;
+    if (!clipItem(*item, clip, x, y, a)) return;
+    ptrdiff_t rowIndex = g_origin + (static_cast<ptrdiff_t>(y) + a.top) * g_pitch + x;
+    drawRows<true>(VisitSpan{visit, context}, *item, rowIndex, a.top, a.bottom, a.left, a.right);
 }
 
 void SkipDrawHandler::SetBlendMode(uint32_t flags) { SetCurrentBlendTable(static_cast<int>(flags & 15)); }

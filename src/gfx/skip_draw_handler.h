@@ -6,6 +6,7 @@
 #include "base/rect.h"
 #include "gfx/spans.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -69,10 +70,16 @@ public:
     // outside the item, for land art and for null.
     static uint16_t GetPixel(const ArtItem* item, int x, int y);
 
-    // The target of Draw and DrawClipped: 16-bit pixels with rows `pitch` pixels apart.
-    static void SetTarget(uint16_t* pixels, int pitch);
+    // The target of Draw and DrawClipped: 16-bit pixels with rows `pitch` pixels apart, target
+    // position (x, y) being pixel pixels[origin + y * pitch + x]. The origin lets a caller address a
+    // window of a larger buffer (the back buffer's ring) whose (0, 0) lies outside the buffer; only
+    // pixels that are really written are ever formed as pointers.
+    static void SetTarget(uint16_t* pixels, int pitch, ptrdiff_t origin = 0);
     static uint16_t* target();
     static int targetPitch();
+    static ptrdiff_t targetOrigin();
+    // The pixel at target position (x, y); the position must lie inside the target's buffer.
+    static uint16_t* targetPixel(int x, int y) { return target() + (targetOrigin() + static_cast<ptrdiff_t>(y) * targetPitch() + x); }
 
     // Draws a static art item with its top-left at (x, y) of the target, unclipped: the caller
     // keeps the item's rectangle inside the target. Nothing for null or land art.
@@ -80,6 +87,11 @@ public:
     // Draws the part of a static art item inside `clip` (target coordinates, right and bottom
     // exclusive).
     static void DrawClipped(SpanCallback span, const ArtItem* item, const Rect& clip, int x, int y);
+
+    // Clips exactly as DrawClipped does and hands each visible span, with the target position (x, y)
+    // of its first pixel, to `visit` (the circle of transparency blends by that position).
+    using SpanVisitor = void (*)(void* context, int x, int y, uint16_t* target, const uint16_t* source, int count);
+    static void DrawClippedVisit(SpanVisitor visit, void* context, const ArtItem* item, const Rect& clip, int x, int y);
 
     // True when the low four bits of the draw flags are 0 (no blend mode).
     static bool IsPlainMode(uint32_t flags) { return (flags & 15) == 0; }

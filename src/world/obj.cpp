@@ -9,6 +9,7 @@
 #include "world/animdata.h"
 #include "world/drawmanager.h"
 #include "world/geometry.h"
+#include "world/multi.h"
 #include "world/objectmanager.h"
 #include "world/pool.h"
 #include "world/tiledata.h"
@@ -499,8 +500,9 @@ void CDynamicObj::TearDownDynamic()
     name.clear();
     name.shrink_to_fit();
     if (multi) {
-        if (worldHooks().releaseMulti) worldHooks().releaseMulti(*this);
+        MultiData* m = multi;
         multi = nullptr;
+        delete m;  // releases the pieces unless the multi keeps them
     }
     if (!detached) RemoveFromWorld();
     if (inList) RemoveFromDrawList();

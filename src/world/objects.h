@@ -9,7 +9,7 @@
 #include <string>
 
 class CGump;       // a window of the gump framework (watchers, contents windows, trade, effects)
-class CMulti;      // the multi of a multi item
+class MultiData;   // the multi of a multi item (multi.h)
 struct ActionSequence;  // an action sequence being recorded or played
 struct ObjText;    // one overhead text (below)
 
@@ -88,8 +88,10 @@ public:
 
     // Slots 1-21 (CDrawItem's).
     void Release() override;
+    void DrawClip(const Rect& clip) override;  // objdraw.cpp
     void CalcBounds() override;
     bool IsObject() const override { return true; }
+    bool IsHidden() const override;  // objdraw.cpp
     bool IsDynamic() const override { return false; }
     uint32_t GetTileFlags() const override;
     int GetTopZ() const override;
@@ -119,6 +121,16 @@ public:
     bool IsFleshArt() const { return IsFleshArtId(DisplayedGraphic()); }
     bool IsBloodArt() const { return IsBloodArtId(DisplayedGraphic()); }
     bool IsLightSource() const;
+
+    // Range and reach (objectmanager.cpp). Within n tiles of the player's confirmed position: a
+    // mobile at its last queued position, an item at its outermost container, widened by its
+    // multi's extent; always for the player. In reach: within 3 tiles and the line to the player's
+    // head is clear of blocking tiles.
+    bool IsWithinRange(int n) const;
+    bool IsInReach() const;
+    // Shows a static's name over it ("You see: ..."); nothing for dynamic objects or while it has a
+    // text.
+    void ShowName();
 
     // Placement (the inverse of RemoveFromWorld): the world list at (x, y, z), a container's
     // contents, or a mobile's layer slot.
@@ -153,7 +165,7 @@ public:
     uint8_t detached = 1;
     uint8_t inLightList = 0;
     uint8_t lightByte = 0;  // light image; a mobile's direction; a corpse's direction (+ bit 7)
-    int32_t foliageCache = 0;
+    mutable int32_t foliageCache = 0;  // the foliage-hides-the-player state IsHidden keeps
     uint32_t objFlags = 0;  // bit 0: multi component
 
     // Called once by the first Release or destructor of the object: tells every observer that the
@@ -183,6 +195,8 @@ public:
     CPreviewObj(int graphicValue, int x, int y);
     ~CPreviewObj() override;
     void Release() override;
+    // Drawn as a static, translucent.
+    void DrawClip(const Rect& clip) override;
 
     ListLinks<CPreviewObj> previewLinks;
 };
@@ -211,7 +225,7 @@ public:
     ListLinks<CDynamicObj> dynLinks;
     CGump* watchers[2] = {nullptr, nullptr};
     CGump* stackGump = nullptr;
-    CMulti* multi = nullptr;
+    MultiData* multi = nullptr;
     uint8_t statusFlags = 0;
     uint8_t layer = 0;
     int32_t personalLight = 0;
@@ -329,6 +343,7 @@ public:
     void AddToDrawList() override;
     void RemoveFromDrawList() override;
     bool IsMobile() const override { return true; }
+    bool IsHidden() const override;  // objdraw.cpp
     uint32_t GetTileFlags() const override { return 0; }
     bool IsMovable() const override { return false; }
     int GetHeight() const override { return 15; }
@@ -417,6 +432,7 @@ public:
 
     // The player's draw-list rules are the mobile's, with its own cell adjustment (DrawCell).
     bool IsPlayer() const override { return true; }
+    bool IsHidden() const override;  // only when not listed
     void SetNotoriety(int value) override;
     bool IsNotInnocent() const override { return true; }
     bool IsNotHostile() const override { return true; }

@@ -1,8 +1,12 @@
 #include "world/player.h"
 
 #include "appstate/app_hooks.h"
+#include "config/config.h"
 #include "world/highlight.h"
+#include "world/drawmanager.h"
+#include "world/mapmanager.h"
 #include "world/objectmanager.h"
+#include "world/transcircle.h"
 
 #include <new>
 
@@ -16,6 +20,23 @@ void DeletePlayerObject()
 {
     delete CObjectManager::player;  // its destructor clears the pointer
     CObjectManager::player = nullptr;
+}
+
+bool PlacePlayerAt(int x, int y, int z, int body)
+{
+    CPlayerMobile* p = CObjectManager::player;
+    if (!p) return false;
+    p->SetGraphic(body);
+    p->standing = 1;
+    p->AddToWorld(x, y, z);
+    MapManager::SetPosition(x, y, z, 0);
+    DrawManager::CentreOn(x, y, z);
+    DrawManager::UpdateRoof();
+    // The circle's default centre follows the view's size.
+    if (!config().CircleTransPosGiven)
+        TransCircle::instance().SetCenter(DrawManager::viewWidth() / 2, DrawManager::viewHeight() / 2);
+    DrawManager::InvalidateAll();
+    return true;
 }
 
 void installWorldAppHooks(AppHooks& h)

@@ -8,9 +8,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 class CGump;
 class CObj;
+class CMapObj;
+struct LiftedItem;
 class CDynamicObj;
 class CContainerObj;
 class CMobile;
@@ -19,8 +22,11 @@ struct WorldHooks {
     using Call = std::function<void()>;
 
     // ---- the frame render, art and animation
-    std::function<void(const Rect& viewRect)> dirtyRect;  // empty: nothing is repainted
-    Call invalidateAll;                                    // empty: nothing
+    // Stand-ins for the frame render's dirty list (DrawManager::DirtyRect and InvalidateAll): when
+    // set, the reports go here instead (the draw list's own tests record them). Empty: the frame
+    // render's list.
+    std::function<void(const Rect& viewRect)> dirtyRect;
+    Call invalidateAll;
     // The world bounds of a corpse's or mobile's sprite drawn from ground point (sx, gy), with its
     // equipment, mount, shadow and effects. Empty or false: point bounds at the ground point.
     std::function<bool(const CContainerObj& obj, int32_t sx, int32_t gy, Rect& out)> spriteBounds;
@@ -28,8 +34,22 @@ struct WorldHooks {
     std::function<void(CMobile&)> addToAnimationList;
     std::function<void(CMobile&)> removeFromAnimationList;
 
-    // ---- lighting and the circle of transparency
-    std::function<void(const CObj&)> invalidateLightArea;  // empty: nothing
+    // The placement preview of the frame: whether it is active, its placement at the tile under the
+    // mouse before the world pass and the deletion of its objects after it. Empty: no preview.
+    std::function<bool()> previewActive;
+    Call placePreview;
+    Call deletePreviewObjects;
+    // The game view's mouse-over object (drawn highlighted; empty: none), its clearing when an
+    // object is lifted, and the picking of the object under a view point (empty: none).
+    std::function<const CObj*()> mouseOverObject;
+    Call clearMouseOverObject;
+    std::function<CObj*(int x, int y)> objectAtScreenLoc;
+    // Closes every effect gump (an absolute placement of the player). Empty: nothing.
+    Call closeEffects;
+
+    // ---- lighting and the circle of transparency (filled by thelightthingie::startup and the
+    // circle's start-up; empty: nothing)
+    std::function<void(const CObj&)> invalidateLightArea;
     Call dirtyTransparencyCircle;                          // dirties the circle's rectangle when it is on
     std::function<void(int delta)> adjustGlobalLight;      // raises the global light level by delta
     Call refreshRadar;                                     // rebuilds the radar when it is open
@@ -39,6 +59,16 @@ struct WorldHooks {
     std::function<int()> playerStepFrames;                           // empty: 0 (not stepping)
     std::function<void(int& frameCounter, bool& running)> playerWalkState;  // empty: the mobile's own
     std::function<int(int x, int y)> surfaceZ;                       // empty: 0
+    // The player's own walk animation frame counter steps by one (an idle body that keeps moving).
+    // Empty: the mobile's walk frame steps.
+    Call advancePlayerWalkFrame;
+    // The combat facing: true when no step request is outstanding and the last one is more than
+    // 3 s old; and the turn toward a screen direction. Empty: the player never turns by itself.
+    std::function<bool()> canTurnForCombat;
+    std::function<void(int screenDirection)> turnPlayer;
+    // Following a mobile on the client side: drops the running path, searches one to (x, y) with a
+    // limit of 100 nodes and starts walking it; false when there is none. Empty: no path.
+    std::function<bool(int x, int y)> followTo;
 
     // ---- action sequences: true when the call was recorded into the sequence being recorded
     std::function<bool(CMobile&, int action, int frames, int delay, int repeat, bool backward, bool reverse)>
@@ -48,6 +78,14 @@ struct WorldHooks {
     std::function<void*(CObj& owner, const char* text, uint16_t hue, int font, CGump* parent, int speechType)>
         createBark;
     std::function<void(void* bark)> deleteBark;
+    // The text, hue, font and two timing values of a shown text (false when unknown), the timing
+    // given back to a restored one, the journal copy of new barks suppressed or not, the prefix
+    // "You see: " for the next bark, and the texts of a moving object following it.
+    std::function<bool(void* bark, std::string& text, uint16_t& hue, int& font, uint32_t timing[2])> readBark;
+    std::function<void(void* bark, const uint32_t timing[2])> setBarkTiming;
+    std::function<void(bool on)> suppressBarkJournal;
+    Call barkPrefixYouSee;
+    std::function<void(CObj& owner)> barksFollowOwner;
 
     // ---- the in-game windows (empty: nothing)
     std::function<void(CGump*)> deleteGump;
@@ -68,8 +106,12 @@ struct WorldHooks {
     std::function<void(CMobile&)> cancelTrade;
     // Deletes every top-level gump bound to the object (health bars of a mobile turning hidden).
     std::function<void(CObj&)> deleteGumpsBoundTo;
-    // Releases a multi item's multi (its components unless the multi keeps them) and frees it.
-    std::function<void(CDynamicObj&)> releaseMulti;
+    // Picking up: the amount picker (gump 49) for a pile, following the mouse with the capture
+    // (false when it cannot be opened); the drag gump of a lifted item; a map item's open gump
+    // brought to the front (false when none is open).
+    std::function<bool(CDynamicObj& pile)> openAmountPicker;
+    std::function<CGump*(const LiftedItem& item)> createDragGump;
+    std::function<bool(CMapObj& map)> bringMapGumpToFront;
 };
 
 WorldHooks& worldHooks();

@@ -4,6 +4,7 @@
 #include "datagen/credits_writer.h"
 #include "datagen/datafiles.h"
 #include "datagen/demo_art.h"
+#include "datagen/demo_world.h"
 #include "datagen/demo_fonts.h"
 #include "datagen/keyfile_writer.h"
 #include "datagen/language_files.h"
@@ -19,7 +20,6 @@ namespace datagen {
 namespace {
 
 constexpr int kSkillRecords = 49;
-constexpr uint16_t kGrassTile = 3;
 constexpr uint16_t kDemoStatic = 0x0EED;
 constexpr uint16_t kDemoFire = 0x0DE3;
 constexpr int kDemoFireFrames = 6;
@@ -29,7 +29,6 @@ constexpr uint16_t kDemoLamp = 0x0A22;
 std::vector<uint8_t> demoTileData()
 {
     std::map<int, LandTileEntry> land;
-    land[kGrassTile] = {0, 1, "grass"};
     land[2] = {0, 0, "nodraw"};
     std::map<int, ItemTileEntry> items;
     auto item = [&](int id, uint32_t flags, uint8_t height, const std::string& name, uint8_t weight = 10) {
@@ -46,6 +45,7 @@ std::vector<uint8_t> demoTileData()
     item(0x0E7C, 0x200000 | 0x200 | 0x4000, 5, "chest");
     item(kDemoLamp, 0x800000 | 0x4000, 3, "lamp");
     item(0x0CCA, 0x20000 | 0x40 | 0x4000, 20, "tree", 255);
+    addDemoWorldTiles(land, items);
     return buildTileData(land, items);
 }
 
@@ -82,8 +82,8 @@ const DemoContents& demoContents()
          "Tailoring", "Carpentry", "Meditation", "Stargazing", "Weaving", "Masonry", "Beekeeping", "Riddling",
          "Whittling", "", "Brewing", "Animal Lore", "Dowsing", "Juggling", "Bookbinding"},
         "Herb Lore",
-        1024,
-        1024,
+        demoworld::kOriginX,
+        demoworld::kOriginY,
         kDemoFire,
         kDemoFireFrames,
         {{1, "Greenvale"}, {2, "Old Harbour"}, {40, "Crossroads"}},
@@ -101,38 +101,22 @@ bool writeDemoInstall(const std::string& dir, std::string* error)
     auto path = [&](int fileId) { return (std::filesystem::path(dir) / kDataFileNames[fileId]).string(); };
     const DemoContents& demo = demoContents();
 
-    // Land: 8 x 8 blocks of grass at height 0; one static on the first block.
-    std::map<int32_t, MapBlock> blocks;
-    for (int bx = 0; bx < 8; ++bx) {
-        for (int by = 0; by < 8; ++by) {
-            MapBlock b;
-            for (MapCell& c : b.cells) c = MapCell{kGrassTile, 0};
-            blocks[mapBlockNumber(demo.mapBlockX + bx * 8, demo.mapBlockY + by * 8)] = b;
-        }
-    }
-    if (!writeMapFile(path(0), blocks)) return fail(error, "cannot write " + path(0));
+    // The island: land, statics, textures, multis, light images and its objects' world script.
+    std::string worldError;
+    if (!writeDemoWorld(dir, &worldError)) return fail(error, worldError);
 
-    std::vector<uint8_t> statics;
-    putLe16(statics, kDemoStatic);
-    statics.push_back(3);  // x in the block
-    statics.push_back(3);  // y in the block
-    statics.push_back(0);  // z
-    putLe16(statics, 0);   // hue
-    int32_t firstBlock = mapBlockNumber(demo.mapBlockX, demo.mapBlockY);
-    if (!writeSparseIndex(path(1), kMapBlockCount, {{firstBlock, IndexRecord{0, 7, 0}}}) ||
-        !writeFile(path(2), statics))
-        return fail(error, "cannot write the statics");
-
-    // The pairs whose content later formats fill: one record without an item, and a data file that
+    // The pair whose content a later format fills: one record without an item, and a data file that
     // is not empty (an empty file cannot be mapped).
-    for (int index : {5, 9, 13}) {
+    {
         IndexedFile f = layOutItems({}, 1);
         f.data.assign(4, 0);
-        if (!writeIndexedPair(path(index), path(index + 1), f)) return fail(error, "cannot write " + path(index));
+        if (!writeIndexedPair(path(5), path(6), f)) return fail(error, "cannot write " + path(5));
     }
 
     // Art and gump art, the hues, the palette and the animation speeds.
-    if (!writeIndexedPair(path(3), path(4), layOutItems(demoArt().art)) ||
+    std::vector<Item> art = demoArt().art;
+    for (Item& item : demoWorldArt()) art.push_back(std::move(item));
+    if (!writeIndexedPair(path(3), path(4), layOutItems(art)) ||
         !writeIndexedPair(path(11), path(12), layOutItems(demoArt().gumps)))
         return fail(error, "cannot write the art");
     auto inDir = [&](const char* name) { return (std::filesystem::path(dir) / name).string(); };

@@ -12,7 +12,7 @@ struct DemoContents {
     std::vector<std::string> skillNames;  // skills 0.. as the data file holds them (before patches);
                                           // an empty name is an item the data lacks
     std::string patchedSkill0;            // the name "verdata.mul" gives skill 0
-    int mapBlockX = 0;                    // the first block with land, in tiles
+    int mapBlockX = 0;                    // the island's first block, in tiles (demo_world.h)
     int mapBlockY = 0;
     // The world tables: an item graphic animated through "animdata.mul" with its frame count, and
     // the regions of "regions.mul" (ids and names).
@@ -26,12 +26,13 @@ struct DemoContents {
 const DemoContents& demoContents();
 
 // Writes the demo install into `dir` (created when missing): the 17 data files of the data-file
-// table (with the art of demo_art.h), "hues.mul", "palette.mul", "animinfo.mul", "tiledata.mul",
-// "animdata.mul", "regions.mul", the fonts of demo_fonts.h ("fonts.mul", "unifont.mul",
-// "unifont1.mul", "unifont2.mul"), "verdata.mul" (a skill item, a hue group, a tile-data group and
-// a font), "zq.cfg", "login.cfg", the language files, the demo sounds and songs, the intro movie,
-// "credits.dat" and the network key file "zqkeys.dat". False with a reason when a file cannot be
-// written.
+// table (with the art of demo_art.h and the island of demo_world.h), "lightidx.mul"/"light.mul",
+// the island's world script "demo-world.txt", "hues.mul", "palette.mul", "animinfo.mul",
+// "tiledata.mul", "animdata.mul", "regions.mul", the fonts of demo_fonts.h ("fonts.mul",
+// "unifont.mul", "unifont1.mul", "unifont2.mul"), "verdata.mul" (a skill item, a hue group, a
+// tile-data group and a font), "zq.cfg", "login.cfg", the language files, the demo sounds and songs,
+// the intro movie, "credits.dat" and the network key file "zqkeys.dat". False with a reason when a
+// file cannot be written.
 bool writeDemoInstall(const std::string& dir, std::string* error = nullptr);
 
 }  // namespace datagen

@@ -1,10 +1,17 @@
 // The links between the gump framework and the world objects that the services wire: an owner
 // object's kinds, the references cleared when a gump dies, the gumps that forget an
-// object that is gone, and the gumps the world lets go.
+// object that is gone, the gumps the world lets go, a map item's open window brought to the front
+// and the effect gumps closed when the player is placed.
 #include "app/services.h"
 #include "gump/gump.h"
 #include "gump/gump_manager.h"
+#include "world/drawitem.h"
+#include "world/mapmanager.h"
+#include "world/objectmanager.h"
+#include "world/player.h"
+#include "world/tiledata.h"
 #include "world/objects.h"
+#include "world/world_hooks.h"
 
 #include <gtest/gtest.h>
 
@@ -73,6 +80,51 @@ TEST_F(GumpsAndWorld, AnItemsParentGumpIsTheWindowOfItsContainer)
     coin->container = nullptr;
     coin->Release();
     box->Release();
+}
+
+TEST_F(GumpsAndWorld, UsingAMapItemWhoseWindowIsOpenBringsTheWindowToTheFront)
+{
+    struct CourseWindow : CGump {
+        CourseWindow(CObj* owner) : CGump(0, 0, nullptr, owner, 1, 10, 10) {}
+        bool IsCourseGump() const override { return true; }
+    };
+    auto* map = new CMapObj(0x40000020, 0x14EB, 0, false);
+    auto* shown = new CourseWindow(map);
+    CGumpManager::AddGump(shown);
+    CGump* other = window(nullptr);
+    ASSERT_EQ(CGumpManager::head(), other) << "the front";
+    CObjectManager::UseObject(map);
+    EXPECT_EQ(CGumpManager::head(), shown);
+    EXPECT_EQ(CObjectManager::lastUsedSerial, 0x40000020u);
+    map->Release();
+}
+
+TEST_F(GumpsAndWorld, AnAbsolutePlacementOfThePlayerClosesTheEffectGumps)
+{
+    struct Effect : CGump {
+        Effect() : CGump(0, 0, nullptr, nullptr, 1, 10, 10) {}
+        bool IsEffectGump() const override { return true; }
+    };
+    allocateTileData();
+    DrawMapThingie::Clear();
+    MapManager::startup();
+    CreatePlayerObject();
+    CGump* kept = window(nullptr);
+    CGumpManager::AddGump(new Effect);
+    CGumpManager::AddGump(new Effect);
+    auto count = [] {
+        int n = 0;
+        for (CGump* g = CGumpManager::head(); g; g = g->next) ++n;
+        return n;
+    };
+    MapManager::SetPosition(1000, 1000, 0, 0);
+    EXPECT_EQ(count(), 3) << "the player is not in the world yet: nothing closes";
+    CObjectManager::player->AddToWorld(1000, 1000, 0);
+    MapManager::SetPosition(1000, 1001, 0, 0);
+    EXPECT_EQ(CGumpManager::head(), kept);
+    EXPECT_EQ(count(), 1);
+    CObjectManager::DeleteAllButPlayer();
+    MapManager::Reset();
 }
 
 }  // namespace

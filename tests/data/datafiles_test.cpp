@@ -2,6 +2,7 @@
 // zq-inspect showing items and records as the data cache serves them.
 #include "datagen/datafiles.h"
 #include "datagen/demo.h"
+#include "datagen/demo_world.h"
 
 #include "support/files.h"
 #include "support/process.h"
@@ -104,11 +105,10 @@ TEST(DataFiles, InspectShowsItemsAndRecordsAsTheCacheServesThem)
         {{"record", "--data", demo, "15", "1"},
          "length=12 sha256=" + sha256(datagen::encodeIndex({{10, 9, 0}})) + "\n"},
         {{"record", "--data", demo, "0", std::to_string(datagen::mapBlockNumber(c.mapBlockX, c.mapBlockY))},
-         "length=196 sha256=" + sha256(datagen::encodeMapBlock([] {
-             datagen::MapBlock b;
-             for (auto& cell : b.cells) cell = {3, 0};
-             return b;
-         }())) + "\n"},
+         "length=196 sha256=" +
+             sha256(datagen::encodeMapBlock(
+                 datagen::demoMapBlocks().at(datagen::mapBlockNumber(c.mapBlockX, c.mapBlockY)))) +
+             "\n"},
         {{"record", "--data", demo, "0", "393216"}, "no record\n"},
     };
     for (const Case& k : cases) {

@@ -33,6 +33,8 @@ public:
         WorldTest::SetUp();
         FileManager::useInstallFolder(install.path());
         FileManager::startup();
+        // The client always has its player object (not in the world here): objects show only with it.
+        CObjectManager::player = new CPlayerMobile(1, 400, 0);
     }
     void TearDown() override
     {

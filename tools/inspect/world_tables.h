@@ -1,5 +1,5 @@
-// The world's tables as the client reads them at start-up (tile data, animation data, regions),
-// with the patch file applied, for the verbs that show them.
+// The world's tables as the client reads them at start-up (tile data, animation data, regions) and
+// the player object, with the patch file applied, for the verbs that show them.
 #pragma once
 
 #include "datafiles.h"
@@ -8,3 +8,8 @@
 bool takeWorldFolders(InspectArgs& args, const char* verb, DataFolders& folders);
 void openWorldTables(const DataFolders& folders);
 void closeWorldTables();
+
+// The world as the frame render sees it: the tables above, the hues, the art, the map, multis,
+// lights and a back buffer of width x height (640 x 480 or 800 x 600).
+void openWorldView(const DataFolders& folders, int width, int height);
+void closeWorldView();
