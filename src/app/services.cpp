@@ -9,9 +9,11 @@
 #include "data/cdhdcache.h"
 #include "gfx/graphic_manager.h"
 #include "gfx/hue.h"
+#include "gump/control_links.h"
 #include "gump/gump.h"
 #include "gump/gump_links.h"
 #include "gump/gump_manager.h"
+#include "gump/mouse.h"
 #include "gump/tooltip_gump.h"
 #include "language/translation_server.h"
 #include "movie/intro_movie.h"
@@ -67,9 +69,16 @@ void wireGumpsAndWorld()
     };
     l.invalidateLandGraphic = DrawManager::InvalidateLandGraphic;
     l.refreshGraphic = DrawManager::RefreshGraphic;
+    l.objectSerial = [](const CObj* o) -> uint32_t {
+        return o->IsDynamic() ? static_cast<const CDynamicObj*>(o)->serial : 0;
+    };
     worldHooks().deleteGump = DestroyGump;
     static int observer = -1;
-    if (observer < 0) observer = addObjectGoneObserver([](CObj& o) { CGumpManager::ForgetOwner(&o); });
+    if (observer < 0)
+        observer = addObjectGoneObserver([](CObj& o) {
+            CGumpManager::ForgetOwner(&o);
+            MouseManager::ForgetObject(&o);
+        });
 }
 
 // The links between managers that are built: what the window and the configuration tell the others.
@@ -142,6 +151,11 @@ void wireManagers()
     appHooks().focusedGumpChar = [](int code) {
         if (CGump* g = CGumpManager::focusGump()) g->OnKeyPress(static_cast<uint32_t>(code));
     };
+    // The mouse manager, the controls and the simple gumps: the gump framework's links, the
+    // window's mouse and cursor hooks, and the world reset's hover state.
+    installControlLinks(gumpLinks());
+    installControlWindowHooks(w);
+    appHooks().resetHoverState = MouseManager::ResetHoverState;
     wireGumpsAndWorld();
 }
 }  // namespace
@@ -164,6 +178,7 @@ void wireServices(Services& s)
     // Every drawn frame: the world pass (or the death fade), then the gumps, presented.
     if (!s.drawFrame) s.drawFrame = GraphicManager::UpdateDeathFade;
     s.gumpsUpdate = CGumpManager::Update;
+    s.mouseUpdate = MouseManager::Update;
     s.soundUpdate = [] {
         if (SoundManager* m = soundManager()) m->Update();
     };

@@ -3,6 +3,7 @@
 #include "datagen/config_files.h"
 #include "datagen/datafiles.h"
 #include "datagen/demo_art.h"
+#include "datagen/demo_controls.h"
 #include "datagen/demo_fonts.h"
 #include "datagen/keyfile_writer.h"
 #include "datagen/language_files.h"
@@ -208,6 +209,8 @@ bool writeDemoInstall(const std::string& dir, std::string* error)
     if (!writeSoundFiles(dir, demoSounds(), kSoundIds, &why) || !writeSongs(dir, &why)) return fail(error, why);
     // The intro movie ("music\intro.wve"), which plays on the first launch.
     if (!writeDemoIntro(dir, &why)) return fail(error, why);
+    // The first tutorial picture ("tutorial/1gen.tga").
+    if (!writeDemoTutorial(dir, &why)) return fail(error, why);
     // The network keys the demo's test shard shares with the client.
     std::string keys = (std::filesystem::path(dir) / "zqkeys.dat").string();
     if (!writeKeyFile(keys)) return fail(error, "cannot write " + keys);

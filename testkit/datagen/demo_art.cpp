@@ -1,5 +1,7 @@
 #include "datagen/demo_art.h"
 
+#include "datagen/demo_controls.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <map>
@@ -174,7 +176,7 @@ Picture demoStaticPicture(int32_t artId)
     case kWall: return wall();
     case kChest: return chest();
     case kCoins: return coins();
-    default: return Picture();
+    default: return demoCursorPicture(artId);
     }
 }
 
@@ -218,7 +220,7 @@ Picture demoGumpPicture(int32_t id)
     if (id == kButton || id == kButton + 1) return button(id == kButton + 1);
     if (id >= kBarBase && id <= kBarBase + 2) return barPiece(id - kBarBase);
     if (id == kShadeBase || id == kShadeBase + 1) return shadeEnd(id == kShadeBase);
-    return Picture();
+    return demoControlGumpPicture(id);
 }
 
 const DemoArt& demoArt()
@@ -239,6 +241,7 @@ const DemoArt& demoArt()
             GumpArtItemBytes g = encodeGumpArt(demoGumpPicture(id));
             a.gumps.push_back(Item{id, g.bytes, g.extra});
         }
+        addDemoControlArt(a.art, a.gumps);  // the cursors, the waiting box, the death menu, the yes/no box
         return a;
     }();
     return art;

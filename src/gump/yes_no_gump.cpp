@@ -1,0 +1,62 @@
+#include "gump/yes_no_gump.h"
+
+#include "gfx/font_manager.h"
+#include "gfx/gump_art.h"
+#include "gfx/spans.h"
+#include "gump/gump_manager.h"
+#include "window/surfaces.h"
+
+#include <new>
+
+namespace {
+constexpr const char* kFrameTableTag = "YesNo framedata";
+constexpr const char* kPictureTag = "YesNo frame0 pBMP";
+constexpr int kTextFont = 1;
+constexpr int kTextHue = 902;
+constexpr int kWrapWidth = 115;
+}  // namespace
+
+CYesNoGump::CYesNoGump(const char* message, CButtonGump::Callback yes, CButtonGump::Callback no, void* data)
+    : userData(data)
+{
+    debugName = kDebugName;
+    CGumpManager::setModalGump(this);
+    int w = 0, h = 0;
+    GumpArtGetSize(kBackgroundArt, &w, &h);
+    width = w;
+    height = h;
+    pitch = w;
+    x = screenSurfaces().width / 2 - w / 2;
+    y = screenSurfaces().height / 2 - h / 2;
+    frameCount = 1;
+    frames = static_cast<GumpFrame*>(MemoryManager::GetMem(static_cast<long>(sizeof(GumpFrame)), kFrameTableTag));
+    if (frames) {
+        new (frames) GumpFrame{};
+        if (GumpBitmap* picture = w > 0 && h > 0 ? NewGumpBitmap(w, h, kPictureTag) : nullptr) {
+            frames[0].picture = picture;
+            GumpArtDraw(CopySpan, kBackgroundArt, 0, 0, picture->pixels(), w, h);
+            if (message)
+                FontManager::DrawstringBuf(33, 30, kTextFont, kTextHue, message, kWrapWidth, picture, Rect{33, 30, 148, 63},
+                                           0, 0, false);
+        }
+    } else {
+        frameCount = 0;
+    }
+    auto* yesButton = new CButtonGump(100, 75, this, CButtonGump::kPush, 0, std::move(yes), 2074, 2075, 0);
+    yesButton->hoverArt = 2076;
+    CGumpManager::AddGump(yesButton, this);
+    auto* noButton = new CButtonGump(37, 75, this, CButtonGump::kPush, 0, std::move(no), 2071, 2072, 0);
+    noButton->hoverArt = 2073;
+    CGumpManager::AddGump(noButton, this);
+}
+
+CYesNoGump::~CYesNoGump()
+{
+    if (CGumpManager::modalGump() == this) CGumpManager::setModalGump(nullptr);
+    if (frames) {
+        FreeGumpBitmap(frames[0].picture, kPictureTag);
+        MemoryManager::FreeMem(frames, kFrameTableTag);
+        frames = nullptr;
+    }
+    frameCount = 0;
+}
