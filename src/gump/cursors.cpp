@@ -46,6 +46,17 @@ void storePoint(int x, int y)
     s.mouseY = y;
 }
 
+bool syncPoint()
+{
+    platform::Point p = platform::cursorPosition();
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.positionLock);
+    if (p.x == s.mouseX && p.y == s.mouseY) return false;
+    s.mouseX = p.x;
+    s.mouseY = p.y;
+    return true;
+}
+
 }  // namespace mousestate
 
 using mousestate::state;
@@ -314,6 +325,7 @@ void MouseManager::GetCursorSize(int& width, int& height)
 
 int MouseManager::GetMouseDirection(bool force)
 {
+    mousestate::syncPoint();
     mousestate::publishView();
     int mx, my;
     GetMousePos(mx, my);
@@ -324,6 +336,7 @@ int MouseManager::GetMouseDirection(bool force)
 
 bool MouseManager::IsWithinWalkRadius()
 {
+    mousestate::syncPoint();
     mousestate::publishView();
     int mx, my;
     GetMousePos(mx, my);
@@ -365,15 +378,10 @@ void MouseManager::DrawCursor()
     if (!s.drawingEnabled || mainWindowState().quitRequested) return;
     // The kind follows the view, the war mode and the requested type also while the mouse rests.
     mousestate::publishView();
-    platform::Point p = platform::cursorPosition();
+    mousestate::syncPoint();
+    UpdateCursorType();
     int mx, my;
     GetMousePos(mx, my);
-    if (p.x != mx || p.y != my) {
-        mousestate::storePoint(p.x, p.y);
-        mx = p.x;
-        my = p.y;
-    }
-    UpdateCursorType();
 
     int index;
     CursorEntry entry;

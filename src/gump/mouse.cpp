@@ -189,8 +189,11 @@ void MouseManager::OnRButtonUp(int x, int y)
 
 void MouseManager::Update()
 {
-    UpdateHelpHovering();
+    // The point of the last mouse event, whether or not a cursor timer took it already.
+    mousestate::syncPoint();
     mousestate::publishView();
+    UpdateCursorType();
+    UpdateHelpHovering();
     int mx, my;
     GetMousePos(mx, my);
 

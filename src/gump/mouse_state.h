@@ -71,5 +71,8 @@ State& state();
 void publishView();
 // Stores the mouse point under the position lock.
 void storePoint(int x, int y);
+// Takes the point of the last mouse event the window took when it differs from the stored one
+// (main thread); false when it did not.
+bool syncPoint();
 
 }  // namespace mousestate
