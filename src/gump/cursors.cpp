@@ -303,6 +303,7 @@ void MouseManager::EnableCursor(bool on) { state().drawingEnabled = on; }
 
 void MouseManager::GetMousePos(int& x, int& y)
 {
+    mousestate::syncPoint();  // the last mouse message is the newest word on where the mouse is
     mousestate::State& s = state();
     std::lock_guard<std::mutex> lock(s.positionLock);
     x = s.mouseX;
