@@ -4,6 +4,8 @@
 #include "controls_fixture.h"
 
 #include "gump/click_tracker.h"
+#include "net/builders.h"
+#include "net/client_sock.h"
 #include "platform/window.h"
 
 namespace gumptest {
@@ -167,6 +169,85 @@ TEST_F(Mouse, ACaptureThatFailsItsCheckIsDropped)
     EXPECT_EQ(MouseManager::capture(), window) << "only the holder releases it";
     delete window;
     EXPECT_EQ(MouseManager::capture(), nullptr) << "a dying gump gives the capture up";
+}
+
+class PopUpHelp : public Mouse {
+public:
+    int thing = 0;
+    CObj* object = reinterpret_cast<CObj*>(&thing);
+    void open()
+    {
+        startGumps(64, 48);
+        TestGump* view = add(0, 0, 64, 48, 0x1111);
+        CGumpManager::setGameView(view);
+        // An object is drawn in the game view's left half.
+        gumpLinks().helpObjectAt = [this](int vx, int) { return vx < 32 ? object : nullptr; };
+        gumpLinks().objectSerial = [](const CObj*) { return 0x40001234u; };
+        replaceCurrentConnection(new CClientSock());
+    }
+    uint32_t sent() const { return currentConnection()->pendingCount(); }
+};
+
+TEST_F(PopUpHelp, AnObjectUnderTheRestingMouseIsAskedForItsHelpTextOnceAfterTheDelay)
+{
+    open();
+    moveTo(10, 10);
+    step(2);
+    EXPECT_EQ(MouseManager::helpState(), helpstate::Hovering);
+    EXPECT_EQ(MouseManager::hoverObject(), object);
+    clock.advance(static_cast<uint64_t>(config().PopupHelpPreDelay));
+    step();
+    EXPECT_EQ(MouseManager::helpState(), helpstate::Request);
+    step();
+    EXPECT_EQ(sent(), kHelpTextRequestLength) << "one help text request";
+    EXPECT_EQ(MouseManager::helpState(), helpstate::Waiting);
+    clock.advance(1999);
+    step();
+    EXPECT_EQ(MouseManager::helpState(), helpstate::Waiting);
+    clock.advance(1);
+    step(2);
+    EXPECT_EQ(MouseManager::helpState(), helpstate::Idle) << "no answer came";
+    clock.advance(5000);
+    step(5);
+    EXPECT_EQ(sent(), kHelpTextRequestLength) << "the same object is not asked again";
+
+    MouseManager::ForgetObject(object);
+    EXPECT_EQ(MouseManager::hoverObject(), nullptr);
+    moveTo(40, 10);
+    step();
+    EXPECT_EQ(MouseManager::hoverObject(), nullptr) << "nothing under the mouse there";
+}
+
+TEST_F(PopUpHelp, WithThePopUpHelpOffTheStatesRunButNothingIsSent)
+{
+    open();
+    config().PopupHelpEnabled = false;
+    moveTo(10, 10);
+    step(2);
+    clock.advance(5000);
+    step(3);
+    EXPECT_EQ(MouseManager::helpState(), helpstate::Waiting);
+    EXPECT_EQ(sent(), 0u);
+}
+
+TEST_F(PopUpHelp, TheHelpGumpStaysOnlyWhileTheMouseIsInsideItOrItIsSticky)
+{
+    open();
+    MouseGump* help = addMouseGump(30, 20, 20, 10, 0x2222);
+    bool deleted = false;
+    help->deleted = &deleted;
+    CGumpManager::setHelpTextGump(help);
+    moveTo(35, 25);
+    step();
+    EXPECT_FALSE(deleted);
+    config().PopupHelpSticky = true;
+    moveTo(5, 5);
+    step();
+    EXPECT_FALSE(deleted) << "sticky";
+    config().PopupHelpSticky = false;
+    step();
+    EXPECT_TRUE(deleted);
+    EXPECT_EQ(CGumpManager::helpTextGump(), nullptr);
 }
 
 // A gump that reacts to clicks by the windows' rule.
