@@ -2,12 +2,12 @@
 
 #include "gfx/gump_art.h"
 #include "gfx/spans.h"
+#include "gump/frame_table.h"
 #include "gump/gump_manager.h"
 #include "gump/gump_watch.h"
 #include "window/mainwindow.h"
 
 #include <algorithm>
-#include <new>
 
 namespace {
 constexpr const char* kFrameTableTag = "ButtonGump framedata";
@@ -47,27 +47,9 @@ CButtonGump::CButtonGump(int x1, int y1, int x2, int y2, CGump*, int buttonKind,
     makeFrameTable();
 }
 
-CButtonGump::~CButtonGump()
-{
-    if (frames) {
-        for (int i = 0; i < frameCount; ++i) FreeGumpBitmap(frames[i].picture, kPictureTags[i]);
-        MemoryManager::FreeMem(frames, kFrameTableTag);
-        frames = nullptr;
-    }
-    frameCount = 0;
-}
+CButtonGump::~CButtonGump() { FreeFrameTable(this, {kPictureTags[0], kPictureTags[1]}, kFrameTableTag); }
 
-void CButtonGump::makeFrameTable()
-{
-    frameCount = 2;
-    frames = static_cast<GumpFrame*>(MemoryManager::GetMem(static_cast<long>(sizeof(GumpFrame) * 2), kFrameTableTag));
-    if (!frames) {
-        frameCount = 0;
-        return;
-    }
-    new (frames) GumpFrame{};
-    new (frames + 1) GumpFrame{};
-}
+void CButtonGump::makeFrameTable() { MakeFrameTable(this, 2, kFrameTableTag); }
 
 void CButtonGump::SetPictures(GumpBitmap* released, GumpBitmap* pressedLook)
 {

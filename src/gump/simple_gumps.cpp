@@ -9,6 +9,7 @@
 #include "gfx/spans.h"
 #include "gfx/unicode_font.h"
 #include "gump/button_gump.h"
+#include "gump/frame_table.h"
 #include "gump/gump_links.h"
 #include "gump/gump_manager.h"
 #include "gump/gump_watch.h"
@@ -20,38 +21,11 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 
 namespace {
 
 constexpr int kTextHue = 902;
 constexpr uint32_t kEnterKey = 13;
-
-// A frame table of `count` empty frames under the class's tag (null, with a count of 0, when the
-// memory manager refuses it).
-void makeFrames(CGump* g, int count, const char* tag)
-{
-    g->frames = static_cast<GumpFrame*>(MemoryManager::GetMem(static_cast<long>(sizeof(GumpFrame) * count), tag));
-    g->frameCount = g->frames ? count : 0;
-    for (int i = 0; i < g->frameCount; ++i) new (g->frames + i) GumpFrame{};
-}
-
-// Frees the pictures (each under its tag) and the table, before the CGump destructor runs.
-void freeFrames(CGump* g, std::initializer_list<const char*> pictureTags, const char* tableTag)
-{
-    if (g->frames) {
-        int i = 0;
-        for (const char* tag : pictureTags) {
-            if (i < g->frameCount) FreeGumpBitmap(g->frames[i].picture, tag);
-            ++i;
-        }
-        MemoryManager::FreeMem(g->frames, tableTag);
-        g->frames = nullptr;
-    }
-    g->frameCount = 0;
-}
-
-GumpBitmap* newPicture(int w, int h, const char* tag) { return w > 0 && h > 0 ? NewGumpBitmap(w, h, tag) : nullptr; }
 
 // Frame 0 hit where its picture holds a pixel that is not 0.
 bool frameZeroHit(const CGump* g, int px, int py)
@@ -93,16 +67,16 @@ CDumbGump::CDumbGump(int px, int py, CGump*, int w, int h, int k, const uint16_t
     width = w;
     height = h;
     pitch = w;
-    makeFrames(this, 1, "dumb framedata");
+    MakeFrameTable(this, 1, "dumb framedata");
     if (!frames) return;
-    GumpBitmap* p = newPicture(w, h, "dumb frame0 pBMP");
+    GumpBitmap* p = NewFramePicture(w, h, "dumb frame0 pBMP");
     frames[0].picture = p;
     if (!p) return;
     if (pixels) std::memcpy(p->pixels(), pixels, static_cast<size_t>(w) * static_cast<size_t>(h) * sizeof(uint16_t));
     if (gumpArt != -1) GumpArtDraw(CopyWords, gumpArt, 0, 0, p->pixels(), w, h);
 }
 
-CDumbGump::~CDumbGump() { freeFrames(this, {"dumb frame0 pBMP"}, "dumb framedata"); }
+CDumbGump::~CDumbGump() { FreeFrameTable(this, {"dumb frame0 pBMP"}, "dumb framedata"); }
 
 void CDumbGump::Draw(const Rect& rect) { blitFrameZero(this, rect); }
 
@@ -120,9 +94,9 @@ CSignGump::CSignGump(int px, int py, int32_t art, const char* text, CObj* ownerO
     width = w;
     height = h;
     pitch = w;
-    makeFrames(this, 1, "sign framedata");
+    MakeFrameTable(this, 1, "sign framedata");
     if (!frames) return;
-    GumpBitmap* p = newPicture(w, h, "sign frame0 pBMP");
+    GumpBitmap* p = NewFramePicture(w, h, "sign frame0 pBMP");
     frames[0].picture = p;
     if (!p) return;
     GumpArtDraw(CopySpan, art, 0, 0, p->pixels(), w, h);
@@ -133,7 +107,7 @@ CSignGump::CSignGump(int px, int py, int32_t art, const char* text, CObj* ownerO
     FontManager::DrawstringBuf(r.left, r.top, 1, kTextHue, text, r.right - r.left + 1, p, r, 0, 0, false);
 }
 
-CSignGump::~CSignGump() { freeFrames(this, {"sign frame0 pBMP"}, "sign framedata"); }
+CSignGump::~CSignGump() { FreeFrameTable(this, {"sign frame0 pBMP"}, "sign framedata"); }
 
 CSignGump* CSignGump::Open(int32_t art, const char* text, CObj* ownerObject)
 {
@@ -190,10 +164,10 @@ void CWaitingGump::build(bool busyStyle)
     normalX = minimizedX = x;
     normalY = minimizedY = y;
 
-    makeFrames(this, 2, "waiting framedata");
+    MakeFrameTable(this, 2, "waiting framedata");
     if (frames) {
-        GumpBitmap* clean = newPicture(width, height, "waiting frame1 pBMP");
-        GumpBitmap* shown = newPicture(width, height, "waiting frame0 pBMP");
+        GumpBitmap* clean = NewFramePicture(width, height, "waiting frame1 pBMP");
+        GumpBitmap* shown = NewFramePicture(width, height, "waiting frame0 pBMP");
         frames[1].picture = clean;
         frames[0].picture = shown;
         if (clean) DrawGumpBackground(kFrameArt, clean, false);
@@ -248,7 +222,7 @@ CWaitingGump::~CWaitingGump()
     } else {
         CGumpManager::ReleaseFocus();
     }
-    freeFrames(this, {"waiting frame0 pBMP", "waiting frame1 pBMP"}, "waiting framedata");
+    FreeFrameTable(this, {"waiting frame0 pBMP", "waiting frame1 pBMP"}, "waiting framedata");
 }
 
 CWaitingGump* CWaitingGump::From(CGump* gump)
@@ -307,9 +281,9 @@ CDeathMenuGump::CDeathMenuGump()
     pitch = kWidth;
     x = normalX = minimizedX = GraphicManager::getGameplayWindowHalfWidth() - kWidth / 2;
     y = normalY = minimizedY = GraphicManager::getGameplayWindowHalfHeight() - kHeight / 2;
-    makeFrames(this, 1, "DeathMenu framedata");
+    MakeFrameTable(this, 1, "DeathMenu framedata");
     if (frames) {
-        GumpBitmap* p = newPicture(kWidth, kHeight, "DeathMenu frame0 pBMP");
+        GumpBitmap* p = NewFramePicture(kWidth, kHeight, "DeathMenu frame0 pBMP");
         frames[0].picture = p;
         if (p) {
             DrawGumpBackground(kFrameArt, p, false);
@@ -327,7 +301,7 @@ CDeathMenuGump::CDeathMenuGump()
 CDeathMenuGump::~CDeathMenuGump()
 {
     if (CGumpManager::modalGump() == this) CGumpManager::setModalGump(nullptr);
-    freeFrames(this, {"DeathMenu frame0 pBMP"}, "DeathMenu framedata");
+    FreeFrameTable(this, {"DeathMenu frame0 pBMP"}, "DeathMenu framedata");
 }
 
 bool CDeathMenuGump::IsPointInside(int px, int py)

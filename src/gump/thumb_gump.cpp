@@ -2,12 +2,12 @@
 
 #include "gfx/gump_art.h"
 #include "gfx/spans.h"
+#include "gump/frame_table.h"
 #include "gump/gump_links.h"
 #include "gump/gump_manager.h"
 #include "window/mainwindow.h"
 
 #include <algorithm>
-#include <new>
 
 namespace {
 constexpr const char* kFrameTableTag = "ThumbGump framedata";
@@ -24,10 +24,7 @@ CThumbGump::CThumbGump(int px, int py, bool isVertical, int trackEnd, CGump*, in
     width = w;
     height = h;
     pitch = w;
-    frameCount = 1;
-    frames = static_cast<GumpFrame*>(MemoryManager::GetMem(static_cast<long>(sizeof(GumpFrame)), kFrameTableTag));
-    if (frames) new (frames) GumpFrame{};
-    else frameCount = 0;
+    MakeFrameTable(this, 1, kFrameTableTag);
     if (vertical) {
         minX = maxX = px;
         minY = py;
@@ -39,12 +36,7 @@ CThumbGump::CThumbGump(int px, int py, bool isVertical, int trackEnd, CGump*, in
     }
 }
 
-CThumbGump::~CThumbGump()
-{
-    MemoryManager::FreeMem(frames, kFrameTableTag);
-    frames = nullptr;
-    frameCount = 0;
-}
+CThumbGump::~CThumbGump() { FreeFrameTable(this, {}, kFrameTableTag); }
 
 int CThumbGump::trackPosition() const { return vertical ? y - minY : x - minX; }
 int CThumbGump::trackRange() const { return vertical ? maxY - minY : maxX - minX; }

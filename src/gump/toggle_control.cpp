@@ -4,10 +4,10 @@
 #include "gfx/font_manager.h"
 #include "gfx/gump_art.h"
 #include "gfx/spans.h"
+#include "gump/frame_table.h"
 #include "gump/gump_manager.h"
 #include "window/mainwindow.h"
 
-#include <new>
 
 namespace {
 constexpr const char* kFrameTableTag = "ToggleControl framedata";
@@ -30,14 +30,9 @@ CToggleControlGump::CToggleControlGump(int px, int py, CGump*, int32_t offArt, i
     width = (aw + lw + kLabelGap + 1) & ~1;
     height = ah;
     pitch = width;
-    frameCount = 1;
-    frames = static_cast<GumpFrame*>(MemoryManager::GetMem(static_cast<long>(sizeof(GumpFrame)), kFrameTableTag));
-    if (!frames) {
-        frameCount = 0;
-        return;
-    }
-    new (frames) GumpFrame{};
-    frames[0].picture = width > 0 && height > 0 ? NewGumpBitmap(width, height, kPictureTag) : nullptr;
+    MakeFrameTable(this, 1, kFrameTableTag);
+    if (!frames) return;
+    frames[0].picture = NewFramePicture(width, height, kPictureTag);
     if (GumpBitmap* picture = frames[0].picture; picture && label) {
         int baseline = (ah - lh) / 2 + lb + 2;
         FontManager::Drawstring(aw + kLabelGap, baseline, font, hue, label, picture,
@@ -46,15 +41,7 @@ CToggleControlGump::CToggleControlGump(int px, int py, CGump*, int32_t offArt, i
     Redraw();
 }
 
-CToggleControlGump::~CToggleControlGump()
-{
-    if (frames) {
-        FreeGumpBitmap(frames[0].picture, kPictureTag);
-        MemoryManager::FreeMem(frames, kFrameTableTag);
-        frames = nullptr;
-    }
-    frameCount = 0;
-}
+CToggleControlGump::~CToggleControlGump() { FreeFrameTable(this, {kPictureTag}, kFrameTableTag); }
 
 void CToggleControlGump::Redraw()
 {

@@ -3,10 +3,10 @@
 #include "gfx/font_manager.h"
 #include "gfx/gump_art.h"
 #include "gfx/spans.h"
+#include "gump/frame_table.h"
 #include "gump/gump_manager.h"
 #include "window/surfaces.h"
 
-#include <new>
 
 namespace {
 constexpr const char* kFrameTableTag = "YesNo framedata";
@@ -28,19 +28,15 @@ CYesNoGump::CYesNoGump(const char* message, CButtonGump::Callback yes, CButtonGu
     pitch = w;
     x = screenSurfaces().width / 2 - w / 2;
     y = screenSurfaces().height / 2 - h / 2;
-    frameCount = 1;
-    frames = static_cast<GumpFrame*>(MemoryManager::GetMem(static_cast<long>(sizeof(GumpFrame)), kFrameTableTag));
+    MakeFrameTable(this, 1, kFrameTableTag);
     if (frames) {
-        new (frames) GumpFrame{};
-        if (GumpBitmap* picture = w > 0 && h > 0 ? NewGumpBitmap(w, h, kPictureTag) : nullptr) {
+        if (GumpBitmap* picture = NewFramePicture(w, h, kPictureTag)) {
             frames[0].picture = picture;
             GumpArtDraw(CopySpan, kBackgroundArt, 0, 0, picture->pixels(), w, h);
             if (message)
                 FontManager::DrawstringBuf(33, 30, kTextFont, kTextHue, message, kWrapWidth, picture, Rect{33, 30, 148, 63},
                                            0, 0, false);
         }
-    } else {
-        frameCount = 0;
     }
     auto* yesButton = new CButtonGump(100, 75, this, CButtonGump::kPush, 0, std::move(yes), 2074, 2075, 0);
     yesButton->hoverArt = 2076;
@@ -53,10 +49,5 @@ CYesNoGump::CYesNoGump(const char* message, CButtonGump::Callback yes, CButtonGu
 CYesNoGump::~CYesNoGump()
 {
     if (CGumpManager::modalGump() == this) CGumpManager::setModalGump(nullptr);
-    if (frames) {
-        FreeGumpBitmap(frames[0].picture, kPictureTag);
-        MemoryManager::FreeMem(frames, kFrameTableTag);
-        frames = nullptr;
-    }
-    frameCount = 0;
+    FreeFrameTable(this, {kPictureTag}, kFrameTableTag);
 }
