@@ -24,11 +24,7 @@ CButtonGump::CButtonGump(int px, int py, CGump*, int buttonKind, int startFrame,
     y = py;
     artId = upArt;
     currentFrame = startFrame;
-    int w = 0, h = 0;
-    GumpArtGetSize(upArt != 0 ? upArt : down, &w, &h);
-    width = w;
-    height = h;
-    pitch = w;
+    SizeToGumpArt(this, upArt != 0 ? upArt : down);
     makeFrameTable();
 }
 

@@ -324,27 +324,27 @@ void MouseManager::GetCursorSize(int& width, int& height)
     height = s.imageHeight;
 }
 
+namespace {
+// Runs ask(view, mx, my) on the main thread's state as it is now: the view published afresh and
+// the mouse point of the last mouse message.
+template <class Ask>
+auto askFreshView(Ask ask)
+{
+    mousestate::publishView();
+    int mx, my;
+    MouseManager::GetMousePos(mx, my);
+    mousestate::State& s = state();
+    std::lock_guard<std::mutex> lock(s.typeLock);
+    return ask(s.view, mx, my);
+}
+}  // namespace
+
 int MouseManager::GetMouseDirection(bool force)
 {
-    mousestate::syncPoint();
-    mousestate::publishView();
-    int mx, my;
-    GetMousePos(mx, my);
-    mousestate::State& s = state();
-    std::lock_guard<std::mutex> lock(s.typeLock);
-    return directionIn(s.view, mx, my, force);
+    return askFreshView([force](const mousestate::CursorView& v, int mx, int my) { return directionIn(v, mx, my, force); });
 }
 
-bool MouseManager::IsWithinWalkRadius()
-{
-    mousestate::syncPoint();
-    mousestate::publishView();
-    int mx, my;
-    GetMousePos(mx, my);
-    mousestate::State& s = state();
-    std::lock_guard<std::mutex> lock(s.typeLock);
-    return insideWalkRadius(s.view, mx, my);
-}
+bool MouseManager::IsWithinWalkRadius() { return askFreshView(insideWalkRadius); }
 
 void MouseManager::UpdateCursorType()
 {

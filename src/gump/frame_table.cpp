@@ -1,5 +1,7 @@
 #include "gump/frame_table.h"
 
+#include "gfx/gump_art.h"
+
 #include <new>
 
 void MakeFrameTable(CGump* g, int count, const char* tableTag)
@@ -24,3 +26,12 @@ void FreeFrameTable(CGump* g, std::initializer_list<const char*> pictureTags, co
 }
 
 GumpBitmap* NewFramePicture(int w, int h, const char* tag) { return w > 0 && h > 0 ? NewGumpBitmap(w, h, tag) : nullptr; }
+
+void SizeToGumpArt(CGump* g, int32_t art)
+{
+    int w = 0, h = 0;
+    GumpArtGetSize(art, &w, &h);
+    g->width = w;
+    g->height = h;
+    g->pitch = w;
+}

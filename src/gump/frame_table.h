@@ -11,5 +11,7 @@
 // refuses it.
 void MakeFrameTable(CGump* gump, int count, const char* tableTag);
 void FreeFrameTable(CGump* gump, std::initializer_list<const char*> pictureTags, const char* tableTag);
+// The gump takes the size of a gump art (0 x 0 for a missing one) as its width, height and pitch.
+void SizeToGumpArt(CGump* gump, int32_t art);
 // A picture of width x height under the tag, or null for an empty size.
 GumpBitmap* NewFramePicture(int width, int height, const char* tag);

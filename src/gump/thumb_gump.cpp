@@ -19,12 +19,9 @@ CThumbGump::CThumbGump(int px, int py, bool isVertical, int trackEnd, CGump*, in
     x = px;
     y = py;
     artId = art;
-    int w = 0, h = 0;
-    GumpArtGetSize(art, &w, &h);
-    width = w;
-    height = h;
-    pitch = w;
+    SizeToGumpArt(this, art);
     MakeFrameTable(this, 1, kFrameTableTag);
+    const int w = width, h = height;
     if (vertical) {
         minX = maxX = px;
         minY = py;

@@ -21,11 +21,8 @@ CYesNoGump::CYesNoGump(const char* message, CButtonGump::Callback yes, CButtonGu
 {
     debugName = kDebugName;
     CGumpManager::setModalGump(this);
-    int w = 0, h = 0;
-    GumpArtGetSize(kBackgroundArt, &w, &h);
-    width = w;
-    height = h;
-    pitch = w;
+    SizeToGumpArt(this, kBackgroundArt);
+    const int w = width, h = height;
     x = screenSurfaces().width / 2 - w / 2;
     y = screenSurfaces().height / 2 - h / 2;
     MakeFrameTable(this, 1, kFrameTableTag);
