@@ -13,6 +13,7 @@
 #include "gump/gump_manager.h"
 #include "platform/window.h"
 #include "window/mainwindow.h"
+#include "window/window_hooks.h"
 #include "window/surfaces.h"
 
 #include <algorithm>
@@ -272,6 +273,13 @@ void MouseManager::LoadCursors()
     s.saveWidth = std::max(4, (w + 3) & ~3);
     s.saveHeight = std::max(4, h);
     s.saved.assign(static_cast<size_t>(s.saveWidth) * static_cast<size_t>(s.saveHeight), 0);
+
+    // Without the pointer's pictures the player would see no cursor at all: the system's stays.
+    if (!cursorPicture(24668) && !cursorPicture(24691)) {
+        ZQReport::warning("MouseManager::LoadCursors: the cursor art is missing; the system cursor stands in.\n");
+        windowHooks().drawCursor = nullptr;
+        windowHooks().restoreUnderCursor = nullptr;
+    }
 }
 
 void MouseManager::SetCursorType(int type)

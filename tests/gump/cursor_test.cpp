@@ -252,6 +252,13 @@ TEST_F(Cursors, NoCursorIsDrawnWhileDrawingIsOff)
     EXPECT_TRUE(frameIs(world));
 }
 
+TEST_F(Cursors, WithoutCursorArtTheSystemCursorStandsIn)
+{
+    load();
+    EXPECT_FALSE(windowHooks().drawCursor) << "no software cursor to hide the system's for";
+    EXPECT_EQ(linesContaining("the cursor art is missing"), 1u);
+}
+
 TEST_F(Cursors, TheTimerChoosesFromTheStateTheMainThreadLastPublished)
 {
     addCursorArt();
