@@ -9,9 +9,11 @@
 #include "data/cdhdcache.h"
 #include "gfx/graphic_manager.h"
 #include "gfx/hue.h"
+#include "gump/control_links.h"
 #include "gump/gump.h"
 #include "gump/gump_links.h"
 #include "gump/gump_manager.h"
+#include "gump/mouse.h"
 #include "gump/tooltip_gump.h"
 #include "language/translation_server.h"
 #include "movie/intro_movie.h"
@@ -83,8 +85,15 @@ void wireGumpsAndWorld()
         g->BringToFront(false);
         return true;
     };
+    l.objectSerial = [](const CObj* o) -> uint32_t {
+        return o->IsDynamic() ? static_cast<const CDynamicObj*>(o)->serial : 0;
+    };
     static int observer = -1;
-    if (observer < 0) observer = addObjectGoneObserver([](CObj& o) { CGumpManager::ForgetOwner(&o); });
+    if (observer < 0)
+        observer = addObjectGoneObserver([](CObj& o) {
+            CGumpManager::ForgetOwner(&o);
+            MouseManager::ForgetObject(&o);
+        });
 }
 
 // The links between managers that are built: what the window and the configuration tell the others.
@@ -172,6 +181,11 @@ void wireManagers()
     appHooks().focusedGumpChar = [](int code) {
         if (CGump* g = CGumpManager::focusGump()) g->OnKeyPress(static_cast<uint32_t>(code));
     };
+    // The mouse manager, the controls and the simple gumps: the gump framework's links, the
+    // window's mouse and cursor hooks, and the world reset's hover state.
+    installControlLinks(gumpLinks());
+    installControlWindowHooks(w);
+    appHooks().resetHoverState = MouseManager::ResetHoverState;
     wireGumpsAndWorld();
 }
 }  // namespace
@@ -196,6 +210,7 @@ void wireServices(Services& s)
     s.gumpsUpdate = CGumpManager::Update;
     s.updateMovement = CObjectManager::UpdateMovement;
     s.agePendingTexts = CObjectManager::AgePendingTexts;
+    s.mouseUpdate = MouseManager::Update;
     s.soundUpdate = [] {
         if (SoundManager* m = soundManager()) m->Update();
     };

@@ -23,6 +23,7 @@
 #include "gfx/skill_names.h"
 #include "gfx/skip_draw_handler.h"
 #include "gump/gump_manager.h"
+#include "gump/mouse.h"
 #include "language/language.h"
 #include "net/net_info.h"
 #include "net/packet_manager.h"
@@ -240,7 +241,7 @@ const StartupStep kStartupSteps[] = {
     {3, "debug object list", createDebugObjectList, "debug object list release", releaseDebugObjectList},
     {4, "MonochromeMonitor::start", startDebugMonitor, nullptr, nullptr},
     {5, "FileManager::startup", startFileManager, "FileManager::shutdown", FileManager::shutdown},
-    {6, "MouseManager::startup", nullptr, "MouseManager::shutdown", nullptr},
+    {6, "MouseManager::startup", MouseManager::startup, "MouseManager::shutdown", MouseManager::shutdown},
     {7, "GraphicManager::startup", GraphicManager::startup, "GraphicManager::shutdown", GraphicManager::shutdown},
     {8, "DrawMapThingie::Clear", DrawMapThingie::Clear, nullptr, nullptr},
     {9, "DrawManager::startup", DrawManager::startup, nullptr, nullptr},
@@ -274,7 +275,7 @@ const StartupStep kStartupSteps[] = {
     {38, "window resizing rule", applyWindowResizingRule, nullptr, nullptr},
     {39, "CDHDCache::Init", CDHDCache::Init, nullptr, nullptr},
     {39, "LoadVersionFile", LoadVersionFile, nullptr, nullptr},
-    {39, "MouseManager::LoadCursors", nullptr, nullptr, nullptr},
+    {39, "MouseManager::LoadCursors", MouseManager::LoadCursors, nullptr, nullptr},
     {39, "CApp::LoadPlayerFile", CApp::LoadPlayerFile, nullptr, nullptr},
     {39, "LoadSkillNames", LoadSkillNames, nullptr, nullptr},
     {40, "register the window class", registerWindowClass, nullptr, nullptr},

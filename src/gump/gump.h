@@ -72,7 +72,7 @@ public:
     virtual void OnChildListRequest(CGump*) {}                // 28
     // 29. The tooltip number for the screen point, -1 for none: `tooltip`, or artId when it is -123.
     virtual int32_t GetTooltipNumber(int x, int y);
-    virtual void HandleButtonPress(CGump*) {}  // 30
+    virtual void HandleButtonPress(int32_t) {}  // 30: a child button passed this value
 
     // 31-92: one query per gump class, used in place of run-time type information. A class answers
     // true for its own and inherits its base class's answers. (41, 47, 49, 63, 64, 71, 77 and 79 are
@@ -194,6 +194,12 @@ public:
     int32_t slotX = 0;  // the minimised-grid slot held (0, 0: none)
     int32_t slotY = 0;
     int32_t tooltip = kTooltipFromArt;
+    // The button value: a child button that passes its value puts it here before its callback runs
+    // (ForwardButtonValue hands it to HandleButtonPress).
+    int32_t buttonValue = 0;
+    // Counts the steps of the window's auto-repeat actions; its auto-repeat buttons set it to 0 when
+    // pressed and released (AutoRepeatStep reads and raises it).
+    int32_t repeatCounter = 0;
 
 protected:
     // Shared operation bodies that classes put into their operations.
@@ -203,6 +209,8 @@ protected:
     void DragGumpOnLButtonDown(int px, int py, bool& dragging);
     void DragGumpOnLButtonUp(bool& dragging);
     void DragGumpOnMouseDrag(int px, int py, bool dragging);
+    // The same body under the name the in-game windows use for it.
+    void DragGumpOnMouseMove(int px, int py, bool dragging) { DragGumpOnMouseDrag(px, py, dragging); }
     // Releases the capture and deletes the gump: nothing of it may be used afterwards.
     void CloseOnRButtonUp();
     void DeleteSelfHandler() { delete this; }

@@ -31,6 +31,12 @@ struct GumpLinks {
     std::function<void(int& width, int& height)> cursorSize;  // the current cursor picture's size; empty: 0 x 0
     GumpCall setCapture;        // MouseManager::SetCapture (null releases it); empty: nothing
     GumpCall releaseCaptureIf;  // MouseManager::ReleaseCaptureIf: releases the capture when this gump holds it
+    // What the mouse manager asks of the world (points in the game view's coordinates). Empty: no
+    // object or tile is under the mouse, no serial, no walking state to clear.
+    std::function<CObj*(int viewX, int viewY)> helpObjectAt;  // the server item or mobile drawn there
+    std::function<uint32_t(const CObj* object)> objectSerial;
+    std::function<bool(int viewX, int viewY, int& mapX, int& mapY)> tileAt;  // the land tile drawn there
+    Call resetWalkState;  // the walking state kept beside the mouse's (step counters, offsets, the wait)
 
     // Minimising and the minimised grid.
     GumpCall minimize;           // CGump::Minimize; empty: nothing
@@ -41,6 +47,17 @@ struct GumpLinks {
     std::function<CGump*(const WaitingBoxRequest&)> createWaitingGump;  // a CWaitingGump, not yet linked
     std::function<void(CGump* box, CGump* dying)> forgetHiddenGump;  // clears the box's hiddenGump if it is `dying`
     std::function<CGump*()> createDeathMenu;  // a CDeathMenuGump, not yet linked
+    // The front end: a waiting box is dismissed or dies, so the log-in flow forgets it when it is its
+    // current box; and the log-out of a box built to return to the main menu. Empty: nothing, and
+    // such a box is only deleted.
+    GumpCall forgetWaitingBox;
+    Call returnToMainMenu;
+    // Text input controls: their Redraw (a waiting box that gives the focus back calls it). Empty:
+    // nothing.
+    GumpCall redrawInputControl;
+    // The journal: the wrapped height in pixels of all its entries and of those above its first shown
+    // line (plus its offset into that line), for its scroll thumb. Empty (or false): no journal.
+    std::function<bool(const CGump* journal, int64_t& above, int64_t& total)> journalTextHeights;
 
     // Buttons: the button state (0 for the normal look, 1 for the minimised one). Empty: 0.
     std::function<int(const CGump* button)> buttonState;

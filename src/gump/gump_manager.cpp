@@ -452,14 +452,18 @@ public:
         if (!gumpLinks().createWaitingGump) return NetGumpHooks::waitingBoxOpen();
         return state().netWaitingBox != nullptr;
     }
-    // The box's button is the waiting box's own; logOut makes it return to the main menu.
+    // The box's button (its first child) is shown or hidden; logOut makes it return to the main menu.
     void OpenWaitingGump(const char* message, bool button, bool logOut) override
     {
         if (!gumpLinks().createWaitingGump) {
             NetGumpHooks::OpenWaitingGump(message, button, logOut);
             return;
         }
-        state().netWaitingBox = CGumpManager::OpenWaitingGump(message, nullptr, false, logOut);
+        // The transport's boxes follow one another: a new one takes the place of the last.
+        delete state().netWaitingBox;  // its destructor forgets it
+        CGump* box = CGumpManager::OpenWaitingGump(message, nullptr, false, logOut);
+        if (box && !button && box->firstChild) box->firstChild->visible = 0;  // the box's button
+        state().netWaitingBox = box;
     }
     void UpdateDeathFade() override { GraphicManager::UpdateDeathFade(); }
 };

@@ -96,6 +96,10 @@ public:
     static void CreateGumpDC();
     static bool gumpDCCreated();
 
+    // Opens the window of a gump number, or raises (and restores) the one that shows the object
+    // already; null when nothing opens. Container gumps are wanted with `container` for numbers
+    // without a class of their own (open_gump.h holds the registry and the rules).
+    static CGump* OpenGump(CObj* object, int number, CGump* parent, bool container);
     // The gump that shows the object (Algorithms of FindGumpForObject in gump_manager.cpp).
     static CGump* FindGumpForObject(CObj* object, bool wantPaperdoll, bool wantShop, CGump* start);
     // The top-level paperdoll or container gump that shows the item's container.

@@ -93,6 +93,8 @@ Point cursorPosition()
     return {static_cast<int>(v >> 32), static_cast<int>(static_cast<int32_t>(v & 0xFFFFFFFF))};
 }
 
+uint32_t doubleClickTime() { return 500; }
+
 std::optional<std::string> clipboardText()
 {
     detail::Backend* b = detail::backend();

@@ -95,6 +95,10 @@ void clearColorCursor();
 // Safe from any thread: it is the position of the last mouse event taken from the queue.
 Point cursorPosition();
 
+// The double-click time in milliseconds: two presses this close together are a double click. The
+// systems the client runs on offer no value of their own, so it is the common default of 500.
+uint32_t doubleClickTime();
+
 // The clipboard's text as UTF-8; nothing when it holds no text.
 std::optional<std::string> clipboardText();
 bool setClipboardText(const std::string& utf8);

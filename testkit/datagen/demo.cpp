@@ -5,6 +5,7 @@
 #include "datagen/datafiles.h"
 #include "datagen/demo_art.h"
 #include "datagen/demo_world.h"
+#include "datagen/demo_controls.h"
 #include "datagen/demo_fonts.h"
 #include "datagen/keyfile_writer.h"
 #include "datagen/language_files.h"
@@ -195,6 +196,8 @@ bool writeDemoInstall(const std::string& dir, std::string* error)
     if (!writeDemoIntro(dir, &why)) return fail(error, why);
     // The credits roll's text and songs.
     if (!demoCredits().write(inDir("credits.dat"), &why)) return fail(error, why);
+    // The first tutorial picture ("tutorial/1gen.tga").
+    if (!writeDemoTutorial(dir, &why)) return fail(error, why);
     // The network keys the demo's test shard shares with the client.
     std::string keys = (std::filesystem::path(dir) / "zqkeys.dat").string();
     if (!writeKeyFile(keys)) return fail(error, "cannot write " + keys);

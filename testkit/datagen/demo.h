@@ -31,7 +31,8 @@ const DemoContents& demoContents();
 // "tiledata.mul", "animdata.mul", "regions.mul", the fonts of demo_fonts.h ("fonts.mul",
 // "unifont.mul", "unifont1.mul", "unifont2.mul"), "verdata.mul" (a skill item, a hue group, a
 // tile-data group and a font), "zq.cfg", "login.cfg", the language files, the demo sounds and songs,
-// the intro movie, "credits.dat" and the network key file "zqkeys.dat". False with a reason when a
+// the intro movie, "credits.dat", the first tutorial picture
+// ("tutorial/1gen.tga") and the network key file "zqkeys.dat". False with a reason when a
 // file cannot be written.
 bool writeDemoInstall(const std::string& dir, std::string* error = nullptr);
 

@@ -1,5 +1,7 @@
 #include "datagen/demo_art.h"
 
+#include "datagen/demo_controls.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <map>
@@ -195,7 +197,7 @@ Picture demoStaticPicture(int32_t artId)
     case kWall: return wall();
     case kChest: return chest();
     case kCoins: return coins();
-    default: return Picture();
+    default: return demoCursorPicture(artId);
     }
 }
 
@@ -247,7 +249,7 @@ Picture demoGumpPicture(int32_t id)
         const int top[3] = {3, 8, 5}, bottom[3] = {1, 3, 2};
         return screenBackground(top, bottom, rgb555(20, 26, 18), 5500);
     }
-    return Picture();
+    return demoControlGumpPicture(id);
 }
 
 const DemoArt& demoArt()
@@ -268,6 +270,7 @@ const DemoArt& demoArt()
             GumpArtItemBytes g = encodeGumpArt(demoGumpPicture(id));
             a.gumps.push_back(Item{id, g.bytes, g.extra});
         }
+        addDemoControlArt(a.art, a.gumps);  // the cursors, the waiting box, the death menu, the yes/no box
         return a;
     }();
     return art;

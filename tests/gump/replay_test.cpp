@@ -1,11 +1,12 @@
-// A headless session replayed from an input script through the real main loop, frame step and
-// window procedure: a test gump over a test world pass, dragged by the script, and the frame the
-// script saved as PNG compared with the pixels it must show.
+// A headless session replayed from an input script through the real main loop, frame step, window
+// procedure and mouse manager: a test gump over a test world pass, dragged by the script, and the
+// frame the script saved as PNG compared with the pixels it must show.
 #include "gump_fixture.h"
 
 #include "app/mainloop.h"
 #include "app/services.h"
 #include "appstate/app.h"
+#include "gump/mouse.h"
 #include "platform/input_script.h"
 
 #include "support/png_reader.h"
@@ -17,43 +18,7 @@ namespace {
 class Replay : public GumpTest {
 public:
     testkit::TempDir out{"zqgumpreplay"};
-    CGump* captured = nullptr;
-    platform::Point lastMouse;
     int worldPaints = 0;
-
-    // Stands in for the mouse manager, which is not part of this build: a left press goes to the gump
-    // under the mouse and captures it, a move while captured drags it, the release ends it.
-    void routeTheMouse()
-    {
-        WindowHooks& w = windowHooks();
-        gumpLinks().setCapture = [this](CGump* g) { captured = g; };
-        gumpLinks().releaseCaptureIf = [this](CGump* g) {
-            if (captured == g) captured = nullptr;
-        };
-        w.onLButtonDown = [this](int x, int y) {
-            CGump* g = CGumpManager::GetGumpAt(x, y, nullptr, true);
-            if (!g) return;
-            captured = g;
-            lastMouse = {x, y};
-            g->ScreenToGumpCoords(x, y);
-            g->OnLButtonDown(x, y);
-        };
-        w.onLButtonUp = [this](int x, int y) {
-            if (!captured) return;
-            CGump* g = captured;
-            g->ScreenToGumpCoords(x, y);
-            g->OnLButtonUp(x, y);
-            captured = nullptr;
-        };
-        services().mouseUpdate = [this] {
-            platform::Point p = platform::cursorPosition();
-            if (!captured || p == lastMouse) return;
-            lastMouse = p;
-            int x = p.x, y = p.y;
-            captured->ScreenToGumpCoords(x, y);
-            captured->OnMouseDrag(x, y);
-        };
-    }
 };
 
 TEST_F(Replay, ATestGumpIsDraggedOverTheWorldByTheScript)
@@ -73,7 +38,7 @@ TEST_F(Replay, ATestGumpIsDraggedOverTheWorldByTheScript)
         ++worldPasses;
         if (worldPaints++ == 0) paintWorld();
     };
-    routeTheMouse();
+    MouseManager::startup();  // the mouse as the client routes it (wired by wireServices)
     replaceCurrentConnection(new CClientSock());
 
     TestGump* window = add(50, 60, 100, 80, [](int x, int y) {
@@ -125,12 +90,14 @@ TEST_F(Replay, ATestGumpIsDraggedOverTheWorldByTheScript)
             }
         }
     EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(MouseManager::capture(), nullptr) << "the release ended the capture";
     // Where the gump was before the drag, the world shows again.
     const uint8_t* old = image.at(60, 70);
     uint8_t world[3];
     platform::pixelToRgb(worldPixel(60, 70), platform::PixelFormat::Rgb555, world);
     EXPECT_TRUE(old[0] == world[0] && old[1] == world[1] && old[2] == world[2]);
     services() = Services{};
+    MouseManager::shutdown();
 }
 
 }  // namespace

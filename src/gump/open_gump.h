@@ -1,0 +1,55 @@
+// Opening gumps by number (CGumpManager::OpenGump): the registry in which window classes enter the
+// numbers they open, the single-instance and placement rules, and the two container tables (the
+// gump art of a container item, and where items lie inside each container gump).
+#pragma once
+
+#include "base/rect.h"
+
+#include <cstdint>
+#include <functional>
+
+class CGump;
+class CObj;
+
+// What a window class gets to build a gump for a number: the request, the gump art's size, the
+// screen's size, and the place the rules give it (the class may ignore it).
+struct GumpOpenRequest {
+    CObj* object = nullptr;
+    int number = 0;
+    CGump* parent = nullptr;
+    int artWidth = 0;
+    int artHeight = 0;
+    int screenWidth = 0;
+    int screenHeight = 0;
+    int x = 0;
+    int y = 0;
+    bool minimized = false;  // 8 (status): another mobile's opens as its health bar
+};
+
+// Makes the gump (not yet linked), or null.
+using GumpFactory = std::function<CGump*(const GumpOpenRequest&)>;
+
+namespace gumpnumber {
+constexpr int Journal = 7;
+constexpr int Status = 8;
+constexpr int Paperdoll = 10;
+constexpr int Shop = 48;
+constexpr int Stack = 49;
+constexpr int Options = 5000;
+constexpr int Radar = 5010;
+constexpr int RadarLarge = 5011;
+// The registry key of the container gump that any other number opens when a container is wanted.
+constexpr int Container = -1;
+}  // namespace gumpnumber
+
+// Enters the window class that opens `number` (a number of the gumpnumber table, or Container); a
+// null factory takes it out again. Until a class is entered, its number opens nothing (logged).
+void RegisterGumpNumber(int number, GumpFactory factory);
+bool IsGumpNumberRegistered(int number);
+void ClearGumpNumbers();
+
+// The gump art of the container gump of a container item's graphic (9 for a graphic not listed).
+int32_t GetContainerGumpArt(int graphic);
+// The rectangle, in the container gump's coordinates, inside which its items lie ({0, 0, 200, 200}
+// for an art not listed).
+void GetContainerItemRect(int32_t gumpArt, Rect& rect);

@@ -1,0 +1,235 @@
+#include "datagen/demo_controls.h"
+
+#include "datagen/tga_writer.h"
+
+#include <cmath>
+#include <filesystem>
+
+namespace datagen {
+
+namespace {
+
+constexpr int32_t kFirstCursor = 24659;
+constexpr int32_t kLastCursor = 24697;
+constexpr int kPeaceShift = 23;
+constexpr uint16_t kMarker = rgb555(0, 31, 0);
+constexpr double kPi = 3.14159265358979323846;
+
+// The kind of a cursor art: 0-7 the directions, then the kinds 16-22 (the pointer has two arts).
+int kindOf(int32_t art)
+{
+    int i = static_cast<int>(art - kFirstCursor);
+    if (i >= kPeaceShift) i -= kPeaceShift;
+    if (i < 8) return i;
+    static const int kinds[] = {16, 17, 17, 18, 19, 20, 21, 22};
+    return i < 16 ? kinds[i - 8] : 22 + (i - 15);  // 24675-24681 are spare arts without a kind
+}
+
+bool isPeace(int32_t art) { return art - kFirstCursor >= kPeaceShift; }
+
+// Fills the inside of a shape (in coordinates relative to the centre (cx, cy)) with `fill` and its
+// rim with `rim`.
+template <class Inside>
+void paintShape(Picture& p, double cx, double cy, uint16_t fill, uint16_t rim, Inside inside)
+{
+    for (int y = 1; y < p.height; ++y)
+        for (int x = 1; x < p.width - 1; ++x) {
+            if (!inside(x - cx, y - cy)) continue;
+            bool edge = !inside(x - 1 - cx, y - cy) || !inside(x + 1 - cx, y - cy) || !inside(x - cx, y - 1 - cy) ||
+                        !inside(x - cx, y + 1 - cy);
+            p.set(x, y, edge ? rim : fill);
+        }
+}
+
+// An arrow pointing up, its tip at (0, -11): a head and a shaft.
+bool arrowUp(double x, double y)
+{
+    bool head = y >= -11 && y <= 0 && std::abs(x) <= (y + 11) * 0.7;
+    bool shaft = y > 0 && y <= 10 && std::abs(x) <= 2.5;
+    return head || shaft;
+}
+
+}  // namespace
+
+CursorHotSpot demoCursorHotSpot(int32_t art)
+{
+    switch (kindOf(art)) {
+    case 17: return {3, 3};  // the pointer's tip
+    default: return {15, 15};
+    }
+}
+
+Picture demoCursorPicture(int32_t art)
+{
+    if (art < kFirstCursor || art > kLastCursor) return Picture();
+    using namespace democontrols;
+    Picture p(kCursorSize, kCursorSize);
+    const bool peace = isPeace(art);
+    const uint16_t fill = peace ? rgb555(30, 24, 6) : rgb555(28, 6, 4);
+    const uint16_t rim = peace ? rgb555(12, 8, 1) : rgb555(10, 1, 1);
+    const int kind = kindOf(art);
+    const double cx = 15, cy = 15;
+    if (kind < 8) {
+        double a = kind * kPi / 4;  // clockwise from straight up
+        paintShape(p, cx, cy, fill, rim, [a](double x, double y) {
+            // Turned back by the direction's angle, the point must lie in the upward arrow.
+            double ux = x * std::cos(a) + y * std::sin(a);
+            double uy = -x * std::sin(a) + y * std::cos(a);
+            return arrowUp(ux, uy);
+        });
+    } else if (kind == 17) {
+        paintShape(p, 3, 3, rgb555(31, 31, 31), rgb555(2, 2, 2), [](double x, double y) {
+            bool head = x >= 0 && y >= 0 && y <= 16 && x <= y * 0.6;
+            bool tail = y >= 10 && y <= 20 && x >= 3 + (y - 10) * 0.2 && x <= 6 + (y - 10) * 0.2;
+            return head || tail;
+        });
+    } else if (kind == 19) {
+        paintShape(p, cx, cy, fill, rim, [](double x, double y) {
+            double r = std::sqrt(x * x + y * y);
+            return (r >= 8 && r <= 11) || (std::abs(x) <= 1 && std::abs(y) <= 13) || (std::abs(y) <= 1 && std::abs(x) <= 13);
+        });
+    } else if (kind == 20) {
+        paintShape(p, cx, cy, fill, rim, [](double x, double y) {
+            return std::abs(y) <= 12 && std::abs(x) <= std::abs(y) * 0.8 + 1;
+        });
+    } else {
+        int n = kind;
+        paintShape(p, cx, cy, fill, rim, [n](double x, double y) { return std::abs(x) + std::abs(y) <= 6 + n % 6; });
+    }
+    CursorHotSpot hot = demoCursorHotSpot(art);
+    p.set(hot.x, 0, kMarker);
+    p.set(0, hot.y, kMarker);
+    return p;
+}
+
+namespace {
+
+// A nine-piece frame: corners of `corner` pixels, edges `corner` thick, a centre tile.
+Picture framePiece(int k, int corner, uint16_t dark, uint16_t light, uint16_t centre)
+{
+    const int column = k % 3, row = k / 3;
+    const int w = column == 1 ? 24 : corner;
+    const int h = row == 1 ? 24 : corner;
+    Picture p(w, h, centre);
+    if (k == 4) {
+        for (int i = 0; i < w; ++i) p.set(i, (i * 7) % h, light);
+        return p;
+    }
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            int d = corner;
+            if (row == 0) d = std::min(d, y);
+            if (row == 2) d = std::min(d, h - 1 - y);
+            if (column == 0) d = std::min(d, x);
+            if (column == 2) d = std::min(d, w - 1 - x);
+            p.set(x, y, d < 2 ? light : (d < corner - 3 ? dark : centre));
+        }
+    return p;
+}
+
+Picture pushButton(int w, int h, uint16_t face, uint16_t edge, bool pressed)
+{
+    Picture p(w, h, pressed ? edge : face);
+    for (int x = 0; x < w; ++x) {
+        p.set(x, 0, pressed ? face : rgb555(30, 30, 30));
+        p.set(x, h - 1, rgb555(3, 3, 3));
+    }
+    for (int y = 0; y < h; ++y) {
+        p.set(0, y, pressed ? face : rgb555(30, 30, 30));
+        p.set(w - 1, y, rgb555(3, 3, 3));
+    }
+    return p;
+}
+
+// A round button: opaque inside the circle only, so its hit test follows the circle.
+Picture roundButton(int size, uint16_t face, uint16_t rim)
+{
+    Picture p(size, size);
+    p.fillEllipse(size / 2, size / 2, size / 2 - 1, size / 2 - 1, rim);
+    p.fillEllipse(size / 2, size / 2, size / 2 - 3, size / 2 - 3, face);
+    return p;
+}
+
+constexpr uint16_t kBoxDark = rgb555(6, 5, 4);
+constexpr uint16_t kBoxLight = rgb555(22, 20, 14);
+constexpr uint16_t kBoxCentre = rgb555(3, 3, 3);
+
+}  // namespace
+
+std::vector<int32_t> demoControlGumpIds()
+{
+    std::vector<int32_t> ids;
+    for (int k = 0; k <= 8; ++k) ids.push_back(2600 + k);
+    for (int k = 0; k <= 8; ++k) ids.push_back(5100 + k);
+    for (int32_t id : {1150, 1151, 1152, 1155, 5050, 5051, 2070, 2071, 2072, 2073, 2074, 2075, 2076}) ids.push_back(id);
+    return ids;
+}
+
+Picture demoControlGumpPicture(int32_t id)
+{
+    // The waiting box's frame: 22-pixel corners, so that the text area lies inside the box.
+    if (id >= 2600 && id <= 2608) return framePiece(id - 2600, 22, kBoxDark, kBoxLight, kBoxCentre);
+    if (id >= 5100 && id <= 5108) return framePiece(id - 5100, 12, rgb555(10, 2, 2), rgb555(24, 8, 8), rgb555(4, 1, 1));
+    switch (id) {
+    case 1150: return pushButton(64, 22, rgb555(10, 10, 18), rgb555(5, 5, 9), false);
+    case 1151: return pushButton(64, 22, rgb555(14, 14, 24), rgb555(5, 5, 9), false);
+    case 1152: return pushButton(64, 22, rgb555(10, 10, 18), rgb555(5, 5, 9), true);
+    case 1155: return pushButton(40, 20, rgb555(14, 14, 20), rgb555(10, 10, 14), true);
+    case 5050: return roundButton(20, rgb555(20, 16, 4), rgb555(8, 6, 1));
+    case 5051: return roundButton(20, rgb555(12, 9, 2), rgb555(8, 6, 1));
+    case 2070: {
+        Picture p(180, 110, rgb555(24, 22, 16));
+        for (int x = 0; x < 180; ++x) p.set(x, 0, kBoxDark), p.set(x, 109, kBoxDark);
+        for (int y = 0; y < 110; ++y) p.set(0, y, kBoxDark), p.set(179, y, kBoxDark);
+        return p;
+    }
+    case 2071: return pushButton(40, 20, rgb555(24, 6, 6), rgb555(14, 3, 3), false);
+    case 2072: return pushButton(40, 20, rgb555(24, 6, 6), rgb555(14, 3, 3), true);
+    case 2073: return pushButton(40, 20, rgb555(30, 10, 10), rgb555(14, 3, 3), false);
+    case 2074: return pushButton(40, 20, rgb555(6, 22, 6), rgb555(3, 12, 3), false);
+    case 2075: return pushButton(40, 20, rgb555(6, 22, 6), rgb555(3, 12, 3), true);
+    case 2076: return pushButton(40, 20, rgb555(10, 28, 10), rgb555(3, 12, 3), false);
+    default: return Picture();
+    }
+}
+
+void addDemoControlArt(std::vector<Item>& art, std::vector<Item>& gumps)
+{
+    for (int32_t id = kFirstCursor; id <= kLastCursor; ++id) art.push_back(Item{id, encodeStaticArt(demoCursorPicture(id)), 0});
+    for (int32_t id : demoControlGumpIds()) {
+        GumpArtItemBytes g = encodeGumpArt(demoControlGumpPicture(id));
+        gumps.push_back(Item{id, g.bytes, g.extra});
+    }
+}
+
+Picture demoTutorialPicture()
+{
+    using namespace democontrols;
+    Picture p(kTutorialWidth, kTutorialHeight);
+    for (int y = 0; y < kTutorialHeight; ++y)
+        for (int x = 0; x < kTutorialWidth; ++x) {
+            bool sky = y < 300;
+            p.set(x, y, sky ? rgb555(4 + y / 30, 10 + y / 30, 24) : rgb555(4, 12 + (x / 40) % 3, 3));
+        }
+    p.fillEllipse(520, 90, 40, 40, rgb555(31, 28, 12));   // the sun
+    p.fillRect(80, 220, 120, 80, rgb555(14, 9, 4));       // a house
+    p.fillRect(120, 250, 30, 50, rgb555(6, 4, 2));        // its door
+    p.fillRect(0, 0, kTutorialWidth, 2, 0);               // black keeps its place (it loads as 0x0421)
+    return p;
+}
+
+bool writeDemoTutorial(const std::string& dir, std::string* error)
+{
+    std::filesystem::path folder = std::filesystem::path(dir) / "tutorial";
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    TgaOptions options;
+    options.runLength = true;
+    options.idField = "demo tutorial";
+    std::string path = (folder / "1gen.tga").string();
+    if (writeFile(path, encodeTga(tgaFromPicture(demoTutorialPicture(), 24), options))) return true;
+    if (error) *error = "cannot write " + path;
+    return false;
+}
+
+}  // namespace datagen
