@@ -56,8 +56,9 @@ TEST(Island, ZqHeadlessShowsTheIslandAtATestPosition)
     auto lamp = cellCentre(w::kLampPostX - w::kStandX, w::kLampPostY - w::kStandY);
     uint16_t lit = colourAt(image, lamp.first + 12, lamp.second);
     EXPECT_GT((lit >> 5) & 31, (darkened(grass, 9) >> 5) & 31) << "brighter beside the lamp";
-    // Water lies beyond the beach at the view's corners.
-    uint16_t water = colourAt(image, 2, 2);
+    // Water lies beyond the beach at the view's corners (the bottom right one: the mouse cursor
+    // rests at the top left).
+    uint16_t water = colourAt(image, 797, 597);
     EXPECT_GT(water & 31, (water >> 10) & 31) << "blue";
 }
 
