@@ -24,6 +24,7 @@
 #include "gfx/skip_draw_handler.h"
 #include "gump/gump_manager.h"
 #include "language/language.h"
+#include "messages/message_handlers.h"
 #include "net/net_info.h"
 #include "net/packet_manager.h"
 #include "platform/message_box.h"
@@ -87,7 +88,12 @@ void startFileManager()
     FileManager::startup();
 }
 
-void startPacketManager() { PacketManager::startup(); }
+// The message handlers join the catalogue with the packet manager.
+void startPacketManager()
+{
+    PacketManager::startup();
+    InstallMessageHandlers();
+}
 
 void beginWinApp()
 {
