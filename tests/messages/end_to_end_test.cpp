@@ -6,6 +6,7 @@
 
 #include "../net/net_test_util.h"
 
+#include "base/options.h"
 #include "datagen/keyfile_writer.h"
 #include "net/client_sock.h"
 #include "platform/events.h"
@@ -195,6 +196,32 @@ TEST(WorldServer, ZqHeadlessShowsTheShardsItemsWhereItPutThem)
     for (int x = 250; x < 460; x += 5)
         for (int y = 0; y < 180; y += 5) walls += colourAt(a, x, y) != colourAt(b, x, y);
     EXPECT_GT(walls, 500) << "the cottage";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WorldServer, TheCommandLineTakesAPortWithTheWorldOnly)
+{
+    struct Case {
+        std::vector<std::string> args;
+        bool ok;
+        int port;
+    } cases[] = {
+        {{"--world", "1056,1056,0", "--world-server", "4321"}, true, 4321},
+        {{"--world", "1056,1056,0", "--world-server", "0"}, false, 0},
+        {{"--world", "1056,1056,0", "--world-server", "65536"}, false, 0},
+        {{"--world", "1056,1056,0", "--world-server", "port"}, false, 0},
+        {{"--world-server", "4321"}, false, 0},
+    };
+    for (const Case& c : cases) {
+        ClientOptions o;
+        std::string error;
+        EXPECT_EQ(parseClientOptions(c.args, o, error), c.ok) << c.args.back() << " " << error;
+        if (!c.ok) continue;
+        EXPECT_EQ(o.worldServerPort, c.port);
+    }
 }
 
 }  // namespace

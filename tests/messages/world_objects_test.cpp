@@ -447,4 +447,38 @@ TEST_F(WorldObjects, CorpseEquipmentStoresEachSerialAtItsLayer)
     receive({item(kBag, kBagGraphic, 1002, 1002), shard::corpseEquipment(kBag, {{5, kShirt}})});
 }
 
+// ---- any variable-length message of these handlers cut short
+
+TEST_F(WorldObjects, EveryVariableLengthMessageCutShortChangesNothing)
+{
+    placePlayer();
+    receive({item(kChest, kChestGraphic, 1001, 1001), contained(kBag, kBagGraphic, kChest),
+             shard::mobileIncoming(state(kGuard, 400, 1002, 1002), {shard::WornItem{kShirt, kShirtGraphic, 5, {}}})});
+    const int before = objectCount();
+    std::vector<Bytes> full = {
+        item(kCoins, kCoinsGraphic, 1001, 1000),
+        shard::containerContents({shard::ContainedItem{kCoins, kCoinsGraphic, 0, 1, 1, 1, kChest, 0}}),
+        shard::mobileIncoming(state(kDog, 0xD9, 1003, 1003), {shard::WornItem{0x40000050, kShirtGraphic, 5, 1}}),
+        shard::corpseEquipment(kChest, {{5, kShirt}}),
+        shard::mobileStatus(shard::MobileStatus{kGuard, "Guard", 1, 2, 0, true}),
+        shard::mobileName(kGuard, "Guard"),
+    };
+    for (const Bytes& m : full) {
+        // Every length from the bare header to one byte short of the whole, each a message of its own;
+        // a mobile's list that ends with the message after a whole entry (or none) is whole.
+        for (size_t n = 3; n + 1 < m.size(); ++n) {
+            if (m[0] == 0x78 && (n == 19 || n == 28)) continue;
+            Bytes cut(m.begin(), m.begin() + static_cast<long>(n));
+            cut[1] = 0;
+            cut[2] = static_cast<uint8_t>(n);
+            receive(cut);
+        }
+    }
+    EXPECT_EQ(objectCount(), before);
+    EXPECT_EQ(find(kCoins), nullptr);
+    EXPECT_EQ(find(kDog), nullptr);
+    EXPECT_EQ(contents(*static_cast<CContainerObj*>(find(kChest))), (std::vector<uint32_t>{kBag}));
+    EXPECT_EQ(stagedStatusRecord().maximumHits, 0) << "no status was staged";
+}
+
 }  // namespace
