@@ -8,6 +8,7 @@
 #include "messages/message_handlers.h"
 #include "net/message_catalogue.h"
 #include "net/receive_path.h"
+#include "receive_stream.h"
 #include "world/drawitem.h"
 #include "world/drawmanager.h"
 #include "world/highlight.h"
@@ -103,24 +104,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 2) return 0;
     setUpOnce();
-    const bool compressed = data[0] & 1;
-    const size_t piece = 1 + (data[1] % 64) * ((data[0] >> 1) % 4 == 3 ? 1024 : 1);
-    data += 2;
-    size -= 2;
     buildWorld();
-    ReceivePath path;
     Sink sink;
-    size_t at = 0;
-    while (at < size) {
-        size_t n = size - at < piece ? size - at : piece;
-        uint32_t fed = path.feed(data + at, static_cast<uint32_t>(n));
-        at += fed;
-        if (path.ProcessInput(compressed, sink) == ReceiveStatus::Broken) {
-            path.reset();
-            continue;
-        }
-        if (fed == 0 && path.receiveRoom() == 0) std::abort();  // input stalled
-    }
+    fuzzreceive::feedStream(data, size, sink);
     tearDownWorld();
     return 0;
 }

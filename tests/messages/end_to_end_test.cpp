@@ -51,15 +51,9 @@ public:
         MessageTest::TearDown();
         platform::shutdown();
     }
-    bool pump(const std::function<bool()>& done, int timeoutMs = 10000)
+    static bool pump(const std::function<bool()>& done, int timeoutMs = 10000)
     {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() >= deadline) return false;
-            pollCurrentConnection();
-            platform::waitForEvents(50);
-        }
-        return true;
+        return nettest::pumpNetwork(done, timeoutMs);
     }
     datagen::KeyFileValues keys;
 };
