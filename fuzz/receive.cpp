@@ -4,6 +4,7 @@
 // piece must find room, because framing always frees space or reports a broken stream.
 #include "net/message_catalogue.h"
 #include "net/receive_path.h"
+#include "receive_stream.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -28,24 +29,7 @@ public:
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size < 2) return 0;
-    const bool compressed = data[0] & 1;
-    // The second byte chooses the piece sizes: small pieces split codes and headers everywhere.
-    const size_t piece = 1 + (data[1] % 64) * ((data[0] >> 1) % 4 == 3 ? 1024 : 1);
-    data += 2;
-    size -= 2;
-    ReceivePath path;
     DispatchSink sink;
-    size_t at = 0;
-    while (at < size) {
-        size_t n = size - at < piece ? size - at : piece;
-        uint32_t fed = path.feed(data + at, static_cast<uint32_t>(n));
-        at += fed;
-        if (path.ProcessInput(compressed, sink) == ReceiveStatus::Broken) {
-            path.reset();
-            continue;
-        }
-        if (fed == 0 && path.receiveRoom() == 0) std::abort();  // input stalled
-    }
+    fuzzreceive::feedStream(data, size, sink);
     return 0;
 }

@@ -5,6 +5,8 @@
 #include "base/report.h"
 #include "config/config.h"
 #include "gfx/graphic_manager.h"
+#include "net/client_sock.h"
+#include "platform/tcp_socket.h"
 #include "window/mainwindow.h"
 #include "world/drawmanager.h"
 #include "world/player.h"
@@ -14,7 +16,25 @@
 
 namespace {
 constexpr int kHumanBody = 400;
+
+// The current connection goes to a game server on loopback that fills the world: the seed, then
+// the game stream both ways from the first byte, as after a log-in's hand-over.
+void connectWorldServer(int port)
+{
+    if (!currentConnection()) replaceCurrentConnection(new CClientSock());
+    CClientSock* sock = currentConnection();
+    int started = sock->Connect(platform::kLoopbackAddress, static_cast<uint16_t>(port), [port](bool connected) {
+        if (connected) ZQReport::message("EnterLocalWorld: connected to the world server on port %d.\n", port);
+        else ZQReport::error("EnterLocalWorld: cannot connect to the world server on port %d.\n", port);
+    });
+    if (!started) {
+        ZQReport::error("EnterLocalWorld: cannot connect to the world server on port %d.\n", port);
+        return;
+    }
+    sock->setGameServerFlag(true);
+    sock->setGameStreamFlag(true);
 }
+}  // namespace
 
 bool EnterLocalWorld(const ClientOptions& options)
 {
@@ -32,6 +52,7 @@ bool EnterLocalWorld(const ClientOptions& options)
         return false;
     }
     if (!options.worldObjects.empty()) RunWorldScript(options.worldObjects);
+    if (options.worldServerPort > 0) connectWorldServer(options.worldServerPort);
     DrawManager::UpdateRoof();
     DrawManager::InvalidateAll();
     return true;

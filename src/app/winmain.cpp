@@ -25,6 +25,7 @@
 #include "gump/gump_manager.h"
 #include "gump/mouse.h"
 #include "language/language.h"
+#include "messages/message_handlers.h"
 #include "net/net_info.h"
 #include "net/packet_manager.h"
 #include "platform/message_box.h"
@@ -88,7 +89,12 @@ void startFileManager()
     FileManager::startup();
 }
 
-void startPacketManager() { PacketManager::startup(); }
+// The message handlers join the catalogue with the packet manager.
+void startPacketManager()
+{
+    PacketManager::startup();
+    InstallMessageHandlers();
+}
 
 void beginWinApp()
 {

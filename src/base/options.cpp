@@ -81,6 +81,14 @@ bool parseClientOptions(const std::vector<std::string>& args, ClientOptions& out
             out.worldZ = z;
         } else if (a == "--world-objects") {
             if (!value(out.worldObjects)) return false;
+        } else if (a == "--world-server") {
+            if (!value(v)) return false;
+            long port = 0;
+            if (!parseLong(v, port) || port < 1 || port > 65535) {
+                error = "--world-server wants a port number (1-65535), not '" + v + "'";
+                return false;
+            }
+            out.worldServerPort = static_cast<int>(port);
         } else if (a == "--world-size") {
             if (!value(v)) return false;
             int w = 0, h = 0;
@@ -102,8 +110,8 @@ bool parseClientOptions(const std::vector<std::string>& args, ClientOptions& out
             return false;
         }
     }
-    if ((!out.worldObjects.empty() || out.worldWidth) && !out.worldGiven) {
-        error = "--world-objects and --world-size go with --world";
+    if ((!out.worldObjects.empty() || out.worldWidth || out.worldServerPort) && !out.worldGiven) {
+        error = "--world-objects, --world-size and --world-server go with --world";
         return false;
     }
     if (!out.audioOut.empty() && !out.headless) {
@@ -133,6 +141,8 @@ const char* clientUsage()
            "                      a server\n"
            "  --world-objects FILE  with --world: the objects a server would send (world script)\n"
            "  --world-size WxH    with --world: the gameplay size, 640x480 or 800x600\n"
+           "  --world-server PORT with --world: a game server on 127.0.0.1:PORT fills the world\n"
+           "                      (the game stream from the start, without a log-in)\n"
            "  --help              show this text\n"
            "  --version           show the version\n";
 }

@@ -24,6 +24,9 @@ struct ClientOptions {
     int worldX = 0, worldY = 0, worldZ = 0;
     std::string worldObjects;
     int worldWidth = 0, worldHeight = 0;
+    // --world-server PORT: with --world, a game server on 127.0.0.1:PORT fills the world; the
+    // connection starts as the game stream, without a log-in.
+    int worldServerPort = 0;
     bool showHelp = false;
     bool showVersion = false;
 };

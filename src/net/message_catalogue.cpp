@@ -169,6 +169,12 @@ Overrides& overrides()
     static Overrides o;
     return o;
 }
+// The handlers the modules installed, by id.
+std::array<PacketHandler, 256>& installed()
+{
+    static std::array<PacketHandler, 256> handlers{};
+    return handlers;
+}
 
 }  // namespace
 
@@ -193,8 +199,19 @@ PacketHandler packetHandler(uint8_t id)
     if (o.set[id]) return o.handler[id];
     const MessageCatalogueRow* row = findCatalogueRow(id);
     if (!row || row->role != MessageRole::Handled) return nullptr;
+    if (PacketHandler h = installed()[id]) return h;
     return row->handler;
 }
+
+bool installPacketHandler(uint8_t id, PacketHandler handler)
+{
+    const MessageCatalogueRow* row = findCatalogueRow(id);
+    if (!row || row->role != MessageRole::Handled) return false;
+    installed()[id] = handler;
+    return true;
+}
+
+void clearInstalledPacketHandlers() { installed() = {}; }
 
 void setPacketHandler(uint8_t id, PacketHandler handler)
 {

@@ -37,8 +37,16 @@ int messageCatalogueSize();
 // The row of an id, or null for an id that the catalogue does not list.
 const MessageCatalogueRow* findCatalogueRow(uint8_t id);
 
-// The handler that a received id is dispatched to, or null (consumed by its length).
+// The handler that a received id is dispatched to, or null (consumed by its length): a test's
+// override first, else the handler its module installed.
 PacketHandler packetHandler(uint8_t id);
+
+// The module that handles a received id installs its handler here when it joins the client (the
+// message handlers above the transport cannot be named in the table itself). Only ids whose row
+// is Handled take one; false (and nothing installed) for any other id.
+bool installPacketHandler(uint8_t id, PacketHandler handler);
+// Removes every installed handler (the table's own rows then stand again).
+void clearInstalledPacketHandlers();
 
 // Sets (or with null, clears) the handler of an id in place of the table's; for tests and tools.
 void setPacketHandler(uint8_t id, PacketHandler handler);

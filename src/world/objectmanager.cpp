@@ -31,6 +31,7 @@ uint32_t CObjectManager::loginSerial = 0;
 uint32_t CObjectManager::combatantSerial = 0;
 LiftedItem CObjectManager::liftedItem;
 bool CObjectManager::itemHeld = false;
+bool CObjectManager::containerContentsBatch = false;
 CGump* CObjectManager::dragGump = nullptr;
 uint32_t CObjectManager::lastUsedSerial = 0;
 uint16_t CObjectManager::lastUsedGraphic = 0;
@@ -51,6 +52,8 @@ void CObjectManager::startup()
     s_deathTable.clear();
     s_pendingTexts.clear();
     itemHeld = false;
+    liftedItem = LiftedItem{};
+    containerContentsBatch = false;
     dragGump = nullptr;
     worldHooks().surfaceZ = GetSurfaceZ;
     allocateTileData();
@@ -118,6 +121,16 @@ bool CObjectManager::IsInDeathTable(uint32_t corpseSerial, uint32_t deadSerial)
     for (const DeathEntry& e : s_deathTable)
         if (e.corpseSerial == corpseSerial || e.deadSerial == deadSerial) return true;
     return false;
+}
+
+void CObjectManager::ObjectGone(CObj& obj)
+{
+    CObj* mobile = liftedItem.mobile;
+    CObj* container = liftedItem.container;
+    if (&obj != mobile && &obj != container) return;
+    liftedItem.mobile = nullptr;
+    liftedItem.container = nullptr;
+    liftedItem.holderGone = true;
 }
 
 void CObjectManager::RebuildLightAndAnimatedLists()
@@ -368,14 +381,18 @@ CDynamicObj* CObjectManager::HandleMove(uint32_t serial, int graphic, int increm
     return obj;
 }
 
+CDynamicObj* CObjectManager::FindContainer(uint32_t containerSerial)
+{
+    if (player && (containerSerial == player->serial || containerSerial == loginSerial)) return player;
+    for (CDynamicObj* o = dynamicList.head; o; o = o->dynLinks.next)
+        if (o->serial == containerSerial) return o;
+    return nullptr;
+}
+
 CDynamicObj* CObjectManager::CreateInContainer(uint32_t serial, int graphic, int increment, int amount, int x, int y,
                                                uint32_t containerSerial, uint16_t hue)
 {
-    CDynamicObj* holder = nullptr;
-    if (player && (containerSerial == player->serial || containerSerial == loginSerial)) holder = player;
-    else
-        for (CDynamicObj* o = dynamicList.head; o && !holder; o = o->dynLinks.next)
-            if (o->serial == containerSerial) holder = o;
+    CDynamicObj* holder = FindContainer(containerSerial);
     if (!holder || !holder->IsContainer()) return nullptr;
     CContainerObj* container = static_cast<CContainerObj*>(holder);
 
@@ -395,6 +412,36 @@ CDynamicObj* CObjectManager::CreateInContainer(uint32_t serial, int graphic, int
     obj->amount = static_cast<uint16_t>(amount);
     obj->AddToContainer(container, x, y, 0);
     return obj;
+}
+
+CDynamicObj* CObjectManager::EquipItem(uint32_t serial, int graphic, int increment, CMobile& mobile, int layer,
+                                       uint16_t hue, bool takeGraphic)
+{
+    if (layer < 1 || layer >= kMobileLayers || !(serial & kItemSerialBit)) {
+        ZQReport::error("CObjectManager::EquipItem: 0x%08X cannot be worn on layer %d; ignored.\n", serial, layer);
+        return nullptr;
+    }
+    CDynamicObj* item = FindObject(serial);
+    if (item) {
+        // The object named must be an item, and never one the wearer is inside of.
+        if (item->IsMobile() || mobile.IsInside(item)) {
+            ZQReport::error("CObjectManager::EquipItem: 0x%08X would take its own wearer 0x%08X; ignored.\n", serial,
+                            mobile.serial);
+            return nullptr;
+        }
+        item->RemoveFromWorld();
+        if (takeGraphic) {
+            item->SetGraphic(graphic);
+            item->graphicIncrement = static_cast<int8_t>(increment);
+        }
+    } else {
+        if (IsContainerTile(graphic & 0x3FFF)) item = new (std::nothrow) CContainerObj(serial, graphic, increment, true);
+        else item = NewDynamicObj(serial, graphic, increment);
+        if (!item) return nullptr;
+    }
+    item->hue = NormalizeHue(hue);
+    item->SetEquipLayer(&mobile, layer);
+    return item;
 }
 
 void CObjectManager::DeleteAllButPlayer()

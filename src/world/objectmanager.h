@@ -43,6 +43,9 @@ struct LiftedItem {
     CMobile* mobile = nullptr;  // the mobile that wore it, with its last layer 1..29 holding it
     int layer = 0;
     CContainerObj* container = nullptr;  // the container item it lay in
+    // The mobile or container it came from went away while it was held (both links are cleared
+    // then, by CObjectManager::ObjectGone), so it has nowhere to go back to.
+    bool holderGone = false;
 };
 
 class CObjectManager {
@@ -86,6 +89,16 @@ public:
     // that of an object the container is inside (it would release what holds the new object).
     static CDynamicObj* CreateInContainer(uint32_t serial, int graphic, int increment, int amount, int x, int y,
                                           uint32_t containerSerial, uint16_t hue);
+    // The object a container serial names: the player also by the serial announced at log-in.
+    static CDynamicObj* FindContainer(uint32_t containerSerial);
+    // Puts item `serial` on `mobile`'s layer as the equipment messages do: an existing item leaves
+    // where it is (and takes the graphic's low 14 bits and the increment when takeGraphic), a new one
+    // is made (a container for container tiles, else a pooled item); the hue is normalised. The caller
+    // takes the mobile off the draw list and puts it back around the change. Refused (null, reported)
+    // for a layer outside 1..29, a serial without the item bit, and an existing object that is a
+    // mobile or holds the mobile.
+    static CDynamicObj* EquipItem(uint32_t serial, int graphic, int increment, CMobile& mobile, int layer,
+                                  uint16_t hue, bool takeGraphic);
     // Makes an object of the kind its serial and graphic ask for (mobile, corpse, map item,
     // container or plain item), not yet placed; null when it cannot be allocated.
     static CDynamicObj* MakeObject(uint32_t serial, int graphic, int increment);
@@ -116,6 +129,10 @@ public:
     static bool IsInDeathTable(uint32_t corpseSerial, uint32_t deadSerial);
     static const std::vector<DeathEntry>& deathTable() { return s_deathTable; }
 
+    // The world's references to an object that goes away are dropped (called by objectGone): the
+    // holder of the lifted item.
+    static void ObjectGone(CObj& obj);
+
     // Rebuilds the animated and light-source lists from the world list (after tile flags changed).
     static void RebuildLightAndAnimatedLists();
 
@@ -139,6 +156,9 @@ public:
     static LiftedItem liftedItem;
     static bool itemHeld;
     static CGump* dragGump;
+    // Set while a container's contents message is applied: container windows skip the redraw of
+    // each item then, and redraw once at its end.
+    static bool containerContentsBatch;
     // The last object used (for macros).
     static uint32_t lastUsedSerial;
     static uint16_t lastUsedGraphic;

@@ -442,7 +442,11 @@ public:
     int SetWalkKey(uint32_t key, int index);
     uint32_t TakeWalkKey();
 
+    // Hits, mana and stamina ([0], [1], [2]), each {current, maximum}, as the server last sent them.
     int32_t attributes[3][2] = {};
+    // The serial of the attack target the server named (0: none); looked up by serial where used,
+    // so a target that went away is simply not found.
+    uint32_t attackTarget = 0;
     int32_t lastStrength = -1;
     int32_t lastDexterity = -1;
     int32_t lastIntelligence = -1;

@@ -173,18 +173,10 @@ void ApplyWorldMessage(const WorldMessage& m)
             break;
         }
         CMobile* mobile = static_cast<CMobile*>(holder);
-        if (CDynamicObj* existing = CObjectManager::FindObject(m.serial)) {
-            if (existing == mobile || existing == CObjectManager::player || mobile->IsInside(existing)) {
-                ZQReport::error("WorldScript: equip 0x%08X would take its own wearer; ignored.\n", m.serial);
-                break;
-            }
-            existing->Release();
-        }
-        CDynamicObj* item = CObjectManager::MakeObject(m.serial, m.graphic, m.increment);
-        if (!item) break;
-        item->hue = NormalizeHue(m.hue);
-        item->SetEquipLayer(mobile, m.layer);
-        if (item->detached) item->Release();  // the layer was refused
+        const bool listed = mobile->inList != 0;
+        if (listed) mobile->RemoveFromDrawList();
+        CObjectManager::EquipItem(m.serial, m.graphic, m.increment, *mobile, m.layer, m.hue, true);
+        if (listed) mobile->AddToDrawList();
         break;
     }
     case WorldMessage::Kind::Delete:

@@ -3,6 +3,7 @@
 // passed, 1 otherwise, printing the transcript.
 #include "datagen/keyfile_writer.h"
 #include "shard/test_shard.h"
+#include "shard/world_fill.h"
 
 #include <cstdio>
 #include <fstream>
@@ -23,8 +24,11 @@ send 82 00
 int usage()
 {
     std::fprintf(stderr,
-                 "usage: zq-testshard --data DIR [--scenario FILE] [--port N] [--port-file FILE]\n"
-                 "  DIR holds the key file zqkeys.dat (zq-datagen keyfile DIR/zqkeys.dat writes one)\n");
+                 "usage: zq-testshard --data DIR [--scenario FILE | --world-fill] [--port N] [--port-file FILE]\n"
+                 "  DIR holds the key file zqkeys.dat (zq-datagen keyfile DIR/zqkeys.dat writes one)\n"
+                 "  --world-fill  a game connection without log-in that fills the demo island with items and\n"
+                 "                mobiles, then waits up to ten minutes for the client to leave\n"
+                 "                (for zq --world X,Y,Z --world-server PORT)\n");
     return 2;
 }
 
@@ -34,8 +38,13 @@ int main(int argc, char** argv)
 {
     std::string data, scenarioPath, portFile;
     unsigned long port = 0;
+    bool worldFill = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
+        if (a == "--world-fill") {
+            worldFill = true;
+            continue;
+        }
         if (i + 1 >= argc) return usage();
         if (a == "--data") data = argv[++i];
         else if (a == "--scenario") scenarioPath = argv[++i];
@@ -43,7 +52,7 @@ int main(int argc, char** argv)
         else if (a == "--port") port = std::strtoul(argv[++i], nullptr, 10);
         else return usage();
     }
-    if (data.empty() || port > 65535) return usage();
+    if (data.empty() || port > 65535 || (worldFill && !scenarioPath.empty())) return usage();
 
     datagen::KeyFileValues keys;
     if (!datagen::readKeyFile(data + "/" + datagen::kKeyFileName, keys)) {
@@ -63,7 +72,8 @@ int main(int argc, char** argv)
     }
     shard::Scenario scenario;
     std::string error;
-    if (!shard::parseScenario(text, scenario, error)) {
+    if (worldFill) scenario = shard::demoWorldScenario(600000);
+    else if (!shard::parseScenario(text, scenario, error)) {
         std::fprintf(stderr, "zq-testshard: %s\n", error.c_str());
         return 1;
     }

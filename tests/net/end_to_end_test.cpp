@@ -38,17 +38,9 @@ protected:
     }
     void TearDown() override { platform::shutdown(); }
 
-    // Runs the main loop's network pass until done() or the time-out; the loop's wait ends as soon
-    // as the connection's socket has something.
-    bool pump(const std::function<bool()>& done, int timeoutMs = 10000)
+    static bool pump(const std::function<bool()>& done, int timeoutMs = 10000)
     {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() >= deadline) return false;
-            pollCurrentConnection();
-            platform::waitForEvents(50);
-        }
-        return true;
+        return nettest::pumpNetwork(done, timeoutMs);
     }
 
     nettest::ScopedHooks hooks;

@@ -1,6 +1,7 @@
 #include "net_test_util.h"
 
 #include "net/client_sock.h"
+#include "platform/events.h"
 #include "platform/tcp_socket.h"
 #include "shard/test_shard.h"
 
@@ -68,6 +69,17 @@ bool connectNow(CClientSock& sock, uint16_t port, uint32_t timeoutMs)
         std::this_thread::yield();
     }
     return sock.isConnected();
+}
+
+bool pumpNetwork(const std::function<bool()>& done, int timeoutMs)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        pollCurrentConnection();
+        platform::waitForEvents(50);
+    }
+    return true;
 }
 
 }  // namespace nettest

@@ -7,6 +7,7 @@
 #include "net/key_material.h"
 #include "net/receive_path.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,5 +46,9 @@ void setServerList(LoginServerList& list, const std::vector<LoginServerEntry>& e
 // Starts sock's connect to the loopback port and polls it (this object only) until the attempt is
 // over; true when it ended connected with its seed sent.
 bool connectNow(CClientSock& sock, uint16_t port, uint32_t timeoutMs = 5000);
+
+// Runs the main loop's network pass until done() or the time-out (false then); the loop's wait
+// ends as soon as the connection's socket has something.
+bool pumpNetwork(const std::function<bool()>& done, int timeoutMs = 10000);
 
 }  // namespace nettest

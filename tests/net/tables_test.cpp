@@ -75,6 +75,29 @@ TEST(Catalogue, SetHandlerReachesDispatch)
     EXPECT_EQ(calls, 1);
 }
 
+TEST(Catalogue, AModulesInstalledHandlerTakesHandledIdsOnlyAndATestsOverrideComesFirst)
+{
+    static int installed = 0, overridden = 0;
+    PacketHandler mine = [](const PacketView&) { ++installed; };
+    EXPECT_FALSE(installPacketHandler(0x73, mine)) << "consumed without effect, always";
+    EXPECT_FALSE(installPacketHandler(0x02, mine)) << "sent only";
+    EXPECT_FALSE(installPacketHandler(0x04, mine)) << "not in the catalogue";
+    EXPECT_EQ(packetHandler(0x73), nullptr);
+    ASSERT_TRUE(installPacketHandler(0x1D, mine));
+    uint8_t message[5] = {0x1D, 0, 0, 0, 1};
+    dispatchToHandler(PacketView{message, sizeof message});
+    EXPECT_EQ(installed, 1);
+    setPacketHandler(0x1D, [](const PacketView&) { ++overridden; });
+    dispatchToHandler(PacketView{message, sizeof message});
+    EXPECT_EQ(overridden, 1);
+    EXPECT_EQ(installed, 1);
+    clearPacketHandlerOverrides();
+    dispatchToHandler(PacketView{message, sizeof message});
+    EXPECT_EQ(installed, 2) << "the module's handler stands again";
+    clearInstalledPacketHandlers();
+    EXPECT_EQ(packetHandler(0x1D), nullptr);
+}
+
 TEST(HuffmanTable, IsTheProtocolsCodeAndComplete)
 {
     const HuffmanCode* codes = huffmanCodeTable();

@@ -1,0 +1,112 @@
+// Fuzz target for the server's world messages: any byte stream arrives through the receive path
+// (Huffman-decoded or not, in pieces of any size) and reaches the real handlers of the message
+// catalogue, over a small world made afresh for every input: the player, a chest with coins in it,
+// a mobile wearing a shirt and a bag, a corpse, and coins lifted from the chest (a pick-up waiting
+// for its answer). Afterwards every object is given back; nothing may crash, leak, read freed
+// memory or outside a message.
+#include "gfx/graphic_manager.h"
+#include "messages/message_handlers.h"
+#include "net/message_catalogue.h"
+#include "net/receive_path.h"
+#include "receive_stream.h"
+#include "world/drawitem.h"
+#include "world/drawmanager.h"
+#include "world/highlight.h"
+#include "world/mapmanager.h"
+#include "world/objectmanager.h"
+#include "world/objects.h"
+#include "world/tiledata.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+constexpr int kX = 1000, kY = 1000;
+constexpr uint32_t kPlayer = 0x00000011, kGuard = 0x00000055;
+constexpr uint32_t kChest = 0x40000010, kBag = 0x40000011, kCoins = 0x40000012, kShirt = 0x40000020,
+                   kCorpse = 0x40000030, kLifted = 0x40000013;
+
+class Sink : public PacketSink {
+public:
+    void OnPacket(const PacketView& m) override { dispatchToHandler(m); }
+};
+
+void setUpOnce()
+{
+    static bool done = false;
+    if (done) return;
+    done = true;
+    allocateTileData();
+    itemTileForWrite(0x0E75).flags = TileFlag::Container;
+    itemTileForWrite(0x0E76).flags = TileFlag::Container;
+    itemTileForWrite(0x0EED).flags = TileFlag::Stackable;
+    itemTileForWrite(0x0FA0).flags = TileFlag::MapItem;
+    DrawMapThingie::Clear();
+    HighlightedMobileList::Init();
+    CObjectManager::player = new CPlayerMobile(kPlayer, 400, 0);
+    InstallMessageHandlers();
+}
+
+void buildWorld()
+{
+    MapManager::mapX = kX;
+    MapManager::mapY = kY;
+    CPlayerMobile* p = CObjectManager::player;
+    p->serial = kPlayer;
+    p->SetStatusFlags(0);
+    p->AddToWorld(kX, kY, 0);
+    CObjectManager::HandleMove(kChest, 0x0E75, 0, 1, kX + 1, kY, 0, 0, 0, 0);
+    CObjectManager::CreateInContainer(kCoins, 0x0EED, 0, 5, 10, 10, kChest, 0);
+    CObjectManager::CreateInContainer(kLifted, 0x0EED, 0, 3, 20, 20, kChest, 0);
+    CObjectManager::HandleMove(kGuard, 400, 0, 0, kX, kY + 1, 0, 2, 0, 0);
+    if (CDynamicObj* guard = CObjectManager::FindObject(kGuard); guard && guard->IsMobile()) {
+        auto* m = static_cast<CMobile*>(guard);
+        CObjectManager::EquipItem(kShirt, 0x1517, 0, *m, 5, 0, false);
+        CObjectManager::EquipItem(kBag, 0x0E76, 0, *m, 21, 0, false);
+    }
+    CObjectManager::HandleMove(kCorpse, 8198, 0, 400, kX - 1, kY, 0, 0, 0, 0);
+    CObjectManager::GetObject(CObjectManager::FindObject(kLifted), 3);
+}
+
+// Every object but the player goes back, and the player's own contents and worn items with them.
+void tearDownWorld()
+{
+    CPlayerMobile* p = CObjectManager::player;
+    if (!p->detached) p->RemoveFromWorld();
+    for (CDynamicObj*& slot : p->layers)
+        if (CDynamicObj* item = slot) item->Release();
+    p->ReleaseChildren();
+    while (CObj* o = CObjectManager::worldList.head) o->Release();
+    for (CDynamicObj* o = CObjectManager::dynamicList.head; o;) {
+        if (o == p || o->container) {
+            o = o->dynLinks.next;
+            continue;
+        }
+        o->Release();
+        o = CObjectManager::dynamicList.head;
+    }
+    while (CObj* piece = CObjectManager::multiList.head) piece->Release();
+    DrawMapThingie::PurgeAll();
+    CObjectManager::itemHeld = false;
+    CObjectManager::liftedItem = LiftedItem{};
+    CObjectManager::containerContentsBatch = false;
+    p->attackTarget = 0;
+    p->following = 0;
+    GraphicManager::setDeathFadeStep(0);
+    if (CObjectManager::dynamicList.head != p || p->dynLinks.next) std::abort();  // something was left
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 2) return 0;
+    setUpOnce();
+    buildWorld();
+    Sink sink;
+    fuzzreceive::feedStream(data, size, sink);
+    tearDownWorld();
+    return 0;
+}

@@ -1,0 +1,18 @@
+#include "messages/message_handlers.h"
+
+#include "messages/combat_messages.h"
+#include "messages/data_update_messages.h"
+#include "messages/notice_messages.h"
+#include "messages/pickup_messages.h"
+#include "messages/status_messages.h"
+#include "messages/world_object_messages.h"
+
+void InstallMessageHandlers()
+{
+    InstallWorldObjectHandlers();
+    InstallPickUpHandlers();
+    InstallStatusHandlers();
+    InstallCombatHandlers();
+    InstallNoticeHandlers();
+    InstallDataUpdateHandlers();
+}

@@ -1,0 +1,81 @@
+#include "shard/world_fill.h"
+
+namespace shard {
+
+namespace {
+WorldItem placed(uint32_t serial, int graphic, int x, int y)
+{
+    WorldItem item;
+    item.serial = serial;
+    item.graphic = static_cast<uint16_t>(graphic);
+    item.x = static_cast<uint16_t>(x);
+    item.y = static_cast<uint16_t>(y);
+    return item;
+}
+}  // namespace
+
+std::vector<Bytes> demoWorldFill()
+{
+    using namespace demofill;
+    auto at = [](int v) { return static_cast<uint16_t>(v); };
+    std::vector<Bytes> out;
+    // The houses (multi items), the chest, then what lies on the ground.
+    out.push_back(worldItem(placed(kCottage, 0x4000 + w::kCottage, w::kCottageX, w::kCottageY)));
+    out.push_back(worldItem(placed(kHall, 0x4000 + w::kHall, w::kHallX, w::kHallY)));
+    out.push_back(worldItem(placed(kChest, w::kChest, kChestX, kChestY)));
+    WorldItem coins = placed(kGroundCoins, w::kCoins, kGroundCoinsX, kGroundCoinsY);
+    coins.amount = kGroundCoinsAmount;
+    coins.hue = kGroundCoinsHue;
+    coins.flags = 0x20;
+    out.push_back(worldItem(coins));
+    WorldItem lamp = placed(kGroundLamp, w::kLamp, kGroundLampX, kGroundLampY);
+    lamp.direction = static_cast<uint8_t>(w::kLampLight);
+    out.push_back(worldItem(lamp));
+    // The chest's contents.
+    out.push_back(containerContents({
+        ContainedItem{kChestCoins, w::kCoins, 0, kChestCoinsAmount, 30, 30, kChest, 0},
+        ContainedItem{kChestLamp, w::kLamp, 0, 1, 60, 40, kChest, 0},
+    }));
+    // The guard with its equipment, and coins put into its backpack.
+    MobileState guard{kGuard, kHumanBody, at(kGuardX), at(kGuardY), 0, 4, 0x03EA, 0, 1};
+    out.push_back(mobileIncoming(guard, {
+                                            WornItem{kGuardShirt, kShirt, static_cast<uint8_t>(kShirtLayer), kShirtHue},
+                                            WornItem{kGuardLamp, w::kLamp, static_cast<uint8_t>(kLampLayer), {}},
+                                            WornItem{kGuardPack, w::kChest, static_cast<uint8_t>(kPackLayer), {}},
+                                        }));
+    out.push_back(containerItem({kPackCoins, w::kCoins, 0, kPackCoinsAmount, 20, 20, kGuardPack, 0}));
+    // The dog comes into view and takes a step.
+    MobileState dog{kDog, kDogBody, at(kDogX), at(kDogY), 0, 4, 0, 0, 3};
+    out.push_back(mobileIncoming(dog, {}));
+    dog.y = at(kDogStepY);
+    out.push_back(mobileMoved(dog));
+    return out;
+}
+
+void appendDemoWorldFill(Scenario& scenario)
+{
+    for (Bytes& message : demoWorldFill()) {
+        Step s;
+        s.kind = Step::Send;
+        s.bytes = std::move(message);
+        scenario.steps.push_back(std::move(s));
+    }
+}
+
+Scenario demoWorldScenario(uint32_t closeTimeoutMs)
+{
+    Scenario sc;
+    for (Step::Kind k : {Step::Accept, Step::Seed, Step::Game}) {
+        Step s;
+        s.kind = k;
+        sc.steps.push_back(s);
+    }
+    appendDemoWorldFill(sc);
+    Step close;
+    close.kind = Step::WaitClose;
+    close.timeoutMs = closeTimeoutMs;
+    sc.steps.push_back(close);
+    return sc;
+}
+
+}  // namespace shard

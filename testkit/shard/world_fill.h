@@ -1,0 +1,43 @@
+// The demo island as a server fills it after world entry, in messages the shard writes itself: the
+// two houses, a chest with coins and a lamp inside, coins and a lamp on the ground, a guard wearing
+// a shirt, a lamp and a backpack with coins in it, and a dog that takes a step. Log-in scenarios
+// append the fill after their world entry; the world scenario plays it on a game connection that
+// starts without a log-in (the client's `zq --world ... --world-server PORT`).
+#pragma once
+
+#include "datagen/demo_world.h"
+#include "shard/test_shard.h"
+#include "shard/world_messages.h"
+
+#include <vector>
+
+namespace shard {
+
+namespace demofill {
+namespace w = datagen::demoworld;
+constexpr uint32_t kCottage = 0x40000201, kHall = 0x40000202;
+constexpr uint32_t kChest = 0x40000203, kChestCoins = 0x40000204, kChestLamp = 0x40000205;
+constexpr uint32_t kGroundCoins = 0x40000206, kGroundLamp = 0x40000207;
+constexpr uint32_t kGuard = 0x00000301, kDog = 0x00000302;
+constexpr uint32_t kGuardShirt = 0x40000311, kGuardLamp = 0x40000312, kGuardPack = 0x40000313, kPackCoins = 0x40000314;
+constexpr uint16_t kHumanBody = 400, kDogBody = 0xD9, kShirt = 0x1517;
+constexpr uint16_t kShirtHue = 0x0021, kGroundCoinsHue = 0x0035;
+constexpr int kShirtLayer = 5, kLampLayer = 2, kPackLayer = 21;
+constexpr int kChestX = w::kCentreX + 3, kChestY = w::kCentreY + 1;
+constexpr int kGroundCoinsX = w::kCentreX - 2, kGroundCoinsY = w::kCentreY + 3;
+constexpr int kGroundLampX = w::kCentreX + 4, kGroundLampY = w::kCentreY + 1;
+constexpr int kGuardX = w::kCentreX + 1, kGuardY = w::kCentreY - 2;
+constexpr int kDogX = w::kCentreX - 3, kDogY = w::kCentreY + 1;  // then one step to the south-east
+constexpr int kDogStepY = w::kCentreY + 2;
+constexpr uint16_t kChestCoinsAmount = 40, kGroundCoinsAmount = 7, kPackCoinsAmount = 12;
+}  // namespace demofill
+
+// The fill's messages in the order a server sends them.
+std::vector<Bytes> demoWorldFill();
+// Appends one send step per message of the fill.
+void appendDemoWorldFill(Scenario& scenario);
+// A game connection without log-in: accept, the seed, the game stream, the fill, then the client's
+// close (within closeTimeoutMs).
+Scenario demoWorldScenario(uint32_t closeTimeoutMs);
+
+}  // namespace shard
