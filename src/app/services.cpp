@@ -14,6 +14,7 @@
 #include "gump/gump_manager.h"
 #include "gump/tooltip_gump.h"
 #include "language/translation_server.h"
+#include "messages/movement.h"
 #include "movie/intro_movie.h"
 #include "net/builders.h"
 #include "net/client_sock.h"
@@ -23,8 +24,10 @@
 #include "world/mapmanager.h"
 #include "world/objectmanager.h"
 #include "world/objects.h"
+#include "world/pathfind.h"
 #include "world/player.h"
 #include "world/transcircle.h"
+#include "world/walk.h"
 #include "world/world_hooks.h"
 
 Services& services()
@@ -75,6 +78,24 @@ void wireGumpsAndWorld()
     worldHooks().deleteGump = DestroyGump;
     static int observer = -1;
     if (observer < 0) observer = addObjectGoneObserver([](CObj& o) { CGumpManager::ForgetOwner(&o); });
+}
+
+// Walking: the step hooks of the player object, the movement handlers, the keys that walk.
+void wireWalking()
+{
+    Walk::InstallWorldHooks(worldHooks());
+    InstallMovementHandlers();
+    AppHooks& a = appHooks();
+    a.walkKeyStep = [](int screenDirection) { Walk::KeyStep(screenDirection, 0); };
+    a.resetWalkState = Walk::ResetWalkState;
+    // Until the speech line joins (its key handling walks with the same keys), the walking keys go
+    // straight to walking while the player is in the world.
+    WindowHooks& w = windowHooks();
+    if (!w.inputWindowKeyDown) {
+        w.inputWindowKeyDown = [](uint32_t key, int64_t keyData) {
+            return theApp().inGame && Walk::OnWalkKey(key, keyData);
+        };
+    }
 }
 
 // The links between managers that are built: what the window and the configuration tell the others.
@@ -163,6 +184,7 @@ void wireManagers()
         if (CGump* g = CGumpManager::focusGump()) g->OnKeyPress(static_cast<uint32_t>(code));
     };
     wireGumpsAndWorld();
+    wireWalking();
 }
 }  // namespace
 
@@ -191,6 +213,8 @@ void wireServices(Services& s)
     };
     s.releaseDataMappings = CDHDCache::ReleaseRetiredMappings;
     s.sendQueuedSpeech = CApp::SendQueuedSpeech;
+    s.stepAlongPath = StepAlongPath;
+    s.walkUpdate = Walk::Update;
     s.musicUpdate = [] {
         if (MusicManager* m = musicManager()) m->Update();
     };

@@ -3,6 +3,7 @@
 
 #include "platform/system.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,13 @@ struct ClientOptions {
     int worldX = 0, worldY = 0, worldZ = 0;
     std::string worldObjects;
     int worldWidth = 0, worldHeight = 0;
+    // --game-server A.B.C.D:PORT (with --world): a test's way into a game server without the
+    // log-in screens: the connection goes straight to the game server with --game-key N as its
+    // key (seed), sends the game log-in and plays in the world the server then describes.
+    bool gameServerGiven = false;
+    uint32_t gameServerAddress = 0;  // host order
+    uint16_t gameServerPort = 0;
+    uint32_t gameKey = 0;
     bool showHelp = false;
     bool showVersion = false;
 };
