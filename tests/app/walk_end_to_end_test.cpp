@@ -31,6 +31,8 @@
 
 #include "support/demo_install.h"
 #include "support/files.h"
+#include "support/process.h"
+#include "support/temp_dir.h"
 #include "support/test_env.h"
 
 #include <array>
@@ -199,6 +201,53 @@ TEST_F(WalkEndToEnd, FiveScriptedStepsOneRejectedEndWhereTheServerSays)
                      }));
     services() = Services{};
     clearPacketHandlerOverrides();
+}
+
+TEST(GameServerOption, ZqGoesStraightToTheGameServerItIsGiven)
+{
+    const std::string demo = testkit::demoInstallDir();
+    testkit::TempDir dir("zqgameserver");
+    std::string at = std::to_string(w::kStandX) + "," + std::to_string(w::kStandY) + ",0";
+    ASSERT_TRUE(testkit::writeTextFile(dir.file("walk.scenario"),
+                                       "accept\nseed 0x00C0FFEE\ngame\nexpect 0x91\nwalk requests=0 at=" + at +
+                                           ",4\nwait-close timeout=20000\n"));
+    testkit::ChildProcess shardProcess({ZQ_TESTSHARD_BINARY, "--data", demo, "--scenario", dir.file("walk.scenario"),
+                                        "--port-file", dir.file("port")});
+    ASSERT_TRUE(testkit::waitForFileContaining(dir.file("port"), "\n", 10000));
+    std::string port = testkit::readTextFile(dir.file("port"));
+    port.pop_back();
+    testkit::ProcessResult client =
+        // The real clock: two seconds are ample for a connect over loopback, where a virtual clock
+        // could run out before the connect is through.
+        testkit::runProcess({ZQ_BINARY, "--headless", "--data", demo, "--world", at, "--game-server",
+                             "127.0.0.1:" + port, "--game-key", "0x00C0FFEE", "--exit-after-ms", "2000"});
+    EXPECT_EQ(client.exitCode, 0) << client.err;
+    testkit::ProcessResult r = shardProcess.wait(20000);
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("seed 0x00C0FFEE"), std::string::npos) << "the key is the connection's seed";
+    EXPECT_NE(r.out.find("recv 0x91 length=65"), std::string::npos) << "the game log-in, deciphered";
+    EXPECT_NE(r.out.find("send 0x20 length=19"), std::string::npos);
+    EXPECT_NE(r.out.find("scenario passed"), std::string::npos) << r.out;
+}
+
+TEST(GameServerOption, IsRefusedWithoutAWorldOrWithABadAddress)
+{
+    for (std::vector<std::string> args : {std::vector<std::string>{"--game-server", "127.0.0.1:2593"},
+                                          {"--world", "1,1,0", "--game-server", "localhost:2593"},
+                                          {"--world", "1,1,0", "--game-server", "127.0.0.1:0"},
+                                          {"--world", "1,1,0", "--game-server", "300.0.0.1:5"},
+                                          {"--world", "1,1,0", "--game-key", "0x1FFFFFFFF"}}) {
+        ClientOptions options;
+        std::string error;
+        EXPECT_FALSE(parseClientOptions(args, options, error)) << args.back();
+        EXPECT_FALSE(error.empty());
+    }
+    ClientOptions options;
+    std::string error;
+    ASSERT_TRUE(parseClientOptions({"--world", "1,1,0", "--game-server", "10.1.2.3:2593", "--game-key", "17"}, options, error));
+    EXPECT_EQ(options.gameServerAddress, 0x0A010203u);
+    EXPECT_EQ(options.gameServerPort, 2593);
+    EXPECT_EQ(options.gameKey, 17u);
 }
 
 }  // namespace
