@@ -47,7 +47,10 @@ int64_t nowSecond() { return platform::clock().wallSeconds(); }
 bool haveConnection()
 {
     const WalkHooks& h = walkHooks();
-    return h.connected ? h.connected() : currentConnection() != nullptr;
+    if (h.connected) return h.connected();
+    // A connection object that is not connected takes the request but no server answers it.
+    const CClientSock* sock = currentConnection();
+    return sock && sock->isConnected();
 }
 
 bool sendMessage(PacketBuffer& message)

@@ -30,7 +30,7 @@ struct WalkHooks {
     // Sends a built message on the current connection; false when there is none. Empty: the
     // current connection's SendPacket.
     std::function<bool(PacketBuffer& message)> send;
-    // True while there is a connection to send on. Empty: the current connection exists.
+    // True while there is a connection to send on. Empty: the current connection is connected.
     std::function<bool()> connected;
     // MouseManager::IsWithinWalkRadius, negated: a step decided by the mouse runs when it is true.
     // Empty: it walks.
