@@ -4,8 +4,7 @@
 // must be none.
 //
 //   cmake --build build --target bench_walk && build/bench/bench_walk
-#include "gfx/graphic_manager.h"
-#include "window/surfaces.h"
+#include "../testkit/support/flat_world.h"
 #include "world/drawitem.h"
 #include "world/drawmanager.h"
 #include "world/mapmanager.h"
@@ -44,31 +43,15 @@ namespace {
 constexpr int kX = 1000, kY = 1000;
 constexpr int kWall = 1100;
 
-// The flat land of the map manager's area around (kX, kY) (no map files: land 0 at z 0), a back
-// buffer to scroll, and the player standing there with a connection that takes every message.
+// The flat world of the test kit around (kX, kY), with walls to build mazes of.
 void setUpWorld()
 {
     static bool done = false;
     if (done) return;
     done = true;
-    allocateTileData();
+    testkit::standInFlatWorld(kX, kY);
     itemTileForWrite(kWall).flags = TileFlag::Blocks;
     itemTileForWrite(kWall).height = 20;
-    GraphicManager::setGameplayWindowPixelWidthAndHeight(640, 480);
-    screenSurfaces().width = 640;
-    screenSurfaces().height = 480;
-    CreateBackBuffer();
-    DrawManager::startup();
-    MapManager::startup();
-    PathManager::startup();
-    Walk::InstallWorldHooks(worldHooks());
-    walkHooks().connected = [] { return true; };
-    walkHooks().send = [](PacketBuffer&) { return true; };
-    CObjectManager::player = new CPlayerMobile(1, 400, 0);
-    CObjectManager::player->lightByte = 2;
-    CObjectManager::player->AddToWorld(kX, kY, 0);
-    MapManager::SetPosition(kX, kY, 0, 0);
-    Walk::Reset(-1, -1, -1, -1);
 }
 
 void removeWalls()

@@ -3,18 +3,13 @@
 // 0x21, 0x22, 0x38, 0x97 or 0xBF (any length, any values) to its handler, op 6 asks for a step
 // (a byte's direction and run flag), op 7 runs the walk and path updates a byte's number of times.
 // The world is the map manager's flat land around wherever the server puts the player.
-#include "gfx/graphic_manager.h"
+#include "../testkit/support/flat_world.h"
 #include "messages/movement.h"
 #include "net/packet_manager.h"
-#include "window/surfaces.h"
-#include "world/drawmanager.h"
-#include "world/mapmanager.h"
 #include "world/objectmanager.h"
 #include "world/objects.h"
 #include "world/pathfind.h"
-#include "world/tiledata.h"
 #include "world/walk.h"
-#include "world/world_hooks.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -29,23 +24,8 @@ void setUpOnce()
     static bool done = false;
     if (done) return;
     done = true;
-    allocateTileData();
-    GraphicManager::setGameplayWindowPixelWidthAndHeight(640, 480);
-    screenSurfaces().width = 640;
-    screenSurfaces().height = 480;
-    CreateBackBuffer();
-    DrawManager::startup();
-    MapManager::startup();
-    PathManager::startup();
-    Walk::InstallWorldHooks(worldHooks());
-    walkHooks().connected = [] { return true; };
-    walkHooks().send = [](PacketBuffer& m) {
-        g_sink = g_sink + m.length();
-        return true;
-    };
-    CObjectManager::player = new CPlayerMobile(0, 400, 0);
-    CObjectManager::player->AddToWorld(1000, 1000, 0);
-    MapManager::SetPosition(1000, 1000, 0, 0);
+    testkit::standInFlatWorld(1000, 1000, [](PacketBuffer& m) { g_sink = g_sink + m.length(); });
+    CObjectManager::player->serial = 0;
 }
 
 constexpr uint8_t kIds[] = {0x20, 0x21, 0x22, 0x38, 0x97, 0xBF};
