@@ -322,7 +322,7 @@ void addDemoWorldTiles(std::map<int, LandTileEntry>& land, std::map<int, ItemTil
     land[kDirtTile] = {0, kDirtTexture, "dirt"};
     land[kSandTile] = {0, kSandTexture, "sand"};
     land[kStoneTile] = {0, kStoneTexture, "stone"};
-    land[kWaterTile] = {0, 0, "water"};
+    land[kWaterTile] = {0x40 | 0x80, 0, "water"};  // impassable and wet
     auto item = [&](int id, uint32_t flags, uint8_t height, const std::string& name, uint8_t quality = 0) {
         ItemTileEntry e;
         e.flags = flags;

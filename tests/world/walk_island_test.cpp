@@ -67,5 +67,19 @@ TEST_F(IslandWalk, TheSlopeClimbsOntoItsStoneTop)
     EXPECT_NE(stepTo(w::kSlopeX, y, 9, 6), -999);
 }
 
+TEST_F(IslandWalk, TheSeaStopsTheWalk)
+{
+    // Due south of the village: the path, the beach, then water.
+    int y = w::kCentreY, z = 0, last = -1;
+    for (int k = 0; k < 20; ++k) {
+        int nz = stepTo(w::kCentreX, y, z, kSouth);
+        if (nz == -999) break;
+        z = nz;
+        last = ++y;
+    }
+    EXPECT_GT(last, w::kCentreY + 12) << "across the grass and the beach";
+    EXPECT_EQ(datagen::demoMapCell(w::kCentreX, last + 1).tile, w::kWaterTile) << "stopped at the water's edge";
+}
+
 }  // namespace
 }  // namespace worldtest
