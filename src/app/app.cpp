@@ -211,7 +211,7 @@ void CApp::ResetWorld()
 {
     AppHooks& h = appHooks();
     for (const AppHooks::Call* call : {&h.resetDrawOffsets, &h.clearPlayerPendingMoves, &h.deleteAllButPlayer,
-                                       &h.resetMapWindow, &h.resetHoverState})
+                                       &h.resetMapWindow, &h.resetHoverState, &h.resetWalkState})
         if (*call) (*call)();
 }
 

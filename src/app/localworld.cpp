@@ -6,6 +6,7 @@
 #include "config/config.h"
 #include "gfx/graphic_manager.h"
 #include "net/client_sock.h"
+#include "net/packet_manager.h"
 #include "platform/tcp_socket.h"
 #include "window/mainwindow.h"
 #include "world/drawmanager.h"
@@ -34,6 +35,8 @@ void connectWorldServer(int port)
     sock->setGameServerFlag(true);
     sock->setGameStreamFlag(true);
 }
+
+constexpr uint32_t kGameLoginLength = 65;
 }  // namespace
 
 bool EnterLocalWorld(const ClientOptions& options)
@@ -55,5 +58,36 @@ bool EnterLocalWorld(const ClientOptions& options)
     if (options.worldServerPort > 0) connectWorldServer(options.worldServerPort);
     DrawManager::UpdateRoof();
     DrawManager::InvalidateAll();
+    if (options.gameServerGiven)
+        return ConnectToGameServerDirectly(options.gameServerAddress, options.gameServerPort, options.gameKey);
+    return true;
+}
+
+bool ConnectToGameServerDirectly(uint32_t address, uint16_t port, uint32_t key)
+{
+    ZQReport::message("ConnectToGameServerDirectly: %u.%u.%u.%u:%u.\n", address >> 24, (address >> 16) & 255,
+                      (address >> 8) & 255, address & 255, port);
+    CClientSock* sock = currentConnection();
+    if (!sock) {
+        sock = new CClientSock();
+        replaceCurrentConnection(sock);
+    }
+    setConnectionSeed(key);
+    if (!sock->Connect(address, port, [](bool connected) {
+            if (!connected) ZQReport::error("ConnectToGameServerDirectly: the game server did not answer.\n");
+        })) {
+        ZQReport::error("ConnectToGameServerDirectly: cannot connect.\n");
+        return false;
+    }
+    // As after the game server's address message: the game-server flag before the log-in is
+    // queued, the game stream right after it, so the log-in is the first message it enciphers.
+    sock->setGameServerFlag(true);
+    PacketStorage<kGameLoginLength> login;
+    PacketManager::beginPacket(login, 0x91);
+    PacketManager::putLong(login, key);
+    PacketManager::putFixedText(login, config().AcctID.c_str(), 30);
+    PacketManager::putFixedText(login, "", 30);
+    sock->SendPacket(login);
+    sock->setGameStreamFlag(true);
     return true;
 }

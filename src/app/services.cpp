@@ -16,6 +16,7 @@
 #include "gump/mouse.h"
 #include "gump/tooltip_gump.h"
 #include "language/translation_server.h"
+#include "messages/movement.h"
 #include "movie/intro_movie.h"
 #include "net/builders.h"
 #include "net/client_sock.h"
@@ -25,8 +26,10 @@
 #include "world/mapmanager.h"
 #include "world/objectmanager.h"
 #include "world/objects.h"
+#include "world/pathfind.h"
 #include "world/player.h"
 #include "world/transcircle.h"
+#include "world/walk.h"
 #include "world/world_hooks.h"
 
 Services& services()
@@ -94,6 +97,24 @@ void wireGumpsAndWorld()
             CGumpManager::ForgetOwner(&o);
             MouseManager::ForgetObject(&o);
         });
+}
+
+// Walking: the step hooks of the player object and the keys that walk (the movement handlers are
+// installed with the other message handlers).
+void wireWalking()
+{
+    Walk::InstallWorldHooks(worldHooks());
+    AppHooks& a = appHooks();
+    a.walkKeyStep = [](int screenDirection) { Walk::KeyStep(screenDirection, 0); };
+    a.resetWalkState = Walk::ResetWalkState;
+    // Until the speech line joins (its key handling walks with the same keys), the walking keys go
+    // straight to walking while the player is in the world.
+    WindowHooks& w = windowHooks();
+    if (!w.inputWindowKeyDown) {
+        w.inputWindowKeyDown = [](uint32_t key, int64_t keyData) {
+            return theApp().inGame && Walk::OnWalkKey(key, keyData);
+        };
+    }
 }
 
 // The links between managers that are built: what the window and the configuration tell the others.
@@ -187,6 +208,7 @@ void wireManagers()
     installControlWindowHooks(w);
     appHooks().resetHoverState = MouseManager::ResetHoverState;
     wireGumpsAndWorld();
+    wireWalking();
 }
 }  // namespace
 
@@ -216,6 +238,8 @@ void wireServices(Services& s)
     };
     s.releaseDataMappings = CDHDCache::ReleaseRetiredMappings;
     s.sendQueuedSpeech = CApp::SendQueuedSpeech;
+    s.stepAlongPath = StepAlongPath;
+    s.walkUpdate = Walk::Update;
     s.musicUpdate = [] {
         if (MusicManager* m = musicManager()) m->Update();
     };

@@ -43,6 +43,7 @@
 #include "world/mapmanager.h"
 #include "world/multi.h"
 #include "world/objectmanager.h"
+#include "world/pathfind.h"
 #include "world/regions.h"
 
 #include <cstdio>
@@ -265,7 +266,7 @@ const StartupStep kStartupSteps[] = {
     {21, "CApp::startup", startApp, "CApp::shutdown", stopApp},
     {22, "MusicManager", startMusicManager, "MusicManager shutdown", stopMusicManager},
     {23, "SoundManager::SoundManager", startSoundManager, "SoundManager::Shutdown", stopSoundManager},
-    {24, "PathManager::startup", nullptr, "PathManager::shutdown", nullptr},
+    {24, "PathManager::startup", PathManager::startup, "PathManager::shutdown", PathManager::shutdown},
     {25, "HighlightedMobileList::Init", HighlightedMobileList::Init, nullptr, nullptr},
     {26, "MdoreDanager::startup", MdoreDanager::startup, nullptr, nullptr},
     {27, "RegionManager::startup", RegionManager::startup, nullptr, nullptr},

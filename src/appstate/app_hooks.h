@@ -31,6 +31,7 @@ struct AppHooks {
     Call deleteAllButPlayer;                // CObjectManager::DeleteAllButPlayer
     Call resetMapWindow;                    // MapManager::Reset
     Call resetHoverState;                   // MouseManager::ResetHoverState
+    Call resetWalkState;                    // MouseManager::ResetWalkState (the walk state beside the mouse's)
     Call clearHighlightedMobiles;           // HighlightedMobileList::Clear
     Call dropGameViewHighlight;             // the game view's mouse-over highlight, redrawn
     Call redrawPlayerStatus;                // CStatusGump::Redraw of the player's status gumps

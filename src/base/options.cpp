@@ -99,6 +99,27 @@ bool parseClientOptions(const std::vector<std::string>& args, ClientOptions& out
             }
             out.worldWidth = w;
             out.worldHeight = h;
+        } else if (a == "--game-server") {
+            if (!value(v)) return false;
+            unsigned b[4] = {}, port = 0;
+            char extra = 0;
+            if (std::sscanf(v.c_str(), "%u.%u.%u.%u:%u%c", &b[0], &b[1], &b[2], &b[3], &port, &extra) != 5 ||
+                b[0] > 255 || b[1] > 255 || b[2] > 255 || b[3] > 255 || port == 0 || port > 65535) {
+                error = "--game-server wants an IPv4 address and a port, A.B.C.D:PORT, not '" + v + "'";
+                return false;
+            }
+            out.gameServerGiven = true;
+            out.gameServerAddress = (b[0] << 24) | (b[1] << 16) | (b[2] << 8) | b[3];
+            out.gameServerPort = static_cast<uint16_t>(port);
+        } else if (a == "--game-key") {
+            if (!value(v)) return false;
+            char* end = nullptr;
+            unsigned long long key = std::strtoull(v.c_str(), &end, 0);
+            if (v.empty() || *end != '\0' || key > 0xFFFFFFFFull) {
+                error = "--game-key wants a 32-bit number, not '" + v + "'";
+                return false;
+            }
+            out.gameKey = static_cast<uint32_t>(key);
         } else if (a == "--desktop") {
             if (!value(v)) return false;
             if (!parseDesktop(v, out.desktop)) {
@@ -112,6 +133,10 @@ bool parseClientOptions(const std::vector<std::string>& args, ClientOptions& out
     }
     if ((!out.worldObjects.empty() || out.worldWidth || out.worldServerPort) && !out.worldGiven) {
         error = "--world-objects, --world-size and --world-server go with --world";
+        return false;
+    }
+    if (out.gameServerGiven && !out.worldGiven) {
+        error = "--game-server goes with --world";
         return false;
     }
     if (!out.audioOut.empty() && !out.headless) {
@@ -143,6 +168,9 @@ const char* clientUsage()
            "  --world-size WxH    with --world: the gameplay size, 640x480 or 800x600\n"
            "  --world-server PORT with --world: a game server on 127.0.0.1:PORT fills the world\n"
            "                      (the game stream from the start, without a log-in)\n"
+           "  --game-server A.B.C.D:PORT  with --world: connect straight to a game server (a test\n"
+           "                      shard), without the log-in screens\n"
+           "  --game-key N        with --game-server: the key the connection starts with (0)\n"
            "  --help              show this text\n"
            "  --version           show the version\n";
 }

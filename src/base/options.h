@@ -3,6 +3,7 @@
 
 #include "platform/system.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,13 @@ struct ClientOptions {
     // --world-server PORT: with --world, a game server on 127.0.0.1:PORT fills the world; the
     // connection starts as the game stream, without a log-in.
     int worldServerPort = 0;
+    // --game-server A.B.C.D:PORT (with --world): a test's way into a game server without the
+    // log-in screens: the connection goes straight to the game server with --game-key N as its
+    // key (seed), sends the game log-in and plays in the world the server then describes.
+    bool gameServerGiven = false;
+    uint32_t gameServerAddress = 0;  // host order
+    uint16_t gameServerPort = 0;
+    uint32_t gameKey = 0;
     bool showHelp = false;
     bool showVersion = false;
 };

@@ -2,6 +2,7 @@
 
 #include "messages/combat_messages.h"
 #include "messages/data_update_messages.h"
+#include "messages/movement.h"
 #include "messages/notice_messages.h"
 #include "messages/pickup_messages.h"
 #include "messages/status_messages.h"
@@ -15,4 +16,5 @@ void InstallMessageHandlers()
     InstallCombatHandlers();
     InstallNoticeHandlers();
     InstallDataUpdateHandlers();
+    InstallMovementHandlers();
 }

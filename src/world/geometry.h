@@ -22,3 +22,7 @@ constexpr WorldPixel worldPixel(int32_t x, int32_t y, int32_t z)
 {
     return WorldPixel{(x - y + mapWidth) * kHalfLand, (x + y) * kHalfLand - z * 4};
 }
+
+// An angle in radians as a step angle of 256 to the full turn: times 128 and times 0.318317...
+// (the reciprocal of 3.14152), truncated toward zero; atan2's results give -128 to 128.
+inline int AngleFromRadians(double radians) { return static_cast<int>(radians * 128.0 * 0.31831724770174946); }

@@ -354,7 +354,8 @@ public:
     virtual void GetFrameBounds(Rect& out) const { out = bounds(); }
     virtual bool HitTestSeated(int32_t x, int32_t y) const;
     virtual int GetAnimFrame() const { return animating ? animFrame : -1; }
-    virtual void UpdateDrawZ() { drawZ = locZ; }
+    // The height the mobile is drawn at while it steps (on stairs, in falls); walk.cpp.
+    virtual void UpdateDrawZ();
     virtual bool IsGhost() const { return graphic == 402 || graphic == 403; }
     virtual void PlayStepSound();
     virtual void SetNotoriety(int value);
@@ -441,6 +442,8 @@ public:
     int AddWalkKey(uint32_t key);
     int SetWalkKey(uint32_t key, int index);
     uint32_t TakeWalkKey();
+    // The draw height and the view scroll that follows the player's step (walk.cpp).
+    void UpdateDrawZ() override;
 
     // Hits, mana and stamina ([0], [1], [2]), each {current, maximum}, as the server last sent them.
     int32_t attributes[3][2] = {};

@@ -26,6 +26,16 @@ constexpr Hill kHills[] = {{-9, 6, 5.5, 20}, {7, 7, 4.5, 14}};
 
 // The village around the houses stays flat.
 bool inVillage(int dx, int dy) { return dx >= -7 && dx <= 7 && dy >= -8 && dy <= 2; }
+// The slope east of the village, and the yard around it that keeps free of trees.
+bool onSlope(int dx, int dy)
+{
+    return dx >= kSlopeX - kCentreX && dx <= kSlopeX - kCentreX + 3 && dy >= kSlopeY0 - kCentreY && dy <= kSlopeY1 - kCentreY;
+}
+bool inSlopeYard(int dx, int dy)
+{
+    return dx >= kSlopeX - kCentreX - 1 && dx <= kSlopeX - kCentreX + 4 && dy >= kSlopeY0 - kCentreY - 1 &&
+           dy <= kSlopeY1 - kCentreY + 1;
+}
 bool onPath(int dx, int dy) { return (dy == 2 && dx >= -8 && dx <= 8) || (dx == 0 && dy >= 2 && dy <= 13); }
 
 uint32_t hash(int x, int y)
@@ -48,7 +58,9 @@ MapCell cellAt(int x, int y)
         return MapCell{kSandTile, static_cast<int8_t>(std::max<int>(z, kWaterZ))};
     }
     double z = 0;
-    if (!inVillage(dx, dy)) {
+    if (onSlope(dx, dy)) {
+        z = std::min((dx - (kSlopeX - kCentreX) + 1) * kSlopeRise, kSlopeTopZ);
+    } else if (!inVillage(dx, dy)) {
         for (const Hill& h : kHills) {
             double d = radiusOf(dx - h.dx, dy - h.dy) / h.radius;
             if (d < 1.0) z += h.peak * (1.0 - d * d) * (1.0 - d * d);
@@ -94,6 +106,23 @@ Picture wallPicture(bool alongX)
             uint16_t colour = mortar ? rgb555(8, 8, 9) : rgb555(shade, shade - 1, shade - 3);
             if (k >= face - 2) colour = rgb555(25, 25, 24);  // the wall's top
             p.set(c, r, colour);
+        }
+    }
+    return p;
+}
+
+// A block whose top face stands `height` units (4 pixels each) above its cell: the top diamond, the
+// darker left face and the lighter right face down to the cell's own diamond.
+Picture blockPicture(int height, uint16_t top, uint16_t left, uint16_t right)
+{
+    const int lift = height * 4;
+    Picture p(44, 44 + lift);
+    for (int c = 0; c < 44; ++c) {
+        int topEdge = c < 22 ? 21 - c : c - 22;        // the top diamond's upper boundary
+        int middle = c < 22 ? 22 + c : 22 + (43 - c);  // where its lower boundary meets the faces
+        for (int r = topEdge; r < middle + lift && r < 44 + lift; ++r) {
+            bool onTop = r < middle && inDiamond(c, r);
+            p.set(c, r, onTop ? top : (c < 22 ? left : right));
         }
     }
     return p;
@@ -168,7 +197,9 @@ std::vector<std::pair<int, int>> demoTreePositions()
         for (int x = kOriginX; x < kOriginX + kSize; ++x) {
             int dx = x - kCentreX, dy = y - kCentreY;
             MapCell c = cellAt(x, y);
-            if (c.tile != kGrassTile || inVillage(dx, dy) || onPath(dx, dy) || radiusOf(dx, dy) > kGrassRadius - 1) continue;
+            if (c.tile != kGrassTile || inVillage(dx, dy) || onPath(dx, dy) || inSlopeYard(dx, dy) ||
+                radiusOf(dx, dy) > kGrassRadius - 1)
+                continue;
             if (hash(x, y) % 7 == 0) trees.emplace_back(x, y);
         }
     }
@@ -186,6 +217,10 @@ std::map<int32_t, std::vector<StaticEntry>> demoStatics()
     put(kLamp, kLampPostX, kLampPostY, 0);
     put(kLamp, kCentreX + 1, kCentreY - 1, 0);
     put(kFire, kFireX, kFireY, 0);
+    for (int k = 0; k < kStairPieces; ++k) put(kStairs, kStairsX, kStairsY - k, k * kStairRise);
+    for (int y = kPlatformY - 1; y <= kPlatformY; ++y)
+        for (int x = kStairsX - 1; x <= kStairsX + 1; ++x) put(kPlatform, x, y, 0);
+    for (int k = 0; k < 3; ++k) put(kWallAlongY, kWallX, kWallY + k, 0);
     return blocks;
 }
 
@@ -261,6 +296,8 @@ Picture demoWorldPicture(int32_t artId)
     case kRedRoof: return diamondPicture(rgb555(22, 6, 4), rgb555(17, 4, 3), 4);
     case kSlateRoof: return diamondPicture(rgb555(9, 11, 16), rgb555(6, 8, 12), 4);
     case kLamp: return lampPicture();
+    case kStairs: return blockPicture(kStairRise, rgb555(20, 19, 17), rgb555(12, 11, 10), rgb555(16, 15, 13));
+    case kPlatform: return blockPicture(kPlatformHeight, rgb555(18, 17, 15), rgb555(10, 9, 8), rgb555(14, 13, 11));
     case kCoins + 1: return coinPilePicture(1);
     case kCoins + 2: return coinPilePicture(2);
     default: break;
@@ -272,7 +309,8 @@ Picture demoWorldPicture(int32_t artId)
 std::vector<Item> demoWorldArt()
 {
     std::vector<Item> art;
-    std::vector<int> ids = {kWallAlongX, kWallAlongY, kFloor, kRedRoof, kSlateRoof, kLamp, kCoins + 1, kCoins + 2};
+    std::vector<int> ids = {kWallAlongX, kWallAlongY, kFloor, kRedRoof, kSlateRoof, kLamp, kCoins + 1, kCoins + 2,
+                            kStairs, kPlatform};
     for (int f = 0; f < kFireFrames; ++f) ids.push_back(kFire + f);
     for (int g : ids) art.push_back(Item{0x4000 + g, encodeStaticArt(demoWorldPicture(0x4000 + g)), 0});
     return art;
@@ -284,7 +322,7 @@ void addDemoWorldTiles(std::map<int, LandTileEntry>& land, std::map<int, ItemTil
     land[kDirtTile] = {0, kDirtTexture, "dirt"};
     land[kSandTile] = {0, kSandTexture, "sand"};
     land[kStoneTile] = {0, kStoneTexture, "stone"};
-    land[kWaterTile] = {0, 0, "water"};
+    land[kWaterTile] = {0x40 | 0x80, 0, "water"};  // impassable and wet
     auto item = [&](int id, uint32_t flags, uint8_t height, const std::string& name, uint8_t quality = 0) {
         ItemTileEntry e;
         e.flags = flags;
@@ -298,6 +336,9 @@ void addDemoWorldTiles(std::map<int, LandTileEntry>& land, std::map<int, ItemTil
     item(kWallAlongX, 0x40 | 0x10 | 0x4000, kWallHeight, "stone wall");
     item(kWallAlongY, 0x40 | 0x10 | 0x4000, kWallHeight, "stone wall");
     item(kFloor, 0x200 | 0x4000, 0, "wooden floor");
+    // A stair piece is a surface whose whole height can be climbed (0x400); its top is half its height.
+    item(kStairs, 0x200 | 0x400 | 0x4000, kStairRise * 2, "stone stairs");
+    item(kPlatform, 0x200 | 0x4000, kPlatformHeight, "stone platform");
     item(kRedRoof, 0x10000000 | 0x4000, 3, "roof");
     item(kSlateRoof, 0x10000000 | 0x4000, 3, "roof");
     item(kChest, 0x200000 | 0x200 | 0x4000, 5, "chest");

@@ -1,6 +1,6 @@
 // The demo install's world: a small island of 64 x 64 tiles (water, a sand beach, grass, two hills
-// of stretched land with stone tops, dirt paths), trees and lamp posts as statics, a campfire, two
-// houses as multis, land textures, light images, and the objects a server would send there as a
+// of stretched land with stone tops, dirt paths, a slope), trees and lamp posts as statics, a
+// campfire, stairs up onto a platform and a wall, two houses as multis, land textures, light images, and the objects a server would send there as a
 // world script ("demo-world.txt").
 #pragma once
 
@@ -39,6 +39,18 @@ constexpr int kLampPostX = kCentreX - 2, kLampPostY = kCentreY + 1;
 constexpr int kFireX = kCentreX + 2, kFireY = kCentreY + 4;
 // Where a test stands the player: the village between the houses, on flat grass.
 constexpr int kStandX = kCentreX, kStandY = kCentreY, kStandZ = 0;
+// Things to walk on and into. A stair run climbs north from (kStairsX, kStairsY): piece k (0-3)
+// stands at (kStairsX, kStairsY - k) at z 5k, 10 high (its top is half of that above it: a stair
+// piece), and leads onto a platform, blocks 24 high at x kStairsX - 1 .. kStairsX + 1, y
+// kPlatformY - 1 .. kPlatformY: from there the way down is a fall. A free-standing wall of three
+// pieces stands at x kWallX, y kWallY .. kWallY + 2. East of the village the land slopes up 6 a
+// tile from x kSlopeX to a flat stone top of z 18 (x kSlopeX + 2, kSlopeX + 3) over y kSlopeY0 ..
+// kSlopeY1.
+constexpr uint16_t kStairs = 0x0736, kPlatform = 0x0737;
+constexpr int kStairsX = kCentreX, kStairsY = kCentreY - 3, kStairPieces = 4, kStairRise = 5;
+constexpr int kPlatformY = kCentreY - 7, kPlatformHeight = 24;
+constexpr int kWallX = kCentreX + 3, kWallY = kCentreY - 3;
+constexpr int kSlopeX = kCentreX + 8, kSlopeY0 = kCentreY - 3, kSlopeY1 = kCentreY + 1, kSlopeRise = 6, kSlopeTopZ = 18;
 }  // namespace demoworld
 
 // The land of the island and the water around it, by block number.

@@ -154,6 +154,13 @@ bool parseScenario(const std::string& text, Scenario& out, std::string& error)
                 sc.ignored.insert(static_cast<uint8_t>(id));
             }
             continue;
+        } else if (verb == "walk") {
+            s.kind = Step::Walk;
+            std::string why;
+            if (!parseWalkPlan(args, s.walk, why)) {
+                badLine(why);
+                return false;
+            }
         } else if (verb == "send" || verb == "close-mid" || verb == "group") {
             s.kind = verb == "send" ? Step::Send : verb == "group" ? Step::SendGroup : Step::CloseMid;
             for (const std::string& part : groupParts) {
@@ -249,6 +256,55 @@ std::vector<Bytes> TestShard::received() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_received;
+}
+
+int TestShard::messagesSent() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_messagesSent;
+}
+
+std::array<int, 4> TestShard::walkPosition() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_walkPosition;
+}
+
+bool TestShard::sendMessages(const std::vector<Bytes>& messages)
+{
+    if (messages.empty()) return true;
+    Bytes wire;
+    for (const Bytes& m : messages) {
+        note("send " + idText(m[0]) + " length=" + std::to_string(m.size()));
+        Bytes w = wireForm(m);
+        wire.insert(wire.end(), w.begin(), w.end());
+    }
+    if (!writeWire(wire, {})) return false;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_messagesSent += static_cast<int>(messages.size());
+    return true;
+}
+
+bool TestShard::walk(const WalkPlan& plan, uint32_t timeoutMs)
+{
+    WalkServer server(plan);
+    auto keep = [&] {
+        for (const std::string& line : server.takeNotes()) note(line);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_walkPosition = {server.x(), server.y(), server.z(), server.facing()};
+    };
+    std::vector<Bytes> first = server.start();
+    keep();
+    if (!sendMessages(first)) return false;
+    while (!server.done()) {
+        Bytes message;
+        if (!nextMessage(message, timeoutMs)) return false;
+        note("recv " + idText(message[0]) + " length=" + std::to_string(message.size()));
+        std::vector<Bytes> answer = server.onClientMessage(message);
+        keep();
+        if (!sendMessages(answer)) return false;
+    }
+    return true;
 }
 
 int TestShard::keySwitches() const
@@ -389,9 +445,13 @@ bool TestShard::step(const Step& s, const Scenario& scenario)
                 return fail("expected message " + idText(s.id) + ", got " + idText(message[0]));
         }
     }
-    case Step::Send:
+    case Step::Send: {
         note("send " + idText(s.bytes[0]) + " length=" + std::to_string(s.bytes.size()));
-        return writeWire(wireForm(s.bytes), s.splits);
+        if (!writeWire(wireForm(s.bytes), s.splits)) return false;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_messagesSent;
+        return true;
+    }
     case Step::SendGroup: {
         Bytes wire = wireForm(Bytes{0x33, 0x01});
         note("send 0x33 group start");
@@ -403,7 +463,10 @@ bool TestShard::step(const Step& s, const Scenario& scenario)
         Bytes end = wireForm(Bytes{0x33, 0x00});
         wire.insert(wire.end(), end.begin(), end.end());
         note("send 0x33 group end");
-        return writeWire(wire, s.splits);
+        if (!writeWire(wire, s.splits)) return false;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_messagesSent += static_cast<int>(s.group.size());
+        return true;
     }
     case Step::CloseMid: {
         Bytes wire = wireForm(s.bytes);
@@ -417,6 +480,8 @@ bool TestShard::step(const Step& s, const Scenario& scenario)
         note("close");
         if (m_client) m_client->close();
         return true;
+    case Step::Walk:
+        return walk(s.walk, s.timeoutMs);
     case Step::WaitClose: {
         uint64_t deadline = nowMs() + s.timeoutMs;
         for (;;) {

@@ -7,7 +7,9 @@
 #include "datagen/keyfile_writer.h"
 #include "platform/tcp_socket.h"
 #include "shard/shard_protocol.h"
+#include "shard/walk_server.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -30,6 +32,7 @@ struct Step {
         CloseMid,   // write the first `keep` wire bytes of the message, then close
         Close,      // close the connection
         WaitClose,  // the client must close the connection
+        Walk,       // the walking scenario of `walk` (walk_server.h) until its requests are answered
     };
     Kind kind = Accept;
     uint8_t id = 0;
@@ -40,6 +43,7 @@ struct Step {
     uint32_t value = 0;
     bool checkValue = false;
     uint32_t timeoutMs = 10000;
+    WalkPlan walk;
 };
 
 struct Scenario {
@@ -55,6 +59,8 @@ struct Scenario {
 //   group HEX... | HEX... | ... [split=...]
 //   close-mid HEX... keep=N
 //   ignore ID...
+//   walk [requests=N] [reject=A,B] [at=X,Y,Z,FACING] [serial=S] [keys=K] [no-place]
+//        [step-after=K:DIR] [path-after=K:X,Y,Z] [bogus-ack-after=K]   (walk_server.h)
 // Any step takes timeout=MS. Numbers may be hex (0x..) or decimal; HEX are bytes, e.g. "1B 00".
 bool parseScenario(const std::string& text, Scenario& out, std::string& error);
 
@@ -82,6 +88,11 @@ public:
     std::vector<Bytes> received() const;
     // The game stream's key switches seen so far.
     int keySwitches() const;
+    // The messages written to the client so far (a group's messages without its markers); the
+    // answers to one client message are written at once and counted together.
+    int messagesSent() const;
+    // Where the last walking scenario left the player: x, y, z and facing.
+    std::array<int, 4> walkPosition() const;
 
 private:
     bool play(const Scenario& scenario);
@@ -92,6 +103,8 @@ private:
     Bytes wireForm(const Bytes& message) const;
     void note(const std::string& line);
     bool fail(const std::string& why);
+    bool walk(const WalkPlan& plan, uint32_t timeoutMs);
+    bool sendMessages(const std::vector<Bytes>& messages);
 
     datagen::KeyFileValues m_keys;
     platform::TcpListener m_listener;
@@ -106,6 +119,8 @@ private:
     mutable std::mutex m_mutex;
     std::vector<std::string> m_transcript;
     std::vector<Bytes> m_received;
+    int m_messagesSent = 0;
+    std::array<int, 4> m_walkPosition{};
     std::string m_failure;
     bool m_done = false;
     bool m_ok = false;

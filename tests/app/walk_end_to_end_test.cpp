@@ -1,0 +1,253 @@
+// The whole client in this process against the test shard over loopback: started as zq starts,
+// standing in the demo island's village and connected straight to the shard's game server
+// (zq --world ... --game-server ...), the player walks five steps by an input script through the
+// real main loop, one of them rejected, then the server orders a step. The shard's transcript shows
+// the steps and their walk keys, and the client ends where the server says the player is.
+//
+// The clock is the manual one, so the script replays the same way every run; the network is not,
+// so the test's network pass waits (in real time, for the socket) until every message the shard
+// wrote has been handled and no step request is unanswered: each answer lands in the pass the
+// request went out in.
+#include "app/localworld.h"
+#include "app/mainloop.h"
+#include "app/services.h"
+#include "app/winmain.h"
+#include "appstate/app.h"
+#include "base/lifecycle.h"
+#include "base/options.h"
+#include "datagen/demo_world.h"
+#include "datagen/keyfile_writer.h"
+#include "net/client_sock.h"
+#include "net/message_catalogue.h"
+#include "platform/clock.h"
+#include "platform/input_script.h"
+#include "platform/system.h"
+#include "platform/tcp_socket.h"
+#include "shard/test_shard.h"
+#include "world/drawmanager.h"
+#include "world/mapmanager.h"
+#include "world/objectmanager.h"
+#include "world/walk.h"
+
+#include "support/demo_install.h"
+#include "support/files.h"
+#include "support/process.h"
+#include "support/temp_dir.h"
+#include "support/test_env.h"
+
+#include <array>
+#include <chrono>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <poll.h>
+
+namespace {
+
+namespace w = datagen::demoworld;
+
+// Every message the client handles from the shard is counted on its way to the real handler.
+constexpr uint8_t kCounted[] = {0x20, 0x21, 0x22, 0x38, 0x97, 0xBF};
+PacketHandler g_real[256] = {};
+int g_handled = 0;
+void counting(const PacketView& m)
+{
+    ++g_handled;
+    if (PacketHandler h = g_real[m.id()]) h(m);
+}
+
+class WalkEndToEnd : public testing::Test {
+public:
+    platform::ManualClock clock{1'000'000};
+    shard::TestShard* server = nullptr;
+    bool networkStalled = false;
+
+    void SetUp() override
+    {
+        // After the first launch, so that no intro takes the script's time.
+        std::filesystem::create_directories(testkit::configDir());
+        std::string shipped = testkit::readTextFile(testkit::demoInstallDir() + "/zq.cfg");
+        ASSERT_TRUE(testkit::writeTextFile(testkit::configDir() + "/zq.cfg", shipped + "ClientFirstLaunch=no\r\n"));
+        platform::InitOptions init;
+        init.backend = platform::BackendKind::Headless;
+        ASSERT_TRUE(platform::init(init, nullptr));
+        platform::setClock(&clock);
+    }
+    void TearDown() override
+    {
+        platform::clearInputScript();
+        platform::setClock(nullptr);
+        platform::shutdown();
+    }
+
+    bool networkQuiet() const
+    {
+        CClientSock* sock = currentConnection();
+        return sock && sock->isConnected() && sock->pendingCount() == 0 && g_handled == server->messagesSent() &&
+               Walk::state().outstanding == 0;
+    }
+    // The network pass: polls until the shard's answers are in, waiting on the socket meanwhile.
+    void networkPass()
+    {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (;;) {
+            pollCurrentConnection();
+            if (networkQuiet()) return;
+            if (std::chrono::steady_clock::now() >= deadline) {
+                networkStalled = true;
+                return;
+            }
+            CClientSock* sock = currentConnection();
+            if (sock && sock->handle() >= 0) {
+                pollfd p{sock->handle(), POLLIN, 0};
+                ::poll(&p, 1, 20);
+            }
+        }
+    }
+};
+
+TEST_F(WalkEndToEnd, FiveScriptedStepsOneRejectedEndWhereTheServerSays)
+{
+    const std::string demo = testkit::demoInstallDir();
+    datagen::KeyFileValues keys;
+    ASSERT_TRUE(datagen::readKeyFile(demo + "/" + datagen::kKeyFileName, keys));
+    const int X = w::kStandX, Y = w::kStandY;
+
+    shard::TestShard shard(keys);
+    server = &shard;
+    ASSERT_TRUE(shard.listen());
+    shard::Scenario scenario;
+    std::string error;
+    char walk[160];
+    std::snprintf(walk, sizeof walk, "walk requests=5 reject=3 at=%d,%d,0,2 serial=0 step-after=5:2\n", X, Y);
+    ASSERT_TRUE(shard::parseScenario(std::string("accept\nseed 0x5EED0001\ngame\nexpect 0x91\n") + walk + "wait-close\n",
+                                     scenario, error))
+        << error;
+    shard.start(scenario);
+
+    // zq --headless --data DEMO --world X,Y,0 --game-server 127.0.0.1:PORT --game-key 0x5EED0001
+    ClientOptions options;
+    std::string why;
+    ASSERT_TRUE(parseClientOptions({"--headless", "--data", demo, "--world",
+                                    std::to_string(X) + "," + std::to_string(Y) + ",0", "--game-server",
+                                    "127.0.0.1:" + std::to_string(shard.port()), "--game-key", "0x5EED0001"},
+                                   options, why))
+        << why;
+    // Five steps east (Page Down walks toward the lower right of the screen), then quit.
+    ASSERT_TRUE(platform::parseInputScript("1000 key PgDn\n"
+                                           "2500 key PgDn\n"
+                                           "4000 key PgDn\n"
+                                           "5500 key PgDn\n"
+                                           "7000 key PgDn\n"
+                                           "9000 quit\n",
+                                           &error))
+        << error;
+
+    setClientOptions(options);
+    services() = Services{};
+    wireServices(services());
+    for (uint8_t id : kCounted) {
+        g_real[id] = packetHandler(id);
+        setPacketHandler(id, counting);
+    }
+    services().pollConnection = [this] { networkPass(); };
+    for (const StartupStep& step : startupSteps()) {
+        if (step.run) step.run();
+        if (step.shutdown) lifecycle::pushShutdown(step.shutdownName, step.shutdown);
+    }
+    ASSERT_TRUE(EnterLocalWorld(options));
+    // The world as the server describes it (the player update and the walk keys) before any input.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (g_handled < 2 && std::chrono::steady_clock::now() < deadline) networkPass();
+    ASSERT_EQ(g_handled, 2) << shard.failure();
+
+    MainLoop loop(theApp());
+    loop.begin();
+    EXPECT_EQ(loop.run(), 0);
+    EXPECT_FALSE(networkStalled);
+    EXPECT_TRUE(platform::inputScriptFinished());
+
+    const CPlayerMobile* p = CObjectManager::player;
+    ASSERT_NE(p, nullptr);
+    std::array<int, 4> client{p->locX, p->locY, p->locZ, p->Direction()};
+    std::array<int, 3> confirmed{MapManager::mapX, MapManager::mapY, MapManager::mapZ};
+    int32_t scrollX = DrawManager::scrollX;
+    int queued = Walk::state().queued;
+
+    for (const StartupStep& step : afterLoopSteps())
+        if (step.run) step.run();
+    lifecycle::runShutdownHandlers();
+    ASSERT_TRUE(shard.wait(10000)) << shard.failure();
+
+    // Two steps, the third refused (the player stays), two more, then the server's own step.
+    std::array<int, 4> atServer = shard.walkPosition();
+    EXPECT_EQ(atServer, (std::array<int, 4>{X + 5, Y, 0, 2}));
+    EXPECT_EQ(client, atServer) << "the player is shown where the server has it";
+    EXPECT_EQ(confirmed, (std::array<int, 3>{X + 5, Y, 0}));
+    EXPECT_EQ(queued, 0);
+    EXPECT_EQ(scrollX, (X + 5 - Y + 6144) * 22 - (640 / 2 - 1)) << "the view followed the player";
+
+    std::vector<std::string> steps;
+    for (const std::string& line : shard.transcript())
+        if (line.rfind("walk: step", 0) == 0 || line.rfind("walk: ordered", 0) == 0) steps.push_back(line);
+    auto at = [&](int dx) { return std::to_string(X + dx) + "," + std::to_string(Y) + ",0"; };
+    // Each request carries the first walk key the client holds; the shard hands a new one after each.
+    EXPECT_EQ(steps, (std::vector<std::string>{
+                         "walk: step #1 dir=2 seq=0 key=0x10000001: accepted, at " + at(1) + " facing 2",
+                         "walk: step #2 dir=2 seq=1 key=0x10000006: accepted, at " + at(2) + " facing 2",
+                         "walk: step #3 dir=2 seq=2 key=0x10000007: rejected (rejected by the plan), back to " + at(2),
+                         "walk: step #4 dir=2 seq=0 key=0x10000008: accepted, at " + at(3) + " facing 2",
+                         "walk: step #5 dir=2 seq=1 key=0x10000009: accepted, at " + at(4) + " facing 2",
+                         "walk: ordered step dir=2, at " + at(5),
+                     }));
+    services() = Services{};
+    clearPacketHandlerOverrides();
+}
+
+TEST(GameServerOption, ZqGoesStraightToTheGameServerItIsGiven)
+{
+    const std::string demo = testkit::demoInstallDir();
+    testkit::TempDir dir("zqgameserver");
+    std::string at = std::to_string(w::kStandX) + "," + std::to_string(w::kStandY) + ",0";
+    ASSERT_TRUE(testkit::writeTextFile(dir.file("walk.scenario"),
+                                       "accept\nseed 0x00C0FFEE\ngame\nexpect 0x91\nwalk requests=0 at=" + at +
+                                           ",4\nwait-close timeout=20000\n"));
+    testkit::ChildProcess shardProcess({ZQ_TESTSHARD_BINARY, "--data", demo, "--scenario", dir.file("walk.scenario"),
+                                        "--port-file", dir.file("port")});
+    ASSERT_TRUE(testkit::waitForFileContaining(dir.file("port"), "\n", 10000));
+    std::string port = testkit::readTextFile(dir.file("port"));
+    port.pop_back();
+    testkit::ProcessResult client =
+        // The real clock: two seconds are ample for a connect over loopback, where a virtual clock
+        // could run out before the connect is through.
+        testkit::runProcess({ZQ_BINARY, "--headless", "--data", demo, "--world", at, "--game-server",
+                             "127.0.0.1:" + port, "--game-key", "0x00C0FFEE", "--exit-after-ms", "2000"});
+    EXPECT_EQ(client.exitCode, 0) << client.err;
+    testkit::ProcessResult r = shardProcess.wait(20000);
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("seed 0x00C0FFEE"), std::string::npos) << "the key is the connection's seed";
+    EXPECT_NE(r.out.find("recv 0x91 length=65"), std::string::npos) << "the game log-in, deciphered";
+    EXPECT_NE(r.out.find("send 0x20 length=19"), std::string::npos);
+    EXPECT_NE(r.out.find("scenario passed"), std::string::npos) << r.out;
+}
+
+TEST(GameServerOption, IsRefusedWithoutAWorldOrWithABadAddress)
+{
+    for (std::vector<std::string> args : {std::vector<std::string>{"--game-server", "127.0.0.1:2593"},
+                                          {"--world", "1,1,0", "--game-server", "localhost:2593"},
+                                          {"--world", "1,1,0", "--game-server", "127.0.0.1:0"},
+                                          {"--world", "1,1,0", "--game-server", "300.0.0.1:5"},
+                                          {"--world", "1,1,0", "--game-key", "0x1FFFFFFFF"}}) {
+        ClientOptions options;
+        std::string error;
+        EXPECT_FALSE(parseClientOptions(args, options, error)) << args.back();
+        EXPECT_FALSE(error.empty());
+    }
+    ClientOptions options;
+    std::string error;
+    ASSERT_TRUE(parseClientOptions({"--world", "1,1,0", "--game-server", "10.1.2.3:2593", "--game-key", "17"}, options, error));
+    EXPECT_EQ(options.gameServerAddress, 0x0A010203u);
+    EXPECT_EQ(options.gameServerPort, 2593);
+    EXPECT_EQ(options.gameKey, 17u);
+}
+
+}  // namespace
