@@ -91,7 +91,8 @@ public:
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         for (;;) {
             pollCurrentConnection();
-            if (networkQuiet()) return;
+            // Once a pass has stalled the test has failed: later passes do not wait again.
+            if (networkQuiet() || networkStalled) return;
             if (std::chrono::steady_clock::now() >= deadline) {
                 networkStalled = true;
                 return;
@@ -145,14 +146,15 @@ TEST_F(WalkEndToEnd, FiveScriptedStepsOneRejectedEndWhereTheServerSays)
     setClientOptions(options);
     services() = Services{};
     wireServices(services());
-    for (uint8_t id : kCounted) {
-        g_real[id] = packetHandler(id);
-        setPacketHandler(id, counting);
-    }
     services().pollConnection = [this] { networkPass(); };
     for (const StartupStep& step : startupSteps()) {
         if (step.run) step.run();
         if (step.shutdown) lifecycle::pushShutdown(step.shutdownName, step.shutdown);
+    }
+    // The message handlers are in their table once the start-up has run: count the ones we watch.
+    for (uint8_t id : kCounted) {
+        g_real[id] = packetHandler(id);
+        setPacketHandler(id, counting);
     }
     ASSERT_TRUE(EnterLocalWorld(options));
     // The world as the server describes it (the player update and the walk keys) before any input.
