@@ -44,10 +44,7 @@ CInputControlGump::CInputControlGump(GivenSizeField, int px, int py, CGump*, int
                                      int f, int hu, bool isEditable, bool isCentred, bool isStretched)
     : InputField(px, py, w, h, k, max, f, hu, isEditable, isCentred)
 {
-    artId = 0;
-    noBackground = 1;
-    stretched = isStretched ? 1 : 0;
-    Redraw();
+    initWithoutBackground(isStretched);
 }
 
 CInputControlGump::~CInputControlGump()

@@ -51,61 +51,88 @@ void wipe(Char* buffer, int count)
     for (int i = 0; i < count; ++i) p[i] = 0;
 }
 
+// A hue number as UTF-16 text draws it: colour 1 of the hue table entry of that index.
+uint16_t colourOfHue(int hue)
+{
+    const HueEntry* entry = HueManager::GetHueEntry(hue);
+    return entry ? entry->colors[1] : 0x7FFF;  // without the hue table: white
+}
+
 }  // namespace
 
 // ---- the bitmap fonts
 
+template <>
+NarrowFieldText::FontScope::FontScope(int)
+{
+}
+template <>
+NarrowFieldText::FontScope::~FontScope() = default;
+
+template <>
 int NarrowFieldText::baseline(int font)
 {
     int w = 0, h = 0, b = 0;
     FontManager::GetStringExtent(font, "Aq", &w, &h, &b);
     return b;
 }
+template <>
 int NarrowFieldText::width(int font, const char* text)
 {
     int w = 0, h = 0, b = 0;
     FontManager::GetStringExtent(font, text, &w, &h, &b);
     return w;
 }
+template <>
 int NarrowFieldText::widthN(int font, const char* text, int count)
 {
     return count > 0 ? FontManager::GetStringWidthN(font, count, text) : 0;
 }
+template <>
 int NarrowFieldText::charWidth(int font, char c) { return FontManager::GetCharWidth(font, static_cast<unsigned char>(c)); }
+template <>
 int NarrowFieldText::charsInWidth(int font, const char* text, int w)
 {
     return w > 0 ? FontManager::GetCharsInWidth(font, text, w) : 0;
 }
+template <>
 bool NarrowFieldText::hasGlyph(int font, uint32_t code) { return code <= 0xFF && FontManager::HasChar(font, static_cast<int>(code)); }
+template <>
 int NarrowFieldText::wrappedHeight(int font, const char* text, int wrapWidth)
 {
     int w = 0, h = 0, b = 0;
     FontManager::CalcInfoWrap(font, text, wrapWidth, &w, &h, &b, 0);
     return h;
 }
+template <>
 void NarrowFieldText::wrapEnd(int font, const char* text, int index, int wrapWidth, int& x, int& y)
 {
     x = y = 0;
     FontManager::GetStringWrapEndXY(font, index, text, wrapWidth, &x, &y);
 }
+template <>
 int NarrowFieldText::indexInBox(int font, const char* text, int wrapWidth, int x, int y)
 {
     return FontManager::GetCharIndexInBox(font, text, wrapWidth, x, y);
 }
+template <>
 void NarrowFieldText::drawLine(TextTarget target, int font, int hue, const char* text, int x, int lineY, const Rect& clip)
 {
     FontManager::Drawstring(x, lineY, font, hue, text, target, clip);
 }
+template <>
 void NarrowFieldText::drawWrapped(TextTarget target, int font, int hue, const char* text, int x, int top, int wrapWidth,
                                   const Rect& clip)
 {
     FontManager::DrawstringBuf(x, top, font, hue, text, wrapWidth, target, clip, 0, 0, false);
 }
+template <>
 void NarrowFieldText::drawShortened(TextTarget target, int font, int hue, const char* text, int x, int lineY,
                                     const Rect& clip)
 {
     FontManager::DrawStringBufEllips(x, lineY, font, hue, text, target, clip);
 }
+template <>
 void NarrowFieldText::formatNumber(int32_t number, char* out, int capacity)
 {
     std::snprintf(out, static_cast<size_t>(capacity), "%d", number);
@@ -113,59 +140,80 @@ void NarrowFieldText::formatNumber(int32_t number, char* out, int capacity)
 
 // ---- the UTF-16 fonts
 
-WideFieldText::FontScope::FontScope(int font) : m_saved(UnicodeGetFont()) { UnicodeSetFont(font); }
-WideFieldText::FontScope::~FontScope() { UnicodeSetFont(m_saved); }
+template <>
+WideFieldText::FontScope::FontScope(int font) : m_saved(UnicodeGetFont())
+{
+    UnicodeSetFont(font);
+}
+template <>
+WideFieldText::FontScope::~FontScope()
+{
+    UnicodeSetFont(m_saved);
+}
 
+template <>
 int WideFieldText::baseline(int)
 {
     int w = 0, h = 0, zero = 0;
     UnicodeCalcInfoSimple(u"Aq", &w, &h, &zero);
     return zero;
 }
+template <>
 int WideFieldText::width(int, const char16_t* text)
 {
     int w = 0, h = 0, zero = 0;
     UnicodeCalcInfoSimple(text, &w, &h, &zero);
     return w;
 }
+template <>
 int WideFieldText::widthN(int, const char16_t* text, int count) { return count > 0 ? UnicodeTextWidthN(count, text) : 0; }
+template <>
 int WideFieldText::charWidth(int, char16_t c) { return UnicodeGlyphWidth(c); }
+template <>
 int WideFieldText::charsInWidth(int, const char16_t* text, int w) { return w > 0 ? UnicodeCharsInWidth(text, w) : 0; }
+template <>
 bool WideFieldText::hasGlyph(int, uint32_t code)
 {
     // The 0xE000 + virtual-key codes are keys, never characters, even where a font has a glyph there.
     if (code == 0 || code > 0xFFFF || (code >= kExtendedKeyCode && code <= kExtendedKeyCode + 0xFF)) return false;
     return UnicodeHasGlyph(static_cast<char16_t>(code));
 }
+template <>
 int WideFieldText::wrappedHeight(int, const char16_t* text, int wrapWidth)
 {
     int w = 0, h = 0, zero = 0;
     UnicodeCalcInfo(text, wrapWidth, &w, &h, &zero);
     return h;
 }
+template <>
 void WideFieldText::wrapEnd(int, const char16_t* text, int index, int wrapWidth, int& x, int& y)
 {
     UnicodeCalcInfoEx(index, text, wrapWidth, &x, &y);
 }
+template <>
 int WideFieldText::indexInBox(int, const char16_t* text, int wrapWidth, int x, int y)
 {
     return UnicodeCharIndexInBox(text, wrapWidth, x, y);
 }
+template <>
 void WideFieldText::drawLine(TextTarget target, int, int hue, const char16_t* text, int x, int lineY, const Rect& clip)
 {
     UnicodeDrawText(target, text, x, lineY, colourOfHue(hue), clip);
 }
+template <>
 void WideFieldText::drawWrapped(TextTarget target, int, int hue, const char16_t* text, int x, int top, int wrapWidth,
                                 const Rect& clip)
 {
     UnicodeDrawTextWrapped(target, wrapWidth, text, x, top, colourOfHue(hue), clip, false);
 }
+template <>
 void WideFieldText::drawShortened(TextTarget target, int font, int hue, const char16_t* text, int x, int lineY,
                                   const Rect& clip)
 {
     // The bitmap font draws from a baseline: the line's top plus that font's baseline.
     FontManager::DrawUnicodeStringEllips(x, lineY + NarrowFieldText::baseline(font), font, hue, text, target, clip);
 }
+template <>
 void WideFieldText::formatNumber(int32_t number, char16_t* out, int capacity)
 {
     char16_t digits[16];
@@ -174,12 +222,6 @@ void WideFieldText::formatNumber(int32_t number, char16_t* out, int capacity)
     std::copy(digits, digits + n, out);
     out[n] = 0;
 }
-uint16_t WideFieldText::colourOfHue(int hue)
-{
-    const HueEntry* entry = HueManager::GetHueEntry(hue);
-    return entry ? entry->colors[1] : 0x7FFF;  // without the hue table: white
-}
-
 // ---- the field
 
 template <class Text>
@@ -197,6 +239,15 @@ InputField<Text>::InputField(int px, int py, int w, int h, uint8_t k, int32_t ma
     caret = kind == kInputNumber ? 1 : 0;
     pitch = width;
     if (frames && width > 0 && height > 0) frames[0].picture = NewGumpBitmap(width, height, kPictureTag);
+}
+
+template <class Text>
+void InputField<Text>::initWithoutBackground(bool isStretched)
+{
+    artId = 0;
+    noBackground = 1;
+    stretched = isStretched ? 1 : 0;
+    Redraw();
 }
 
 template <class Text>

@@ -27,38 +27,17 @@ constexpr uint32_t End = kExtendedKeyCode + 0x23, Home = kExtendedKeyCode + 0x24
 // Hue of the caret "_" of every field.
 constexpr int kCaretHue = 902;
 
-// The bitmap fonts' text operations for 8-bit fields. Lines are drawn from their baseline.
-struct NarrowFieldText {
-    using Char = char;
-    static constexpr int kCapacity = 184;  // 183 characters and the terminating 0
-    static constexpr bool kNameFilter = true;
-    struct FontScope {
-        explicit FontScope(int) {}
-    };
-    static int baseline(int font);
-    static int width(int font, const Char* text);
-    static int widthN(int font, const Char* text, int count);
-    static int charWidth(int font, Char c);
-    static int charsInWidth(int font, const Char* text, int width);
-    static bool hasGlyph(int font, uint32_t code);
-    static int wrappedHeight(int font, const Char* text, int wrapWidth);
-    static void wrapEnd(int font, const Char* text, int index, int wrapWidth, int& x, int& y);
-    static int indexInBox(int font, const Char* text, int wrapWidth, int x, int y);
-    static void drawLine(TextTarget target, int font, int hue, const Char* text, int x, int lineY, const Rect& clip);
-    static void drawWrapped(TextTarget target, int font, int hue, const Char* text, int x, int top, int wrapWidth,
-                            const Rect& clip);
-    static void drawShortened(TextTarget target, int font, int hue, const Char* text, int x, int lineY,
-                              const Rect& clip);
-    static void formatNumber(int32_t number, Char* out, int capacity);
-};
-
-// The UTF-16 fonts' operations for UTF-16 fields: the control's font is selected around each use,
-// lines are drawn from their top, and a hue number is drawn as colour 1 of the hue table entry of
-// that index.
-struct WideFieldText {
-    using Char = char16_t;
-    static constexpr int kCapacity = 182;  // 181 units and the terminating 0
-    static constexpr bool kNameFilter = false;
+// The text operations of a field's font kind: FieldText<char> (NarrowFieldText) draws with the
+// bitmap fonts, lines from their baseline; FieldText<char16_t> (WideFieldText) with the UTF-16 fonts,
+// the control's font selected around each use (FontScope), lines from their top, a hue number drawn
+// as colour 1 of the hue table entry of that index.
+template <class C>
+struct FieldText {
+    using Char = C;
+    static constexpr bool kNarrow = sizeof(C) == 1;
+    // The buffer with its terminating 0: 183 characters, or 181 UTF-16 units.
+    static constexpr int kCapacity = kNarrow ? 184 : 182;
+    static constexpr bool kNameFilter = kNarrow;
     class FontScope {
     public:
         explicit FontScope(int font);
@@ -67,7 +46,7 @@ struct WideFieldText {
         FontScope& operator=(const FontScope&) = delete;
 
     private:
-        int m_saved;
+        int m_saved = 0;
     };
     static int baseline(int font);
     static int width(int font, const Char* text);
@@ -84,8 +63,9 @@ struct WideFieldText {
     static void drawShortened(TextTarget target, int font, int hue, const Char* text, int x, int lineY,
                               const Rect& clip);
     static void formatNumber(int32_t number, Char* out, int capacity);
-    static uint16_t colourOfHue(int hue);
 };
+using NarrowFieldText = FieldText<char>;
+using WideFieldText = FieldText<char16_t>;
 
 template <class Text>
 class InputField : public CGump {
@@ -161,6 +141,9 @@ protected:
     InputField(int x, int y, int width, int height, uint8_t kind, int32_t maximum, int font, int hue, bool editable,
                bool centred);
 
+    // A field of the given size without a background art (optionally stretched), then drawn: the
+    // rest of the given-size constructors.
+    void initWithoutBackground(bool stretched);
     // The art the background is painted with (highlight, hover, empty, disabled or the art).
     int32_t chosenArt() const;
     // Clears the picture and paints the chosen art (nothing more without a background).

@@ -26,17 +26,23 @@ void drawArt(const CGump& g, int32_t art, const Rect& rect)
     GumpArtDrawClipped(CopySpan, art, rect, s.left, s.top, t.pixels, t.width, t.height);
 }
 
+// A part of the gump art's size at (x, y) of its parent.
+void placeOnArt(CGump& g, const char* name, int x, int y, int32_t art)
+{
+    g.debugName = name;
+    g.x = g.normalX = x;
+    g.y = g.normalY = y;
+    g.artId = art;
+    GumpArtGetSize(art, &g.width, &g.height);
+    g.pitch = g.width;
+}
+
 class ListArrowGump : public CGump {
 public:
     ListArrowGump(int px, int py, ListButtonKind k, ListButtonCallback cb, int32_t up, int32_t down, int32_t hover)
         : kind(k), callback(cb), downArt(down), hoverArt(hover)
     {
-        debugName = "list arrow";
-        x = normalX = px;
-        y = normalY = py;
-        artId = up;
-        GumpArtGetSize(up, &width, &height);
-        pitch = width;
+        placeOnArt(*this, "list arrow", px, py, up);
     }
 
     void Draw(const Rect& rect) override
@@ -104,12 +110,7 @@ class ListThumbGump : public CGump {
 public:
     ListThumbGump(int px, int py, int trackEnd, int32_t art)
     {
-        debugName = "list thumb";
-        x = normalX = px;
-        y = normalY = py;
-        artId = art;
-        GumpArtGetSize(art, &width, &height);
-        pitch = width;
+        placeOnArt(*this, "list thumb", px, py, art);
         top = py;
         bottom = std::max(py, trackEnd - height);
     }

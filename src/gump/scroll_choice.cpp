@@ -114,12 +114,21 @@ int firstShownForThumb(int position, int range, int count)
     return static_cast<int>(std::min<int64_t>(at, count - 1));
 }
 
-// The chosen entry into a field: its number the id, its text the entry's text; the field redrawn.
-void fillField(CInputControlGump* field, int32_t id, const char* text)
+// The entries from the first shown one, a line of "Aq" height each from the rectangle's top, until
+// the last entry or the next line top passes the rectangle's bottom.
+template <class HueOf>
+void drawEntries(ChoiceListGump& list, int font, const Rect& rect, bool markers, HueOf hueOf)
 {
-    field->number = id;
-    field->SetText(text);
-    field->Redraw();
+    GumpBitmap* p = list.framePicture(0);
+    int lh = 0, baseline = 0;
+    lineMetrics(font, lh, baseline);
+    if (!p || lh <= 0) return;
+    int lineTop = rect.top;
+    for (int i = std::max(0, static_cast<int>(list.firstShown)); i < list.count; ++i) {
+        drawEntry(list.entries, i, list.unicodeShown, markers, font, hueOf(i), lineTop, baseline, rect, p);
+        lineTop += lh;
+        if (lineTop > rect.bottom) break;
+    }
 }
 
 }  // namespace
@@ -149,26 +158,94 @@ void ChoiceEntries::ClearTexts()
     }
 }
 
+// ---- what both lists share
+
+ChoiceListGump::ChoiceListGump(int px, int py, int w, int h, CGump* owner, CInputControlGump* target, bool unicodeTexts)
+    : CGump(px, py, nullptr, nullptr, 1, w, h)
+{
+    ownerGump = owner;
+    targetField = target;
+    unicodeShown = unicodeTexts ? 1 : 0;
+    makePicture(*this);
+}
+
+ChoiceListGump::~ChoiceListGump() { closeList(); }
+
+void ChoiceListGump::closeList()
+{
+    if (m_closed) return;
+    m_closed = true;
+    if (CGumpManager::modalGump() == this) CGumpManager::setModalGump(nullptr);
+    freePicture(*this);
+    if (ownerGump && targetField && GumpIsLinked(ownerGump)) ownerGump->OnChoiceListClosed();
+}
+
+void ChoiceListGump::AddItem(int32_t id, const char* text, uint16_t hue)
+{
+    if (count >= ChoiceEntries::kMaxEntries) return;
+    entries.Set(count, id, text, hue);
+    ++count;
+}
+
+void ChoiceListGump::ClearItems() { entries.ClearTexts(); }
+
+bool ChoiceListGump::IsPointInside(int px, int py) { return px >= 0 && px < width && py >= 0 && py < height; }
+
+void ChoiceListGump::pressed(int px, int py)
+{
+    dragAnchorX = px;
+    dragAnchorY = py;
+    tickCounter = 1;
+    BringToFront(false);
+    clicks.press();
+}
+
+void ChoiceListGump::OnLButtonUp(int, int)
+{
+    clicks.release();
+    ReleaseCaptureHandler();
+}
+
+void ChoiceListGump::OnMouseUpdate()
+{
+    clicks.update();
+    if (!clicks.mouseDown) return;
+    if (++tickCounter < 2) return;
+    tickCounter = 0;
+    ChooseAt(dragAnchorX, dragAnchorY);  // may delete the list
+}
+
+void ChoiceListGump::OnThumbDrag(int position, int range, CGump*)
+{
+    firstShown = firstShownForThumb(position, range, count);
+    Redraw();
+}
+
+bool ChoiceListGump::fillTarget(int index)
+{
+    if (!targetField || !GumpIsLinked(targetField)) return false;
+    targetField->number = entries.ids[index];
+    targetField->SetText(entries.texts[index]);
+    targetField->Redraw();
+    return true;
+}
+
 // ---- the scroll list
 
 CScrollChoiceGump::CScrollChoiceGump() { debugName = "scrollchoice gump"; }
 
 CScrollChoiceGump::CScrollChoiceGump(CGump* owner, int32_t art, int px, int py, int w, int h,
                                      CInputControlGump* target, bool shardForm, bool unicodeTexts)
-    : CGump(px, py, nullptr, nullptr, 1, w, h)
+    : ChoiceListGump(px, py, w, h, owner, target, unicodeTexts)
 {
     debugName = "scrollchoice gump";
-    ownerGump = owner;
-    targetField = target;
     frameArt = art;
     shardList = shardForm ? 1 : 0;
-    unicodeShown = unicodeTexts ? 1 : 0;
     const int s = shardList;
     textRect = Rect{s ? 74 : 20, 10, s ? w - 30 : w + 10 - 30, s ? h - 67 : h + 37 - 67};
     trackX = w - 19;
     trackTop = 1;
     trackBottom = s ? h - 68 : h + 48 - 68;
-    makePicture(*this);
 
     thumb = MakeListThumb(trackX - 1, trackTop + kThumbBelowArrow, trackBottom, kThumbArt);
     CGumpManager::AddGump(thumb, this);
@@ -196,9 +273,7 @@ CScrollChoiceGump::CScrollChoiceGump(CGump* owner, int32_t art, int px, int py, 
 
 CScrollChoiceGump::~CScrollChoiceGump()
 {
-    if (CGumpManager::modalGump() == this) CGumpManager::setModalGump(nullptr);
-    freePicture(*this);
-    if (ownerGump && targetField && GumpIsLinked(ownerGump)) ownerGump->OnChoiceListClosed();
+    closeList();
     if (!shardList) return;
     GumpLinks& links = gumpLinks();
     if (cancelled) {
@@ -219,25 +294,10 @@ CScrollChoiceGump::~CScrollChoiceGump()
     }
 }
 
-void CScrollChoiceGump::AddItem(int32_t id, const char* text, uint16_t hue)
-{
-    if (count >= ChoiceEntries::kMaxEntries) return;
-    entries.Set(count, id, text, hue);
-    ++count;
-}
-
-void CScrollChoiceGump::ClearItems() { entries.ClearTexts(); }
-
-int CScrollChoiceGump::lineHeight() const
+int CScrollChoiceGump::entryAt(int px, int py) const
 {
     int h = 0, b = 0;
     lineMetrics(font, h, b);
-    return h;
-}
-
-int CScrollChoiceGump::entryAt(int px, int py) const
-{
-    int h = lineHeight();
     if (h <= 0 || px < textRect.left || px >= textRect.right || py < textRect.top || py >= textRect.bottom) return -1;
     int index = firstShown + (py - textRect.top) / h;
     return index < count ? index : -1;
@@ -267,20 +327,10 @@ void CScrollChoiceGump::Redraw()
     draw(kTrackBottom, column, bottomTop);
 
     drawCaption(entries, *this, p);
-
-    int lh = 0, baseline = 0;
-    lineMetrics(font, lh, baseline);
-    if (lh <= 0) return;
-    int lineTop = textRect.top;
-    for (int i = std::max(0, static_cast<int>(firstShown)); i < count; ++i) {
-        int hue = i == hoveredEntry ? ChoiceEntries::kHoverHue : entries.hueOf(i);
-        drawEntry(entries, i, unicodeShown, shardList, font, hue, lineTop, baseline, textRect, p);
-        lineTop += lh;
-        if (lineTop > textRect.bottom) break;
-    }
+    drawEntries(*this, font, textRect, shardList, [this](int i) {
+        return i == hoveredEntry ? ChoiceEntries::kHoverHue : entries.hueOf(i);
+    });
 }
-
-bool CScrollChoiceGump::IsPointInside(int px, int py) { return px >= 0 && px < width && py >= 0 && py < height; }
 
 void CScrollChoiceGump::HandleMouseMove(int px, int py)
 {
@@ -298,37 +348,14 @@ void CScrollChoiceGump::HandleMouseMoveAway()
     Redraw();
 }
 
-void CScrollChoiceGump::OnLButtonDown(int px, int py)
-{
-    dragAnchorX = px;
-    dragAnchorY = py;
-    tickCounter = 1;
-    BringToFront(false);
-    clicks.press();
-}
-
-void CScrollChoiceGump::OnLButtonUp(int, int)
-{
-    clicks.release();
-    ReleaseCaptureHandler();
-}
-
-void CScrollChoiceGump::OnMouseUpdate()
-{
-    clicks.update();
-    if (!clicks.mouseDown) return;
-    if (++tickCounter < 2) return;
-    tickCounter = 0;
-    ChooseAt(dragAnchorX, dragAnchorY);  // may delete the list
-}
+void CScrollChoiceGump::OnLButtonDown(int px, int py) { pressed(px, py); }
 
 void CScrollChoiceGump::ChooseAt(int px, int py)
 {
     int index = entryAt(px, py);
     if (index < 0) return;
     if (targetField) {
-        if (!GumpIsLinked(targetField)) return;
-        fillField(targetField, entries.ids[index], entries.texts[index]);
+        if (!fillTarget(index)) return;
         GumpWatch self(this);
         if (ownerGump && GumpIsLinked(ownerGump)) ownerGump->OnChildChanged(targetField);
         if (self.alive()) delete this;
@@ -337,12 +364,6 @@ void CScrollChoiceGump::ChooseAt(int px, int py)
     cancelled = 0;
     config().ShardName = entries.texts[index];
     if (controlLinks().selectShard) controlLinks().selectShard(this, entries.ids[index], entries.texts[index]);
-}
-
-void CScrollChoiceGump::OnThumbDrag(int position, int range, CGump*)
-{
-    firstShown = firstShownForThumb(position, range, count);
-    Redraw();
 }
 
 void CScrollChoiceGump::OnRButtonUp(int, int)
@@ -386,31 +407,11 @@ void CScrollChoiceGump::SortByPingButton(CGump* list)
 
 CPanelChoiceGump::CPanelChoiceGump(int px, int py, int w, int h, CGump* owner, CInputControlGump* target, int32_t art,
                                    bool unicodeTexts)
-    : CGump(px, py, nullptr, nullptr, 1, w, h)
+    : ChoiceListGump(px, py, w, h, owner, target, unicodeTexts)
 {
     debugName = "CPanelChoiceGump";
-    ownerGump = owner;
-    targetField = target;
     artId = art;
-    unicodeShown = unicodeTexts ? 1 : 0;
-    makePicture(*this);
 }
-
-CPanelChoiceGump::~CPanelChoiceGump()
-{
-    if (CGumpManager::modalGump() == this) CGumpManager::setModalGump(nullptr);
-    freePicture(*this);
-    if (ownerGump && targetField && GumpIsLinked(ownerGump)) ownerGump->OnChoiceListClosed();
-}
-
-void CPanelChoiceGump::AddItem(int32_t id, const char* text, uint16_t hue)
-{
-    if (count >= ChoiceEntries::kMaxEntries) return;
-    entries.Set(count, id, text, hue);
-    ++count;
-}
-
-void CPanelChoiceGump::ClearItems() { entries.ClearTexts(); }
 
 int CPanelChoiceGump::entryAt(int px, int py) const
 {
@@ -426,20 +427,10 @@ void CPanelChoiceGump::Redraw()
     GumpBitmap* p = framePicture(0);
     if (!p) return;
     drawCaption(entries, *this, p);
-    int lh = 0, baseline = 0;
-    lineMetrics(kFont, lh, baseline);
-    if (lh <= 0) return;
-    const Rect rect{0, 0, width, height};
-    int lineTop = 0;
-    for (int i = std::max(0, static_cast<int>(firstShown)); i < count; ++i) {
-        int hue = panelHovered || i == hoveredEntry ? kPanelHue : entries.hueOf(i);
-        drawEntry(entries, i, unicodeShown, true, kFont, hue, lineTop, baseline, rect, p);
-        lineTop += lh;
-        if (lineTop > rect.bottom) break;
-    }
+    drawEntries(*this, kFont, Rect{0, 0, width, height}, true, [this](int i) {
+        return panelHovered || i == hoveredEntry ? kPanelHue : entries.hueOf(i);
+    });
 }
-
-bool CPanelChoiceGump::IsPointInside(int px, int py) { return px >= 0 && px < width && py >= 0 && py < height; }
 
 void CPanelChoiceGump::HandleMouseMove(int px, int py)
 {
@@ -463,27 +454,8 @@ void CPanelChoiceGump::HandleMouseMoveAway()
 
 void CPanelChoiceGump::OnLButtonDown(int px, int py)
 {
-    dragAnchorX = px;
-    dragAnchorY = py;
-    tickCounter = 1;
-    BringToFront(false);
-    clicks.press();
+    pressed(px, py);
     if (ownerGump && GumpIsLinked(ownerGump)) ownerGump->OnChildChanged(this);
-}
-
-void CPanelChoiceGump::OnLButtonUp(int, int)
-{
-    clicks.release();
-    ReleaseCaptureHandler();
-}
-
-void CPanelChoiceGump::OnMouseUpdate()
-{
-    clicks.update();
-    if (!clicks.mouseDown) return;
-    if (++tickCounter < 2) return;
-    tickCounter = 0;
-    ChooseAt(dragAnchorX, dragAnchorY);
 }
 
 void CPanelChoiceGump::ChooseAt(int px, int py)
@@ -492,10 +464,7 @@ void CPanelChoiceGump::ChooseAt(int px, int py)
     if (index < 0) return;
     cancelled = 0;
     GumpWatch self(this);
-    if (targetField && GumpIsLinked(targetField)) {
-        fillField(targetField, entries.ids[index], entries.texts[index]);
-        if (targetField->parent) targetField->parent->OnChildChanged(targetField);
-    }
+    if (fillTarget(index) && targetField->parent) targetField->parent->OnChildChanged(targetField);
     if (self.alive() && ownerGump && GumpIsLinked(ownerGump)) ownerGump->OnChildChanged(this);
 }
 
@@ -503,10 +472,4 @@ void CPanelChoiceGump::OnRButtonUp(int, int)
 {
     ReleaseCaptureHandler();
     cancelled = 1;
-}
-
-void CPanelChoiceGump::OnThumbDrag(int position, int range, CGump*)
-{
-    firstShown = firstShownForThumb(position, range, count);
-    Redraw();
 }

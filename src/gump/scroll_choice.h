@@ -40,7 +40,57 @@ struct ChoiceEntries {
     int hueOf(int index) const { return hues[index] ? hues[index] : kDefaultHue; }
 };
 
-class CScrollChoiceGump : public CGump {
+// What the scroll list and the panel share: the entries, the owner and the target field, the
+// press that chooses on the next update, thumb scrolling, and the clean-up when the list goes.
+class ChoiceListGump : public CGump {
+public:
+    // Clears the modal gump when it is this list, frees the picture, and tells the owner that the
+    // list closed when there are an owner and a target field.
+    ~ChoiceListGump() override;
+
+    // Stores the entry at index count (at most 100; texts cut to 79 characters).
+    void AddItem(int32_t id, const char* text, uint16_t hue);
+    // Empties all 100 texts; the caller resets count.
+    void ClearItems();
+    virtual void Redraw() = 0;
+    // Chooses the entry at a point of the picture (the class's last operation).
+    virtual void ChooseAt(int x, int y) = 0;
+
+    // The hit test is the picture's rectangle.
+    bool IsPointInside(int x, int y) override;
+    void OnLButtonUp(int x, int y) override;
+    // The double-click timer; while the button is held, the second update chooses at the press point.
+    void OnMouseUpdate() override;
+    void OnThumbDrag(int position, int range, CGump* thumb) override;
+    bool IsGameAreaRelative() const override { return true; }
+
+    int32_t hoveredEntry = -1;
+    ClickCounter clicks;
+    int32_t firstShown = 0;
+    int32_t count = 0;
+    int32_t tickCounter = 0;
+    ChoiceEntries entries;
+    CGump* ownerGump = nullptr;
+    CInputControlGump* targetField = nullptr;
+    int32_t cancelled = 1;  // until an entry is chosen
+    uint8_t unicodeShown = 0;
+
+protected:
+    ChoiceListGump() = default;
+    // A list of width x height at (x, y) of the game view with a cleared picture of its own.
+    ChoiceListGump(int x, int y, int width, int height, CGump* owner, CInputControlGump* targetField, bool unicodeTexts);
+    // The press: its point kept, the list raised, the click counted; the next update chooses.
+    void pressed(int x, int y);
+    // The chosen entry into the target field (when it is still there), the field redrawn.
+    bool fillTarget(int index);
+    // The clean-up of the destructor, for a deriving destructor that must do it before its own.
+    void closeList();
+
+private:
+    bool m_closed = false;
+};
+
+class CScrollChoiceGump : public ChoiceListGump {
 public:
     // The frame of arts art .. art + 8 over width x height at (x, y) of the game view, the scroll
     // bar (thumb and two auto-repeat arrows), in the shard-list form the sort row; then Redraw.
@@ -48,29 +98,17 @@ public:
                       bool shardList, bool unicodeTexts);
     // Only the base initialisation: a deriving list builds the rest itself.
     CScrollChoiceGump();
-    // Clears the modal gump when it is this list, tells the owner that the list closed (when there
-    // are an owner and a target field); the shard-list form returns to the main menu when cancelled,
-    // else shows "Connecting... ".
+    // After the list's clean-up, the shard-list form returns to the main menu when cancelled, else
+    // shows "Connecting... ".
     ~CScrollChoiceGump() override;
 
-    // Stores the entry at index count (at most 100; texts cut to 79 characters).
-    void AddItem(int32_t id, const char* text, uint16_t hue);
-    // Empties all 100 texts; the caller resets count.
-    void ClearItems();
-    void Redraw();
-
-    bool IsPointInside(int x, int y) override;
+    void Redraw() override;
     void OnLButtonDown(int x, int y) override;
-    void OnLButtonUp(int x, int y) override;
     void OnRButtonUp(int x, int y) override;
     void HandleMouseMove(int x, int y) override;
     void HandleMouseMoveAway() override;
-    void OnMouseUpdate() override;
-    void OnThumbDrag(int position, int range, CGump* thumb) override;
-    bool IsGameAreaRelative() const override { return true; }
-    // Chooses the entry at a point of the picture (the class's last operation): into the target
-    // field, or, without one, as the chosen shard.
-    virtual void ChooseAt(int x, int y);
+    // Into the target field, or, without one, as the chosen shard.
+    void ChooseAt(int x, int y) override;
 
     // The arrows' callbacks: first shown one up or down, redraw, thumb placed.
     static void ScrollUpButton(CGump* list);
@@ -80,70 +118,40 @@ public:
     static void SortByFullnessButton(CGump* list);
     static void SortByPingButton(CGump* list);
 
-    // Fields, in their order.
-    int32_t hoveredEntry = -1;
-    ClickCounter clicks;
     Rect textRect;  // picture coordinates
-    int32_t firstShown = 0;
-    int32_t count = 0;
-    int32_t tickCounter = 0;
-    ChoiceEntries entries;
-    CGump* ownerGump = nullptr;
     CGump* thumb = nullptr;
-    CInputControlGump* targetField = nullptr;
-    int32_t cancelled = 1;  // until an entry is chosen in the shard-list form
     int32_t trackX = 0;
     int32_t trackTop = 0;
     int32_t trackBottom = 0;
     int32_t font = 5;
     uint8_t shardList = 0;
     uint8_t rightButtonCloses = 0;
-    uint8_t unicodeShown = 0;
     int32_t frameArt = 0;
 
 protected:
     // The entry under a point of the text rectangle, or -1.
     int entryAt(int x, int y) const;
-    int lineHeight() const;
 };
 
-class CPanelChoiceGump : public CGump {
+class CPanelChoiceGump : public ChoiceListGump {
 public:
     CPanelChoiceGump(int x, int y, int width, int height, CGump* owner, CInputControlGump* targetField, int32_t art,
                      bool unicodeTexts);
-    ~CPanelChoiceGump() override;
 
-    void AddItem(int32_t id, const char* text, uint16_t hue);
-    void ClearItems();
     // Paints the caption and the rows over the picture as it is (it is cleared only when made).
-    void Redraw();
-
-    bool IsPointInside(int x, int y) override;
+    void Redraw() override;
     void OnLButtonDown(int x, int y) override;
-    void OnLButtonUp(int x, int y) override;
     void OnRButtonUp(int x, int y) override;
     void HandleMouseMove(int x, int y) override;
     void HandleMouseMoveAway() override;
-    void OnMouseUpdate() override;
-    void OnThumbDrag(int position, int range, CGump* thumb) override;
-    bool IsGameAreaRelative() const override { return true; }
     bool IsClosedByCloseGumps() const override { return false; }
-    void ChooseAt(int x, int y);
+    // Into the target field, then the owner told; the panel stays.
+    void ChooseAt(int x, int y) override;
 
     static constexpr int kFont = 9;
     static constexpr int kPanelHue = 33;
 
-    ChoiceEntries entries;
-    CGump* ownerGump = nullptr;
-    CInputControlGump* targetField = nullptr;
-    int32_t cancelled = 1;
-    uint8_t unicodeShown = 0;
     int32_t panelHovered = 0;
-    int32_t hoveredEntry = -1;
-    ClickCounter clicks;
-    int32_t firstShown = 0;
-    int32_t count = 0;
-    int32_t tickCounter = 0;
 
 private:
     int entryAt(int x, int y) const;

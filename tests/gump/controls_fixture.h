@@ -188,58 +188,50 @@ public:
     }
 
     // ---- the mouse, delivered as the mouse manager does (screen coordinates)
-    static void local(CGump* g, int& x, int& y) { g->ScreenToGumpCoords(x, y); }
     void moveTo(int x, int y)
     {
         mouseX = x;
         mouseY = y;
+    }
+    // A button event at a screen point for the gump that takes it, in that gump's coordinates.
+    template <class Event>
+    static void deliver(CGump* g, int x, int y, Event event)
+    {
+        if (!g) return;
+        g->ScreenToGumpCoords(x, y);
+        event(g, x, y);
     }
     // The gump under the point takes the capture (unless one holds it) and gets the press.
     void press(int x, int y)
     {
         moveTo(x, y);
         if (!capture) capture = CGumpManager::GetGumpAt(x, y, nullptr, true);
-        if (!capture) return;
-        int lx = x, ly = y;
-        local(capture, lx, ly);
-        capture->OnLButtonDown(lx, ly);
+        deliver(capture, x, y, [](CGump* g, int lx, int ly) { g->OnLButtonDown(lx, ly); });
     }
     void release(int x, int y)
     {
         moveTo(x, y);
-        if (!capture) return;
-        int lx = x, ly = y;
-        local(capture, lx, ly);
-        capture->OnLButtonUp(lx, ly);
+        deliver(capture, x, y, [](CGump* g, int lx, int ly) { g->OnLButtonUp(lx, ly); });
     }
     void rightRelease(int x, int y)
     {
         moveTo(x, y);
-        CGump* g = capture ? capture : CGumpManager::GetGumpAt(x, y, nullptr, false);
-        if (!g) return;
-        int lx = x, ly = y;
-        local(g, lx, ly);
-        g->OnRButtonUp(lx, ly);
+        deliver(capture ? capture : CGumpManager::GetGumpAt(x, y, nullptr, false), x, y,
+                [](CGump* g, int lx, int ly) { g->OnRButtonUp(lx, ly); });
     }
     // One mouse update: the capture drags, the gump under the mouse is told (and the one it left),
     // then the capture's own update.
     void update()
     {
-        if (capture) {
-            int lx = mouseX, ly = mouseY;
-            local(capture, lx, ly);
-            capture->OnMouseDrag(lx, ly);
-        }
+        deliver(capture, mouseX, mouseY, [](CGump* c, int lx, int ly) { c->OnMouseDrag(lx, ly); });
         CGump* g = CGumpManager::GetGumpAt(mouseX, mouseY, nullptr, false);
         CGump* before = CGumpManager::mouseonGump();
         if (before && before != g) before->HandleMouseMoveAway();
         CGumpManager::setMouseonGump(g);
-        if (g) {
-            int lx = mouseX, ly = mouseY;
-            local(g, lx, ly);
-            g->HandleMouseMove(lx, ly);
-            g->OnMouseUpdate();
-        }
+        deliver(g, mouseX, mouseY, [](CGump* u, int lx, int ly) {
+            u->HandleMouseMove(lx, ly);
+            u->OnMouseUpdate();
+        });
         if (capture) capture->OnMouseUpdate();
     }
     void click(int x, int y)
