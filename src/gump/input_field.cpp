@@ -400,10 +400,12 @@ void InputField<Text>::Redraw()
 template <class Text>
 void InputField<Text>::keepCaretVisible()
 {
-    // A wrapped field shows its whole text; one that must fit never scrolls.
+    // A wrapped field shows its whole text from the start; one that must fit never scrolls.
+    const int length = TextLength();
+    if (multiLine) firstShown = 0;
+    firstShown = std::min(static_cast<int>(firstShown), length);
     if (fixed || multiLine) return;
     const Char* text = shown();
-    const int length = TextLength();
     int n = Text::charsInWidth(font, text + firstShown, width - kScrollRoom);
     if (caret < firstShown + n) return;
     int d = Text::widthN(font, text + firstShown + n, caret - (firstShown + n));
