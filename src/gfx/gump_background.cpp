@@ -234,7 +234,10 @@ void DrawVerticalStripClipped(int32_t base, int middleCount, GumpBitmap* picture
     // The middle pieces, cycled, from the top piece's bottom edge down to the bottom piece; a cycle
     // of pieces without height would never get there.
     int cycleHeight = 0;
-    for (int i = 1; i <= middleCount; ++i) cycleHeight += Piece(base + i).h;
+    for (int i = 1; i <= middleCount; ++i) {
+        Piece middle(base + i);
+        if (middle.exists()) cycleHeight += middle.h;
+    }
     if (cycleHeight > 0) {
         Rect band{c.left, c.top, c.right, std::min(c.bottom, tailY)};
         int y = top + head.h;
