@@ -45,6 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     DrawGumpBackground(kId, p, false);
     DrawThreePieceBar(kId, p);
     ShadeThreePieceBar(2, 2, 40, kId, p);
+    // The item as a strip's top, its only middle piece (cycled) and its bottom.
+    DrawVerticalStrip(kId, 3, p, -2, 1);
+    DrawVerticalStripClipped(kId - 1, 1, p, 3, 0, Rect{-5, 10, 30, 90});
+    DrawVerticalStripClipped(kId - 2, 1, p, 0, -4, Rect{0, 0, 48, 40});
     sum += t[47] + t[48 * 39];
     g_sink = g_sink + sum;
     return 0;

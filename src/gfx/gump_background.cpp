@@ -3,6 +3,7 @@
 #include "appstate/app.h"
 #include "gfx/gump_art.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -214,4 +215,46 @@ void ShadeThreePieceBar(int x, int y, int width, int32_t base, GumpBitmap* pictu
     for (int r = 0; r < hl; ++r)
         for (int c = 0; c < width - wl - wr; ++c) shade(x + wl + c, y + r);
     shadeOpaque(base + 1, x + width - wr, hl);
+}
+
+void DrawVerticalStripClipped(int32_t base, int middleCount, GumpBitmap* picture, int top, int bottomMargin,
+                              const Rect& clip)
+{
+    if (!picture) return;
+    Rect whole{0, 0, picture->width, picture->height};
+    if (!RectsIntersect(whole, clip)) return;
+    Rect c;
+    c.left = std::max(clip.left, 0);
+    c.top = std::max(clip.top, 0);
+    c.right = std::min(clip.right, static_cast<int32_t>(picture->width));
+    c.bottom = std::min(clip.bottom, static_cast<int32_t>(picture->height));
+    Piece head(base), tail(base + middleCount + 1);
+    drawClipped(head, c, 0, top, picture);
+    int tailY = picture->height - tail.h - bottomMargin - 1;
+    // The middle pieces, cycled, from the top piece's bottom edge down to the bottom piece; a cycle
+    // of pieces without height would never get there.
+    int cycleHeight = 0;
+    for (int i = 1; i <= middleCount; ++i) {
+        Piece middle(base + i);
+        if (middle.exists()) cycleHeight += middle.h;
+    }
+    if (cycleHeight > 0) {
+        Rect band{c.left, c.top, c.right, std::min(c.bottom, tailY)};
+        int y = top + head.h;
+        for (int i = 0; y < tailY; i = (i + 1) % middleCount) {
+            Piece middle(base + 1 + i);
+            if (!middle.exists()) continue;
+            int x = middle.w < head.w ? (head.w - middle.w) / 2 : 0;
+            if (band.top < band.bottom && y < band.bottom && y + middle.h > band.top)
+                drawClipped(middle, band, x, y, picture);
+            y += middle.h;
+        }
+    }
+    drawClipped(tail, c, 0, tailY, picture);
+}
+
+void DrawVerticalStrip(int32_t base, int middleCount, GumpBitmap* picture, int top, int bottomMargin)
+{
+    if (picture)
+        DrawVerticalStripClipped(base, middleCount, picture, top, bottomMargin, Rect{0, 0, picture->width, picture->height});
 }

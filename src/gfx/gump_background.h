@@ -31,3 +31,11 @@ void DrawThreePieceBar(int32_t base, GumpBitmap* picture);
 // art base (the left end) and base + 1 (the right end), and every pixel of the middle between them,
 // for as many rows as the left end is high.
 void ShadeThreePieceBar(int x, int y, int width, int32_t base, GumpBitmap* picture);
+
+// A column of gump art: base at (0, top), then the middle arts base + 1 .. base + middleCount,
+// cycled, one below the other (centred when narrower than the top art) down to where the bottom art
+// base + middleCount + 1 stands, at picture height - its height - bottomMargin - 1; the last middle
+// copy is cut there. Clipped: only the picture's pixels inside the rectangle are touched.
+void DrawVerticalStrip(int32_t base, int middleCount, GumpBitmap* picture, int top, int bottomMargin);
+void DrawVerticalStripClipped(int32_t base, int middleCount, GumpBitmap* picture, int top, int bottomMargin,
+                              const Rect& clip);

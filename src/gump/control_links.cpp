@@ -1,12 +1,37 @@
 #include "gump/control_links.h"
 
+#include "base/report.h"
 #include "gump/button_gump.h"
+#include "gump/gump.h"
 #include "gump/gump_links.h"
 #include "gump/gump_manager.h"
 #include "gump/minimize.h"
 #include "gump/mouse.h"
 #include "gump/simple_gumps.h"
 #include "window/window_hooks.h"
+
+ControlLinks& controlLinks()
+{
+    static ControlLinks links;
+    return links;
+}
+
+namespace {
+bool linkedBelow(const CGump* first, const CGump* wanted)
+{
+    for (const CGump* g = first; g; g = g->next)
+        if (g == wanted || linkedBelow(g->firstChild, wanted)) return true;
+    return false;
+}
+}  // namespace
+
+bool GumpIsLinked(const CGump* gump) { return gump && linkedBelow(CGumpManager::head(), gump); }
+
+void ShowControlSystemText(const char* text)
+{
+    if (windowHooks().addSystemText) windowHooks().addSystemText(text);
+    else ZQReport::message("%s\n", text);
+}
 
 void installControlLinks(GumpLinks& l)
 {

@@ -36,25 +36,12 @@ constexpr TooltipRange kTooltipRanges[] = {
 };
 static_assert(std::size(kTooltipRanges) == std::size(gumpmanager::State{}.tooltipSections));
 
-void mousePosition(int& x, int& y)
-{
-    if (gumpLinks().mousePosition) {
-        gumpLinks().mousePosition(x, y);
-    } else if (windowHooks().getMousePos) {
-        windowHooks().getMousePos(x, y);
-    } else {
-        platform::Point p = platform::cursorPosition();
-        x = p.x;
-        y = p.y;
-    }
-}
-
 // Creates this pass's tooltip for the gump under the mouse once it has rested there long enough.
 void showTooltip(int screenWidth, int screenHeight)
 {
     gumpmanager::State& s = state();
     int mx = 0, my = 0, cw = 0, ch = 0;
-    mousePosition(mx, my);
+    CGumpManager::MousePosition(mx, my);
     if (gumpLinks().cursorSize) gumpLinks().cursorSize(cw, ch);
     CGump* g = CGumpManager::GetGumpAt(mx, my, nullptr, false);
     if (!g) return;
@@ -110,6 +97,19 @@ void flush(const Rect& rect)
 }
 
 }  // namespace
+
+void CGumpManager::MousePosition(int& x, int& y)
+{
+    if (gumpLinks().mousePosition) {
+        gumpLinks().mousePosition(x, y);
+    } else if (windowHooks().getMousePos) {
+        windowHooks().getMousePos(x, y);
+    } else {
+        platform::Point p = platform::cursorPosition();
+        x = p.x;
+        y = p.y;
+    }
+}
 
 void CGumpManager::GameViewOffset(int& x, int& y)
 {

@@ -121,6 +121,8 @@ public:
     // The ring index of screen pixel (0, 0), the one PresentFrame copies from: the world view's ring
     // start less the window's view offset, in 0 .. width x height - 1 (0 without a back buffer).
     static int64_t ScreenRingStart();
+    // The mouse position on the screen: the mouse manager's, else the window's, else the platform's.
+    static void MousePosition(int& x, int& y);
     // The game view's screen offset (the window's view offset until the game view keeps its own).
     static void GameViewOffset(int& x, int& y);
     // The target of the piece being drawn (outside a pass: the back buffer as it is).

@@ -40,6 +40,7 @@ constexpr int32_t kTall = 0x300;        // nine pieces, a left pair whose first 
 constexpr int32_t kTile = 0x400;
 constexpr int32_t kBar = 0x500;
 constexpr int32_t kShade = 0x600;
+constexpr int32_t kStrip = 0x800;   // top, two middle pieces (one narrower), bottom
 constexpr int32_t kUneven = 0x700;  // nine pieces of sizes that leave the edges' clips visible
 const int kPieceW[9] = {6, 4, 7, 6, 5, 7, 6, 4, 7};
 const int kPieceH[9] = {5, 5, 5, 3, 4, 3, 6, 6, 6};
@@ -73,6 +74,10 @@ public:
         left.set(0, 0, 0), left.set(0, 3, 0), right.set(1, 0, 0);
         addGump(kShade, left);
         addGump(kShade + 1, right);
+        addGump(kStrip, piece(0, 8, 3));
+        addGump(kStrip + 1, piece(1, 4, 2));
+        addGump(kStrip + 2, piece(2, 8, 3));
+        addGump(kStrip + 3, piece(3, 8, 2));
     }
 
     // The frame's pixel at (X, Y) of a W x H frame of the nine pieces above.
@@ -311,6 +316,33 @@ TEST_F(BackgroundTest, ShadedBarLightensTheBarsShape)
             ASSERT_EQ(at(*p, x, y), on ? shaded : fill) << x << "," << y;
         }
     EXPECT_EQ(shaded, rgb555(16, 20, 30));
+}
+
+TEST_F(BackgroundTest, AVerticalStripCyclesItsMiddlePiecesDownToItsBottomPiece)
+{
+    start();
+    // 8 x 14: the bottom piece at 14 - 2 - 1 = 11; the middle pieces from row 3, the narrow one
+    // centred, the last copy cut at row 11.
+    auto want = [](int x, int y) -> uint16_t {
+        if (y < 3) return pieceAt(0, x, y);
+        if (y < 5 || (y >= 8 && y < 10)) {
+            int top = y < 5 ? 3 : 8;
+            return x >= 2 && x < 6 ? pieceAt(1, x - 2, y - top) : 1;
+        }
+        if (y < 8) return pieceAt(2, x, y - 5);
+        if (y == 10) return pieceAt(2, x, 0);
+        if (y < 13) return pieceAt(3, x, y - 11);
+        return 1;
+    };
+    auto p = picture(8, 14, 1);
+    DrawVerticalStrip(kStrip, 2, p.get(), 0, 0);
+    for (int y = 0; y < 14; ++y)
+        for (int x = 0; x < 8; ++x) ASSERT_EQ(at(*p, x, y), want(x, y)) << x << "," << y;
+
+    auto q = picture(8, 14, 1);
+    DrawVerticalStripClipped(kStrip, 2, q.get(), 0, 0, Rect{-3, 5, 20, 10});
+    for (int y = 0; y < 14; ++y)
+        for (int x = 0; x < 8; ++x) ASSERT_EQ(at(*q, x, y), y >= 5 && y < 10 ? want(x, y) : 1) << x << "," << y;
 }
 
 }  // namespace

@@ -1,0 +1,116 @@
+#include "gump/input_control.h"
+
+#include "appstate/app.h"
+#include "gfx/gump_art.h"
+#include "gfx/gump_background.h"
+#include "gump/control_links.h"
+#include "net/builders.h"
+#include "net/client_sock.h"
+#include "net/packet_manager.h"
+
+namespace {
+
+constexpr int32_t kLoginFrameArt = 3000;  // + 0..8: the nine pieces of the framed field
+constexpr int kMobileTargetKind = 2;
+
+CInputControlGump* g_targetField = nullptr;
+
+int artWidth(int32_t art)
+{
+    int w = 0, h = 0;
+    GumpArtGetSize(art, &w, &h);
+    return w;
+}
+int artHeight(int32_t art)
+{
+    int w = 0, h = 0;
+    GumpArtGetSize(art, &w, &h);
+    return h;
+}
+
+}  // namespace
+
+CInputControlGump::CInputControlGump(ArtSizedField, int px, int py, CGump*, int32_t art, int32_t disabled, uint8_t k,
+                                     int32_t max, int f, int hu, bool isEditable, bool isCentred, int w)
+    : InputField(px, py, w != 0 ? w : artWidth(art), artHeight(art) + 1, k, max, f, hu, isEditable, isCentred)
+{
+    artId = art;
+    disabledArt = disabled;
+    stretched = w != 0 ? 1 : 0;
+    Redraw();
+}
+
+CInputControlGump::CInputControlGump(GivenSizeField, int px, int py, CGump*, int w, int h, uint8_t k, int32_t max,
+                                     int f, int hu, bool isEditable, bool isCentred, bool isStretched)
+    : InputField(px, py, w, h, k, max, f, hu, isEditable, isCentred)
+{
+    initWithoutBackground(isStretched);
+}
+
+CInputControlGump::~CInputControlGump()
+{
+    if (g_targetField == this) g_targetField = nullptr;
+}
+
+CInputControlGump* CInputControlGump::targetField() { return g_targetField; }
+
+void CInputControlGump::startMobilePick()
+{
+    CApp& app = theApp();
+    if (!mobileTarget || app.targeting()) return;
+    ShowControlSystemText("Select a player.");
+    g_targetField = this;
+    app.BeginTarget();
+    app.targetKind = kMobileTargetKind;
+    app.targetCallback = MobileTargetPicked;
+}
+
+void CInputControlGump::MobileTargetPicked(const TargetPick* pick)
+{
+    CInputControlGump* field = g_targetField;
+    g_targetField = nullptr;
+    if (pick && pick->isMobile && field) {
+        uint32_t serial = pick->serial;
+        field->number = static_cast<int32_t>(serial);
+        field->SetText("(mobile)");
+        field->Redraw();
+        if (field->parent) field->parent->OnChildChanged(field);  // may delete the field
+        PacketStorage<kNameRequestLength> request;
+        BuildNameRequest(request, serial);
+        sendToCurrentConnection(request);
+    } else {
+        ShowControlSystemText("Not a mobile.");
+    }
+    CApp& app = theApp();
+    app.CancelTarget();
+    app.targetKind = 0;
+}
+
+// ---- the framed field
+
+CLoginInputGump::CLoginInputGump(int px, int py, CGump* p, int w, int h, uint8_t k, int32_t max, int f, int hu,
+                                 bool isEditable, bool isCentred, bool isStretched)
+    : CInputControlGump(kGivenSizeField, px, py, p, w, h, k, max, f, hu, isEditable, isCentred, isStretched)
+{
+    Redraw();
+}
+
+void CLoginInputGump::paintBackground(GumpBitmap* p)
+{
+    std::fill(p->pixels(), p->pixels() + static_cast<size_t>(p->width) * p->height, uint16_t{0});
+    // Without decorations: they are placed at random, and the field is repainted at every key.
+    DrawGumpBackground(kLoginFrameArt, p, true);
+}
+
+int CLoginInputGump::textHue() const
+{
+    if (highlighted && highlightHue) return highlightHue;
+    if (hovered && hoverHue) return hoverHue;
+    return hue;
+}
+
+void CLoginInputGump::drawOverText(GumpBitmap* p)
+{
+    if (iconArt == -1) return;
+    GumpArtDraw(CopySpan, iconArt, width - artWidth(iconArt) - 3, 2, p->pixels(), p->width, p->height);
+}
