@@ -6,6 +6,7 @@
 #pragma once
 
 #include "gump/gump_manager.h"
+#include "gump/gump_watch.h"
 
 #include <cstdint>
 #include <functional>
@@ -34,18 +35,6 @@ ControlLinks& controlLinks();
 // Controls keep plain pointers to their owner window and target field, which may be deleted while
 // the control lives; they check with this before calling them.
 bool GumpIsLinked(const CGump* gump);
-
-// Watches a gump across a call that may delete it (a parent's notification): alive() is false once
-// the gump's destructor ran.
-class GumpWatch {
-public:
-    explicit GumpWatch(CGump* gump) : m_cursor(gump), m_gump(gump) {}
-    bool alive() const { return m_gump && m_cursor.peek() == m_gump; }
-
-private:
-    GumpCursor m_cursor;
-    CGump* m_gump;
-};
 
 // A system text line of the journal (hue 0, font 3); logged while no journal is there.
 void ShowControlSystemText(const char* text);

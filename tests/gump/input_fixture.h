@@ -121,6 +121,12 @@ public:
         extraFiles["hues.mul"] = datagen::encodeHues(datagen::standardHues());
         wireServices(services());
         GumpLinks& l = gumpLinks();
+        // The fixture stands in for the mouse manager, which the wiring installed: its position,
+        // capture and release are the fixture's.
+        l.mousePosition = [this](int& x, int& y) {
+            x = mouseX;
+            y = mouseY;
+        };
         l.setCapture = [this](CGump* g) { capture = g; };
         l.releaseCaptureIf = [this](CGump* g) {
             captureReleased.push_back(g);
