@@ -215,3 +215,26 @@ void ShadeThreePieceBar(int x, int y, int width, int32_t base, GumpBitmap* pictu
         for (int c = 0; c < width - wl - wr; ++c) shade(x + wl + c, y + r);
     shadeOpaque(base + 1, x + width - wr, hl);
 }
+
+void DrawVerticalStrip(int32_t base, int middleCount, GumpBitmap* picture, int top, int bottomMargin)
+{
+    if (!picture) return;
+    const Piece first(base), last(base + middleCount + 1);
+    const int bottomY = picture->height - last.h - bottomMargin - 1;
+    draw(first, 0, top, picture);
+    int y = top + first.h;
+    const Rect clip{0, 0, picture->width, bottomY};
+    // The middle pieces cycle down to the bottom piece's place; a cycle that adds no height ends it.
+    for (int start = y; middleCount > 0 && y < bottomY;) {
+        for (int i = 0; i < middleCount && y < bottomY; ++i) {
+            const Piece middle(base + 1 + i);
+            if (!middle.exists()) continue;
+            int x = middle.w < first.w ? (first.w - middle.w) / 2 : 0;
+            drawClipped(middle, clip, x, y, picture);
+            y += middle.h;
+        }
+        if (y == start) break;
+        start = y;
+    }
+    draw(last, 0, bottomY, picture);
+}

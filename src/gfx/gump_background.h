@@ -31,3 +31,9 @@ void DrawThreePieceBar(int32_t base, GumpBitmap* picture);
 // art base (the left end) and base + 1 (the right end), and every pixel of the middle between them,
 // for as many rows as the left end is high.
 void ShadeThreePieceBar(int x, int y, int width, int32_t base, GumpBitmap* picture);
+
+// A vertical strip down the picture: gump art base at (0, top), then base + 1 .. base + middleCount
+// cycled one below the other (each centred when narrower than the top piece; the last one cut at
+// the bottom piece), and base + middleCount + 1 at y = picture height - its height - bottomMargin
+// - 1. All keyed.
+void DrawVerticalStrip(int32_t base, int middleCount, GumpBitmap* picture, int top, int bottomMargin);
