@@ -9,7 +9,11 @@
 #include "data/cdhdcache.h"
 #include "gfx/graphic_manager.h"
 #include "gfx/hue.h"
+#include "app/speech.h"
+#include "gump/bark_gump.h"
 #include "gump/gump.h"
+#include "gump/input_window.h"
+#include "gump/text_manager.h"
 #include "gump/gump_links.h"
 #include "gump/gump_manager.h"
 #include "gump/tooltip_gump.h"
@@ -20,6 +24,7 @@
 #include "window/mainwindow.h"
 #include "window/window_hooks.h"
 #include "world/drawmanager.h"
+#include "world/objectmanager.h"
 #include "world/objects.h"
 #include "world/player.h"
 #include "world/world_hooks.h"
@@ -69,7 +74,101 @@ void wireGumpsAndWorld()
     l.refreshGraphic = DrawManager::RefreshGraphic;
     worldHooks().deleteGump = DestroyGump;
     static int observer = -1;
-    if (observer < 0) observer = addObjectGoneObserver([](CObj& o) { CGumpManager::ForgetOwner(&o); });
+    // A gone object's overhead texts go first, then every gump forgets it.
+    if (observer < 0) observer = addObjectGoneObserver([](CObj& o) {
+        CBarkGump::OwnerGone(&o);
+        CGumpManager::ForgetOwner(&o);
+    });
+}
+
+// Overhead texts: the gump manager's bark seams, the objects' texts, and what barks ask of the
+// world objects and the draw list.
+void wireOverheadTexts()
+{
+    GumpLinks& l = gumpLinks();
+    auto bark = [](const CGump* g) { return static_cast<const CBarkGump*>(g); };
+    l.barkExpired = [bark](const CGump* g, uint32_t now) { return bark(g)->Expired(now); };
+    l.barkOwnerGump = [bark](const CGump* g) { return bark(g)->AttachedGump(); };
+    l.barkHeadsChain = [bark](const CGump* g) { return bark(g)->newer == nullptr; };
+    l.barkFollowOwner = [](CGump* g) {
+        static_cast<CBarkGump*>(g)->forEachInChain([](CBarkGump* b) { b->FollowOwner(); });
+    };
+    l.barkTrimStack = [](CGump* g) { static_cast<CBarkGump*>(g)->TrimStack(); };
+    l.createSystemBark = [](const char* text, int hue, int font) -> CGump* {
+        return CBarkGump::Create(nullptr, text, hue, font, nullptr, 0);
+    };
+    l.viewScroll = [](int& x, int& y) {
+        x = DrawManager::scrollX;
+        y = DrawManager::scrollY;
+    };
+
+    WorldHooks& w = worldHooks();
+    w.createBark = [](CObj& owner, const char* text, uint16_t hue, int font, CGump* parent, int type) -> void* {
+        return CBarkGump::Create(&owner, text, hue, font, parent, type);
+    };
+    w.deleteBark = [](void* b) { delete static_cast<CBarkGump*>(b); };
+
+    BarkLinks& b = barkLinks();
+    // An equipped item speaks from the mobile that wears it.
+    b.ownerBounds = [](const CObj* o, Rect& r) {
+        while (o->IsDynamic() && static_cast<const CDynamicObj*>(o)->container &&
+               static_cast<const CDynamicObj*>(o)->container->IsMobile())
+            o = static_cast<const CDynamicObj*>(o)->container;
+        r = o->bounds();
+        return true;
+    };
+    b.mobileOffsetY = [](const CObj* o) { return o->IsMobile() ? static_cast<const CMobile*>(o)->pixelOffsetY : 0; };
+    b.containerGump = [](const CObj* c) -> CGump* {
+        return c->IsContainer() ? static_cast<const CContainerObj*>(c)->contentsGump : nullptr;
+    };
+    b.forgetText = [](CObj* o, void* text) { o->ForgetText(text); };
+    b.ownerReleasingTexts = [] { return CObj::deletingTexts; };
+    b.serialOf = [](const CObj* o) { return o->IsDynamic() ? static_cast<const CDynamicObj*>(o)->serial : 0u; };
+    b.findObject = [](uint32_t serial) -> CObj* { return CObjectManager::FindObject(serial); };
+    b.targetPick = [](const CObj* o, TargetPick& pick) {
+        if (!o->IsDynamic()) return false;
+        pick.kind = o->IsPlayer() ? TargetPick::Player : TargetPick::WorldObject;
+        pick.serial = static_cast<const CDynamicObj*>(o)->serial;
+        pick.x = o->locX;
+        pick.y = o->locY;
+        pick.z = o->locZ;
+        pick.graphic = static_cast<uint16_t>(o->DisplayedGraphic());
+        pick.isMobile = o->IsMobile();
+        return true;
+    };
+}
+
+// The journal, system texts, speech and the speech line.
+void wireTextAndSpeech()
+{
+    AppHooks& a = appHooks();
+    WindowHooks& w = windowHooks();
+    a.sendSpeech = [](const char* text, int length, int mode) { TextManager::SendSpeech(text, length, mode); };
+    auto systemText = [](const char* text) { TextManager::AddSystemText(0, 3, text); };
+    a.addSystemText = systemText;
+    w.addSystemText = systemText;
+    a.promptOpen = [] { return promptState().active; };
+    a.answerPromptEmpty = [] {
+        if (CInputWindow* in = inputWindow()) in->SendPromptReply(0, "");
+    };
+    a.inputWindowChar = [](int code) {
+        if (CInputWindow* in = inputWindow()) in->OnChar(code);
+    };
+    a.redrawInput = [] {
+        if (CInputWindow* in = inputWindow()) in->RedrawRaw();
+    };
+    a.deleteInputWindow = DeleteInputWindow;
+    w.inputWindowKeyDown = [](uint32_t key, int64_t keyData) {
+        CInputWindow* in = inputWindow();
+        return in && in->OnKeyDown(key, keyData);
+    };
+    w.sendHelpRequest = SendHelpRequest;
+    gumpLinks().redrawInputWindow = [] {
+        if (CInputWindow* in = inputWindow()) in->Redraw();
+    };
+    inputLinks().sendUnicodeSpeech = [](const char16_t* text, int mode) {
+        SendUnicodeSpeech(text, mode, mode == 2 ? theApp().emoteHue : theApp().speechHue);
+    };
 }
 
 // The links between managers that are built: what the window and the configuration tell the others.
@@ -122,9 +221,6 @@ void wireManagers()
     w.hueColors = HueManager::HueColors;
 
     installWorldAppHooks(appHooks());
-    appHooks().addSystemText = [](const char* text) {
-        if (windowHooks().addSystemText) windowHooks().addSystemText(text);
-    };
 
     // The gump manager: the back buffer, the waiting box, and the keys of the focused gump.
     w.createGumpDC = CGumpManager::CreateGumpDC;
@@ -143,6 +239,8 @@ void wireManagers()
         if (CGump* g = CGumpManager::focusGump()) g->OnKeyPress(static_cast<uint32_t>(code));
     };
     wireGumpsAndWorld();
+    wireOverheadTexts();
+    wireTextAndSpeech();
 }
 }  // namespace
 

@@ -76,7 +76,12 @@ int clampTo(int v, int high)
 bool isMobile(const CObj* o) { return o && gumpLinks().isMobile && gumpLinks().isMobile(o); }
 bool isCorpse(const CObj* o) { return o && gumpLinks().isCorpse && gumpLinks().isCorpse(o); }
 bool isPlayer(const CObj* o) { return o && gumpLinks().isPlayer && gumpLinks().isPlayer(o); }
-CObj* containerOf(const CObj* o) { return o && gumpLinks().containerOf ? gumpLinks().containerOf(o) : nullptr; }
+// The container an item lies in; a mobile wearing the item is no container for its texts.
+CObj* containerOf(const CObj* o)
+{
+    CObj* c = o && gumpLinks().containerOf ? gumpLinks().containerOf(o) : nullptr;
+    return c && !isMobile(c) ? c : nullptr;
+}
 
 // The screen point above the owner in the game view: the middle of its bounds' top, 4 pixels down.
 bool objectAnchor(const CObj* owner, bool withMobileOffset, int& x, int& y)
