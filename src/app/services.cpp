@@ -85,19 +85,8 @@ void wireGumpsAndWorld()
 // world objects and the draw list.
 void wireOverheadTexts()
 {
-    GumpLinks& l = gumpLinks();
-    auto bark = [](const CGump* g) { return static_cast<const CBarkGump*>(g); };
-    l.barkExpired = [bark](const CGump* g, uint32_t now) { return bark(g)->Expired(now); };
-    l.barkOwnerGump = [bark](const CGump* g) { return bark(g)->AttachedGump(); };
-    l.barkHeadsChain = [bark](const CGump* g) { return bark(g)->newer == nullptr; };
-    l.barkFollowOwner = [](CGump* g) {
-        static_cast<CBarkGump*>(g)->forEachInChain([](CBarkGump* b) { b->FollowOwner(); });
-    };
-    l.barkTrimStack = [](CGump* g) { static_cast<CBarkGump*>(g)->TrimStack(); };
-    l.createSystemBark = [](const char* text, int hue, int font) -> CGump* {
-        return CBarkGump::Create(nullptr, text, hue, font, nullptr, 0);
-    };
-    l.viewScroll = [](int& x, int& y) {
+    InstallBarkGumpLinks(gumpLinks());
+    gumpLinks().viewScroll = [](int& x, int& y) {
         x = DrawManager::scrollX;
         y = DrawManager::scrollY;
     };

@@ -50,6 +50,8 @@ struct BarkLinks {
 
 BarkLinks& barkLinks();
 
+struct GumpLinks;
+
 class CBarkGump : public CGump {
 public:
     static constexpr int kSystemWrap = 320;
@@ -168,3 +170,5 @@ private:
 bool IsCovered(const CGump* bark);
 // The translation of a bark's text: a UTF-16 bark in hue 53 over the object of the serial.
 void ShowTranslatedText(void* userData, uint32_t serial, const char16_t* prefix, const char16_t* text);
+// Fills the gump manager's overhead-text seams (expiry, attachment, chains, the system bark).
+void InstallBarkGumpLinks(GumpLinks& links);
