@@ -206,7 +206,7 @@ void ParseGenericLayout(const char* layout, size_t length, const std::vector<std
 bool DecodeGenericGumpMessage(const PacketView& message, GenericGumpMessage& out)
 {
     out = GenericGumpMessage{};
-    int pos = PacketManager::bodyOffset(message);
+    int pos = 0;  // the readers count from the body
     uint32_t x = 0, y = 0;
     uint16_t layoutLength = 0, lineCount = 0;
     const uint8_t* bytes = nullptr;

@@ -9,7 +9,7 @@
 #include "shard/test_shard.h"
 
 #include <chrono>
-#include <cstdio>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -24,20 +24,36 @@ public:
     // connects the current connection to it; keyFile is where the key file is written.
     ::testing::AssertionResult start(const std::vector<uint8_t>& expected, const std::string& keyFile)
     {
+        std::vector<shard::Step> steps;
+        for (uint8_t id : expected) steps.push_back(expect(id));
+        return start(std::move(steps), keyFile);
+    }
+    static shard::Step expect(uint8_t id)
+    {
+        shard::Step s;
+        s.kind = shard::Step::Expect;
+        s.id = id;
+        return s;
+    }
+    static shard::Step send(shard::Bytes message)
+    {
+        shard::Step s;
+        s.kind = shard::Step::Send;
+        s.bytes = std::move(message);
+        return s;
+    }
+    // The same with the steps that follow the log-in.
+    ::testing::AssertionResult start(std::vector<shard::Step> steps, const std::string& keyFile)
+    {
         datagen::KeyFileValues keys = datagen::makeKeyFileValues(11, 64);
         if (!datagen::writeKeyFile(keyFile, keys) || NetKeys::loadFile(keyFile) != KeyFileStatus::Loaded)
             return ::testing::AssertionFailure() << "no key file";
         m_shard = std::make_unique<shard::TestShard>(keys);
         if (!m_shard->listen()) return ::testing::AssertionFailure() << "cannot listen";
-        std::string text = "accept\nseed\nlogin\n";
-        for (uint8_t id : expected) {
-            char line[32];
-            std::snprintf(line, sizeof line, "expect 0x%02X\n", id);
-            text += line;
-        }
         shard::Scenario scenario;
         std::string error;
-        if (!shard::parseScenario(text, scenario, error)) return ::testing::AssertionFailure() << error;
+        if (!shard::parseScenario("accept\nseed\nlogin\n", scenario, error)) return ::testing::AssertionFailure() << error;
+        scenario.steps.insert(scenario.steps.end(), steps.begin(), steps.end());
         m_shard->start(scenario);
         auto* sock = new CClientSock();
         replaceCurrentConnection(sock);
@@ -49,6 +65,17 @@ public:
         }
         if (!sock->isConnected()) return ::testing::AssertionFailure() << "not connected";
         return ::testing::AssertionSuccess();
+    }
+    // Runs the client's network passes until done() (true) or 10 seconds pass.
+    static bool pollUntil(const std::function<bool()>& done)
+    {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            pollCurrentConnection();
+            std::this_thread::yield();
+        }
+        return true;
     }
     // Sends what the client queued until the shard read all it expected; the messages it read.
     std::vector<shard::Bytes> finish()
