@@ -1,5 +1,7 @@
 #include "datagen/demo_art.h"
 
+#include "datagen/demo_journal_art.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <map>
@@ -218,7 +220,7 @@ Picture demoGumpPicture(int32_t id)
     if (id == kButton || id == kButton + 1) return button(id == kButton + 1);
     if (id >= kBarBase && id <= kBarBase + 2) return barPiece(id - kBarBase);
     if (id == kShadeBase || id == kShadeBase + 1) return shadeEnd(id == kShadeBase);
-    return Picture();
+    return demoJournalPicture(id);
 }
 
 const DemoArt& demoArt()
@@ -235,6 +237,7 @@ const DemoArt& demoArt()
         for (int32_t id : {kBackgroundTile, kButton, kButton + 1, kBarBase, kBarBase + 1, kBarBase + 2, kShadeBase,
                            kShadeBase + 1})
             gumps.push_back(id);
+        for (int32_t id : demoJournalArtIds()) gumps.push_back(id);
         for (int32_t id : gumps) {
             GumpArtItemBytes g = encodeGumpArt(demoGumpPicture(id));
             a.gumps.push_back(Item{id, g.bytes, g.extra});

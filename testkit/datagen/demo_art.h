@@ -1,7 +1,7 @@
 // The demo install's art: land diamonds in a few colours, a tree, a wall, a chest and a pile of
 // coins as static art, and gump art for a window frame (nine pieces and decorations), a background
-// tile, a button, a three-piece bar, the ends of a shaded bar and the tooltip box; with the hues, palette and
-// animation speeds the demo ships.
+// tile, a button, a three-piece bar, the ends of a shaded bar, the tooltip box and the journal window
+// (demo_journal_art.h); with the hues, palette and animation speeds the demo ships.
 #pragma once
 
 #include "datagen/art_writer.h"

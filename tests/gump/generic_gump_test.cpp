@@ -11,6 +11,12 @@
 #include "net/message_catalogue.h"
 #include "shard/gump_messages.h"
 
+#include "support/demo_install.h"
+#include "support/files.h"
+#include "support/png_reader.h"
+#include "support/process.h"
+#include "support/temp_dir.h"
+
 namespace gumptest {
 namespace {
 
@@ -448,6 +454,29 @@ TEST_F(Generic, ASerialOfZeroOrNoConnectionSendsNoReply)
     std::vector<shard::Bytes> got = link.finish();
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0][0], 0x03);
+}
+
+TEST(InspectLayout, ShowsTheTreeAndPaintsTheFirstPageWithTheDemosArt)
+{
+    testkit::TempDir out;
+    std::string file = out.file("layout.txt");
+    ASSERT_TRUE(testkit::writeTextFile(file, "{resizepic 0 0 2600 120 80}{group 1}{button 10 10 1153 1154 1 0 5}"
+                                             "{page 2}{textentry 10 40 90 20 40 3 0}"));
+    testkit::ProcessResult r = testkit::runProcess({ZQ_INSPECT_BINARY, "layout", file, "--line", "Name"});
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_EQ(testkit::firstMissingInOrder(r.out, {"4 elements", "resizepic (0, 0) 120x80 page 0 group 0 art 2600",
+                                                      "group (0, 0)", "  button (10, 10) 0x0 page 0 group 1",
+                                                      "  textentry (10, 40) 92x22 page 2 group 1 art 40/0 id 3 state 0 \"Name\""}),
+              "");
+    std::string png = out.file("page.png");
+    r = testkit::runProcess({ZQ_INSPECT_BINARY, "layout", file, "--data", testkit::demoInstallDir(), "--png", png});
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_NE(r.out.find("  button (10, 10) 40x20"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("picture 120x80"), std::string::npos) << r.out;
+    testkit::RgbImage image;
+    ASSERT_TRUE(testkit::readPng(png, image, nullptr));
+    EXPECT_EQ(image.width, 120);
+    EXPECT_EQ(image.height, 80);
 }
 
 TEST(CellScreenPosition, IsTheCellsGroundPointLessTheScroll)
