@@ -64,22 +64,16 @@ public:
                 e->art = a[2];
                 e->text = line(a[3], kMaxLayoutTextUnits);
             }
-        } else if (!std::strcmp(word, "croppedtext")) {
-            if (LayoutElement* e = make(LayoutKind::CroppedText, m_group)) {
+        } else if (!std::strcmp(word, "croppedtext") || !std::strcmp(word, "textentry")) {
+            // Both a box of a given size: an entry has its id before its line.
+            const bool entry = word[0] == 't';
+            if (LayoutElement* e = make(entry ? LayoutKind::TextEntry : LayoutKind::CroppedText, m_group)) {
                 place(*e, a[0], a[1]);
                 e->width = size(a[2]) + 2;
                 e->height = size(a[3]) + 2;
                 e->art = a[4];
-                e->text = line(a[5], kMaxLayoutTextUnits);
-            }
-        } else if (!std::strcmp(word, "textentry")) {
-            if (LayoutElement* e = make(LayoutKind::TextEntry, m_group)) {
-                place(*e, a[0], a[1]);
-                e->width = size(a[2]) + 2;
-                e->height = size(a[3]) + 2;
-                e->art = a[4];
-                e->id = a[5];
-                e->text = line(a[6], kMaxEntryUnits);
+                if (entry) e->id = a[5];
+                e->text = line(a[entry ? 6 : 5], entry ? kMaxEntryUnits : kMaxLayoutTextUnits);
             }
         } else if (!std::strcmp(word, "radio") || !std::strcmp(word, "checkbox")) {
             LayoutKind kind = word[0] == 'r' ? LayoutKind::Radio : LayoutKind::CheckBox;

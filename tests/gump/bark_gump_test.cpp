@@ -336,6 +336,16 @@ TEST_F(Bark, AnOwnersEndTakesItsTextsAndNoOther)
     EXPECT_EQ(again->older, nullptr) << "a new chain for the next object at that place";
 }
 
+TEST_F(Bark, AnOwnersTextIsNoGumpThatShowsIt)
+{
+    startBarks();
+    CBarkGump::Create(mobile, "hi", 0, 3, nullptr, 0);
+    EXPECT_EQ(CGumpManager::FindGumpForObject(mobile, false, false, CGumpManager::head()), nullptr);
+    TestGump* status = add(0, 0, 10, 10, uint16_t{1});
+    status->owner = mobile;
+    EXPECT_EQ(CGumpManager::FindGumpForObject(mobile, false, false, CGumpManager::head()), status);
+}
+
 TEST_F(Bark, ClosingTheClosableGumpsLeavesTheTexts)
 {
     startBarks();
