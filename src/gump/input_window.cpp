@@ -58,6 +58,18 @@ std::vector<uint16_t> unitsOf(const std::u16string& text)
     return out;
 }
 
+// The speech mode a first character chooses when a space follows it, -1 for none.
+int modePrefix(char16_t c)
+{
+    switch (c) {
+    case u'!': return CInputWindow::Yell;
+    case u':': return CInputWindow::Emote;
+    case u';': return CInputWindow::Whisper;
+    case u'\'': return CInputWindow::Say;
+    default: return -1;
+    }
+}
+
 void closePrompt()
 {
     PromptState& p = promptState();
@@ -261,9 +273,8 @@ void CInputWindow::OnChar(int code)
         if (!m_line.empty()) enter();
         m_line.clear();
         m_mode = Say;
-    } else if (code == ' ' && m_line.size() == 1 && std::strchr("!:;'", static_cast<char>(m_line[0]))) {
-        static constexpr int kModes[] = {Yell, Emote, Whisper, Say};
-        m_mode = kModes[std::strchr("!:;'", static_cast<char>(m_line[0])) - "!:;'"];
+    } else if (code == ' ' && m_line.size() == 1 && modePrefix(m_line[0]) >= 0) {
+        m_mode = modePrefix(m_line[0]);
         m_line.clear();
     } else if (code >= ' ' && accepts(code)) {
         m_line.push_back(static_cast<char16_t>(code));

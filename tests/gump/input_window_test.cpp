@@ -184,6 +184,12 @@ TEST_F(SpeechLine, UnicodeSpeechShowsTheLineInTheBarkFont)
 {
     config().UnicodeSpeech = true;
     startLine();
+    line->OnChar(0x013A);  // its low byte is ':', but it is no prefix
+    line->OnChar(' ');
+    EXPECT_EQ(line->line(), u"\u013a ");
+    EXPECT_EQ(line->mode(), CInputWindow::Say);
+    line->OnChar(8);
+    line->OnChar(8);
     typeUnicode(u"h\u00e9");
     EXPECT_EQ(line->line(), u"h\u00e9");
     EXPECT_EQ(line->gump()->height, kUnicodeLineHeight + 2);

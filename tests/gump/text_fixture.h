@@ -64,7 +64,8 @@ inline std::vector<uint8_t> testUnicodeFont()
         g.ink.assign(50, true);
         glyphs[c] = g;
     }
-    glyphs[u'é'] = glyphs[u'e'];
+    glyphs[u'\u00e9'] = glyphs[u'e'];
+    glyphs[u'\u013a'] = glyphs[u'l'];
     return datagen::encodeUnicodeFont(glyphs);
 }
 
