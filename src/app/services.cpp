@@ -10,7 +10,11 @@
 #include "gfx/graphic_manager.h"
 #include "gfx/hue.h"
 #include "gump/control_links.h"
+#include "app/speech.h"
+#include "gump/bark_gump.h"
 #include "gump/gump.h"
+#include "gump/input_window.h"
+#include "gump/text_manager.h"
 #include "gump/gump_links.h"
 #include "gump/gump_manager.h"
 #include "gump/mouse.h"
@@ -92,8 +96,10 @@ void wireGumpsAndWorld()
         return o->IsDynamic() ? static_cast<const CDynamicObj*>(o)->serial : 0;
     };
     static int observer = -1;
+    // A gone object's overhead texts go first, then every gump and the mouse forget it.
     if (observer < 0)
         observer = addObjectGoneObserver([](CObj& o) {
+            CBarkGump::OwnerGone(&o);
             CGumpManager::ForgetOwner(&o);
             MouseManager::ForgetObject(&o);
         });
@@ -115,6 +121,85 @@ void wireWalking()
             return theApp().inGame && Walk::OnWalkKey(key, keyData);
         };
     }
+}
+
+// Overhead texts: the gump manager's bark seams, the objects' texts, and what barks ask of the
+// world objects and the draw list.
+void wireOverheadTexts()
+{
+    InstallBarkGumpLinks(gumpLinks());
+    gumpLinks().viewScroll = [](int& x, int& y) {
+        x = DrawManager::scrollX;
+        y = DrawManager::scrollY;
+    };
+
+    WorldHooks& w = worldHooks();
+    w.createBark = [](CObj& owner, const char* text, uint16_t hue, int font, CGump* parent, int type) -> void* {
+        return CBarkGump::Create(&owner, text, hue, font, parent, type);
+    };
+    w.deleteBark = [](void* b) { delete static_cast<CBarkGump*>(b); };
+
+    BarkLinks& b = barkLinks();
+    // An equipped item speaks from the mobile that wears it.
+    b.ownerBounds = [](const CObj* o, Rect& r) {
+        while (o->IsDynamic() && static_cast<const CDynamicObj*>(o)->container &&
+               static_cast<const CDynamicObj*>(o)->container->IsMobile())
+            o = static_cast<const CDynamicObj*>(o)->container;
+        r = o->bounds();
+        return true;
+    };
+    b.mobileOffsetY = [](const CObj* o) { return o->IsMobile() ? static_cast<const CMobile*>(o)->pixelOffsetY : 0; };
+    b.containerGump = [](const CObj* c) -> CGump* {
+        return c->IsContainer() ? static_cast<const CContainerObj*>(c)->contentsGump : nullptr;
+    };
+    b.forgetText = [](CObj* o, void* text) { o->ForgetText(text); };
+    b.ownerReleasingTexts = [] { return CObj::deletingTexts; };
+    b.serialOf = [](const CObj* o) { return o->IsDynamic() ? static_cast<const CDynamicObj*>(o)->serial : 0u; };
+    b.findObject = [](uint32_t serial) -> CObj* { return CObjectManager::FindObject(serial); };
+    b.targetPick = [](const CObj* o, TargetPick& pick) {
+        if (!o->IsDynamic()) return false;
+        pick.kind = o->IsPlayer() ? TargetPick::Player : TargetPick::WorldObject;
+        pick.serial = static_cast<const CDynamicObj*>(o)->serial;
+        pick.x = o->locX;
+        pick.y = o->locY;
+        pick.z = o->locZ;
+        pick.graphic = static_cast<uint16_t>(o->DisplayedGraphic());
+        pick.isMobile = o->IsMobile();
+        return true;
+    };
+}
+
+// The journal, system texts, speech and the speech line.
+void wireTextAndSpeech()
+{
+    AppHooks& a = appHooks();
+    WindowHooks& w = windowHooks();
+    a.sendSpeech = [](const char* text, int length, int mode) { TextManager::SendSpeech(text, length, mode); };
+    auto systemText = [](const char* text) { TextManager::AddSystemText(0, 3, text); };
+    a.addSystemText = systemText;
+    w.addSystemText = systemText;
+    a.promptOpen = [] { return promptState().active; };
+    a.answerPromptEmpty = [] {
+        if (CInputWindow* in = inputWindow()) in->SendPromptReply(0, "");
+    };
+    a.inputWindowChar = [](int code) {
+        if (CInputWindow* in = inputWindow()) in->OnChar(code);
+    };
+    a.redrawInput = [] {
+        if (CInputWindow* in = inputWindow()) in->RedrawRaw();
+    };
+    a.deleteInputWindow = DeleteInputWindow;
+    w.inputWindowKeyDown = [](uint32_t key, int64_t keyData) {
+        CInputWindow* in = inputWindow();
+        return in && in->OnKeyDown(key, keyData);
+    };
+    w.sendHelpRequest = SendHelpRequest;
+    gumpLinks().redrawInputWindow = [] {
+        if (CInputWindow* in = inputWindow()) in->Redraw();
+    };
+    inputLinks().sendUnicodeSpeech = [](const char16_t* text, int mode) {
+        SendUnicodeSpeech(text, mode, mode == 2 ? theApp().emoteHue : theApp().speechHue);
+    };
 }
 
 // The links between managers that are built: what the window and the configuration tell the others.
@@ -182,9 +267,6 @@ void wireManagers()
     a.resetMapWindow = MapManager::Reset;
     c.transCircleSetRadius = [](int r) { TransCircle::instance().SetRadius(r); };
     c.transCircleSetCenter = [](int x, int y) { TransCircle::instance().SetCenter(x, y); };
-    appHooks().addSystemText = [](const char* text) {
-        if (windowHooks().addSystemText) windowHooks().addSystemText(text);
-    };
 
     // The gump manager: the back buffer, the waiting box, and the keys of the focused gump.
     w.createGumpDC = CGumpManager::CreateGumpDC;
@@ -209,6 +291,8 @@ void wireManagers()
     appHooks().resetHoverState = MouseManager::ResetHoverState;
     wireGumpsAndWorld();
     wireWalking();
+    wireOverheadTexts();
+    wireTextAndSpeech();
 }
 }  // namespace
 

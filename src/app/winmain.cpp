@@ -24,6 +24,8 @@
 #include "gfx/skip_draw_handler.h"
 #include "gump/gump_manager.h"
 #include "gump/mouse.h"
+#include "gump/input_window.h"
+#include "gump/text_manager.h"
 #include "language/language.h"
 #include "messages/message_handlers.h"
 #include "net/net_info.h"
@@ -252,7 +254,7 @@ const StartupStep kStartupSteps[] = {
     {7, "GraphicManager::startup", GraphicManager::startup, "GraphicManager::shutdown", GraphicManager::shutdown},
     {8, "DrawMapThingie::Clear", DrawMapThingie::Clear, nullptr, nullptr},
     {9, "DrawManager::startup", DrawManager::startup, nullptr, nullptr},
-    {10, "TextManager::startup", nullptr, "TextManager::shutdown", nullptr},
+    {10, "TextManager::startup", TextManager::startup, "TextManager::shutdown", TextManager::shutdown},
     {11, "MapManager::startup", MapManager::startup, nullptr, nullptr},
     {12, "SkipDrawHandler::startup", SkipDrawHandler::startup, nullptr, nullptr},
     {13, "CVersionManager::startup", startVersionManager, "CVersionManager::shutdown", stopVersionManager},
@@ -295,7 +297,7 @@ const StartupStep kStartupSteps[] = {
     {46, "CGMSSock", nullptr, nullptr, nullptr},
     {47, "accelerator table 142", loadAccelerators, nullptr, nullptr},
     {48, "GraphicManager::CreateMapGump", GraphicManager::CreateMapGump, nullptr, nullptr},
-    {49, "CInputWindow", nullptr, nullptr, nullptr},
+    {49, "CInputWindow", CreateInputWindow, nullptr, nullptr},
     {50, "CClientSock", NetStartup::createConnection, nullptr, nullptr},
     {51, "menu check marks", SetMenuCheckMarks, nullptr, nullptr},
     {52, "main loop base tick", takeBaseTick, nullptr, nullptr},
@@ -308,7 +310,7 @@ const StartupStep kAfterLoopSteps[] = {
     {1, "LanguageManager::shutdown", stopLanguages, nullptr, nullptr},
     {2, "kill the cursor timer", KillCursorTimer, nullptr, nullptr},
     {4, "delete the player, the speech line, the connection and CNetInfo", deleteAfterLoopObjects, nullptr, nullptr},
-    {5, "close the journal file", nullptr, nullptr, nullptr},
+    {5, "close the journal file", TextManager::CloseJournalFile, nullptr, nullptr},
 };
 
 void runSteps(std::span<const StartupStep> steps)

@@ -76,6 +76,7 @@ struct GumpLinks {
 
     // World view. Empty: the game view sits at the window's view offset, nothing is redrawn.
     std::function<void(int& x, int& y)> gameViewOffset;  // the game view's screen offset
+    std::function<void(int& x, int& y)> viewScroll;      // DrawManager's view scroll; empty: 0, 0
     Call drawDirtyRects;    // DrawManager::DrawDirtyRects: the world pass of the frame
     Call resetView;         // DrawManager::ResetView
     Call updateAnimations;  // DrawManager::UpdateAnimations, once per presented frame

@@ -61,7 +61,8 @@ void closeTopLevel(Pick pick, const char* failure)
 
 bool showsObject(const CGump* g, const CObj* object, bool wantPaperdoll, bool wantShop)
 {
-    if (g->owner != object) return false;
+    // An overhead text keeps its speaker in the owner field too, but it shows no object.
+    if (g->owner != object || g->IsBarkGump()) return false;
     if (g->IsCourseGump() || g->IsStackGump()) return true;
     const GumpLinks& links = gumpLinks();
     bool container = links.isContainer && links.isContainer(object);

@@ -1,6 +1,7 @@
 #include "datagen/demo_art.h"
 
 #include "datagen/demo_controls.h"
+#include "datagen/demo_journal_art.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -249,6 +250,7 @@ Picture demoGumpPicture(int32_t id)
         const int top[3] = {3, 8, 5}, bottom[3] = {1, 3, 2};
         return screenBackground(top, bottom, rgb555(20, 26, 18), 5500);
     }
+    if (Picture p = demoJournalPicture(id); p.width > 0) return p;
     return demoControlGumpPicture(id);
 }
 
@@ -266,6 +268,7 @@ const DemoArt& demoArt()
         for (int32_t id : {kBackgroundTile, kButton, kButton + 1, kBarBase, kBarBase + 1, kBarBase + 2, kShadeBase,
                            kShadeBase + 1, kCreditsBackground, kFrontScreen})
             gumps.push_back(id);
+        for (int32_t id : demoJournalArtIds()) gumps.push_back(id);
         for (int32_t id : gumps) {
             GumpArtItemBytes g = encodeGumpArt(demoGumpPicture(id));
             a.gumps.push_back(Item{id, g.bytes, g.extra});

@@ -1,8 +1,8 @@
 // The demo install's art: land diamonds in a few colours, a tree, a wall, a chest and a pile of
 // coins as static art, and gump art for a window frame (nine pieces and decorations), a background
-// tile, a button, a three-piece bar, the ends of a shaded bar, the tooltip box and two screen
-// backgrounds; with the hues, palette and
-// animation speeds the demo ships.
+// tile, a button, a three-piece bar, the ends of a shaded bar, the tooltip box, two screen
+// backgrounds and the journal window (demo_journal_art.h); with the hues, palette and animation
+// speeds the demo ships.
 #pragma once
 
 #include "datagen/art_writer.h"

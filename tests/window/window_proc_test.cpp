@@ -427,7 +427,9 @@ TEST_F(WindowFixture, AnAcceleratorKeyIsStillDispatchedAsAKeyByTheMainLoop)
 {
     start();
     Services& s = services();
+    auto speechLine = windowHooks().inputWindowKeyDown;
     wireServices(s);
+    windowHooks().inputWindowKeyDown = speechLine;  // the fixture's recorder stands for the speech line
     calls.clear();
     platform::Event e;
     e.kind = EventKind::KeyDown;

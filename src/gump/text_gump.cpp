@@ -1,0 +1,423 @@
+#include "gump/text_gump.h"
+
+#include "gfx/font_manager.h"
+#include "gfx/gump_art.h"
+#include "gfx/gump_background.h"
+#include "gfx/unicode_font.h"
+#include "gump/gump_manager.h"
+#include "gump/text_manager.h"
+#include "platform/clock.h"
+
+#include <algorithm>
+
+JournalControls& journalControls()
+{
+    static JournalControls controls;
+    return controls;
+}
+
+namespace {
+
+constexpr int kFallbackWidth = 288;  // when the window's art is missing, the text still has room
+constexpr int kMaxSide = 4096;
+constexpr int kThumbX = 256;
+constexpr int kThumbY = 72;
+constexpr int kTrackFromRight = 48;  // the thumb track: width - 48 .. width - 25
+constexpr int kTrackToRight = 25;
+
+int artWidth(int id)
+{
+    int w = 0, h = 0;
+    GumpArtGetSize(id, &w, &h);
+    return w;
+}
+int artHeight(int id)
+{
+    int w = 0, h = 0;
+    GumpArtGetSize(id, &w, &h);
+    return h;
+}
+
+int lastRow(int height) { return std::max(height - 1, 0); }
+
+void minimizeJournal(CGump* journal) { journal->Minimize(); }
+void resizeJournal(CGump* journal)
+{
+    if (journalControls().openResizeFrame) journalControls().openResizeFrame(journal);
+}
+
+CTextGump* journalOf(CGump* g) { return g && g->IsTextGump() ? static_cast<CTextGump*>(g) : nullptr; }
+
+}  // namespace
+
+CTextGump::CTextGump(int px, int py)
+    : CGump(px, py, nullptr, nullptr, 2, artWidth(kFrameArt) > 0 ? artWidth(kFrameArt) : kFallbackWidth, kHeight)
+{
+    debugName = "text gump";
+    width = pitch;  // the art's width rounded up to a multiple of 8
+    textRight = width - 49;
+    textBottom = height - 78;
+    makeFrame();
+    topEntry = TextManager::oldest();
+    ScrollToEnd();
+    Refresh();
+    makeControls();
+    PlaceThumb();
+}
+
+CTextGump::~CTextGump() = default;
+
+void CTextGump::makeFrame()
+{
+    frames[0].picture = NewGumpBitmap(pitch, height, "frame pBMP");
+    int mw = 0, mh = 0;
+    GumpArtGetSize(kMinimizedArt, &mw, &mh);
+    minimizedWidth = mw;
+    minimizedHeight = mh;
+    if (mw > 0 && mh > 0) {
+        GumpBitmap* small = NewGumpBitmap(mw, mh, "frame pBMP");
+        if (small) GumpArtDraw(CopySpan, kMinimizedArt, 0, 0, small->pixels(), mw, mh);
+        frames[1].picture = small;
+    }
+}
+
+void CTextGump::makeControls()
+{
+    const JournalControls& c = journalControls();
+    const int h94 = artHeight(kResizeArt);
+    auto link = [this](CGump* child) {
+        if (child) CGumpManager::AddGump(child, this);
+        return child;
+    };
+    if (c.createThumb) thumb = link(c.createThumb(kThumbX, kThumbY, kHeight - h94 - 56, this, kThumbArt));
+    if (c.createButton) {
+        using K = JournalControls;
+        minimizeButton = link(c.createButton(137, 0, this, K::Push, 0, minimizeJournal, kMinimizeArt, 0));
+        resizeButton = link(c.createButton(137, kHeight - h94 - 3, this, K::Push, 0, resizeJournal, kResizeArt,
+                                           kResizePressedArt));
+        scrollLockButton = link(c.createButton(233, kHeight - h94 - 52, this, K::Toggle, m_scrollLock ? 1 : 0,
+                                               JournalFollowToggle, 0, kScrollLockArt));
+        upArrow = link(c.createButton(249, 56, this, K::AutoRepeat, 0, JournalScrollUp, kUpArrowArt, 0));
+        downArrow = link(c.createButton(249, kHeight - h94 - 52, this, K::AutoRepeat, 0, JournalScrollDown,
+                                        kDownArrowArt, 0));
+    }
+}
+
+// ---- measuring and the view ------------------------------------------------------------------------
+
+int CTextGump::EntryHeight(const JournalEntry* e) const
+{
+    if (!e) return 0;
+    const int wrap = std::max(textRight - textLeft + 1, 1);
+    int w = 0, h = 0, baseline = 0;
+    if (e->kind == JournalEntry::Wide) UnicodeCalcInfo(e->wide.c_str(), wrap, &w, &h, &baseline);
+    else FontManager::CalcInfoWrap(TextManager::kJournalFont, e->text.c_str(), wrap, &w, &h, &baseline, 2);
+    return std::max(h, 0);
+}
+
+void CTextGump::ScrollToEnd()
+{
+    JournalEntry* e = TextManager::newest();
+    if (!e) {
+        topEntry = nullptr;
+        topOffset = 0;
+        return;
+    }
+    int offset = lastRow(EntryHeight(e));
+    int room = (textBottom - textTop) - 4;
+    for (;;) {
+        if (room < offset + 1) {
+            if (room < offset) offset -= room;
+            else offset = 0;
+            break;
+        }
+        if (!e->older) {
+            offset = 0;
+            break;
+        }
+        room -= offset + 1;
+        e = e->older;
+        offset = lastRow(EntryHeight(e));
+    }
+    topEntry = e;
+    topOffset = offset;
+}
+
+void CTextGump::TextPosition(int64_t& above, int64_t& total) const
+{
+    above = total = 0;
+    bool before = topEntry != nullptr;
+    for (const JournalEntry* e = TextManager::oldest(); e; e = e->newer) {
+        if (e == topEntry) before = false;
+        int h = EntryHeight(e);
+        total += h;
+        if (before) above += h;
+    }
+    if (topEntry) above += topOffset;
+}
+
+bool CTextGump::thumbTrack(int& minY, int& maxY) const
+{
+    minY = maxY = 0;
+    if (!thumb || !journalControls().thumbTrack) return false;
+    journalControls().thumbTrack(thumb, minY, maxY);
+    return true;
+}
+
+// Measured in the journal's own font (9), as the window draws it: with no line the thumb is at the
+// top of its track.
+void CTextGump::PlaceThumb()
+{
+    int minY = 0, maxY = 0;
+    if (!thumbTrack(minY, maxY)) return;
+    int64_t above = 0, total = 0;
+    TextPosition(above, total);
+    int64_t y = minY;
+    if (total > 0) y = minY + (static_cast<int64_t>(maxY) - minY + 1) * above / total;
+    thumb->y = static_cast<int>(std::min<int64_t>(y, maxY));
+}
+
+void CTextGump::viewAt(int64_t d)
+{
+    JournalEntry* e = TextManager::oldest();
+    while (e && e->newer) {
+        int h = EntryHeight(e);
+        if (d < h) break;
+        d -= h;
+        e = e->newer;
+    }
+    topEntry = e;
+    topOffset = e ? static_cast<int>(std::min<int64_t>(d, lastRow(EntryHeight(e)))) : 0;
+}
+
+bool CTextGump::scrollLocked() const { return scrollLockButton ? scrollLockButton->currentFrame == 1 : m_scrollLock; }
+
+void CTextGump::setScrollLock(bool on)
+{
+    if (scrollLockButton) scrollLockButton->currentFrame = on ? 1 : 0;
+    else m_scrollLock = on;
+}
+
+void CTextGump::EntryLeaving(const JournalEntry* entry)
+{
+    if (topEntry != entry) return;
+    topEntry = entry->newer;
+    topOffset = 0;
+}
+
+void CTextGump::JournalChanged()
+{
+    if (!topEntry) topEntry = TextManager::oldest();
+    if (!scrollLocked()) ScrollToEnd();
+    PlaceThumb();
+    Refresh();
+}
+
+// ---- drawing ------------------------------------------------------------------------------------
+
+void CTextGump::Refresh(bool, bool)
+{
+    GumpBitmap* p = framePicture(0);
+    if (!p) return;
+    std::fill(p->pixels(), p->pixels() + static_cast<size_t>(p->width) * p->height, uint16_t{0});
+    const int h93 = artHeight(kMinimizeArt), h94 = artHeight(kResizeArt);
+    DrawVerticalStrip(kFrameArt, 2, p, h93 - 1, h94);
+    GumpArtDraw(CopySpan, kTitleArt, 111, h93 + 10, p->pixels(), p->width, p->height);
+    GumpArtDraw(CopySpan, kRuleArt, 30, h93 + 34, p->pixels(), p->width, p->height);
+    GumpArtDraw(CopySpan, kRuleArt, 31, height - h94 - 48, p->pixels(), p->width, p->height);
+
+    const int wrap = std::max(textRight - textLeft + 1, 1);
+    const Rect clip{textLeft, textTop, textRight + 1, textBottom + 1};
+    int y = textTop - topOffset;
+    for (const JournalEntry* e = topEntry; e && y <= textBottom; e = e->newer) {
+        if (e->kind == JournalEntry::Wide) {
+            UnicodeDrawTextWrapped(p, wrap, e->wide.c_str(), textLeft, y, UnicodeTextColour(e->hue), clip, false);
+            int w = 0, h = 0, zero = 0;
+            UnicodeCalcInfo(e->wide.c_str(), wrap, &w, &h, &zero);
+            y += h;
+        } else {
+            y += FontManager::DrawstringBuf(textLeft, y, TextManager::kJournalFont, e->hue, e->text.c_str(), wrap, p,
+                                            clip, 2, 0, false);
+        }
+    }
+}
+
+// ---- the mouse ----------------------------------------------------------------------------------
+
+bool CTextGump::IsPointInside(int px, int py)
+{
+    if (CGump::IsPointInside(px, py)) return true;
+    for (CGump* c = firstChild; c; c = c->next)
+        if (c->visible && c->IsPointInside(px - c->x, py - c->y)) return true;
+    return false;
+}
+
+void CTextGump::OnLButtonDown(int px, int py)
+{
+    BringToFront(false);
+    bool inTrack = !minimized && px >= width - kTrackFromRight && px <= width - kTrackToRight && py >= textTop &&
+                   py <= textBottom;
+    if (inTrack && TextManager::oldest()) {
+        m_trackHeld = true;
+        m_trackY = py;
+        m_tick = 0;
+        trackStep();
+        return;
+    }
+    m_clicks.press(px, py, platform::clock().ticks());
+}
+
+void CTextGump::OnMouseUpdate()
+{
+    if (m_trackHeld) {
+        if (++m_tick % 2 == 0) trackStep();
+        return;
+    }
+    m_clicks.tick(platform::clock().ticks());  // a press held past the double-click time drags
+}
+
+void CTextGump::OnMouseDrag(int px, int py)
+{
+    if (m_trackHeld) return;
+    m_clicks.moved(px, py);
+    if (m_clicks.dragging) MoveBy(px - m_clicks.pressX, py - m_clicks.pressY, true);
+}
+
+void CTextGump::OnLButtonUp(int, int)
+{
+    bool wasTrack = m_trackHeld;
+    m_trackHeld = false;
+    PressTracker::Release r = wasTrack ? PressTracker::Release::Plain : m_clicks.release();
+    ReleaseCaptureHandler();
+    if (r == PressTracker::Release::Double && minimized) Restore();
+}
+
+void CTextGump::trackStep()
+{
+    int minY = 0, maxY = 0;
+    if (!thumbTrack(minY, maxY) || !TextManager::oldest()) return;
+    setScrollLock(true);
+    if (!topEntry) topEntry = TextManager::oldest();
+    const int target = m_trackY - 8;
+    const bool back = target < thumb->y;
+    JournalEntry* e = topEntry;
+    int moved = 0;
+    while (moved < kTrackStep && (back ? e->older : e->newer)) {
+        e = back ? e->older : e->newer;
+        ++moved;
+    }
+    if (moved == kTrackStep) {
+        topEntry = e;
+    } else if (back) {
+        topEntry = TextManager::oldest();
+        topOffset = 0;
+    } else {
+        topEntry = TextManager::newest();
+        topOffset = lastRow(EntryHeight(topEntry));
+    }
+    PlaceThumb();
+    if (back ? thumb->y < target : thumb->y > target) {
+        thumb->y = back ? std::max(target, minY) : std::min(target, maxY);
+        OnThumbDrag(thumb->y - minY, maxY - minY, thumb);
+        return;
+    }
+    Refresh();
+}
+
+void CTextGump::OnThumbDrag(int position, int range, CGump*)
+{
+    setScrollLock(true);
+    if (position < 2 || range <= 0) {
+        topEntry = TextManager::oldest();
+        topOffset = 0;
+    } else if (position >= range) {
+        topEntry = TextManager::newest();
+        topOffset = lastRow(EntryHeight(topEntry));
+    } else {
+        int64_t above = 0, total = 0;
+        TextPosition(above, total);
+        viewAt(total * position / range);
+    }
+    Refresh();
+}
+
+void CTextGump::Resize(int w, int h, int)
+{
+    w = std::clamp(w, 1, kMaxSide);
+    h = std::clamp(h, 1, kMaxSide);
+    const int dw = w - width, dh = h - height;
+    for (CGump* c = firstChild; c; c = c->next) {
+        if (c == scrollLockButton) {
+            c->x += dw;
+            c->y += dh;
+        } else if (c == thumb) {
+            if (journalControls().moveThumbTrack) journalControls().moveThumbTrack(c, dw, dh);
+            else c->x += dw;
+        } else {
+            if (c->x > width / 2) c->x += dw;
+            if (c->y > height / 2) c->y += dh;
+        }
+    }
+    width = w;
+    height = h;
+    pitch = (w + 7) & ~7;
+    FreeGumpBitmap(frames[0].picture, "frame pBMP");
+    frames[0].picture = NewGumpBitmap(pitch, height, "frame pBMP");
+    textRight = width - 49;
+    textBottom = height - 78;
+    if (!scrollLocked()) ScrollToEnd();
+    PlaceThumb();
+    Refresh();
+}
+
+// ---- the scroll controls' callbacks ---------------------------------------------------------------
+
+void JournalScrollDown(CGump* journal)
+{
+    CTextGump* t = journalOf(journal);
+    if (!t) return;
+    t->setScrollLock(true);
+    if (JournalEntry* e = t->topEntry) {
+        t->topOffset += CTextGump::kScrollStep;
+        int h = t->EntryHeight(e);
+        if (t->topOffset >= h) {
+            if (e->newer) {
+                t->topEntry = e->newer;
+                t->topOffset -= h;
+            } else {
+                t->topOffset = lastRow(h);  // the newest line stays in view
+            }
+        }
+    }
+    t->PlaceThumb();
+    t->Refresh();
+}
+
+void JournalScrollUp(CGump* journal)
+{
+    CTextGump* t = journalOf(journal);
+    if (!t) return;
+    t->setScrollLock(true);
+    if (JournalEntry* e = t->topEntry) {
+        t->topOffset -= CTextGump::kScrollStep;
+        if (t->topOffset < 0) {
+            if (e->older) {
+                t->topEntry = e->older;
+                t->topOffset += t->EntryHeight(e->older);
+            } else {
+                t->topOffset = 0;
+            }
+        }
+    }
+    t->PlaceThumb();
+    t->Refresh();
+}
+
+void JournalFollowToggle(CGump* journal)
+{
+    CTextGump* t = journalOf(journal);
+    if (!t || t->scrollLocked()) return;
+    t->ScrollToEnd();
+    t->PlaceThumb();
+    t->Refresh();
+}

@@ -1,0 +1,86 @@
+#include "datagen/demo_journal_art.h"
+
+namespace datagen {
+
+namespace {
+
+constexpr int kWidth = 283;  // the window is this rounded up to 288
+constexpr uint16_t kParchment = rgb555(27, 25, 19);
+constexpr uint16_t kParchmentEdge = rgb555(20, 17, 11);
+constexpr uint16_t kWood = rgb555(14, 8, 3);
+constexpr uint16_t kWoodLight = rgb555(20, 13, 6);
+constexpr uint16_t kInk = rgb555(6, 4, 2);
+
+// A piece of the scroll: parchment between two wooden rods at the left and right edges.
+Picture stripPiece(int height, bool top, bool bottom)
+{
+    Picture p(kWidth, height, kParchment);
+    p.fillRect(0, 0, 12, height, kWood);
+    p.fillRect(kWidth - 24, 0, 24, height, kWood);
+    p.fillRect(3, 0, 3, height, kWoodLight);
+    p.fillRect(kWidth - 20, 0, 3, height, kWoodLight);
+    if (top) p.fillRect(12, 0, kWidth - 36, 3, kParchmentEdge);
+    if (bottom) p.fillRect(12, height - 3, kWidth - 36, 3, kParchmentEdge);
+    return p;
+}
+
+Picture arrow(bool up)
+{
+    Picture p(14, 14);
+    for (int y = 0; y < 10; ++y) {
+        int row = up ? y : 9 - y, half = row / 2 + 1;
+        p.fillRect(7 - half, 2 + y, 2 * half, 1, kInk);
+    }
+    return p;
+}
+
+Picture square(int w, int h, uint16_t fill, uint16_t rim)
+{
+    Picture p(w, h, fill);
+    for (int x = 0; x < w; ++x) p.set(x, 0, rim), p.set(x, h - 1, rim);
+    for (int y = 0; y < h; ++y) p.set(0, y, rim), p.set(w - 1, y, rim);
+    return p;
+}
+
+}  // namespace
+
+std::vector<int32_t> demoJournalArtIds()
+{
+    return {31, 2080, 2081, 2082, 2083, 2084, 2085, 2090, 2091, 2092, 2093, 2094, 2095, 2096};
+}
+
+Picture demoJournalPicture(int32_t id)
+{
+    switch (id) {
+    case 31: return square(14, 16, kWoodLight, kWood);
+    case 2080: return stripPiece(60, true, false);
+    case 2081: return stripPiece(40, false, false);
+    case 2082: {
+        Picture p = stripPiece(40, false, false);
+        p.fillRect(20, 19, kWidth - 52, 1, kParchmentEdge);  // a fold
+        return p;
+    }
+    case 2083: return stripPiece(40, false, true);
+    case 2084: return arrow(true);
+    case 2085: return arrow(false);
+    case 2090: {
+        Picture p(60, 12);
+        p.fillRect(0, 5, 60, 2, kInk);
+        p.fillEllipse(30, 5, 5, 5, kInk);
+        return p;
+    }
+    case 2091: return Picture(220, 2, kParchmentEdge);
+    case 2092: return square(14, 14, rgb555(8, 18, 8), kInk);
+    case 2093: return square(14, 14, kWoodLight, kInk);
+    case 2094: return square(14, 10, kWoodLight, kInk);
+    case 2095: return square(14, 10, kWood, kInk);
+    case 2096: {
+        Picture p = square(60, 30, kParchment, kWood);
+        p.fillRect(10, 14, 40, 2, kInk);
+        return p;
+    }
+    default: return Picture();
+    }
+}
+
+}  // namespace datagen
