@@ -103,14 +103,7 @@ public:
         pair(5, anims);
         ASSERT_TRUE(dg::writeFile(install.file("tiledata.mul"), dg::buildTileData({}, items)));
         ASSERT_TRUE(dg::writeFile(install.file("hues.mul"), dg::encodeHues(dg::standardHues())));
-        FileManager::useInstallFolder(install.path());
-        FileManager::startup();
-        CDHDCache::startup();
-        CDHDCache::Init();
-        opened = true;
-        CObjectManager::startup();
-        HueManager::startup();
-        SkipDrawHandler::startup();
+        startInstall(install.path(), opened);
         CObjectManager::player = new CPlayerMobile(1, 0, 0);
         DrawMapThingie::Recentre(kX, kY);
         DrawManager::CentreOn(kX, kY, 0);

@@ -7,6 +7,7 @@
 #include "gfx/hue.h"
 #include "gfx/skip_draw_handler.h"
 #include "picture.h"
+#include "world_tables.h"
 #include "world/animgroup.h"
 #include "world/drawmanager.h"
 #include "world/mobileanim.h"
@@ -23,10 +24,8 @@ int run(const InspectArgs& given)
 {
     InspectArgs args = given;
     DataFolders folders;
-    folders.data = takeOption(args, "--data");
-    folders.cd = takeOption(args, "--cd");
+    if (!takeWorldFolders(args, "anim", folders)) return 2;
     std::string png = takeOption(args, "--png"), hueText = takeOption(args, "--hue");
-    if (folders.data.empty()) return badArguments("anim", "--data DIR is required");
     if (png.empty()) return badArguments("anim", "--png OUT is required");
     long long body = 0, action = 0, direction = 0, frame = 0, hue = 0;
     if (args.size() != 4 || !parseInteger(args[0], body) || !parseInteger(args[1], action) ||
