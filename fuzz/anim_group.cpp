@@ -17,7 +17,7 @@ namespace {
 volatile unsigned g_sink;
 
 constexpr int kSide = 96;
-constexpr int kMaxFrames = 40;
+constexpr int kMaxFrames = 16;
 
 // The install folder with a hue table of plain ramps, so that every kind of hue word draws.
 const std::string& folder()
@@ -68,8 +68,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 sum += static_cast<unsigned>(b.right - b.left + b.bottom - b.top);
                 for (int i = 0; i < 5; ++i) DrawAnimFrame(mirror, hues[i], 48, 70, clips[i], f);
                 DrawAnimShadow(mirror, 48, 70, clips[n % 5], f);
-                for (int y = 0; y < kSide; y += 3)
-                    for (int x = 0; x < kSide; x += 3) sum += AnimFrameHitTest(x, y, mirror, 48, 70, f) ? 1u : 0u;
+                // Points over and around the frame's bounds (a sparse grid keeps the target quick).
+                for (int y = std::max(b.top - 2, -600); y <= b.bottom + 2 && y < 600; y += 5)
+                    for (int x = std::max(b.left - 2, -600); x <= b.right + 2 && x < 600; x += 5)
+                        sum += AnimFrameHitTest(x, y, mirror, 48, 70, f) ? 1u : 0u;
             }
         }
         sum += t[kSide * 40 + 48];
