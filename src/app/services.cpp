@@ -79,6 +79,7 @@ void wireGumpsAndWorld()
         if (o->IsMapObj()) forget(static_cast<CMapObj*>(o)->mapGump);
     };
     l.drawDirtyRects = DrawManager::DrawDirtyRects;
+    l.updateAnimations = DrawManager::UpdateAnimations;
     l.resetView = DrawManager::ResetView;
     l.invalidateLandGraphic = DrawManager::InvalidateLandGraphic;
     l.refreshGraphic = DrawManager::RefreshGraphic;

@@ -1,6 +1,8 @@
 // CheckedItems: the items of one index and data file pair of the data cache, each checked once
 // when it is first fetched (and again only when the data cache's content changed), so that drawing
-// code can use an item in place without testing its offsets and runs on every draw.
+// code can use an item in place without testing its offsets and runs on every draw. What is kept
+// per item lives in pages made on first use, so a pair whose item numbers run into the millions
+// (the animations) costs only the pages of the numbers really fetched.
 #pragma once
 
 #include "data/cdhdcache.h"
@@ -26,8 +28,7 @@ public:
     const Item* get(int32_t n)
     {
         if (n < 0 || n >= m_count) return nullptr;
-        if (!m_slots) m_slots = std::make_unique<Slot[]>(static_cast<size_t>(m_count));
-        Slot& s = m_slots[static_cast<size_t>(n)];
+        Slot& s = slot(n);
         uint64_t generation = CDHDCache::generation();
         if (s.state == State::Missing && s.generation == generation) return nullptr;  // asked before
         if (s.state == State::Damaged && s.generation == generation) return nullptr;
@@ -56,9 +57,9 @@ public:
     // Checks item n again at its next fetch (an item rewritten in place).
     void forget(int32_t n)
     {
-        if (m_slots && n >= 0 && n < m_count) m_slots[static_cast<size_t>(n)] = Slot{};
+        if (m_pages && n >= 0 && n < m_count && m_pages[static_cast<size_t>(n / kPageSlots)]) slot(n) = Slot{};
     }
-    void clear() { m_slots.reset(); }
+    void clear() { m_pages.reset(); }
 
 private:
     enum class State : uint8_t { Unknown, Missing, Damaged, Good };
@@ -69,8 +70,19 @@ private:
         Item item;
     };
 
+    static constexpr int32_t kPageSlots = 1024;
+
+    Slot& slot(int32_t n)
+    {
+        const size_t pages = static_cast<size_t>((m_count + kPageSlots - 1) / kPageSlots);
+        if (!m_pages) m_pages = std::make_unique<std::unique_ptr<Slot[]>[]>(pages);
+        std::unique_ptr<Slot[]>& page = m_pages[static_cast<size_t>(n / kPageSlots)];
+        if (!page) page = std::make_unique<Slot[]>(kPageSlots);
+        return page[static_cast<size_t>(n % kPageSlots)];
+    }
+
     int m_indexFile;
     int m_dataFile;
     int32_t m_count;
-    std::unique_ptr<Slot[]> m_slots;
+    std::unique_ptr<std::unique_ptr<Slot[]>[]> m_pages;
 };

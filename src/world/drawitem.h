@@ -126,6 +126,15 @@ public:
     // The tail (last painted) item of cell (x & 63, y & 63), or null.
     static CDrawItem* GetLastInCell(int x, int y);
 
+    // Picking (picking.cpp). The item drawn on top at view point (x, y): the cells are searched in
+    // the reverse of the paint order, each from its tail; land (unless objectsOnly) is hit inside its
+    // diamond, a corpse or mobile where its frames have a pixel, any other object where its art has
+    // one. Null when nothing is hit.
+    static CDrawItem* GetItemAtScreenLoc(int x, int y, bool objectsOnly);
+    // The land item whose bounds hold view point (x, y) with its bounds' centre nearest (Manhattan
+    // distance below 9999; the first found wins a tie), or null.
+    static CDrawItem* GetLandAtScreenLoc(int x, int y);
+
     // Walks cell (x & 63, y & 63) from its head, inserting `item` after the last item that does not
     // sort after it (with landRule: equal priorities put land before the others).
     static void InsertSorted(CDrawItem* item, int cellX, int cellY, bool landRule);

@@ -8,6 +8,7 @@
 #include "world/drawitem.h"
 #include "world/landtile.h"
 #include "world/light.h"
+#include "world/mobileanim.h"
 #include "world/objectmanager.h"
 #include "world/objects.h"
 #include "world/tiledata.h"
@@ -231,6 +232,7 @@ void DrawManager::startup()
     f.allInvalid = f.previewDeletion = false;
     BuildDiamondSpans();
     worldHooks().dirtyTransparencyCircle = [] { TransCircle::instance().Invalidate(); };
+    InstallMobileAnimationHooks();
 }
 
 int DrawManager::viewWidth() { return ring().viewW; }

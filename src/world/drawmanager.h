@@ -80,6 +80,10 @@ public:
     // Raised while the placement preview's objects are deleted, when the list may hold 1024.
     static void SetPreviewDeletion(bool on);
 
+    // Steps every animating mobile whose delay has run out, then every graphical effect; once per
+    // presented frame (mobileanim.cpp).
+    static void UpdateAnimations();
+
     // Recomputes roofZ after the player moved; a change redraws everything.
     static void UpdateRoof();
     static int RoofFloodFill(int lowest, int x, int y, int z);

@@ -118,8 +118,6 @@ int CMobile::GetArt() const
     return -1;
 }
 
-bool CMobile::HitTestSeated(int32_t, int32_t) const { return false; }
-
 void CMobile::WalkState(int& frameCounter, bool& isRunning) const
 {
     frameCounter = walkFrame;
@@ -131,7 +129,7 @@ int CMobile::StepSoundId() const
     if (graphic < 400 || graphic > 999 || IsGhost() || standing || (statusFlags & StatusFlag::Hidden)) return 0;
     int action = 0, frame = 0;
     if (animating) {
-        action = (animAction + animRepeatCounter) & 0x7F;
+        action = ExplicitAction() & 0x7F;
         frame = animFrame;
     } else {
         int counter = 0;

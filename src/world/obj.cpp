@@ -142,6 +142,8 @@ int CObj::GetArt() const
     return DisplayedGraphic() + 0x4000;
 }
 
+int CObj::ShownArt() const { return config().CensorFlesh && IsFleshArt() ? 8487 + 0x4000 : GetArt(); }
+
 bool CObj::IsPile() const { return (GetTileFlags() & TileFlag::Stackable) && !IsGold() && amount > 1; }
 
 bool CObj::IsLightSource() const
@@ -196,8 +198,7 @@ bool gumpArtSize(int id, int& width, int& height)
 void CObj::CalcBounds()
 {
     WorldPixel g = worldPixel(locX, locY, locZ);
-    int art = GetArt();
-    if (config().CensorFlesh && IsFleshArt()) art = 8487 + 0x4000;
+    int art = ShownArt();
     int w = 0, h = 0;
     if (art >= 0 && staticArtSize(art, w, h)) {
         if (IsPile()) {

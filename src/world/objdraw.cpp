@@ -11,6 +11,7 @@
 #include "world/drawmanager.h"
 #include "world/landtile.h"
 #include "world/mapmanager.h"
+#include "world/mobdraw.h"
 #include "world/objectmanager.h"
 #include "world/tiledata.h"
 #include "world/transcircle.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-constexpr uint16_t kGreyHue = 995;
 constexpr uint16_t kHighlightHueIndex = 53;
 
 struct FoliageRange {
@@ -34,8 +34,6 @@ int foliageRangeOf(int graphic)
         if (graphic >= kFoliageRanges[i].first && graphic <= kFoliageRanges[i].last) return static_cast<int>(i);
     return -1;
 }
-
-bool playerIsGhost() { return CObjectManager::player && CObjectManager::player->IsGhost(); }
 
 bool inFrontOfPlayer(const CDrawItem& o, const CPlayerMobile& p)
 {
@@ -107,9 +105,8 @@ void CObj::DrawClip(const Rect& r)
 {
     if (graphic == 1 || (graphic >= 8600 && graphic <= 8610)) return;
     const bool grey =
-        (IsDynamic() && (static_cast<const CDynamicObj*>(this)->statusFlags & StatusFlag::Hidden)) || playerIsGhost();
-    int art = GetArt();
-    if (config().CensorFlesh && IsFleshArt()) art = 8487 + 0x4000;
+        (IsDynamic() && (static_cast<const CDynamicObj*>(this)->statusFlags & StatusFlag::Hidden)) || PlayerIsGhost();
+    int art = ShownArt();
     const bool pile = IsPile();
     const uint32_t flags = GetTileFlags();
     if (flags & TileFlag::NeverDrawn) return;

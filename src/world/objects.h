@@ -108,6 +108,9 @@ public:
     virtual int GetHeight() const;
     virtual int GetHeldLightImage() const;
     virtual int GetArt() const;  // the art id, or -1 for none
+    // The art the object is bounded, drawn and picked with: GetArt(), or item 8487's in place of
+    // flesh art while the option CensorFlesh is on.
+    int ShownArt() const;
     virtual bool IsPile() const;
     virtual bool IsGold() const { return graphic == 654 || graphic == 3821; }
 
@@ -119,6 +122,8 @@ public:
     // True when `other` is reached by following container links from this object.
     bool IsInside(const CObj* other) const;
     bool IsFleshArt() const { return IsFleshArtId(DisplayedGraphic()); }
+    // True when the object's tile data layer is hair (11) or facial hair (16); false for null.
+    static bool IsHair(const CObj* obj);  // mobdraw.cpp
     bool IsBloodArt() const { return IsBloodArtId(DisplayedGraphic()); }
     bool IsLightSource() const;
 
@@ -283,10 +288,11 @@ public:
     int32_t groundLine = 0;  // world pixel y of the foot point
     int32_t bandShift = 0;   // whole 44-pixel steps the sprite reaches right of its tile
 
-protected:
     // The ground point the sprite is drawn from: sx = X + 1, gy = Y + 20 (minus movement offsets
     // for mobiles).
     virtual void GroundPoint(int32_t& sx, int32_t& gy) const;
+
+protected:
     // Bounds from the sprite (worldHooks().spriteBounds, else point bounds), the ground line and the
     // band shift.
     void CalcSpriteBounds();
@@ -306,7 +312,9 @@ public:
     CCorpse(uint32_t serialValue, int graphicValue);
     ~CCorpse() override;
 
-    void CalcBounds() override { CalcSpriteBounds(); }
+    // The fixed frame of the body's death animation with the equipment the dead wore (mobdraw.cpp).
+    void CalcBounds() override;
+    void DrawClip(const Rect& clip) override;
     void AddToDrawList() override;
     void RemoveFromDrawList() override;
     uint32_t GetTileFlags() const override { return 0; }
@@ -339,7 +347,10 @@ public:
     CMobile(uint32_t serialValue, int body, int increment);
     ~CMobile() override;
 
-    void CalcBounds() override { CalcSpriteBounds(); }
+    // The animation frame of the body, its mount and its equipment, or the seated picture
+    // (mobdraw.cpp, seated.cpp).
+    void CalcBounds() override;
+    void DrawClip(const Rect& clip) override;
     void AddToDrawList() override;
     void RemoveFromDrawList() override;
     bool IsMobile() const override { return true; }
@@ -350,8 +361,13 @@ public:
     int GetHeldLightImage() const override { return 1; }
     int GetArt() const override;
 
+    // The foot point in world pixels, with the movement (the player's step) offsets.
+    void GetScreenPos(int32_t& x, int32_t& y) const override { GroundPoint(x, y); }
+
     // Slots 35-43.
-    virtual void GetFrameBounds(Rect& out) const { out = bounds(); }
+    // The bounds CalcBounds would store, without the shadow's room; the ground line, band shift,
+    // frame count and effect margins are stored as CalcBounds stores them.
+    virtual void GetFrameBounds(Rect& out);
     virtual bool HitTestSeated(int32_t x, int32_t y) const;
     virtual int GetAnimFrame() const { return animating ? animFrame : -1; }
     // The height the mobile is drawn at while it steps (on stairs, in falls); walk.cpp.
@@ -363,6 +379,17 @@ public:
     virtual bool IsNotHostile() const;
 
     int Direction() const { return lightByte & 7; }
+    // The action an explicit animation shows now: the action plus the repeat counter (an animation
+    // that repeats without end keeps its own action).
+    int ExplicitAction() const { return animAction + (animRepeatCount != 0 ? animRepeatCounter : 0); }
+    // The frame counter and running state of the movement shown (the player's come from walking).
+    virtual void WalkState(int& frameCounter, bool& isRunning) const;
+
+    // Seated on a chair (seated.cpp): the seat test (which also picks the chair), the seated bounds
+    // and the seated picture drawn into the clip.
+    bool IsSeated() const;
+    void CalcSeatedBounds();
+    void DrawSeated(const Rect& clip);
     // The footstep sound the action and frame being shown call for (0 for none); PlayStepSound
     // plays it while the option Footsteps is on.
     int StepSoundId() const;
@@ -415,14 +442,15 @@ public:
     CGump* tradeGump = nullptr;
     int32_t notoriety = 0;
 
+    void GroundPoint(int32_t& sx, int32_t& gy) const override;
+
 protected:
     int32_t SortPriority() const override { return locZ + (GetHeight() > 0 ? 1 : 0); }
-    void GroundPoint(int32_t& sx, int32_t& gy) const override;
     // The cell the mobile is filed in before the band shift (its step adjustment).
     virtual void DrawCell(int& cellX, int& cellY) const;
-    // The frame counter and running state of the movement shown (the player's come from walking).
-    virtual void WalkState(int& frameCounter, bool& isRunning) const;
 private:
+    // The bounds of the body, mount and equipment frames (mobdraw.cpp); false without a frame.
+    bool FrameBounds(bool withShadow, Rect& out);
     void InitMobile();
 };
 
@@ -457,10 +485,11 @@ public:
     uint32_t followSerial = 0;
     uint32_t walkKeys[kWalkKeySlots] = {};
 
-protected:
     void GroundPoint(int32_t& sx, int32_t& gy) const override;
-    void DrawCell(int& cellX, int& cellY) const override;
     void WalkState(int& frameCounter, bool& isRunning) const override;
+
+protected:
+    void DrawCell(int& cellX, int& cellY) const override;
 };
 
 // Pooled objects (blocks of 512 statics and 64 dynamic objects); null when a block cannot be

@@ -27,8 +27,10 @@ struct WorldHooks {
     // render's list.
     std::function<void(const Rect& viewRect)> dirtyRect;
     Call invalidateAll;
-    // The world bounds of a corpse's or mobile's sprite drawn from ground point (sx, gy), with its
-    // equipment, mount, shadow and effects. Empty or false: point bounds at the ground point.
+    // A stand-in for the world bounds of a corpse's or mobile's sprite drawn from ground point (sx,
+    // gy): when set, their bounds and band shift come from it (false: point bounds at the ground
+    // point); the draw list's own tests give sprites of chosen sizes so. Empty: the bounds of their
+    // animation frames (mobdraw.cpp).
     std::function<bool(const CContainerObj& obj, int32_t sx, int32_t gy, Rect& out)> spriteBounds;
     // The mobile animation list. Empty: nothing.
     std::function<void(CMobile&)> addToAnimationList;

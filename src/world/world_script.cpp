@@ -2,6 +2,7 @@
 
 #include "base/report.h"
 #include "platform/file_io.h"
+#include "world/drawmanager.h"
 #include "world/light.h"
 #include "world/objectmanager.h"
 #include "world/objects.h"
@@ -70,11 +71,14 @@ bool parseLine(const std::vector<std::string>& w, WorldMessage& m)
     } else if (verb == "light") {
         m.kind = WorldMessage::Kind::Light;
         fields = {{-128, 127}};
-    } else if (verb == "update") {
-        m.kind = WorldMessage::Kind::Update;
+    } else if (verb == "update" || verb == "frames") {
+        m.kind = verb == "update" ? WorldMessage::Kind::Update : WorldMessage::Kind::Frames;
         m.value = 1;
         if (w.size() == 1) return true;
         fields = {{0, kMaxUpdates}};
+    } else if (verb == "animate") {
+        m.kind = WorldMessage::Kind::Animate;
+        fields = {kSerial, {0, 0xFF}, {0, 0xFFFF}};
     } else {
         return false;
     }
@@ -106,7 +110,13 @@ bool parseLine(const std::vector<std::string>& w, WorldMessage& m)
         break;
     case WorldMessage::Kind::Delete: m.serial = static_cast<uint32_t>(v[0]); break;
     case WorldMessage::Kind::Light:
-    case WorldMessage::Kind::Update: m.value = static_cast<int>(v[0]); break;
+    case WorldMessage::Kind::Update:
+    case WorldMessage::Kind::Frames: m.value = static_cast<int>(v[0]); break;
+    case WorldMessage::Kind::Animate:
+        m.serial = static_cast<uint32_t>(v[0]);
+        m.value = static_cast<int>(v[1]);
+        m.frames = static_cast<int>(v[2]);
+        break;
     }
     // The named fields.
     for (size_t i = fields.size() + 1; i < w.size(); ++i) {
@@ -119,6 +129,10 @@ bool parseLine(const std::vector<std::string>& w, WorldMessage& m)
         else if (key == "dir" && number(value, 0, 0xFF, n)) m.direction = static_cast<int>(n);
         else if (key == "inc" && number(value, -128, 127, n)) m.increment = static_cast<int>(n);
         else if (key == "flags" && number(value, 0, 0xFF, n)) m.flags = static_cast<uint8_t>(n);
+        else if (key == "delay" && number(value, 0, 0xFF, n)) m.delay = static_cast<int>(n);
+        else if (key == "repeat" && number(value, 0, 0xFFFF, n)) m.repeat = static_cast<int>(n);
+        else if (key == "backward" && number(value, 0, 1, n)) m.backward = n != 0;
+        else if (key == "reverse" && number(value, 0, 1, n)) m.reverse = n != 0;
         else return false;
     }
     return true;
@@ -188,6 +202,18 @@ void ApplyWorldMessage(const WorldMessage& m)
     case WorldMessage::Kind::Light: thelightthingie::SetGlobalLightLevel(m.value); break;
     case WorldMessage::Kind::Update:
         for (int i = 0; i < m.value; ++i) CObjectManager::UpdateMovement();
+        break;
+    case WorldMessage::Kind::Animate: {
+        CDynamicObj* o = CObjectManager::FindObject(m.serial);
+        if (!o || !o->IsMobile()) {
+            ZQReport::error("WorldScript: animate 0x%08X, which is no mobile; ignored.\n", m.serial);
+            break;
+        }
+        static_cast<CMobile*>(o)->Animate(m.value, m.frames, m.delay, m.repeat, m.backward, m.reverse);
+        break;
+    }
+    case WorldMessage::Kind::Frames:
+        for (int i = 0; i < m.value; ++i) DrawManager::UpdateAnimations();
         break;
     }
 }

@@ -11,6 +11,9 @@
 //   delete  SERIAL
 //   light   LEVEL
 //   update  [COUNT]          (CObjectManager::UpdateMovement, COUNT times, at most 1000)
+//   animate SERIAL ACTION FRAMES [delay=D] [repeat=R] [backward=1] [reverse=1]
+//                            (an explicit animation of a mobile; repeat=0 repeats without end)
+//   frames  [COUNT]          (DrawManager::UpdateAnimations, COUNT presented frames, at most 1000)
 //
 // A graphic of 0x4000 or more is a multi. A line that cannot be read is reported with its number
 // and skipped.
@@ -22,7 +25,7 @@
 #include <vector>
 
 struct WorldMessage {
-    enum class Kind { Item, Mobile, Contain, Equip, Delete, Light, Update };
+    enum class Kind { Item, Mobile, Contain, Equip, Delete, Light, Update, Animate, Frames };
     Kind kind = Kind::Item;
     uint32_t serial = 0;
     int graphic = 0;
@@ -36,7 +39,13 @@ struct WorldMessage {
     uint8_t flags = 0;
     uint32_t container = 0;  // contain: the container; equip: the mobile
     int layer = 0;
-    int value = 0;  // light: the level; update: the count
+    int value = 0;  // light: the level; update, frames: the count; animate: the action
+    // animate: the frame count, delay, repeat count and direction flags
+    int frames = 0;
+    int delay = 0;
+    int repeat = 1;
+    bool backward = false;
+    bool reverse = false;
 };
 
 // Parses a script; the lines that cannot be read are reported and left out.

@@ -4,6 +4,7 @@
 #include "datagen/credits_writer.h"
 #include "datagen/datafiles.h"
 #include "datagen/demo_art.h"
+#include "datagen/demo_mobiles.h"
 #include "datagen/demo_world.h"
 #include "datagen/demo_controls.h"
 #include "datagen/demo_fonts.h"
@@ -47,6 +48,7 @@ std::vector<uint8_t> demoTileData()
     item(kDemoLamp, 0x800000 | 0x4000, 3, "lamp");
     item(0x0CCA, 0x20000 | 0x40 | 0x4000, 20, "tree", 255);
     addDemoWorldTiles(land, items);
+    addDemoMobileTiles(items);
     return buildTileData(land, items);
 }
 
@@ -106,17 +108,13 @@ bool writeDemoInstall(const std::string& dir, std::string* error)
     std::string worldError;
     if (!writeDemoWorld(dir, &worldError)) return fail(error, worldError);
 
-    // The pair whose content a later format fills: one record without an item, and a data file that
-    // is not empty (an empty file cannot be mapped).
-    {
-        IndexedFile f = layOutItems({}, 1);
-        f.data.assign(4, 0);
-        if (!writeIndexedPair(path(5), path(6), f)) return fail(error, "cannot write " + path(5));
-    }
+    // The mobiles' animations.
+    if (!writeIndexedPair(path(5), path(6), layOutItems(demoAnimItems()))) return fail(error, "cannot write " + path(5));
 
     // Art and gump art, the hues, the palette and the animation speeds.
     std::vector<Item> art = demoArt().art;
     for (Item& item : demoWorldArt()) art.push_back(std::move(item));
+    for (Item& item : demoMobileArt()) art.push_back(std::move(item));
     if (!writeIndexedPair(path(3), path(4), layOutItems(art)) ||
         !writeIndexedPair(path(11), path(12), layOutItems(demoArt().gumps)))
         return fail(error, "cannot write the art");

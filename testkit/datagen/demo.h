@@ -27,7 +27,7 @@ const DemoContents& demoContents();
 
 // Writes the demo install into `dir` (created when missing): the 17 data files of the data-file
 // table (with the art of demo_art.h and the island of demo_world.h), "lightidx.mul"/"light.mul",
-// the island's world script "demo-world.txt", "hues.mul", "palette.mul", "animinfo.mul",
+// the island's world script "demo-world.txt", the mobiles' "anim.idx"/"anim.mul", "hues.mul", "palette.mul", "animinfo.mul",
 // "tiledata.mul", "animdata.mul", "regions.mul", the fonts of demo_fonts.h ("fonts.mul",
 // "unifont.mul", "unifont1.mul", "unifont2.mul"), "verdata.mul" (a skill item, a hue group, a
 // tile-data group and a font), "zq.cfg", "login.cfg", the language files, the demo sounds and songs,

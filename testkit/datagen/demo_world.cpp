@@ -1,6 +1,7 @@
 #include "datagen/demo_world.h"
 
 #include "datagen/demo_art.h"
+#include "datagen/demo_mobiles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -363,7 +364,7 @@ std::string demoWorldScript()
                   0x4000 + kCottage, kCottageX, kCottageY, kCottage, 0x4000 + kHall, kHallX, kHallY, kHall, kChest,
                   kCentreX + 3, kCentreY + 1, kCoins, kCoins, kCentreX - 2, kCentreY + 3, kLamp, kCentreX + 4,
                   kCentreY + 1, kLampLight);
-    return text;
+    return text + demoMobilesScript();
 }
 
 bool writeDemoWorld(const std::string& dir, std::string* error)

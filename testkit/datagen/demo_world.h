@@ -73,7 +73,7 @@ Picture demoWorldPicture(int32_t artId);
 // The tile data the world needs, merged into the demo's.
 void addDemoWorldTiles(std::map<int, LandTileEntry>& land, std::map<int, ItemTileEntry>& items);
 // The objects a server would send to a player at the village: the houses, a chest with coins, a
-// lamp, as world script lines.
+// lamp, and the villagers of demo_mobiles.h, as world script lines.
 std::string demoWorldScript();
 
 // Writes "map0.mul", "staidx0.mul"/"statics0.mul", "multi.idx"/"multi.mul", "texidx.mul"/

@@ -105,14 +105,7 @@ public:
             ASSERT_TRUE(dg::writeFile(install.file("lightidx.mul"), l.index));
             ASSERT_TRUE(dg::writeFile(install.file("light.mul"), l.data));
         }
-        FileManager::useInstallFolder(install.path());
-        FileManager::startup();
-        CDHDCache::startup();
-        CDHDCache::Init();
-        opened = true;
-        CObjectManager::startup();
-        HueManager::startup();
-        SkipDrawHandler::startup();
+        startInstall(install.path(), opened);
         MapManager::startup();
         DrawManager::startup();
         MdoreDanager::startup();

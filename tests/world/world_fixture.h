@@ -3,6 +3,10 @@
 #pragma once
 
 #include "base/report.h"
+#include "data/cdhdcache.h"
+#include "data/filemanager.h"
+#include "gfx/hue.h"
+#include "gfx/skip_draw_handler.h"
 #include "world/animdata.h"
 #include "world/drawitem.h"
 #include "world/drawmanager.h"
@@ -20,6 +24,20 @@
 #include <vector>
 
 namespace worldtest {
+
+// Starts the file manager and the data cache on an install folder, then the object manager (its
+// tables), the hue table and the art, as the client starts them.
+inline void startInstall(const std::string& dir, bool& opened)
+{
+    FileManager::useInstallFolder(dir);
+    FileManager::startup();
+    CDHDCache::startup();
+    CDHDCache::Init();
+    opened = true;
+    CObjectManager::startup();
+    HueManager::startup();
+    SkipDrawHandler::startup();
+}
 
 class WorldTest : public testing::Test {
 public:

@@ -1,0 +1,82 @@
+// Fuzz target for the animation groups of "anim.mul": the input is one group (its palette, frame
+// count, offsets and frames), served by the data cache. It is fetched and checked as the client
+// fetches it, then every frame it keeps is measured, drawn mirrored and not, clipped on each side,
+// through each kind of hue word, as a shadow, and hit-tested over and around its bounds.
+#include "data_folder.h"
+#include "gfx/hue.h"
+#include "gfx/skip_draw_handler.h"
+#include "world/animgroup.h"
+#include "world/drawmanager.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+volatile unsigned g_sink;
+
+constexpr int kSide = 96;
+constexpr int kMaxFrames = 16;
+
+// The install folder with a hue table of plain ramps, so that every kind of hue word draws.
+const std::string& folder()
+{
+    static const std::string dir = [] {
+        const std::string& d = fuzzdata::installFolder("zq-fuzz-anim-group");
+        std::vector<uint8_t> hues(375 * (4 + 8 * 88), 0);
+        for (size_t i = 0; i < hues.size(); ++i) hues[i] = static_cast<uint8_t>(i * 7);
+        fuzzdata::writeFile(d + "/hues.mul", hues.data(), hues.size());
+        HueManager::startup();
+        return d;
+    }();
+    return dir;
+}
+
+std::vector<uint16_t>& targetPixels()
+{
+    static std::vector<uint16_t> pixels(kSide * kSide);
+    return pixels;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size == 0) return 0;  // an empty patch is a removed item: nothing to test
+    const std::string& dir = folder();
+    const int32_t index = 35020;
+    fuzzdata::serveAsPatch(dir, kAnimDataFile, index, 0, data, size);
+
+    const AnimGroup* group = GetAnimGroup(index);
+    unsigned sum = 0;
+    if (group) {
+        std::vector<uint16_t>& t = targetPixels();
+        std::fill(t.begin(), t.end(), uint16_t{0x4210});
+        SkipDrawHandler::SetTarget(t.data(), kSide);
+        DrawManager::scrollX = DrawManager::scrollY = 0;
+        const Rect clips[] = {{0, 0, kSide, kSide}, {40, 0, kSide, kSide}, {0, 0, 50, kSide}, {0, 30, kSide, kSide},
+                              {0, 0, kSide, 60}};
+        const uint16_t hues[] = {0, 5, 0x8005, 0x4005, 0xC005};
+        const int32_t frames = std::min(group->frameCount(), kMaxFrames);
+        for (int32_t n = 0; n < frames; ++n) {
+            AnimFrame f;
+            if (!group->frame(n, f)) continue;
+            for (int m = 0; m < 2; ++m) {
+                const bool mirror = m == 1;
+                Rect b = AnimFrameBounds(f, 48, 70, mirror);
+                sum += static_cast<unsigned>(b.right - b.left + b.bottom - b.top);
+                for (int i = 0; i < 5; ++i) DrawAnimFrame(mirror, hues[i], 48, 70, clips[i], f);
+                DrawAnimShadow(mirror, 48, 70, clips[n % 5], f);
+                // Points over and around the frame's bounds (a sparse grid keeps the target quick).
+                for (int y = std::max(b.top - 2, -600); y <= b.bottom + 2 && y < 600; y += 5)
+                    for (int x = std::max(b.left - 2, -600); x <= b.right + 2 && x < 600; x += 5)
+                        sum += AnimFrameHitTest(x, y, mirror, 48, 70, f) ? 1u : 0u;
+            }
+        }
+        sum += t[kSide * 40 + 48];
+        SkipDrawHandler::SetTarget(nullptr, 0);
+    }
+    g_sink = g_sink + sum;
+    return 0;
+}
