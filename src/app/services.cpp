@@ -26,6 +26,7 @@
 #include "net/client_sock.h"
 #include "window/mainwindow.h"
 #include "window/window_hooks.h"
+#include "world/drawitem.h"
 #include "world/drawmanager.h"
 #include "world/mapmanager.h"
 #include "world/objectmanager.h"
@@ -91,6 +92,18 @@ void wireGumpsAndWorld()
         CGump* g = CGumpManager::FindGumpForObject(&map, false, false, CGumpManager::head());
         if (!g) return false;
         g->BringToFront(false);
+        return true;
+    };
+    // What lies under the mouse: the server's item or mobile drawn on top, and the land tile.
+    l.helpObjectAt = [](int x, int y) -> CObj* {
+        CObj* o = CObjectManager::GetObjAtScreenLoc(x, y);
+        return o && o->IsDynamic() ? o : nullptr;
+    };
+    l.tileAt = [](int x, int y, int& mapX, int& mapY) {
+        CDrawItem* land = DrawMapThingie::GetLandAtScreenLoc(x, y);
+        if (!land) return false;
+        mapX = land->locX;
+        mapY = land->locY;
         return true;
     };
     l.objectSerial = [](const CObj* o) -> uint32_t {

@@ -3,6 +3,8 @@
 // equipment, corpses by their death frame, and the land tile whose centre is nearest.
 #include "mobile_fixture.h"
 
+#include "app/services.h"
+#include "gump/gump_links.h"
 #include "world/landtile.h"
 
 namespace {
@@ -133,6 +135,30 @@ TEST_F(PickTest, TheLandTileWhoseCentreIsNearestIsTheOneUnderTheMouse)
     EXPECT_EQ(DrawMapThingie::GetLandAtScreenLoc(x, y), a);
     std::tie(x, y) = from(*a, -30, -30);
     EXPECT_EQ(DrawMapThingie::GetLandAtScreenLoc(x, y), nullptr);
+}
+
+// The mouse manager asks the world through the links the client wires: the server object drawn on
+// top (never land or a static) and the land tile under a point.
+TEST_F(PickTest, TheMouseLinksNameTheDrawnServerObjectAndTheLandTile)
+{
+    CLandTile* t = land(kX, kY);
+    CDynamicObj* ring = NewDynamicObj(0x40000003, kRing, 0);
+    ring->AddToWorld(kX, kY, 0);
+    wireServices(services());
+    const GumpLinks& l = gumpLinks();
+    ASSERT_TRUE(l.helpObjectAt && l.tileAt);
+    auto [rx, ry] = from(*ring, 2, 2);
+    EXPECT_EQ(l.helpObjectAt(rx, ry), ring);
+    auto [hx, hy] = from(*ring, 10, 10);
+    EXPECT_EQ(l.helpObjectAt(hx, hy), nullptr) << "through the hole lies only land";
+    int mapX = -1, mapY = -1;
+    auto [lx, ly] = from(*t, 22, 22);
+    ASSERT_TRUE(l.tileAt(lx, ly, mapX, mapY));
+    EXPECT_EQ(mapX, kX);
+    EXPECT_EQ(mapY, kY);
+    auto [ox, oy] = from(*t, -60, -60);
+    EXPECT_FALSE(l.tileAt(ox, oy, mapX, mapY));
+    services() = Services{};
 }
 
 }  // namespace
