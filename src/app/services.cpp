@@ -220,4 +220,5 @@ void wireServices(Services& s)
         if (MusicManager* m = musicManager()) m->Update();
     };
     wireManagers();
+    wireDesktopAndMacros(s);
 }
