@@ -2,6 +2,7 @@
 // target cursor and retries), CApp::DoMacroAction and its actions, the window tables of Open,
 // Close, Minimize and Maximize, AllNames and ArmDisarm. The list, the files and the tables are
 // gump/macros.cpp.
+#include "app/speech.h"
 #include "appstate/app.h"
 #include "appstate/app_hooks.h"
 #include "base/report.h"
@@ -66,11 +67,7 @@ void sendTextCommand(uint8_t type, const std::string& text)
 void useSkill(int skill) { sendTextCommand(0x24, std::to_string(skill) + " 0"); }
 void castSpell(int spell) { CApp::SendTextCommand('V', std::to_string(spell + 1).c_str()); }
 
-void speak(const std::string& text, int mode)
-{
-    if (appHooks().sendSpeech) appHooks().sendSpeech(text.c_str(), 0, mode);
-    else CApp::QueueSpeech(text.c_str(), 0, mode);
-}
+void speak(const std::string& text, int mode) { SendSpeech(text.c_str(), 0, mode); }
 
 bool gumpOwnedBy(const CGump* g, const CObj* owner) { return owner && g->owner == owner; }
 

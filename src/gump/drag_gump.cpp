@@ -9,6 +9,7 @@
 #include "gfx/skip_draw_handler.h"
 #include "gfx/spans.h"
 #include "gump/frame_table.h"
+#include "gump/gump_links.h"
 #include "gump/gump_manager.h"
 #include "gump/mouse.h"
 #include "gump/open_gump.h"
@@ -35,6 +36,12 @@ void sendDrop(uint32_t serial, int x, int y, int z, uint32_t container)
     PacketStorage<kDropItemLength> m;
     BuildDropItem(m, serial, static_cast<uint16_t>(x), static_cast<uint16_t>(y), static_cast<int8_t>(z), container);
     sendMessage(m);
+}
+
+void mousePosition(int& x, int& y)
+{
+    if (gumpLinks().mousePosition) gumpLinks().mousePosition(x, y);
+    else MouseManager::GetMousePos(x, y);
 }
 
 void to565(GumpBitmap* p)
@@ -70,7 +77,7 @@ CDragGump::CDragGump(const DragItem& lifted) : item(lifted)
     MakeFrameTable(this, 1, kTableTag);
     makeItemPicture();
     int mx = 0, my = 0;
-    MouseManager::GetMousePos(mx, my);
+    mousePosition(mx, my);
     x = mx - width / 2;
     y = my - height / 2;
     CGumpManager::AddGump(this);
@@ -98,7 +105,7 @@ CDragGump::CDragGump(int32_t gumpArt)
     }
     artId = gumpArt;
     int mx = 0, my = 0;
-    MouseManager::GetMousePos(mx, my);
+    mousePosition(mx, my);
     x = mx - width / 2;
     y = my - height / 2;
     CGumpManager::AddGump(this);
