@@ -211,31 +211,22 @@ void CDragGump::HandleMouseMove(int px, int py)
     OnMouseDrag(px, py);
 }
 
-void CDragGump::OnRButtonDown(int px, int py)
+// The right button goes on to the game view under the mouse (walking while carrying).
+void CDragGump::passRightButton(int px, int py, bool down)
 {
-    rightButtonDown = 1;
+    rightButtonDown = down ? 1 : 0;
     int sx = px, sy = py;
     GumpToScreenCoords(sx, sy);
     CGump* view = CGumpManager::gameView();
-    if (view && CGumpManager::GetGumpAt(sx, sy, this, false) == view) {
-        view->ScreenToGumpCoords(sx, sy);
-        view->HandleMouseMove(sx, sy);
-        view->OnRButtonDown(sx, sy);
-    }
+    if (!view || CGumpManager::GetGumpAt(sx, sy, this, false) != view) return;
+    view->ScreenToGumpCoords(sx, sy);
+    view->HandleMouseMove(sx, sy);
+    if (down) view->OnRButtonDown(sx, sy);
+    else view->OnRButtonUp(sx, sy);
 }
 
-void CDragGump::OnRButtonUp(int px, int py)
-{
-    rightButtonDown = 0;
-    int sx = px, sy = py;
-    GumpToScreenCoords(sx, sy);
-    CGump* view = CGumpManager::gameView();
-    if (view && CGumpManager::GetGumpAt(sx, sy, this, false) == view) {
-        view->ScreenToGumpCoords(sx, sy);
-        view->HandleMouseMove(sx, sy);
-        view->OnRButtonUp(sx, sy);
-    }
-}
+void CDragGump::OnRButtonDown(int px, int py) { passRightButton(px, py, true); }
+void CDragGump::OnRButtonUp(int px, int py) { passRightButton(px, py, false); }
 
 void CDragGump::OnMouseUpdate()
 {

@@ -118,6 +118,7 @@ public:
 private:
     void makeItemPicture();
     void finish();
+    void passRightButton(int x, int y, bool down);
     void refuse();
     void dropInto(uint32_t containerSerial);
     void setHighlight(CGump* paperdoll);

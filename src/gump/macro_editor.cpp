@@ -383,40 +383,34 @@ void CMacroListGump::RemoveCommand(CMacroCmdGump* row)
     if (wasLowest || (wasFull && lowestHasAction)) AddCommand(0, 0, nullptr, 4, kFirstRowY);
 }
 
-void CMacroListGump::ScrollUpButton(CGump* g)
+// Up (by +26): n counts the rows above the top and moves them when n > 0, the up button going when n
+// was 1. Down (by -26): n counts the rows below the top and moves them when n >= 2, the down button
+// going when n was 2. The other button is shown either way.
+void CMacroListGump::scroll(bool up)
 {
-    auto* list = static_cast<CMacroListGump*>(g);
-    if (!list) return;
-    std::vector<CMacroCmdGump*> r = list->rows();
+    std::vector<CMacroCmdGump*> r = rows();
     int n = 0;
     for (CMacroCmdGump* row : r)
-        if (row->y < 0) ++n;
-    if (n > 0) {
+        if (up ? row->y < 0 : row->y > 0) ++n;
+    if (n >= (up ? 1 : 2)) {
         for (CMacroCmdGump* row : r) {
-            row->y += kMacroRowHeight;
-            list->showRow(row);
+            row->y += up ? kMacroRowHeight : -kMacroRowHeight;
+            showRow(row);
         }
-        if (n == 1 && list->upButton) list->upButton->visible = 0;
+        CButtonGump* ending = up ? upButton : downButton;
+        if (n == (up ? 1 : 2) && ending) ending->visible = 0;
     }
-    if (list->downButton) list->downButton->visible = 1;
+    if (CButtonGump* other = up ? downButton : upButton) other->visible = 1;
+}
+
+void CMacroListGump::ScrollUpButton(CGump* g)
+{
+    if (g) static_cast<CMacroListGump*>(g)->scroll(true);
 }
 
 void CMacroListGump::ScrollDownButton(CGump* g)
 {
-    auto* list = static_cast<CMacroListGump*>(g);
-    if (!list) return;
-    std::vector<CMacroCmdGump*> r = list->rows();
-    int n = 0;
-    for (CMacroCmdGump* row : r)
-        if (row->y > 0) ++n;
-    if (n >= 2) {
-        for (CMacroCmdGump* row : r) {
-            row->y -= kMacroRowHeight;
-            list->showRow(row);
-        }
-        if (n == 2 && list->downButton) list->downButton->visible = 0;
-    }
-    if (list->upButton) list->upButton->visible = 1;
+    if (g) static_cast<CMacroListGump*>(g)->scroll(false);
 }
 
 void CMacroListGump::Draw(const Rect& rect) { DrawFrameZero(rect); }

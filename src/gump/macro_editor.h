@@ -143,4 +143,5 @@ public:
 
 private:
     void showRow(CGump* row) const;
+    void scroll(bool up);
 };

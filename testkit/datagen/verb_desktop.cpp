@@ -42,30 +42,28 @@ int runDesktop(const datagen::VerbArgs& args)
     return 0;
 }
 
-int runMacros(const datagen::VerbArgs& args)
+// A text file verb: one argument, the file written with the text.
+int writeTextVerb(const char* verb, const datagen::VerbArgs& args, const std::string& text)
 {
     if (args.size() != 1) {
-        std::fprintf(stderr, "usage: zq-datagen macros OUT\n");
+        std::fprintf(stderr, "usage: zq-datagen %s OUT\n", verb);
         return 2;
     }
-    if (!writeText(args[0], datagen::macrosText(datagen::sampleMacros()))) {
-        std::fprintf(stderr, "zq-datagen macros: cannot write '%s'\n", args[0].c_str());
+    if (!writeText(args[0], text)) {
+        std::fprintf(stderr, "zq-datagen %s: cannot write '%s'\n", verb, args[0].c_str());
         return 1;
     }
     return 0;
 }
 
+int runMacros(const datagen::VerbArgs& args)
+{
+    return writeTextVerb("macros", args, datagen::macrosText(datagen::sampleMacros()));
+}
+
 int runKeyNames(const datagen::VerbArgs& args)
 {
-    if (args.size() != 1) {
-        std::fprintf(stderr, "usage: zq-datagen keynames OUT\n");
-        return 2;
-    }
-    if (!writeText(args[0], datagen::keyNamesText(datagen::pcKeyNames()))) {
-        std::fprintf(stderr, "zq-datagen keynames: cannot write '%s'\n", args[0].c_str());
-        return 1;
-    }
-    return 0;
+    return writeTextVerb("keynames", args, datagen::keyNamesText(datagen::pcKeyNames()));
 }
 
 datagen::DatagenVerb desktop("desktop", "OUT [--serial S]   a sample desktop file", runDesktop);

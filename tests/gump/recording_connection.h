@@ -4,9 +4,8 @@
 // by the message-length table.
 #pragma once
 
-#include "datagen/keyfile_writer.h"
+#include "../net/net_test_util.h"
 #include "net/client_sock.h"
-#include "net/key_material.h"
 #include "net/packet_lengths.h"
 #include "platform/tcp_socket.h"
 
@@ -26,19 +25,7 @@ public:
     // True when the client's connection is up and its seed was read.
     bool open()
     {
-        datagen::KeyFileValues v = datagen::makeKeyFileValues(3, 64);
-        NetKeyMaterial m;
-        std::memcpy(m.keys, v.keys, sizeof m.keys);
-        std::memcpy(m.firstIv, v.firstIv, sizeof m.firstIv);
-        std::memcpy(m.secondIv, v.secondIv, sizeof m.secondIv);
-        std::memcpy(m.masks, v.masks, sizeof m.masks);
-        std::memcpy(m.steps, v.steps, sizeof m.steps);
-        m.firstKey = v.firstKey;
-        m.bytesPerKey = v.bytesPerKey;
-        m.keyStep = v.keyStep;
-        m.keyCount = v.keyCount;
-        m.leadIn = v.leadIn;
-        NetKeys::install(m);
+        nettest::installTestKeys(3, 64);
         if (!m_listener.listen()) return false;
         m_sock = new CClientSock();
         replaceCurrentConnection(m_sock);
