@@ -342,4 +342,5 @@ void wireServices(Services& s)
         if (MusicManager* m = musicManager()) m->Update();
     };
     wireManagers();
+    wireDesktopAndMacros(s);
 }

@@ -45,6 +45,9 @@ Services& services();
 
 // Fills every entry with the managers this build has.
 void wireServices(Services& s);
+// The drag gump, the desktop and the macros joined to the world, the window and the frame step
+// (desktop_wiring.cpp; called by wireServices).
+void wireDesktopAndMacros(Services& s);
 
 inline void callService(const Services::Call& call)
 {

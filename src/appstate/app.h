@@ -11,6 +11,8 @@
 #include <vector>
 
 struct TargetPick;
+struct KeyMacro;
+class CGump;
 
 class CApp {
 public:
@@ -161,6 +163,19 @@ public:
     static void LoadLists();
     static void SaveLists(int which);
     static bool IsIgnored(uint32_t serial);
+
+    // Keyboard macros (gump/macros.cpp: the files and StartMacro; app/macro_actions.cpp: playing).
+    // StartMacro takes the list's index; a macro already running only ends its delay and wait.
+    static void LoadMacros();
+    static void SaveMacros();
+    static void StartMacro(int index);
+    static void StepMacro();
+    // Plays one action of a macro; false means "try again".
+    static bool DoMacroAction(const KeyMacro& macro, int step);
+    static void OpenMacroWindow(int index);
+    static CGump* FindMacroWindow(int index);
+    static void AllNames();
+    static void ArmDisarm(int hand);
 
     // Character names.
     static bool IsNameRejected(const char* name);

@@ -100,6 +100,18 @@ public:
     // already; null when nothing opens. Container gumps are wanted with `container` for numbers
     // without a class of their own (open_gump.h holds the registry and the rules).
     static CGump* OpenGump(CObj* object, int number, CGump* parent, bool container);
+    // The desktop (desktop.cpp): written at log-out and when the options are applied (only while
+    // in the world), read when the log-in completes; the windows the server opens are reopened one
+    // at a time (ReopenNextContainer, every frame step until the restore is done) and placed as
+    // they arrive (PlaceRestoredGump, from the open-container handling).
+    static void SaveDesktop();
+    static void LoadDesktop();
+    static void ReopenNextContainer();
+    static void PlaceRestoredGump(uint32_t serial, CGump* containerGump, CGump* spellbookGump);
+    // Open or raise the staff chat, web page and messenger windows at their remembered placement.
+    static void OpenGMChatGump();
+    static void OpenWebPageGump();
+    static void OpenMessengerGump();
     // The gump that shows the object (Algorithms of FindGumpForObject in gump_manager.cpp).
     static CGump* FindGumpForObject(CObj* object, bool wantPaperdoll, bool wantShop, CGump* start);
     // The top-level paperdoll or container gump that shows the item's container.

@@ -1,4 +1,5 @@
 #include "datagen/demo.h"
+#include "datagen/desktop_writer.h"
 
 #include "datagen/config_files.h"
 #include "datagen/credits_writer.h"
@@ -196,6 +197,11 @@ bool writeDemoInstall(const std::string& dir, std::string* error)
     if (!demoCredits().write(inDir("credits.dat"), &why)) return fail(error, why);
     // The first tutorial picture ("tutorial/1gen.tga").
     if (!writeDemoTutorial(dir, &why)) return fail(error, why);
+    // The key names the macros are read with, and a few macros.
+    std::string keyNames = keyNamesText(pcKeyNames()), macros = macrosText(sampleMacros());
+    if (!writeFile(inDir("keynames.txt"), std::vector<uint8_t>(keyNames.begin(), keyNames.end())) ||
+        !writeFile(inDir("macros.txt"), std::vector<uint8_t>(macros.begin(), macros.end())))
+        return fail(error, "cannot write the key names and macros");
     // The network keys the demo's test shard shares with the client.
     std::string keys = (std::filesystem::path(dir) / "zqkeys.dat").string();
     if (!writeKeyFile(keys)) return fail(error, "cannot write " + keys);

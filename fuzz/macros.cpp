@@ -1,0 +1,34 @@
+// Fuzz target for the macro files (gump/macros.h): the input up to its first byte 0 is
+// "keynames.txt" and the rest "macros.txt"; what was read is written again with the same key names
+// and must read back to the same macros.
+#include "gump/macros.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const uint8_t* split = static_cast<const uint8_t*>(std::memchr(data, 0, size));
+    size_t keyBytes = split ? static_cast<size_t>(split - data) : 0;
+    KeyNameTable names = ParseKeyNames(std::string(reinterpret_cast<const char*>(data), keyBytes));
+    size_t rest = split ? keyBytes + 1 : 0;
+    std::string text(reinterpret_cast<const char*>(data) + rest, size - rest);
+    std::vector<KeyMacro> macros = ParseMacros(text, names, "fuzz");
+    for (const KeyMacro& m : macros)
+        if (m.actionCount < 0 || m.actionCount > kMacroActions) std::abort();
+    // A header longer than a line holds cannot be read back: only lists of short key names must.
+    for (const KeyMacro& m : macros)
+        if (MacroKeyName(names, m.scanCode >> 16).size() > 300) return 0;
+    std::vector<KeyMacro> again = ParseMacros(WriteMacros(macros, names), names, "fuzz");
+    if (again.size() != macros.size()) std::abort();
+    for (size_t i = 0; i < macros.size(); ++i) {
+        if (MacroKeyName(names, again[i].scanCode >> 16) != MacroKeyName(names, macros[i].scanCode >> 16) ||
+            again[i].actionCount != macros[i].actionCount || again[i].ctrl != macros[i].ctrl)
+            std::abort();
+        for (int k = 0; k < macros[i].actionCount; ++k)
+            if (again[i].actions[k].kind != macros[i].actions[k].kind) std::abort();
+    }
+    return 0;
+}
