@@ -7,6 +7,7 @@
 #include "config/config.h"
 #include "gump/desktop.h"
 #include "gump/gump_manager.h"
+#include "gump/macro_fields.h"
 #include "gump/macros.h"
 #include "window/window_hooks.h"
 #include "world/drag_world.h"
@@ -36,6 +37,7 @@ int depthInPlayer(const CObj* o)
 void wireDesktopAndMacros(Services& s)
 {
     InstallWorldDragLinks();
+    InstallMacroEditorFields();
 
     DesktopLinks& d = desktopLinks();
     d.playerSerial = [] { return CObjectManager::player ? CObjectManager::player->serial : 0u; };

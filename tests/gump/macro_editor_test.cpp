@@ -3,7 +3,10 @@
 // the argument field, the lists' entries, and scrolling.
 #include "gump/button_gump.h"
 #include "gump/gump_manager.h"
+#include "gump/input_control.h"
+#include "gump/list_box.h"
 #include "gump/macro_editor.h"
+#include "gump/macro_fields.h"
 #include "gump/macros.h"
 
 #include "base/report.h"
@@ -33,7 +36,11 @@ protected:
         list = new CMacroListGump(10, 10, 300, 150, 0, kMacroListRows);
         CGumpManager::AddGump(list, parent);
     }
-    void TearDown() override { CGumpManager::shutdown(); }
+    void TearDown() override
+    {
+        CGumpManager::shutdown();
+        macroFieldHooks() = MacroFieldHooks{};
+    }
 
     // The options window's filling: a row per action, then one empty row.
     void fill(const std::vector<MacroAction>& actions)
@@ -146,6 +153,39 @@ TEST_F(MacroEditor, Scrolling)
     CMacroListGump::ScrollUpButton(list);
     EXPECT_EQ(rows[0]->y, 14);
     EXPECT_FALSE(list->upButton->visible) << "back at the top";
+}
+
+// With the real controls the fields are text input controls, and a press on the action field opens
+// its pop-up list under it; releasing on an entry sets the action and rebuilds the row.
+TEST_F(MacroEditor, WithTheRealControlsTheActionListPicksTheAction)
+{
+    InstallMacroEditorFields();
+    fill({{macro::Walk, 5, ""}});
+    CMacroCmdGump* row = list->rows()[0];
+    CInputControlGump* action = dynamic_cast<CInputControlGump*>(row->actionField);
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->number, macro::Walk);
+    ASSERT_NE(dynamic_cast<CInputControlGump*>(row->argumentField), nullptr);
+    EXPECT_EQ(MacroFieldText(row->argumentField), "S (bottomleft)");
+
+    row->OnChildListRequest(action);
+    CListBoxControlGump* box = nullptr;
+    for (CGump* g = CGumpManager::head(); g; g = g->next)
+        if (auto* b = dynamic_cast<CListBoxControlGump*>(g)) box = b;
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->ownerField, action);
+    std::vector<MacroChoice> choices = MacroActionChoices();
+    ASSERT_EQ(box->count, static_cast<int>(choices.size()));
+    int say = -1;
+    for (int i = 0; i < box->count; ++i)
+        if (box->ids[i] == macro::Say) say = i;
+    ASSERT_GE(say, 0);
+    box->selected = say;
+    box->OnLButtonUp(0, 0);  // picks the marked entry and closes
+    EXPECT_EQ(MacroFieldNumber(row->actionField), macro::Say);
+    EXPECT_EQ(row->argumentField, nullptr) << "Say takes a text";
+    ASSERT_NE(dynamic_cast<CInputControlGump*>(row->textField), nullptr);
+    EXPECT_EQ(list->rows().size(), 2u) << "the empty row is still the last";
 }
 
 }  // namespace
