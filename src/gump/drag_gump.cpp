@@ -90,20 +90,8 @@ CDragGump::CDragGump(int32_t gumpArt)
     debugName = kGenericDebugName;
     MouseManager::SetCapture(this);
     MakeFrameTable(this, 1, kTableTag);
-    int w = 0, h = 0;
-    GumpArtGetSize(gumpArt, &w, &h);
-    width = pitch = w;
-    height = h;
-    if (frames && w > 0 && h > 0) {
-        GumpBitmap* p = NewFramePicture(w, h, kFrameTag);
-        frames[0].picture = p;
-        if (p) {
-            std::memset(p->pixels(), 0, static_cast<size_t>(w) * static_cast<size_t>(h) * sizeof(uint16_t));
-            GumpArtDraw(CopySpan, gumpArt, 0, 0, p->pixels(), w, h);
-            to565(p);
-        }
-    }
-    artId = gumpArt;
+    if (frames) useGumpArtPicture(gumpArt);
+    else artId = gumpArt;
     int mx = 0, my = 0;
     mousePosition(mx, my);
     x = mx - width / 2;
@@ -113,24 +101,28 @@ CDragGump::CDragGump(int32_t gumpArt)
     OnMouseDrag(mx - x, my - y);
 }
 
+void CDragGump::useGumpArtPicture(int32_t art)
+{
+    int w = 0, h = 0;
+    GumpArtGetSize(art, &w, &h);
+    width = pitch = w;
+    height = h;
+    GumpBitmap* p = w > 0 && h > 0 ? NewFramePicture(w, h, kFrameTag) : nullptr;
+    frames[0].picture = p;
+    if (p) {
+        std::memset(p->pixels(), 0, static_cast<size_t>(w) * static_cast<size_t>(h) * sizeof(uint16_t));
+        GumpArtDraw(CopySpan, art, 0, 0, p->pixels(), w, h);
+        to565(p);
+    }
+    artId = art;
+}
+
 void CDragGump::makeItemPicture()
 {
     if (!frames) return;
     const int g = item.graphic;
     if (g >= kPieceFirst && g <= kPieceLast) {
-        int32_t art = g - kPieceToGumpArt;
-        int w = 0, h = 0;
-        GumpArtGetSize(art, &w, &h);
-        width = pitch = w;
-        height = h;
-        GumpBitmap* p = w > 0 && h > 0 ? NewFramePicture(w, h, kFrameTag) : nullptr;
-        frames[0].picture = p;
-        if (p) {
-            std::memset(p->pixels(), 0, static_cast<size_t>(w) * static_cast<size_t>(h) * sizeof(uint16_t));
-            GumpArtDraw(CopySpan, art, 0, 0, p->pixels(), w, h);
-            to565(p);
-        }
-        artId = art;
+        useGumpArtPicture(g - kPieceToGumpArt);
         return;
     }
     bool pile = false;

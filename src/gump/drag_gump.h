@@ -117,6 +117,8 @@ public:
 
 private:
     void makeItemPicture();
+    // The picture is gump art `art` at its size (the frame table must exist).
+    void useGumpArtPicture(int32_t art);
     void finish();
     void passRightButton(int x, int y, bool down);
     void refuse();
