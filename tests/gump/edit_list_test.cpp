@@ -212,7 +212,7 @@ TEST_F(EditListTest, DraggingTheListMovesItsWindow)
     int sx = 155, sy = 50;
     list->GumpToScreenCoords(sx, sy);
     press(sx, sy);
-    EXPECT_EQ(capture, list);
+    EXPECT_EQ(capture(), list);
     moveTo(sx + 10, sy + 6);
     update();
     EXPECT_EQ(window->x, 110);
@@ -220,7 +220,7 @@ TEST_F(EditListTest, DraggingTheListMovesItsWindow)
     EXPECT_TRUE(list->clicks.dragging());
     EXPECT_EQ(list->clicks.clicks(), 0) << "a drag is no click";
     release(sx + 10, sy + 6);
-    EXPECT_EQ(capture, nullptr);
+    EXPECT_EQ(capture(), nullptr);
     list->OnRButtonUp(3, 3);
     EXPECT_EQ(window->calls.back(), "rbutton 0,0");
 }

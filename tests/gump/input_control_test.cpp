@@ -441,7 +441,7 @@ TEST_F(InputTest, DisabledFieldsIgnoreKeysAndRightReleasesGoToTheParent)
     EXPECT_EQ(f->caret, 1);
     int sx = 5, sy = 5;
     f->GumpToScreenCoords(sx, sy);
-    rightRelease(sx, sy);
+    rightClick(sx, sy);
     EXPECT_EQ(parent->calls.back(), "rbutton 15,15");
 }
 
