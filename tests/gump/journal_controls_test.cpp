@@ -8,6 +8,8 @@
 #include "gump/thumb_gump.h"
 #include "platform/window.h"
 
+#include <string>
+
 namespace gumptest {
 namespace {
 
@@ -50,6 +52,13 @@ public:
         for (const JournalEntry* p = TextManager::oldest(); p; p = p->newer, ++i)
             if (p == e) return i;
         return -1;
+    }
+    // The open resize outline (names are compared as texts: each file may hold its own copy).
+    static CResizeGump* resizeFrame()
+    {
+        for (CGump* g = CGumpManager::head(); g; g = g->next)
+            if (g->debugName && std::string(g->debugName) == CResizeGump::kDebugName) return static_cast<CResizeGump*>(g);
+        return nullptr;
     }
     // A click on the centre of a child of the window.
     void clickOn(CGump* g)
@@ -164,9 +173,7 @@ TEST_F(JournalControlsTest, TheResizeButtonOpensTheFrameAndTheReleaseResizesTheW
     open(30);
     const int lockY = window->scrollLockButton->y, thumbX = thumb()->x, maxY = thumb()->maxY;
     clickOn(window->resizeButton);
-    CResizeGump* frame = nullptr;
-    for (CGump* g = CGumpManager::head(); g; g = g->next)
-        if (g->debugName == CResizeGump::kDebugName) frame = static_cast<CResizeGump*>(g);
+    CResizeGump* frame = resizeFrame();
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->target, window);
     EXPECT_EQ(frame->minWidth, frame->maxWidth) << "the journal's width is fixed";
@@ -183,7 +190,7 @@ TEST_F(JournalControlsTest, TheResizeButtonOpensTheFrameAndTheReleaseResizesTheW
     EXPECT_EQ(thumb()->x, thumbX);
     EXPECT_EQ(thumb()->maxY, maxY + 100) << "the track grew with the window";
     EXPECT_LE(thumb()->y, thumb()->maxY);
-    for (CGump* g = CGumpManager::head(); g; g = g->next) EXPECT_NE(g->debugName, CResizeGump::kDebugName);
+    EXPECT_EQ(resizeFrame(), nullptr) << "the release deleted the outline";
 }
 
 TEST_F(JournalControlsTest, TheMinimiseButtonMinimisesAndADoubleClickRestores)
