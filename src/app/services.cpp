@@ -10,6 +10,7 @@
 #include "gfx/graphic_manager.h"
 #include "gfx/hue.h"
 #include "gump/control_links.h"
+#include "gump/text_gump.h"
 #include "app/speech.h"
 #include "gump/bark_gump.h"
 #include "gump/gump.h"
@@ -302,6 +303,7 @@ void wireManagers()
     // window's mouse and cursor hooks, and the world reset's hover state.
     installControlLinks(gumpLinks());
     installControlWindowHooks(w);
+    installJournalControls(journalControls());
     appHooks().resetHoverState = MouseManager::ResetHoverState;
     wireGumpsAndWorld();
     wireWalking();

@@ -466,17 +466,17 @@ void CBarkGump::HandleMouseMoveAway()
     Redraw(hue, Rect{0, 0, width, height});
 }
 
-void CBarkGump::OnLButtonDown(int px, int py) { m_clicks.press(px, py, platform::clock().ticks()); }
+void CBarkGump::OnLButtonDown(int px, int py) { m_clicks.press(px, py); }
 
 void CBarkGump::OnMouseUpdate()
 {
-    if (m_clicks.tick(platform::clock().ticks())) OnClick();  // may delete this bark
+    if (m_clicks.tick() == ClickTracker::Event::SingleClick) OnClick();  // may delete this bark
 }
 
 void CBarkGump::OnLButtonUp(int, int)
 {
-    PressTracker::Release r = m_clicks.release();
-    CObj* target = r == PressTracker::Release::Double && BarkOwnerIsMobileOrCorpse(this) ? owner : nullptr;
+    bool doubleClick = m_clicks.release();
+    CObj* target = doubleClick && BarkOwnerIsMobileOrCorpse(this) ? owner : nullptr;
     ReleaseCaptureHandler();
     if (target && barkLinks().activateObject) barkLinks().activateObject(target);  // may delete this bark
 }

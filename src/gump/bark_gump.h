@@ -6,7 +6,7 @@
 #pragma once
 
 #include "base/rect.h"
-#include "gump/press_tracker.h"
+#include "gump/click_tracker.h"
 #include "gump/gump.h"
 
 #include <cstdint>
@@ -144,7 +144,7 @@ protected:
     bool m_highlighted = false;
     const CObj* m_chainKey = nullptr;  // the owner the bark was made for (null: a system bark)
     std::string m_text;
-    PressTracker m_clicks;
+    ClickTracker m_clicks;
 };
 
 class CUnicodeBarkGump : public CBarkGump {

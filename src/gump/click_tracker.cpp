@@ -26,11 +26,13 @@ ClickTracker::Event ClickTracker::press(int x, int y)
     return Event::None;
 }
 
-void ClickTracker::release()
+bool ClickTracker::release()
 {
     m_held = false;
     m_dragging = false;
-    if (m_clicks == 2) m_clicks = 0;
+    if (m_clicks != 2) return false;
+    m_clicks = 0;
+    return true;
 }
 
 ClickTracker::Event ClickTracker::moved(int x, int y)

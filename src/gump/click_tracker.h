@@ -1,8 +1,10 @@
-// ClickTracker: the rule by which windows tell clicks, double clicks and drags apart. A press
-// records an anchor and counts clicks against the double-click time; a move of more than 4 pixels
-// from the anchor while the button is held, or a press still held when that time has passed,
-// becomes a drag; a second press within the time is a double click; a single click takes effect
-// only once the time has passed.
+// ClickTracker: the one rule by which gumps tell clicks, double clicks and drags apart (the mouse
+// manager sends no double-click message). A press records an anchor and counts clicks against the
+// platform's double-click time; a move of more than 4 pixels from the anchor while the button is
+// held, or a press still held when that time has passed, becomes a drag; a second press within the
+// time is a double click; a single click takes effect only once the time has passed. Windows that
+// act on a double click at the release (overhead texts, the journal, text fields) read it from
+// release().
 #pragma once
 
 #include <cstdint>
@@ -21,8 +23,9 @@ public:
     // The button went down at (x, y): DoubleClick when it follows a first press within the
     // double-click time, else None (and this press may become a click or a drag).
     Event press(int x, int y);
-    // The button went up. A drag ends; a double click is over.
-    void release();
+    // The button went up. A drag ends; a double click is over. True when this release ends the
+    // second press of a double click.
+    bool release();
     // The mouse is at (x, y) while the button is held: DragStart once, when it is more than 4
     // pixels from the anchor on either axis.
     Event moved(int x, int y);

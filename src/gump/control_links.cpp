@@ -7,8 +7,13 @@
 #include "gump/gump_manager.h"
 #include "gump/minimize.h"
 #include "gump/mouse.h"
+#include "gump/resize_gump.h"
 #include "gump/simple_gumps.h"
+#include "gump/text_gump.h"
+#include "gump/thumb_gump.h"
 #include "window/window_hooks.h"
+
+#include <algorithm>
 
 ControlLinks& controlLinks()
 {
@@ -58,4 +63,35 @@ void installControlWindowHooks(WindowHooks& h)
 {
     MouseManager::installWindowHooks(h);
     h.openGump = [](int number) { CGumpManager::OpenGump(nullptr, number, nullptr, false); };
+}
+
+void installJournalControls(JournalControls& c)
+{
+    static_assert(int{JournalControls::Push} == int{CButtonGump::kPush} &&
+                  int{JournalControls::Toggle} == int{CButtonGump::kToggle} &&
+                  int{JournalControls::AutoRepeat} == int{CButtonGump::kAutoRepeat});
+    c.createButton = [](int x, int y, CGump* parent, int kind, int startFrame, JournalControls::ButtonCallback callback,
+                        int upArt, int downArt) -> CGump* {
+        return new CButtonGump(x, y, parent, kind, startFrame, callback, upArt, downArt, 0);
+    };
+    c.createThumb = [](int x, int y, int trackEnd, CGump* parent, int art) -> CGump* {
+        return new CThumbGump(x, y, true, trackEnd, parent, art);
+    };
+    c.thumbTrack = [](const CGump* thumb, int& minY, int& maxY) {
+        minY = maxY = 0;
+        if (!thumb || !thumb->IsThumbGump()) return;
+        const auto* t = static_cast<const CThumbGump*>(thumb);
+        minY = t->minY;
+        maxY = t->maxY;
+    };
+    c.moveThumbTrack = [](CGump* thumb, int dx, int dTrackEnd) {
+        if (!thumb || !thumb->IsThumbGump()) return;
+        auto* t = static_cast<CThumbGump*>(thumb);
+        t->x += dx;
+        t->minX += dx;
+        t->maxX += dx;
+        t->maxY = std::max(t->minY, t->maxY + dTrackEnd);
+        t->y = std::clamp(t->y, t->minY, t->maxY);
+    };
+    c.openResizeFrame = OpenResizeFixedWidth220;
 }

@@ -1,6 +1,6 @@
 // The controls' links: what the mouse manager, minimising, the simple gumps and the buttons fill
 // in the gump framework's links and the window's mouse hooks (installControlLinks,
-// installControlWindowHooks); what the text fields and choice lists ask of the front end
+// installControlWindowHooks), the journal window's controls (installJournalControls); what the text fields and choice lists ask of the front end
 // (ControlLinks, which a higher folder fills); and the checks the controls make before they call a
 // gump they only point at (GumpIsLinked, GumpWatch).
 #pragma once
@@ -13,6 +13,7 @@
 
 class CGump;
 struct GumpLinks;
+struct JournalControls;
 struct WindowHooks;
 
 struct ControlLinks {
@@ -45,3 +46,6 @@ void ShowControlSystemText(const char* text);
 void installControlLinks(GumpLinks& links);
 // The mouse messages, the cursor operations and opening gumps by number.
 void installControlWindowHooks(WindowHooks& hooks);
+// The journal window's controls: buttons of art, the scroll thumb and its track, the resize frame
+// (width fixed, height from 220).
+void installJournalControls(JournalControls& controls);

@@ -5,14 +5,12 @@
 #include "gump/list_scroll_parts.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace {
 
 constexpr const char* kPictureTag = "editlist frame0 pBMP";
 constexpr int32_t kUpArrow = 2435, kUpArrowHover = 2436, kDownArrow = 2437, kDownArrowHover = 2438;
 constexpr int32_t kRowArt = 5031;       // one row of the 8-bit list: its height + 1 is a scroll step
-constexpr int kDragThreshold = 4;       // pixels a press may move and still count as a click
 constexpr int kScrollUpBelowY = 8;      // a line that gets the focus above this scrolls the list up
 constexpr size_t kMaxNarrowLine = 1023;
 
@@ -286,36 +284,29 @@ void EditList<Line>::OnLButtonDown(int px, int py)
 {
     dragAnchorX = px;
     dragAnchorY = py;
-    dragging = 0;
     BringToFront(false);
-    clicks.press();
+    clicks.press(px, py);
 }
 
 template <class Line>
 void EditList<Line>::OnMouseDrag(int px, int py)
 {
-    if (!clicks.mouseDown) return;
+    if (!clicks.held()) return;
+    clicks.moved(px, py);  // more than the drag threshold ends a pending click
     int dx = px - dragAnchorX, dy = py - dragAnchorY;
-    if (std::abs(dx) > kDragThreshold || std::abs(dy) > kDragThreshold) {
-        dragging = 1;
-        clicks.clickState = 0;
-    }
     if (parent && (dx != 0 || dy != 0)) parent->MoveBy(dx, dy, true);
 }
 
 template <class Line>
 void EditList<Line>::OnMouseUpdate()
 {
-    clicks.update();
-    if (clicks.longPress) dragging = 1;
+    clicks.tick();  // held past the double-click time: a drag
 }
 
 template <class Line>
 void EditList<Line>::OnLButtonUp(int, int)
 {
     clicks.release();
-    clicks.longPress = 0;
-    dragging = 0;
     ReleaseCaptureHandler();
 }
 

@@ -5,7 +5,7 @@
 // empty is removed, a filled last entry gets a new one after it, and a pressed line is highlighted.
 #pragma once
 
-#include "gump/click_counter.h"
+#include "gump/click_tracker.h"
 #include "gump/gump.h"
 #include "gump/input_control.h"
 #include "gump/unicode_input_control.h"
@@ -63,8 +63,7 @@ public:
     // Fields, in their order (the base art id is the background art).
     CGump* upButton = nullptr;
     CGump* downButton = nullptr;
-    ClickCounter clicks;
-    int32_t dragging = 0;
+    ClickTracker clicks;
     int32_t mobileMode = 0;
     EditListNode* first = nullptr;
     EditListNode* last = nullptr;

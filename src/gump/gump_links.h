@@ -55,9 +55,6 @@ struct GumpLinks {
     // Text input controls: their Redraw (a waiting box that gives the focus back calls it). Empty:
     // nothing.
     GumpCall redrawInputControl;
-    // The journal: the wrapped height in pixels of all its entries and of those above its first shown
-    // line (plus its offset into that line), for its scroll thumb. Empty (or false): no journal.
-    std::function<bool(const CGump* journal, int64_t& above, int64_t& total)> journalTextHeights;
 
     // Buttons: the button state (0 for the normal look, 1 for the minimised one). Empty: 0.
     std::function<int(const CGump* button)> buttonState;

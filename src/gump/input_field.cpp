@@ -605,7 +605,7 @@ void InputField<Text>::OnLButtonDown(int px, int py)
     } else if (kind == kInputList && !disabled && parent) {
         parent->OnChildListRequest(this);
     }
-    clicks.press();
+    clicks.press(px, py);
     dragAnchorX = px;
     dragAnchorY = py;
 }
@@ -613,7 +613,7 @@ void InputField<Text>::OnLButtonDown(int px, int py)
 template <class Text>
 void InputField<Text>::OnMouseUpdate()
 {
-    clicks.update();
+    clicks.tick();
 }
 
 template <class Text>

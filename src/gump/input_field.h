@@ -6,7 +6,7 @@
 
 #include "base/rect.h"
 #include "gfx/text_target.h"
-#include "gump/click_counter.h"
+#include "gump/click_tracker.h"
 #include "gump/gump.h"
 
 #include <cstdint>
@@ -101,7 +101,7 @@ public:
     bool focused() const;
 
     // Fields, in their order (the base art id is the background art).
-    ClickCounter clicks;
+    ClickTracker clicks;
     int32_t editable = 0;            // a click gives the field the keyboard focus
     int32_t password = 0;            // shown as one '*' per character
     int32_t disabled = 0;            // keys and clicks ignored; the disabled art is the background

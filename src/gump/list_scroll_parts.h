@@ -1,8 +1,7 @@
-// The scroll arrows, thumbs and push buttons that the choice lists and edit lists are built of.
-// The lists make and place them only through these three functions; until the button and thumb
-// classes of the controls family join, small private stand-ins behind them (in the .cpp) draw their
-// art, take presses (an auto-repeat arrow fires on the press and, after 5 updates, on every update
-// while the mouse stays on it) and drag along their track.
+// The scroll arrows, thumbs and push buttons that the choice lists and edit lists are built of:
+// CButtonGump and CThumbGump, made and placed through these three functions so that the lists
+// need not know the controls' constructors (an auto-repeat arrow fires on the press and, after 5
+// updates, on every update while the mouse stays on it; the thumb drags along its track).
 #pragma once
 
 #include <cstdint>

@@ -197,7 +197,7 @@ void ChoiceListGump::pressed(int px, int py)
     dragAnchorY = py;
     tickCounter = 1;
     BringToFront(false);
-    clicks.press();
+    clicks.press(px, py);
 }
 
 void ChoiceListGump::OnLButtonUp(int, int)
@@ -208,8 +208,8 @@ void ChoiceListGump::OnLButtonUp(int, int)
 
 void ChoiceListGump::OnMouseUpdate()
 {
-    clicks.update();
-    if (!clicks.mouseDown) return;
+    clicks.tick();
+    if (!clicks.held()) return;
     if (++tickCounter < 2) return;
     tickCounter = 0;
     ChooseAt(dragAnchorX, dragAnchorY);  // may delete the list

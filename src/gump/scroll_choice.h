@@ -6,7 +6,7 @@
 #pragma once
 
 #include "base/rect.h"
-#include "gump/click_counter.h"
+#include "gump/click_tracker.h"
 #include "gump/gump.h"
 
 #include <cstdint>
@@ -65,7 +65,7 @@ public:
     bool IsGameAreaRelative() const override { return true; }
 
     int32_t hoveredEntry = -1;
-    ClickCounter clicks;
+    ClickTracker clicks;
     int32_t firstShown = 0;
     int32_t count = 0;
     int32_t tickCounter = 0;

@@ -6,7 +6,7 @@
 #include "gfx/unicode_font.h"
 #include "gump/gump_manager.h"
 #include "gump/text_manager.h"
-#include "platform/clock.h"
+#include "gump/thumb_gump.h"
 
 #include <algorithm>
 
@@ -172,9 +172,7 @@ void CTextGump::PlaceThumb()
     if (!thumbTrack(minY, maxY)) return;
     int64_t above = 0, total = 0;
     TextPosition(above, total);
-    int64_t y = minY;
-    if (total > 0) y = minY + (static_cast<int64_t>(maxY) - minY + 1) * above / total;
-    thumb->y = static_cast<int>(std::min<int64_t>(y, maxY));
+    thumb->y = ThumbPositionFromHeights(minY, maxY, above, total);
 }
 
 void CTextGump::viewAt(int64_t d)
@@ -264,7 +262,7 @@ void CTextGump::OnLButtonDown(int px, int py)
         trackStep();
         return;
     }
-    m_clicks.press(px, py, platform::clock().ticks());
+    m_clicks.press(px, py);
 }
 
 void CTextGump::OnMouseUpdate()
@@ -273,23 +271,23 @@ void CTextGump::OnMouseUpdate()
         if (++m_tick % 2 == 0) trackStep();
         return;
     }
-    m_clicks.tick(platform::clock().ticks());  // a press held past the double-click time drags
+    m_clicks.tick();  // a press held past the double-click time drags
 }
 
 void CTextGump::OnMouseDrag(int px, int py)
 {
     if (m_trackHeld) return;
     m_clicks.moved(px, py);
-    if (m_clicks.dragging) MoveBy(px - m_clicks.pressX, py - m_clicks.pressY, true);
+    if (m_clicks.dragging()) MoveBy(px - m_clicks.anchorX(), py - m_clicks.anchorY(), true);
 }
 
 void CTextGump::OnLButtonUp(int, int)
 {
     bool wasTrack = m_trackHeld;
     m_trackHeld = false;
-    PressTracker::Release r = wasTrack ? PressTracker::Release::Plain : m_clicks.release();
+    bool doubleClick = !wasTrack && m_clicks.release();
     ReleaseCaptureHandler();
-    if (r == PressTracker::Release::Double && minimized) Restore();
+    if (doubleClick && minimized) Restore();
 }
 
 void CTextGump::trackStep()

@@ -4,7 +4,7 @@
 // callbacks; and JournalControls, the table the window makes its child controls through.
 #pragma once
 
-#include "gump/press_tracker.h"
+#include "gump/click_tracker.h"
 #include "gump/gump.h"
 
 #include <cstdint>
@@ -113,7 +113,7 @@ private:
     void viewAt(int64_t pixels);  // the view `pixels` into the journal from the oldest line
     void trackStep();
 
-    PressTracker m_clicks;
+    ClickTracker m_clicks;
     bool m_trackHeld = false;   // a press in the thumb track repeats while held
     int m_trackY = 0;
     int m_tick = 0;

@@ -3,8 +3,8 @@
 #include "gfx/gump_art.h"
 #include "gfx/spans.h"
 #include "gump/frame_table.h"
-#include "gump/gump_links.h"
 #include "gump/gump_manager.h"
+#include "gump/text_gump.h"
 #include "window/mainwindow.h"
 
 #include <algorithm>
@@ -103,18 +103,18 @@ void CThumbGump::SetPosition(int index, int count)
     else x = at;
 }
 
-void CThumbGump::SetPositionFromHeights(int64_t above, int64_t total)
+int ThumbPositionFromHeights(int lo, int hi, int64_t above, int64_t total)
 {
-    int at = minY;
-    if (total > 0 && above > 0)
-        at = static_cast<int>(std::min<int64_t>(minY + (static_cast<int64_t>(maxY) - minY + 1) * above / total, maxY));
-    y = at;
+    if (total <= 0 || above <= 0 || hi <= lo) return lo;
+    return static_cast<int>(std::min<int64_t>(lo + (static_cast<int64_t>(hi) - lo + 1) * above / total, hi));
 }
+
+void CThumbGump::SetPositionFromHeights(int64_t above, int64_t total) { y = ThumbPositionFromHeights(minY, maxY, above, total); }
 
 void CThumbGump::SetPositionFromText()
 {
-    const GumpLinks& links = gumpLinks();
+    if (!vertical || !parent || !parent->IsTextGump()) return;
     int64_t above = 0, total = 0;
-    if (!vertical || !parent || !links.journalTextHeights || !links.journalTextHeights(parent, above, total)) return;
+    static_cast<const CTextGump*>(parent)->TextPosition(above, total);
     SetPositionFromHeights(above, total);
 }

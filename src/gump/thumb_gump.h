@@ -29,8 +29,9 @@ public:
     // Places the thumb at min + index x (max - min + 1) / count along its track, never beyond the end
     // (a count below 1 places it at the start).
     void SetPosition(int index, int count);
-    // Places a vertical thumb whose parent is the journal by the share of the journal's text above its
-    // first shown line (the start when the journal holds no text).
+    // Places a vertical thumb whose parent is the journal window by the share of the journal's text
+    // above its first shown line (CTextGump::TextPosition; the start when the journal holds no text).
+    // Any other thumb stays where it is.
     void SetPositionFromText();
     // The same from the two heights: above of total pixels.
     void SetPositionFromHeights(int64_t above, int64_t total);
@@ -48,3 +49,7 @@ public:
     uint16_t hoverArt = 0;
     int32_t dragging = 0;
 };
+
+// The place along a track from lo to hi (inclusive) for `above` of `total` pixels: lo + (hi - lo + 1)
+// x above / total, never beyond hi (lo with nothing above or no total).
+int ThumbPositionFromHeights(int lo, int hi, int64_t above, int64_t total);

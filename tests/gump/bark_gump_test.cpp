@@ -7,6 +7,7 @@
 #include "appstate/app.h"
 #include "gfx/graphic_manager.h"
 #include "net/builders.h"
+#include "platform/window.h"
 
 namespace gumptest {
 namespace {
@@ -289,7 +290,7 @@ TEST_F(Bark, AClickOffersTheOwnerToTheTargetAndADoubleClickActivatesIt)
     CBarkGump* b = CBarkGump::Create(mobile, "hi", 0, 3, nullptr, 0);
     b->OnLButtonDown(1, 1);
     b->OnLButtonUp(1, 1);
-    clock.advance(kDoubleClickMs);
+    clock.advance(platform::doubleClickTime());
     b->OnMouseUpdate();
     EXPECT_TRUE(picked.empty()) << "not before the double-click time has passed";
     clock.advance(1);
@@ -301,13 +302,13 @@ TEST_F(Bark, AClickOffersTheOwnerToTheTargetAndADoubleClickActivatesIt)
     b->OnLButtonDown(1, 1);
     b->OnLButtonUp(1, 1);
     EXPECT_EQ(activated, std::vector<CObj*>{mobile});
-    clock.advance(kDoubleClickMs + 1);
+    clock.advance(platform::doubleClickTime() + 1);
     b->OnMouseUpdate();
     EXPECT_EQ(picked.size(), 1u) << "a double click is no single click";
 
     // Held past the double-click time it is a drag: no click.
     b->OnLButtonDown(1, 1);
-    clock.advance(kDoubleClickMs + 1);
+    clock.advance(platform::doubleClickTime() + 1);
     b->OnMouseUpdate();
     b->OnLButtonUp(1, 1);
     EXPECT_EQ(picked.size(), 1u);

@@ -78,7 +78,7 @@ public:
         box->visible = 1;
         CGumpManager::AddGump(box);
         box->ownerField = field;
-        capture = box;
+        MouseManager::SetCapture(box);
         int lx = mouseX, ly = mouseY;
         box->ScreenToGumpCoords(lx, ly);
         box->OnMouseDrag(lx, ly);
@@ -259,10 +259,10 @@ TEST_F(ChoiceTest, TheShardListChoosesAShardOrReturnsToTheMenu)
     platform::window()->setTitle("Orvane Online - Entry 1");
     list = scrollList(3, true, nullptr, 420);
     list->rightButtonCloses = 0;
-    rightRelease(sx, sy);
+    rightClick(sx, sy);
     EXPECT_TRUE(GumpIsLinked(list)) << "without its flag the right button does nothing";
     list->rightButtonCloses = 1;
-    rightRelease(sx, sy);
+    rightClick(sx, sy);
     EXPECT_FALSE(GumpIsLinked(list));
     EXPECT_EQ(calls, std::vector<std::string>{"menu"});
     EXPECT_FALSE(theApp().loginConnecting);
@@ -333,7 +333,7 @@ TEST_F(ChoiceTest, ThePanelHighlightsWhileHoveredAndStaysOpenWhenChosen)
     EXPECT_TRUE(GumpIsLinked(panel));
     CGumpManager::CloseClosableGumps();
     EXPECT_TRUE(GumpIsLinked(panel));
-    rightRelease(sx, sy);
+    rightClick(sx, sy);
     EXPECT_EQ(panel->cancelled, 1);
     owner->calls.clear();
     delete panel;
@@ -380,7 +380,7 @@ TEST_F(ChoiceTest, ReleasingOnARowOfTheListBoxChangesTheFieldReleasingOutsideDoe
     field->GumpToScreenCoords(fx, fy);
     press(fx, fy);
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(capture, box);
+    EXPECT_EQ(capture(), box);
     EXPECT_EQ(box->selected, -1) << "the mouse is still on the field";
     // Over row 1: the row is marked with the shaded bar.
     int rx = box->x + 20, ry = box->y + 5 + 14 + 3;
@@ -406,7 +406,7 @@ TEST_F(ChoiceTest, ReleasingOnARowOfTheListBoxChangesTheFieldReleasingOutsideDoe
     update();
     EXPECT_EQ(box->selected, -1);
     release(box->x + 200, ry);
-    EXPECT_EQ(capture, nullptr);
+    EXPECT_EQ(capture(), nullptr);
     EXPECT_EQ(field->number, 201);
     EXPECT_EQ(owner->calls, (std::vector<std::string>{"focus", "list"}));
 }
@@ -446,7 +446,7 @@ TEST_F(ChoiceTest, TheDropDownPicksOnTheNextPressAndIgnoresTheSameEntry)
     EXPECT_EQ(drop->width, 80) << "the size given";
     EXPECT_EQ(pixel(drop, 0, 0), artColour(kDropFrame));
     release(fx, fy);
-    EXPECT_EQ(capture, drop) << "the release does not pick";
+    EXPECT_EQ(capture(), drop) << "the release does not pick";
     moveTo(325, 340 + 14 + 3);
     update();
     EXPECT_EQ(drop->selected, 1);

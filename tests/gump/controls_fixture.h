@@ -1,6 +1,7 @@
 // The tests of the mouse manager, the controls and the simple gumps: the gump fixture with the
-// mouse manager and the controls wired as the client wires them, mouse messages injected through
-// the headless window's event queue, and a gump that records every mouse call it gets.
+// mouse manager and the controls wired as the client wires them (WithMouseManager, which serves
+// any gump fixture), mouse messages injected through the headless window's event queue, and a gump
+// that records every mouse call it gets.
 #pragma once
 
 #include "gump_fixture.h"
@@ -11,6 +12,7 @@
 #include "gump/minimize.h"
 #include "gump/mouse.h"
 #include "gump/open_gump.h"
+#include "gump/text_gump.h"
 
 #include <string>
 #include <vector>
@@ -57,30 +59,34 @@ public:
     bool keepCapture = false;
 };
 
-class ControlsTest : public GumpTest {
+// The mouse manager and the controls wired as the client wires them over a gump fixture, and mouse
+// messages through the window's event queue and procedure, as the platform delivers them.
+template <class Base>
+class WithMouseManager : public Base {
 public:
     void SetUp() override
     {
-        GumpTest::SetUp();
+        Base::SetUp();
         installControlLinks(gumpLinks());
         installControlWindowHooks(windowHooks());
+        installJournalControls(journalControls());
         MouseManager::startup();
     }
     void TearDown() override
     {
-        GumpTest::TearDown();  // the gumps die first: they still find the capture to release
+        Base::TearDown();  // the gumps die first: they still find the capture to release
         MouseManager::shutdown();
         ClearMinimizedSlots();
         ClearGumpNumbers();
+        journalControls() = JournalControls{};
         theApp().inGame = false;
         appHooks() = AppHooks{};
     }
 
-    // Mouse messages through the window's event queue and procedure, as the platform delivers them.
     void post(platform::EventKind kind, int x, int y)
     {
         platform::postEvent(platform::mouseEvent(kind, x, y, 0));
-        pump();
+        this->pump();
     }
     void moveTo(int x, int y) { post(platform::EventKind::MouseMove, x, y); }
     void press(int x, int y) { post(platform::EventKind::LButtonDown, x, y); }
@@ -97,7 +103,10 @@ public:
     {
         for (int i = 0; i < n; ++i) MouseManager::Update();
     }
+};
 
+class ControlsTest : public WithMouseManager<GumpTest> {
+public:
     template <class... Args>
     static MouseGump* addMouseGump(Args&&... args)
     {

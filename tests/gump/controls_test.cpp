@@ -307,13 +307,8 @@ TEST_F(Controls, SetPositionPlacesTheThumbByIndexAndNeverBeyondTheEnd)
     EXPECT_EQ(thumb->y, 5) << "no text: the start";
     thumb->SetPositionFromHeights(50, 100);
     EXPECT_EQ(thumb->y, 15);
-    gumpLinks().journalTextHeights = [](const CGump*, int64_t& above, int64_t& total) {
-        above = 300;
-        total = 300;
-        return true;
-    };
     thumb->SetPositionFromText();
-    EXPECT_EQ(thumb->y, 25);
+    EXPECT_EQ(thumb->y, 15) << "a thumb outside the journal window stays";
 
     auto* across = new CThumbGump(5, 30, false, 45, window, 110);
     CGumpManager::AddGump(across, window);

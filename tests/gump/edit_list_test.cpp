@@ -6,6 +6,7 @@
 
 #include "gump/edit_list.h"
 #include "net/builders.h"
+#include "platform/window.h"
 
 #include <algorithm>
 #include <cstring>
@@ -53,7 +54,7 @@ public:
         int sx = x, sy = y;
         g->GumpToScreenCoords(sx, sy);
         click(sx, sy);
-        clock.advance(ClickCounter::kDoubleClickMs + 1);
+        clock.advance(platform::doubleClickTime() + 1);
         update();
     }
     void doubleClickOn(CGump* g)
@@ -63,7 +64,7 @@ public:
         click(sx, sy);
         clock.advance(50);
         click(sx, sy);
-        clock.advance(ClickCounter::kDoubleClickMs + 1);
+        clock.advance(platform::doubleClickTime() + 1);
         update();
     }
     void pickMobile(uint32_t serial)
@@ -211,15 +212,15 @@ TEST_F(EditListTest, DraggingTheListMovesItsWindow)
     int sx = 155, sy = 50;
     list->GumpToScreenCoords(sx, sy);
     press(sx, sy);
-    EXPECT_EQ(capture, list);
+    EXPECT_EQ(capture(), list);
     moveTo(sx + 10, sy + 6);
     update();
     EXPECT_EQ(window->x, 110);
     EXPECT_EQ(window->y, 106);
-    EXPECT_EQ(list->dragging, 1);
-    EXPECT_EQ(list->clicks.clickState, 0) << "a drag is no click";
+    EXPECT_TRUE(list->clicks.dragging());
+    EXPECT_EQ(list->clicks.clicks(), 0) << "a drag is no click";
     release(sx + 10, sy + 6);
-    EXPECT_EQ(capture, nullptr);
+    EXPECT_EQ(capture(), nullptr);
     list->OnRButtonUp(3, 3);
     EXPECT_EQ(window->calls.back(), "rbutton 0,0");
 }

@@ -12,6 +12,7 @@
 #include "net/client_sock.h"
 #include "net/key_material.h"
 #include "platform/tcp_socket.h"
+#include "platform/window.h"
 #include "shard/test_shard.h"
 
 #include <algorithm>
@@ -228,7 +229,7 @@ TEST_F(InputTest, ANonEditableListFieldAsksItsParentForItsList)
     EXPECT_EQ(CGumpManager::focusGump(), nullptr) << "a field that is not editable never takes the focus";
     f->disabled = 1;
     parent->calls.clear();
-    clock.advance(ClickCounter::kDoubleClickMs + 1);
+    clock.advance(platform::doubleClickTime() + 1);
     update();
     clickField(f);
     EXPECT_EQ(parent->calls, std::vector<std::string>{"focus"}) << "a disabled list field asks for nothing";
@@ -440,7 +441,7 @@ TEST_F(InputTest, DisabledFieldsIgnoreKeysAndRightReleasesGoToTheParent)
     EXPECT_EQ(f->caret, 1);
     int sx = 5, sy = 5;
     f->GumpToScreenCoords(sx, sy);
-    rightRelease(sx, sy);
+    rightClick(sx, sy);
     EXPECT_EQ(parent->calls.back(), "rbutton 15,15");
 }
 
@@ -573,21 +574,21 @@ TEST_F(MobilePick, PressesFartherApartThanTheDoubleClickTimeAreTwoClicks)
 {
     startPick();
     clickField(field);
-    clock.advance(ClickCounter::kDoubleClickMs + 1);
+    clock.advance(platform::doubleClickTime() + 1);
     update();
     clickField(field);
     EXPECT_TRUE(systemTexts.empty());
     EXPECT_EQ(std::count(parent->calls.begin(), parent->calls.end(), "activate"), 0);
 
-    clock.advance(ClickCounter::kDoubleClickMs + 1);
+    clock.advance(platform::doubleClickTime() + 1);
     update();
     // Held past the double-click time: a long press, which ends the pending click.
     int sx = 2, sy = 2;
     field->GumpToScreenCoords(sx, sy);
     press(sx, sy);
-    clock.advance(ClickCounter::kDoubleClickMs + 1);
+    clock.advance(platform::doubleClickTime() + 1);
     update();
-    EXPECT_EQ(field->clicks.longPress, 1);
+    EXPECT_EQ(field->clicks.dragging(), true);
     release(sx, sy);
     clickField(field);
     EXPECT_EQ(std::count(parent->calls.begin(), parent->calls.end(), "activate"), 0);

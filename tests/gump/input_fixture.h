@@ -1,8 +1,8 @@
 // The text input and list tests: the gump fixture with test fonts (a bitmap font in every slot the
 // controls use and a UTF-16 font), gump art of plain colours for every piece the controls draw, the
-// client's own wiring of keys and characters to the focused gump, a stand-in for the mouse
-// manager's routing (press, update, release as it delivers them) and a parent window that records
-// its notifications.
+// client's own wiring of keys and characters to the focused gump and of the mouse manager (mouse
+// messages through the window's event queue, updates by MouseManager::Update) and a parent window
+// that records its notifications.
 #pragma once
 
 #include "gump_fixture.h"
@@ -13,6 +13,7 @@
 #include "gfx/font_manager.h"
 #include "gfx/hue.h"
 #include "gfx/unicode_font.h"
+#include "gump/mouse.h"
 #include "platform/keys.h"
 
 #include <map>
@@ -111,7 +112,6 @@ public:
 class InputControlsTest : public GumpTest {
 public:
     std::vector<uint8_t> unicodeFont = testUnicodeFont();
-    CGump* capture = nullptr;
 
     void SetUp() override
     {
@@ -120,18 +120,7 @@ public:
         extraFiles["fonts.mul"] = datagen::encodeFontsFile(slots);
         extraFiles["hues.mul"] = datagen::encodeHues(datagen::standardHues());
         wireServices(services());
-        GumpLinks& l = gumpLinks();
-        // The fixture stands in for the mouse manager, which the wiring installed: its position,
-        // capture and release are the fixture's.
-        l.mousePosition = [this](int& x, int& y) {
-            x = mouseX;
-            y = mouseY;
-        };
-        l.setCapture = [this](CGump* g) { capture = g; };
-        l.releaseCaptureIf = [this](CGump* g) {
-            captureReleased.push_back(g);
-            if (capture == g) capture = nullptr;
-        };
+        MouseManager::startup();
     }
     void TearDown() override
     {
@@ -139,7 +128,8 @@ public:
         UnicodeFontsUnload();
         theApp().CancelTarget();
         theApp().targetCallback = nullptr;
-        GumpTest::TearDown();
+        GumpTest::TearDown();  // the gumps die first: they still find the capture to release
+        MouseManager::shutdown();
     }
 
     // Plain-coloured art for every piece the controls draw: the scroll bar (250-257), markers and
@@ -193,53 +183,27 @@ public:
         pump();
     }
 
-    // ---- the mouse, delivered as the mouse manager does (screen coordinates)
-    void moveTo(int x, int y)
+    // ---- the mouse: messages through the window's event queue to the mouse manager (screen
+    // coordinates)
+    void postMouse(platform::EventKind kind, int x, int y)
     {
         mouseX = x;
         mouseY = y;
+        platform::postEvent(platform::mouseEvent(kind, x, y, 0));
+        pump();
     }
-    // A button event at a screen point for the gump that takes it, in that gump's coordinates.
-    template <class Event>
-    static void deliver(CGump* g, int x, int y, Event event)
+    void moveTo(int x, int y) { postMouse(platform::EventKind::MouseMove, x, y); }
+    void press(int x, int y) { postMouse(platform::EventKind::LButtonDown, x, y); }
+    void release(int x, int y) { postMouse(platform::EventKind::LButtonUp, x, y); }
+    void rightClick(int x, int y)
     {
-        if (!g) return;
-        g->ScreenToGumpCoords(x, y);
-        event(g, x, y);
-    }
-    // The gump under the point takes the capture (unless one holds it) and gets the press.
-    void press(int x, int y)
-    {
-        moveTo(x, y);
-        if (!capture) capture = CGumpManager::GetGumpAt(x, y, nullptr, true);
-        deliver(capture, x, y, [](CGump* g, int lx, int ly) { g->OnLButtonDown(lx, ly); });
-    }
-    void release(int x, int y)
-    {
-        moveTo(x, y);
-        deliver(capture, x, y, [](CGump* g, int lx, int ly) { g->OnLButtonUp(lx, ly); });
-    }
-    void rightRelease(int x, int y)
-    {
-        moveTo(x, y);
-        deliver(capture ? capture : CGumpManager::GetGumpAt(x, y, nullptr, false), x, y,
-                [](CGump* g, int lx, int ly) { g->OnRButtonUp(lx, ly); });
+        postMouse(platform::EventKind::RButtonDown, x, y);
+        postMouse(platform::EventKind::RButtonUp, x, y);
     }
     // One mouse update: the capture drags, the gump under the mouse is told (and the one it left),
-    // then the capture's own update.
-    void update()
-    {
-        deliver(capture, mouseX, mouseY, [](CGump* c, int lx, int ly) { c->OnMouseDrag(lx, ly); });
-        CGump* g = CGumpManager::GetGumpAt(mouseX, mouseY, nullptr, false);
-        CGump* before = CGumpManager::mouseonGump();
-        if (before && before != g) before->HandleMouseMoveAway();
-        CGumpManager::setMouseonGump(g);
-        deliver(g, mouseX, mouseY, [](CGump* u, int lx, int ly) {
-            u->HandleMouseMove(lx, ly);
-            u->OnMouseUpdate();
-        });
-        if (capture) capture->OnMouseUpdate();
-    }
+    // every one of them gets its update call.
+    static void update() { MouseManager::Update(); }
+    static CGump* capture() { return MouseManager::capture(); }
     void click(int x, int y)
     {
         press(x, y);

@@ -3,6 +3,8 @@
 // resizing it. The controls are the simplest stand-ins that keep a state and call back.
 #include "text_fixture.h"
 
+#include "platform/window.h"
+
 namespace gumptest {
 namespace {
 
@@ -228,7 +230,7 @@ TEST_F(JournalWindow, IsDraggedByItsBackgroundAndRestoredByADoubleClick)
     window->OnMouseDrag(106, 100);
     EXPECT_EQ(window->x, 6);
     window->OnLButtonUp(106, 100);
-    clock.advance(kDoubleClickMs + 1);
+    clock.advance(platform::doubleClickTime() + 1);
 
     window->minimized = 1;
     window->OnLButtonDown(5, 5);
