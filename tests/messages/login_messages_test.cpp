@@ -585,3 +585,75 @@ TEST_F(WorldEntry, ALogInCompleteThatEndsTheBurstCompletesTheEntry)
 }
 
 }  // namespace
+
+#include "net/builders.h"
+#include "shard/login_road.h"
+#include "shard/world_fill.h"
+
+namespace {
+
+using namespace msgtest;
+
+class LoginRoad : public GameSwitch {};
+
+// The whole road over loopback with the screens stood in for: the shard screen picks the first
+// shard, the character list plays the first character.
+TEST_F(LoginRoad, FromTheAccountLogInToTheFilledWorld)
+{
+    namespace w = datagen::demoworld;
+    CObjectManager::player = new CPlayerMobile(0, 400, 0);
+    tile(shard::demofill::kChest).flags = TileFlag::Container;
+    auto game = std::make_unique<shard::TestShard>(keys);
+    ASSERT_TRUE(game->listen());
+    shard::LoginRoadPlan plan;
+    plan.gamePort = game->port();
+    game->start(shard::gameServerScenario(plan));
+    auto login = std::make_unique<shard::TestShard>(keys);
+    ASSERT_TRUE(login->listen());
+    login->start(shard::loginServerScenario(plan));
+
+    loginScreenLinks().openShardScreen = [&](const std::vector<ShardRow>& r) {
+        rows = r;
+        theApp().shardName = r.at(0).name;
+        PacketStorage<kSelectServerLength> pick;
+        BuildSelectServer(pick, static_cast<uint16_t>(r.at(0).id));
+        sendToCurrentConnection(pick);
+    };
+    loginScreenLinks().showCharacterList = [&] {
+        PacketStorage<kPlayCharacterLength> play;
+        BuildPlayCharacter(play, theApp().characterNames[0].c_str(), "", 0);
+        sendToCurrentConnection(play);
+    };
+    connectLogin(login->port());
+    PacketStorage<kAccountLoginLength> account;
+    BuildAccountLogin(account, "demo", "sesame", 0);
+    sendToCurrentConnection(account);
+
+    ASSERT_TRUE(nettest::pumpNetwork([&] { return theApp().inGame && mobile(shard::demofill::kDog) != nullptr; }))
+        << "login: " << login->failure() << " game: " << game->failure();
+    EXPECT_EQ(CObjectManager::player->serial, plan.playerSerial);
+    EXPECT_EQ(CObjectManager::player->locX, w::kStandX);
+    EXPECT_EQ(CObjectManager::player->walkKeys[0], plan.walkKeys[0]);
+    EXPECT_EQ(connectionSeed(), plan.key);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].name, "Demo Shard");
+    deleteAllConnections();
+    ASSERT_TRUE(login->wait(5000)) << login->failure();
+    ASSERT_TRUE(game->wait(5000)) << game->failure();
+
+    std::vector<shard::Bytes> l = login->received();
+    ASSERT_GE(l.size(), 2u);
+    EXPECT_EQ(l[0][0], 0x80);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&l[0][1])), "demo");
+    EXPECT_EQ(l.back()[0], 0xA0);
+    std::vector<shard::Bytes> g = game->received();
+    ASSERT_GE(g.size(), 3u);
+    EXPECT_EQ(g[0][0], 0x91) << "the game log-in is the first game message";
+    auto play = std::find_if(g.begin(), g.end(), [](const shard::Bytes& m) { return m[0] == 0x5D; });
+    ASSERT_NE(play, g.end());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&(*play)[5])), "Wanderer");
+    EXPECT_EQ(g.back()[0], 0xBD);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&g.back()[3])), "1.26.4a");
+}
+
+}  // namespace
