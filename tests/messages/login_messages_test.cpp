@@ -2,21 +2,30 @@
 // front-end screens recorded: refusals, the shard list and its order, both character lists, the
 // deletion answers, the log-in errors, the world entry and the area change, the walk keys and the
 // help mail; and over a real loopback socket the switch to the game server (the key as the seed,
-// 0x91 first under the game stream, the full server, three failed connects) and the version answers.
+// 0x91 first under the game stream, the full server, three failed connects), the version answers, and
+// the whole road against the test shard, in scenario and in serving mode.
 #include "message_fixture.h"
 
 #include "../net/net_test_util.h"
 
 #include "config/config.h"
+#include "datagen/keyfile_writer.h"
 #include "messages/login_messages.h"
+#include "net/builders.h"
 #include "net/client_sock.h"
 #include "platform/events.h"
 #include "platform/system.h"
 #include "platform/tcp_socket.h"
 #include "shard/login_messages.h"
+#include "shard/login_road.h"
 #include "shard/test_shard.h"
+#include "shard/world_fill.h"
+#include "support/files.h"
+#include "support/process.h"
+#include "support/temp_dir.h"
 #include "support/test_env.h"
 
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -586,18 +595,42 @@ TEST_F(WorldEntry, ALogInCompleteThatEndsTheBurstCompletesTheEntry)
 
 }  // namespace
 
-#include "net/builders.h"
-#include "shard/login_road.h"
-#include "shard/world_fill.h"
-
 namespace {
 
 using namespace msgtest;
 
-class LoginRoad : public GameSwitch {};
+class LoginRoad : public GameSwitch {
+public:
+    // The screens stood in for: the shard screen picks the first shard, the character list plays
+    // the first character. Then the account log-in on a new connection to the login server, and
+    // the network passes until the client stands in the filled world.
+    bool walkTheRoad(uint16_t loginPort)
+    {
+        rows.clear();
+        theApp().inGame = false;
+        theApp().shardChosen = false;
+        loginScreenLinks().openShardScreen = [&](const std::vector<ShardRow>& r) {
+            rows = r;
+            theApp().shardName = r.at(0).name;
+            PacketStorage<kSelectServerLength> pick;
+            BuildSelectServer(pick, static_cast<uint16_t>(r.at(0).id));
+            sendToCurrentConnection(pick);
+        };
+        loginScreenLinks().showCharacterList = [&] {
+            PacketStorage<kPlayCharacterLength> play;
+            BuildPlayCharacter(play, theApp().characterNames[0].c_str(), "", 0);
+            sendToCurrentConnection(play);
+        };
+        auto* sock = new CClientSock();
+        replaceCurrentConnection(sock);
+        if (!nettest::connectNow(*sock, loginPort)) return false;
+        PacketStorage<kAccountLoginLength> account;
+        BuildAccountLogin(account, "demo", "sesame", 0);
+        sendToCurrentConnection(account);
+        return nettest::pumpNetwork([&] { return theApp().inGame && mobile(shard::demofill::kDog) != nullptr; });
+    }
+};
 
-// The whole road over loopback with the screens stood in for: the shard screen picks the first
-// shard, the character list plays the first character.
 TEST_F(LoginRoad, FromTheAccountLogInToTheFilledWorld)
 {
     namespace w = datagen::demoworld;
@@ -612,24 +645,7 @@ TEST_F(LoginRoad, FromTheAccountLogInToTheFilledWorld)
     ASSERT_TRUE(login->listen());
     login->start(shard::loginServerScenario(plan));
 
-    loginScreenLinks().openShardScreen = [&](const std::vector<ShardRow>& r) {
-        rows = r;
-        theApp().shardName = r.at(0).name;
-        PacketStorage<kSelectServerLength> pick;
-        BuildSelectServer(pick, static_cast<uint16_t>(r.at(0).id));
-        sendToCurrentConnection(pick);
-    };
-    loginScreenLinks().showCharacterList = [&] {
-        PacketStorage<kPlayCharacterLength> play;
-        BuildPlayCharacter(play, theApp().characterNames[0].c_str(), "", 0);
-        sendToCurrentConnection(play);
-    };
-    connectLogin(login->port());
-    PacketStorage<kAccountLoginLength> account;
-    BuildAccountLogin(account, "demo", "sesame", 0);
-    sendToCurrentConnection(account);
-
-    ASSERT_TRUE(nettest::pumpNetwork([&] { return theApp().inGame && mobile(shard::demofill::kDog) != nullptr; }))
+    ASSERT_TRUE(walkTheRoad(login->port()))
         << "login: " << login->failure() << " game: " << game->failure();
     EXPECT_EQ(CObjectManager::player->serial, plan.playerSerial);
     EXPECT_EQ(CObjectManager::player->locX, w::kStandX);
@@ -654,6 +670,34 @@ TEST_F(LoginRoad, FromTheAccountLogInToTheFilledWorld)
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&(*play)[5])), "Wanderer");
     EXPECT_EQ(g.back()[0], 0xBD);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&g.back()[3])), "1.26.4a");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LoginRoad, TheServingShardTakesOneLogInAfterAnother)
+{
+    testkit::TempDir dir;
+    ASSERT_TRUE(datagen::writeKeyFile(dir.file("zqkeys.dat"), 31, 64));
+    testkit::ChildProcess shardProcess(
+        {ZQ_TESTSHARD_BINARY, "--data", dir.path(), "--serve", "--port-file", dir.file("port")});
+    ASSERT_TRUE(testkit::waitForFileContaining(dir.file("port"), "\n", 10000));
+    const auto port = static_cast<uint16_t>(std::stoi(testkit::readTextFile(dir.file("port"))));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        CObjectManager::DeleteAllButPlayer();
+        delete CObjectManager::player;
+        CObjectManager::player = new CPlayerMobile(0, 400, 0);
+        ASSERT_TRUE(walkTheRoad(port));
+        EXPECT_EQ(CObjectManager::player->serial, shard::LoginRoadPlan{}.playerSerial);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].name, "Demo Shard");
+        deleteAllConnections();
+    }
+    EXPECT_TRUE(shardProcess.running()) << "the shard serves until it is stopped";
+    shardProcess.signal(SIGTERM);
+    shardProcess.wait(5000);
 }
 
 }  // namespace
