@@ -194,7 +194,7 @@ TEST_F(Login, CountsThatDoNotFitTheMessageChangeNothing)
     shard::Bytes chars = shard::characterList({{"Ann", "pw"}}, {{1, "Town", "Hall"}});
     chars[4 + 300] = 9;  // the start-city count
     shard::Bytes afterDelete = shard::characterListAfterDelete({{"Ann", "pw"}});
-    afterDelete.resize(afterDelete.size() - 10);
+    afterDelete.erase(afterDelete.end() - 10, afterDelete.end());
     afterDelete[1] = static_cast<uint8_t>(afterDelete.size() >> 8);
     afterDelete[2] = static_cast<uint8_t>(afterDelete.size());
     listExists = true;
