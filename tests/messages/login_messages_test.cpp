@@ -701,3 +701,38 @@ TEST_F(LoginRoad, TheServingShardTakesOneLogInAfterAnother)
 }
 
 }  // namespace
+
+namespace {
+
+using namespace msgtest;
+
+// The login server naming itself (its own address and port) as the game server: the connection
+// goes on as the game connection, without a new connect, and 0x91 follows under the game stream.
+TEST_F(GameSwitch, TheSameServerIsTheConnectionsOwnPeer)
+{
+    constexpr uint32_t kKey = 0x0A0B0C0D;
+    shard::TestShard server(keys);
+    ASSERT_TRUE(server.listen());
+    shard::Scenario sc;
+    std::string error;
+    ASSERT_TRUE(shard::parseScenario(
+        "accept\nseed\nlogin\nsend " +
+            hexOf(shard::gameServerAddress(platform::kLoopbackAddress, server.port(), kKey)) +
+            "\ngame\nexpect 0x91\nwait-close\n",
+        sc, error))
+        << error;
+    server.start(sc);
+    connectLogin(server.port());
+    CClientSock* sock = currentConnection();
+    ASSERT_TRUE(nettest::pumpNetwork([&] { return theApp().shardChosen && sock->pendingCount() == 0; }))
+        << server.failure();
+    EXPECT_EQ(currentConnection(), sock) << "no new connection";
+    EXPECT_TRUE(sock->gameStreamFlag());
+    EXPECT_EQ(connectionSeed(), kKey);
+    deleteAllConnections();
+    ASSERT_TRUE(server.wait(5000)) << server.failure();
+    ASSERT_FALSE(server.received().empty());
+    EXPECT_EQ(server.received().back()[0], 0x91);
+}
+
+}  // namespace
