@@ -410,19 +410,17 @@ void HandleFirstCharacterList(const PacketView& message)
         call(L().newCharacterList);
         theApp().characterCount = characters;
         readCharacterSlots(r);
-        call(L().deleteWaitingBox);
         showCharacterChoice();
         autoLogIn();
         return;
     }
 
     // The login server's form: the characters, the servers with their zones and the start cities.
-    const uint8_t* slots = r.bytes(kSlotBytes * CApp::kMaxCharacters);
+    r.bytes(kSlotBytes * CApp::kMaxCharacters);  // the game server sends the characters again
     uint8_t servers = r.u8();
     constexpr uint32_t kServerBytes = 17;
     const uint8_t* serverBytes = r.bytes(kServerBytes * servers);
     if (tooShort(r, "HandleFirstCharacterList")) return;
-    (void)slots;
     SendHardwareProfileWhenChanged();
     SetLoginWindowTitle();
     storeNextLoginKey(key);

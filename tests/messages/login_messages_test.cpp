@@ -736,3 +736,26 @@ TEST_F(GameSwitch, TheSameServerIsTheConnectionsOwnPeer)
 }
 
 }  // namespace
+
+namespace {
+
+using namespace msgtest;
+
+TEST_F(Login, TheFirstFormOnAGameConnectionIsOnlyTheCharacterList)
+{
+    auto* sock = new CClientSock();
+    sock->setGameServerFlag(true);
+    replaceCurrentConnection(sock);
+    theApp().shardChosen = true;
+    receive(shard::firstCharacterList(3, {{"Ann", "a"}, {"Bob", "b"}}, {{1, "Ignored"}}, {{1, "Town", "Hall"}}));
+    EXPECT_TRUE(called("newCharacterList"));
+    EXPECT_EQ(added, (std::vector<std::string>{"0 Ann a", "1 Bob b"}));
+    EXPECT_EQ(theApp().characterCount, 2);
+    EXPECT_TRUE(called("showCharacterList"));
+    EXPECT_FALSE(called("openServerChoice")) << "the servers are skipped";
+    EXPECT_NE(config().NextLoginKey, 3) << "the key is the login server's";
+    replaceCurrentConnection(nullptr);
+    deleteAllConnections();
+}
+
+}  // namespace
