@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-class PacketView;
+struct PacketView;
 
 // The version text that 0x1B, 0xBD and 0xBE send.
 constexpr const char* kClientVersionText = "1.26.4a";
