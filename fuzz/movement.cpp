@@ -4,6 +4,7 @@
 // (a byte's direction and run flag), op 7 runs the walk and path updates a byte's number of times.
 // The world is the map manager's flat land around wherever the server puts the player.
 #include "../testkit/support/flat_world.h"
+#include "messages/login_messages.h"
 #include "messages/movement.h"
 #include "net/packet_manager.h"
 #include "world/objectmanager.h"
@@ -55,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             case 0x22: HandleStepAccepted(view); break;
             case 0x38: HandlePathfind(view); break;
             case 0x97: HandleMovePlayer(view); break;
-            default: HandleWalkKeys(view); break;
+            default: HandleGeneral(view); break;
             }
         } else if (op == 6 && n > 0) {
             Walk::SendStep(body[0] & 7, (body[0] >> 3) & 1, (body[0] & 0x10) == 0);

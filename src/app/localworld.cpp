@@ -5,6 +5,7 @@
 #include "base/report.h"
 #include "config/config.h"
 #include "gfx/graphic_manager.h"
+#include "net/builders.h"
 #include "net/client_sock.h"
 #include "net/packet_manager.h"
 #include "platform/tcp_socket.h"
@@ -35,8 +36,6 @@ void connectWorldServer(int port)
     sock->setGameServerFlag(true);
     sock->setGameStreamFlag(true);
 }
-
-constexpr uint32_t kGameLoginLength = 65;
 }  // namespace
 
 bool EnterLocalWorld(const ClientOptions& options)
@@ -83,10 +82,7 @@ bool ConnectToGameServerDirectly(uint32_t address, uint16_t port, uint32_t key)
     // queued, the game stream right after it, so the log-in is the first message it enciphers.
     sock->setGameServerFlag(true);
     PacketStorage<kGameLoginLength> login;
-    PacketManager::beginPacket(login, 0x91);
-    PacketManager::putLong(login, key);
-    PacketManager::putFixedText(login, config().AcctID.c_str(), 30);
-    PacketManager::putFixedText(login, "", 30);
+    BuildGameLogin(login, key, config().AcctID.c_str(), "");
     sock->SendPacket(login);
     sock->setGameStreamFlag(true);
     return true;

@@ -131,6 +131,7 @@ void verifyAndRemember(const std::string& account, const std::string& password, 
 {
     ClientConfig& c = config();
     CApp::VerifyAccount(account.c_str(), password.c_str(), c.NextLoginKey);
+    theApp().accountPassword = password;
     c.AcctID = account.substr(0, kNameMax);
     saveConfigDirective("AcctID", c.AcctID.c_str());
     if (savePassword) {

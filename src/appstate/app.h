@@ -134,6 +134,10 @@ public:
     };
     std::vector<StartCity> startCities;
     std::vector<std::string> shardNames;
+    // The account password of this log-in, for the game server's log-in; kept in memory only.
+    std::string accountPassword;
+    // The name of the shard chosen on the shard screen (the window title shows it).
+    std::string shardName;
 
     // Speech: the queue of lines waiting for the allowance (see speech.cpp).
     struct QueuedSpeech {

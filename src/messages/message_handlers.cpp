@@ -2,6 +2,7 @@
 
 #include "messages/combat_messages.h"
 #include "messages/data_update_messages.h"
+#include "messages/login_messages.h"
 #include "messages/movement.h"
 #include "messages/notice_messages.h"
 #include "messages/pickup_messages.h"
@@ -17,4 +18,5 @@ void InstallMessageHandlers()
     InstallNoticeHandlers();
     InstallDataUpdateHandlers();
     InstallMovementHandlers();
+    InstallLoginHandlers();
 }

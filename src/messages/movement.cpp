@@ -144,25 +144,6 @@ void HandlePathfind(const PacketView& message)
     Walk::PathfindTo(x, y, z);
 }
 
-void HandleWalkKeys(const PacketView& message)
-{
-    Reader r{message};
-    uint16_t sub = r.word();
-    if (shortMessage(r, "HandleWalkKeys")) return;
-    CPlayerMobile* p = CObjectManager::player;
-    if (sub == 1) {
-        uint32_t keys[kWalkKeySlots];
-        for (uint32_t& k : keys) k = r.dword();
-        if (shortMessage(r, "HandleWalkKeys") || !p) return;
-        for (int i = 0; i < kWalkKeySlots; ++i) p->SetWalkKey(keys[i], i);
-    } else if (sub == 2) {
-        uint32_t key = r.dword();
-        if (shortMessage(r, "HandleWalkKeys") || !p) return;
-        p->AddWalkKey(key);
-    }
-    // Sub-command 3 (the help mail) joins with the messenger's mail views.
-}
-
 void InstallMovementHandlers()
 {
     installPacketHandler(0x20, HandlePlayerUpdate);
@@ -170,7 +151,6 @@ void InstallMovementHandlers()
     installPacketHandler(0x22, HandleStepAccepted);
     installPacketHandler(0x38, HandlePathfind);
     installPacketHandler(0x97, HandleMovePlayer);
-    installPacketHandler(0xBF, HandleWalkKeys);
 }
 
 int DirectionBetween(int32_t x1, int32_t y1, int32_t x2, int32_t y2)

@@ -19,7 +19,6 @@ void HandleStepRejected(const PacketView& message);  // 0x21
 void HandlePlayerUpdate(const PacketView& message);  // 0x20
 void HandleMovePlayer(const PacketView& message);    // 0x97
 void HandlePathfind(const PacketView& message);      // 0x38
-void HandleWalkKeys(const PacketView& message);      // 0xBF, sub-commands 1 and 2
 
 // Puts the handlers above into the dispatch table.
 void InstallMovementHandlers();

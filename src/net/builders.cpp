@@ -149,6 +149,27 @@ void BuildDeleteCharacter(PacketBuffer& b, const char* password, uint32_t slot)
     PM::putLong(b, localAddress());
 }
 
+void BuildGameLogin(PacketBuffer& b, uint32_t key, const char* account, const char* password)
+{
+    PM::beginPacket(b, 0x91);
+    PM::putLong(b, key);
+    PM::putFixedText(b, account, 30);
+    PM::putFixedText(b, password, 30);
+}
+
+void BuildVersion(PacketBuffer& b, const char* version)
+{
+    PM::beginPacket(b, 0xBD);
+    PM::putZeroTerminated(b, version, static_cast<uint32_t>(std::strlen(version)));
+}
+
+void BuildVersionCheckAnswer(PacketBuffer& b, uint32_t value, const char* version)
+{
+    PM::beginPacket(b, 0xBE);
+    PM::putLong(b, value);
+    PM::putZeroTerminated(b, version, static_cast<uint32_t>(std::strlen(version)));
+}
+
 void BuildSelectServer(PacketBuffer& b, uint16_t serverIndex)
 {
     PM::beginPacket(b, 0xA0);

@@ -37,6 +37,7 @@ constexpr uint32_t kPingLength = 2;
 constexpr uint32_t kRenameLength = 35;
 constexpr uint32_t kPickerChoiceLength = 13;
 constexpr uint32_t kAccountLoginLength = 62;
+constexpr uint32_t kGameLoginLength = 65;
 constexpr uint32_t kDeleteCharacterLength = 39;
 constexpr uint32_t kBookHeaderLength = 99;
 constexpr uint32_t kHueChoiceLength = 9;
@@ -106,6 +107,11 @@ void BuildCreateCharacter(PacketBuffer& b, const NewCharacterChoices& choices);
 void BuildLogoutNotice(PacketBuffer& b);
 void BuildPlayCharacter(PacketBuffer& b, const char* name, const char* password, uint32_t slot);
 void BuildAccountLogin(PacketBuffer& b, const char* account, const char* password, uint8_t loginKey);
+// 0x91, the game server's log-in: the key the login server handed out, the account and password.
+void BuildGameLogin(PacketBuffer& b, uint32_t key, const char* account, const char* password);
+// 0xBD: the version text and its terminating zero; 0xBE: the server's value, then the text.
+void BuildVersion(PacketBuffer& b, const char* version);
+void BuildVersionCheckAnswer(PacketBuffer& b, uint32_t value, const char* version);
 void BuildDeleteCharacter(PacketBuffer& b, const char* password, uint32_t slot);
 void BuildSelectServer(PacketBuffer& b, uint16_t serverIndex);
 void BuildHardwareProfile(PacketBuffer& b, const HardwareProfile& profile);

@@ -62,6 +62,8 @@ bool CClientSock::beginConnect(uint32_t address, uint16_t port)
     m_pending = 0;
     m_sealed = 0;
     m_seedSent = 0;
+    m_peerAddress = address;
+    m_peerPort = port;
 
     const NetKeyMaterial* keys = NetKeys::current();
     if (!keys) {

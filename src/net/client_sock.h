@@ -93,6 +93,9 @@ public:
 
     // The local IPv4 address found at construction (host byte order), 0 when unknown.
     uint32_t localAddress() const { return m_localAddress; }
+    // The server of the last Connect (address in host byte order, port); 0 before any.
+    uint32_t peerAddress() const { return m_peerAddress; }
+    uint16_t peerPort() const { return m_peerPort; }
     uint32_t pendingCount() const { return m_pending; }
     int32_t bytesUnderKey() const { return m_bytesUnderKey; }
     bool loginCipherArmed() const { return m_loginArmed; }
@@ -128,6 +131,8 @@ private:
     LoginStreamRegisters m_login;
     bool m_loginArmed = false;
     uint32_t m_localAddress = 0;
+    uint32_t m_peerAddress = 0;
+    uint16_t m_peerPort = 0;
     Phase m_phase = Phase::None;
     ConnectDone m_connectDone;
     uint64_t m_phaseStartMs = 0;  // when the connect, or the seed's send, began

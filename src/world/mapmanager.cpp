@@ -22,6 +22,7 @@ int32_t MapManager::mapX = 0;
 int32_t MapManager::mapY = 0;
 int32_t MapManager::mapZ = 0;
 int32_t MapManager::area = -1;
+MapManager::AreaBounds MapManager::areaBounds;
 int32_t MapManager::windowBlockX = MapManager::kNoWindow;
 int32_t MapManager::windowBlockY = MapManager::kNoWindow;
 int32_t MapManager::loadedBlocks[MapManager::kLoadedBlocks];

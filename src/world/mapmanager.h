@@ -30,6 +30,11 @@ public:
     static int32_t mapZ;
     // The area value given with each absolute position; only remembered.
     static int32_t area;
+    // The bounds of the area the server named at world entry and area change (tiles).
+    struct AreaBounds {
+        int32_t x = 0, y = 0, width = 0, height = 0;
+    };
+    static AreaBounds areaBounds;
     // The statics window's corner in blocks (kNoWindow when none is loaded) and the loaded blocks
     // (block numbers, -1 for a free slot).
     static int32_t windowBlockX;

@@ -1,11 +1,14 @@
 // zq-testshard: the test shard as a command. It listens on 127.0.0.1, writes the port it got
 // (to stdout and, with --port-file, to a file), plays one scenario and exits 0 when every step
-// passed, 1 otherwise, printing the transcript.
+// passed, 1 otherwise, printing the transcript. With --serve it is a login and a game server that
+// play the log-in road into the demo island for one log-in after another until it is stopped.
 #include "datagen/keyfile_writer.h"
+#include "shard/login_road.h"
 #include "shard/test_shard.h"
 #include "shard/world_fill.h"
 
 #include <cstdio>
+#include <thread>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -28,8 +31,50 @@ int usage()
                  "  DIR holds the key file zqkeys.dat (zq-datagen keyfile DIR/zqkeys.dat writes one)\n"
                  "  --world-fill  a game connection without log-in that fills the demo island with items and\n"
                  "                mobiles, then waits up to ten minutes for the client to leave\n"
-                 "                (for zq --world X,Y,Z --world-server PORT)\n");
+                 "                (for zq --world X,Y,Z --world-server PORT)\n"
+                 "       zq-testshard --data DIR --serve [--port N] [--game-port M] [--port-file FILE]\n"
+                 "  --serve       a login server on N and a game server on M (0 or none: free ports) that\n"
+                 "                play the log-in road into the demo island for any number of log-ins, one\n"
+                 "                after another, until the shard is stopped (SIGINT or SIGTERM)\n");
     return 2;
+}
+
+// One side of the serving mode: the scenario again for every client, its failures reported.
+void serveForever(shard::TestShard& server, const shard::Scenario& scenario, const char* side)
+{
+    for (;;) {
+        bool ok = server.run(scenario);
+        std::printf("%s: log-in road %s%s\n", side, ok ? "played" : "stopped: ", ok ? "" : server.failure().c_str());
+        std::fflush(stdout);
+    }
+}
+
+int serve(const datagen::KeyFileValues& keys, unsigned long port, unsigned long gamePort, const std::string& portFile)
+{
+    shard::TestShard login(keys), game(keys);
+    if (!login.listen(static_cast<uint16_t>(port)) || !game.listen(static_cast<uint16_t>(gamePort))) {
+        std::fprintf(stderr, "zq-testshard: cannot listen on ports %lu and %lu\n", port, gamePort);
+        return 1;
+    }
+    shard::LoginRoadPlan plan;
+    plan.gamePort = game.port();
+    plan.closeTimeoutMs = 24u * 3600u * 1000u;  // a player may stay in the world all day
+    shard::Scenario loginSide = shard::loginServerScenario(plan);
+    shard::Scenario gameSide = shard::gameServerScenario(plan);
+    constexpr uint32_t kWaitForPlayerMs = 3600u * 1000u;
+    loginSide.steps.front().timeoutMs = kWaitForPlayerMs;
+    gameSide.steps.front().timeoutMs = kWaitForPlayerMs;
+    std::printf("listening on port %u (login server), game server on port %u\n", login.port(), game.port());
+    std::fflush(stdout);
+    if (!portFile.empty()) {
+        std::string tmp = portFile + ".tmp";
+        std::ofstream(tmp) << login.port() << "\n";
+        std::rename(tmp.c_str(), portFile.c_str());
+    }
+    std::thread gameThread([&] { serveForever(game, gameSide, "game server"); });
+    gameThread.detach();
+    serveForever(login, loginSide, "login server");
+    return 0;
 }
 
 }  // namespace
@@ -37,12 +82,12 @@ int usage()
 int main(int argc, char** argv)
 {
     std::string data, scenarioPath, portFile;
-    unsigned long port = 0;
-    bool worldFill = false;
+    unsigned long port = 0, gamePort = 0;
+    bool worldFill = false, serving = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "--world-fill") {
-            worldFill = true;
+        if (a == "--world-fill" || a == "--serve") {
+            (a == "--serve" ? serving : worldFill) = true;
             continue;
         }
         if (i + 1 >= argc) return usage();
@@ -50,15 +95,19 @@ int main(int argc, char** argv)
         else if (a == "--scenario") scenarioPath = argv[++i];
         else if (a == "--port-file") portFile = argv[++i];
         else if (a == "--port") port = std::strtoul(argv[++i], nullptr, 10);
+        else if (a == "--game-port") gamePort = std::strtoul(argv[++i], nullptr, 10);
         else return usage();
     }
-    if (data.empty() || port > 65535 || (worldFill && !scenarioPath.empty())) return usage();
+    if (data.empty() || port > 65535 || gamePort > 65535 || (worldFill && !scenarioPath.empty()) ||
+        (serving && (worldFill || !scenarioPath.empty())))
+        return usage();
 
     datagen::KeyFileValues keys;
     if (!datagen::readKeyFile(data + "/" + datagen::kKeyFileName, keys)) {
         std::fprintf(stderr, "zq-testshard: no usable key file %s/%s\n", data.c_str(), datagen::kKeyFileName);
         return 1;
     }
+    if (serving) return serve(keys, port, gamePort, portFile);
     std::string text = kDefaultScenario;
     if (!scenarioPath.empty()) {
         std::ifstream in(scenarioPath);

@@ -4,6 +4,7 @@
 #include "../world/walk_fixture.h"
 
 #include "appstate/app_hooks.h"
+#include "messages/login_messages.h"
 #include "messages/movement.h"
 #include "net/message_catalogue.h"
 #include "platform/message_box.h"
@@ -19,6 +20,7 @@ public:
     {
         WalkTest::SetUp();
         InstallMovementHandlers();
+        InstallLoginHandlers();  // 0xBF, the walk keys
     }
     void TearDown() override
     {
@@ -160,7 +162,7 @@ TEST_F(Movement, ShortMessagesAreLoggedAndChangeNothing)
     EXPECT_EQ(player().walkKeys[0], 0u);
     std::string text = log();
     for (const char* h : {"HandleStepRejected", "HandlePlayerUpdate", "HandleStepAccepted", "HandleMovePlayer",
-                          "HandleWalkKeys"})
+                          "HandleGeneral"})
         EXPECT_NE(text.find(std::string(h) + ": message"), std::string::npos) << h;
 }
 
