@@ -15,29 +15,20 @@ namespace {
 
 constexpr size_t kMaxWebAddress = 2048;
 
-// At most n bytes of 8-bit text, up to its first zero.
-std::string textOf(const uint8_t* p, uint32_t n)
-{
-    std::string s;
-    for (uint32_t i = 0; p && i < n && p[i] != 0; ++i) s.push_back(static_cast<char>(p[i]));
-    return s;
-}
-
 void HandleSign(const PacketView& m)
 {
     MessageReader r(m);
     uint32_t serial = r.u32();
     uint16_t art = r.u16();
     uint16_t firstLength = r.u16();
-    std::string first = textOf(r.bytes(firstLength), firstLength);
+    std::string first = r.text(firstLength);
     r.u16();  // not used
     if (!r.ok()) {
         ZQReport::error("sign: its first text (%u bytes) runs past the message of %u bytes; ignored.\n", firstLength,
                         r.length());
         return;
     }
-    uint32_t rest = r.remaining();
-    std::string second = textOf(r.bytes(rest), rest);
+    std::string second = r.textToEnd();
     CObj* owner = serial ? CObjectManager::FindObject(serial) : nullptr;
     if (owner) {
         for (CGump* g = CGumpManager::head(); g; g = g->next)
@@ -69,8 +60,7 @@ void HandleGenericGump(const PacketView& m)
 void HandleWebPage(const PacketView& m)
 {
     MessageReader r(m);
-    uint32_t n = r.remaining();
-    std::string url = textOf(r.bytes(n), n);
+    std::string url = r.textToEnd();
     if (!IsOpenableWebAddress(url)) {
         ZQReport::warning("web page: the server's address is not an http or https address; not opened.\n");
         return;

@@ -32,23 +32,7 @@ constexpr int kKeptSpeechType = 1;
 enum SpeechType { Speech = 0, Broadcast = 1, Emote = 2, Hidden = 5, Label = 6, Replace = 7, Kept = 10 };
 
 // The speaker's name field: at most 29 characters, ending at its first zero.
-std::string readName(MessageReader& r)
-{
-    const uint8_t* p = r.bytes(kNameBytes);
-    std::string name;
-    for (size_t i = 0; p && i < kMaxNameChars && p[i] != 0; ++i) name.push_back(static_cast<char>(p[i]));
-    return name;
-}
-
-// An 8-bit text up to its zero or the message's end.
-std::string readText(MessageReader& r)
-{
-    uint32_t n = r.remaining();
-    const uint8_t* p = r.bytes(n);
-    std::string text;
-    for (uint32_t i = 0; p && i < n && p[i] != 0; ++i) text.push_back(static_cast<char>(p[i]));
-    return text;
-}
+std::string readName(MessageReader& r) { return r.text(kNameBytes, kMaxNameChars); }
 
 // Big-endian UTF-16 up to a zero unit, the message's end (an odd last byte is dropped) or `cap` units.
 std::u16string readUnicodeText(MessageReader& r, uint32_t cap)
@@ -133,17 +117,14 @@ void HandleSpeech(const PacketView& m)
         ZQReport::error("8-bit speech: message of %u bytes is too short; ignored.\n", r.length());
         return;
     }
-    std::string text = readText(r);
+    std::string text = r.textToEnd();
     RouteSpeech(h.serial, h.graphic, h.type, h.hue, h.font, name.c_str(), text.c_str());
 }
 
 // The three letters of a language field (a fourth byte, if any, ends it).
 std::string readLanguage(MessageReader& r)
 {
-    const uint8_t* p = r.bytes(4);
-    std::string code;
-    for (int i = 0; p && i < 3 && p[i] != 0; ++i) code.push_back(static_cast<char>(p[i]));
-    return code;
+    return r.text(4, 3);
 }
 
 void HandleUnicodeSpeech(const PacketView& m)
