@@ -9,6 +9,7 @@
 #include "appstate/app.h"
 #include "gfx/graphic_manager.h"
 #include "gfx/unicode_font.h"
+#include "gump/bark_gump.h"
 #include "gump/gump.h"
 #include "gump/gump_manager.h"
 #include "gump/input_window.h"
@@ -25,6 +26,7 @@
 #include "world/objectmanager.h"
 #include "world/objects.h"
 #include "world/tiledata.h"
+#include "world/world_hooks.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -59,6 +61,11 @@ void setUpOnce()
     static const uint8_t kEmptyFont[4 * 256] = {};
     for (int f = 0; f < kUnicodeFonts; ++f) UnicodeUseFontData(f, UnicodeFontData{kEmptyFont, sizeof kEmptyFont});
     TextManager::startup();
+    // A gone object's overhead texts go, and the windows forget it, as in the client.
+    addObjectGoneObserver([](CObj& o) {
+        CBarkGump::OwnerGone(&o);
+        CGumpManager::ForgetOwner(&o);
+    });
     InstallMessageHandlers();
     // A web page the input asks for is checked and then not opened: no browser starts.
     messageLinks().openWebPage = [](const char*) {};
