@@ -34,7 +34,7 @@ namespace {
 
 using namespace msgtest;
 
-constexpr uint32_t kGuard = 0x00000055, kSignPost = 0x40000070;
+constexpr uint32_t kGuard = 0x00000055;
 
 class Speech : public MessageTest {
 public:
