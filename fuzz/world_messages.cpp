@@ -2,10 +2,20 @@
 // (Huffman-decoded or not, in pieces of any size) and reaches the real handlers of the message
 // catalogue, over a small world made afresh for every input: the player, a chest with coins in it,
 // a mobile wearing a shirt and a bag, a corpse, and coins lifted from the chest (a pick-up waiting
-// for its answer). Afterwards every object is given back; nothing may crash, leak, read freed
-// memory or outside a message.
+// for its answer). Speech reaches the journal and overhead texts (UTF-16 fonts without glyphs),
+// prompts, targets, signs and generic gumps open. Afterwards every window and object is given back
+// and the prompt and target state reset; nothing may crash, leak, read freed memory or outside a
+// message.
+#include "appstate/app.h"
 #include "gfx/graphic_manager.h"
+#include "gfx/unicode_font.h"
+#include "gump/bark_gump.h"
+#include "gump/gump.h"
+#include "gump/gump_manager.h"
+#include "gump/input_window.h"
+#include "gump/text_manager.h"
 #include "messages/message_handlers.h"
+#include "messages/message_links.h"
 #include "net/message_catalogue.h"
 #include "net/receive_path.h"
 #include "receive_stream.h"
@@ -16,6 +26,7 @@
 #include "world/objectmanager.h"
 #include "world/objects.h"
 #include "world/tiledata.h"
+#include "world/world_hooks.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -46,7 +57,18 @@ void setUpOnce()
     DrawMapThingie::Clear();
     HighlightedMobileList::Init();
     CObjectManager::player = new CPlayerMobile(kPlayer, 400, 0);
+    // UTF-16 fonts whose offset tables name no glyph: overhead texts are measured and drawn empty.
+    static const uint8_t kEmptyFont[4 * 256] = {};
+    for (int f = 0; f < kUnicodeFonts; ++f) UnicodeUseFontData(f, UnicodeFontData{kEmptyFont, sizeof kEmptyFont});
+    TextManager::startup();
+    // A gone object's overhead texts go, and the windows forget it, as in the client.
+    addObjectGoneObserver([](CObj& o) {
+        CBarkGump::OwnerGone(&o);
+        CGumpManager::ForgetOwner(&o);
+    });
     InstallMessageHandlers();
+    // A web page the input asks for is checked and then not opened: no browser starts.
+    messageLinks().openWebPage = [](const char*) {};
 }
 
 void buildWorld()
@@ -73,6 +95,13 @@ void buildWorld()
 // Every object but the player goes back, and the player's own contents and worn items with them.
 void tearDownWorld()
 {
+    // Windows first: overhead texts point at their owners.
+    while (CGump* g = CGumpManager::head()) delete g;
+    promptState() = PromptState{};
+    CApp& app = theApp();
+    app.CancelTarget();
+    app.targetCallback = nullptr;
+    app.targetCursorFlag = 0;
     CPlayerMobile* p = CObjectManager::player;
     if (!p->detached) p->RemoveFromWorld();
     for (CDynamicObj*& slot : p->layers)

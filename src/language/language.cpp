@@ -270,6 +270,12 @@ const char* LanguageManager::getDefaultFileExtension()
     return "enu";
 }
 
+const char* LanguageManager::getDefaultLanguageCodeString()
+{
+    const LanguageCode* c = defaultCode();
+    return c ? c->code : "enu";
+}
+
 LanguageSection* LanguageManager::loadSection(const char* fileName, const LanguageCode* language,
                                               const char* sectionName, bool force, bool report, bool thisLanguageOnly)
 {

@@ -79,6 +79,8 @@ public:
 
     static const LanguageCode* getUserLanguage();
     static const char* getUserLanguageCodeString();
+    // The code of the installation's default language ("enu" when none is listed).
+    static const char* getDefaultLanguageCodeString();
     static const char* getLanguageName();
     static int getLanguageId(const char* code = nullptr);
     static const char* getDefaultFileExtension();

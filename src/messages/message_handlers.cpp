@@ -3,10 +3,15 @@
 #include "messages/combat_messages.h"
 #include "messages/data_update_messages.h"
 #include "messages/login_messages.h"
+#include "messages/effect_messages.h"
+#include "messages/environment_messages.h"
+#include "messages/gump_messages.h"
 #include "messages/movement.h"
 #include "messages/notice_messages.h"
 #include "messages/pickup_messages.h"
+#include "messages/speech_messages.h"
 #include "messages/status_messages.h"
+#include "messages/target_messages.h"
 #include "messages/world_object_messages.h"
 
 void InstallMessageHandlers()
@@ -19,4 +24,9 @@ void InstallMessageHandlers()
     InstallDataUpdateHandlers();
     InstallMovementHandlers();
     InstallLoginHandlers();
+    InstallSpeechHandlers();
+    InstallEffectHandlers();
+    InstallEnvironmentHandlers();
+    InstallTargetHandlers();
+    InstallGumpMessageHandlers();
 }

@@ -6,6 +6,7 @@
 #include "net/packet_manager.h"
 
 #include <cstdint>
+#include <string>
 
 class MessageReader {
 public:
@@ -37,6 +38,18 @@ public:
         if (!PacketManager::getBytes(m_message, m_position, p, count)) m_ok = false;
         return p;
     }
+
+    // The next count bytes as 8-bit text up to their first zero (at most maxChars of it); empty and
+    // failed when fewer than count remain.
+    std::string text(uint32_t count, size_t maxChars = SIZE_MAX)
+    {
+        const uint8_t* p = bytes(count);
+        std::string s;
+        for (uint32_t i = 0; p && i < count && s.size() < maxChars && p[i] != 0; ++i) s.push_back(static_cast<char>(p[i]));
+        return s;
+    }
+    // The rest of the body as 8-bit text up to its first zero (or the message's end).
+    std::string textToEnd() { return text(remaining()); }
 
     // False once any read ran past the message.
     bool ok() const { return m_ok; }

@@ -60,10 +60,7 @@ void HandleMobileName(const PacketView& m)
     MessageReader r(m);
     r.u32();  // the serial is not used
     if (!r.ok()) return;
-    uint32_t n = r.remaining() < kMaxName ? r.remaining() : kMaxName;
-    const uint8_t* text = r.bytes(n);
-    std::string name;
-    for (uint32_t i = 0; text && i < n && text[i] != 0; ++i) name.push_back(static_cast<char>(text[i]));
+    std::string name = r.text(r.remaining() < kMaxName ? r.remaining() : kMaxName);
     if (messageLinks().nameAnswer) messageLinks().nameAnswer(name.c_str());
 }
 

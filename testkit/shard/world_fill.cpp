@@ -1,5 +1,7 @@
 #include "shard/world_fill.h"
 
+#include "shard/speech_messages.h"
+
 namespace shard {
 
 namespace {
@@ -71,6 +73,12 @@ Scenario demoWorldScenario(uint32_t closeTimeoutMs)
         sc.steps.push_back(s);
     }
     appendDemoWorldFill(sc);
+    for (Bytes& message : demoWorldGreeting()) {
+        Step s;
+        s.kind = Step::Send;
+        s.bytes = std::move(message);
+        sc.steps.push_back(std::move(s));
+    }
     Step close;
     close.kind = Step::WaitClose;
     close.timeoutMs = closeTimeoutMs;

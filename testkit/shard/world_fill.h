@@ -36,8 +36,8 @@ constexpr uint16_t kChestCoinsAmount = 40, kGroundCoinsAmount = 7, kPackCoinsAmo
 std::vector<Bytes> demoWorldFill();
 // Appends one send step per message of the fill.
 void appendDemoWorldFill(Scenario& scenario);
-// A game connection without log-in: accept, the seed, the game stream, the fill, then the client's
-// close (within closeTimeoutMs).
+// A game connection without log-in: accept, the seed, the game stream, the fill, the greeting of
+// speech_messages.h (8-bit and UTF-16 speech), then the client's close (within closeTimeoutMs).
 Scenario demoWorldScenario(uint32_t closeTimeoutMs);
 
 }  // namespace shard

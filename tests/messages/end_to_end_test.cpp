@@ -190,6 +190,11 @@ TEST(WorldServer, ZqHeadlessShowsTheShardsItemsWhereItPutThem)
     for (int x = 250; x < 460; x += 5)
         for (int y = 0; y < 180; y += 5) walls += colourAt(a, x, y) != colourAt(b, x, y);
     EXPECT_GT(walls, 500) << "the cottage";
+    // The greeting after the fill: the 8-bit system broadcast at the bottom left of the view.
+    int greeting = 0;
+    for (int x = 0; x < 200; ++x)
+        for (int y = 540; y < 558; ++y) greeting += colourAt(a, x, y) != colourAt(b, x, y);
+    EXPECT_GT(greeting, 100) << "the system broadcast";
 }
 
 }  // namespace

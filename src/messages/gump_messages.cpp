@@ -1,0 +1,100 @@
+#include "messages/gump_messages.h"
+
+#include "base/report.h"
+#include "gump/generic_gump.h"
+#include "gump/gump_manager.h"
+#include "gump/simple_gumps.h"
+#include "messages/message_links.h"
+#include "messages/message_reader.h"
+#include "net/message_catalogue.h"
+#include "world/objectmanager.h"
+
+#include <string>
+
+namespace {
+
+constexpr size_t kMaxWebAddress = 2048;
+
+void HandleSign(const PacketView& m)
+{
+    MessageReader r(m);
+    uint32_t serial = r.u32();
+    uint16_t art = r.u16();
+    uint16_t firstLength = r.u16();
+    std::string first = r.text(firstLength);
+    r.u16();  // not used
+    if (!r.ok()) {
+        ZQReport::error("sign: its first text (%u bytes) runs past the message of %u bytes; ignored.\n", firstLength,
+                        r.length());
+        return;
+    }
+    std::string second = r.textToEnd();
+    CObj* owner = serial ? CObjectManager::FindObject(serial) : nullptr;
+    if (owner) {
+        for (CGump* g = CGumpManager::head(); g; g = g->next)
+            if (g->IsSignGump() && g->owner == owner) return;  // this object's sign is open already
+    }
+    // The sign shows its written text: the second one, or the first when that is all it has.
+    const std::string& shown = second.empty() ? first : second;
+    CGumpManager::AddGump(new CSignGump(CSignGump::kOpenX, CSignGump::kOpenY, art, shown.c_str(), owner));
+}
+
+void HandleHuePicker(const PacketView& m)
+{
+    MessageReader r(m);
+    uint32_t serial = r.u32();
+    uint16_t graphic = r.u16();
+    uint16_t second = r.u16();
+    if (!r.ok()) {
+        ZQReport::error("hue picker: message of %u bytes is too short; ignored.\n", r.length());
+        return;
+    }
+    if (messageLinks().openHuePicker) messageLinks().openHuePicker(serial, graphic, second);
+}
+
+void HandleGenericGump(const PacketView& m)
+{
+    if (!OpenGenericGump(m)) ZQReport::error("generic gump: malformed message of %u bytes; ignored.\n", m.length);
+}
+
+void HandleWebPage(const PacketView& m)
+{
+    MessageReader r(m);
+    std::string url = r.textToEnd();
+    if (!IsOpenableWebAddress(url)) {
+        ZQReport::warning("web page: the server's address is not an http or https address; not opened.\n");
+        return;
+    }
+    OpenWebPage(url.c_str());
+}
+
+bool startsWithNoCase(const std::string& s, const char* prefix)
+{
+    size_t i = 0;
+    for (; prefix[i]; ++i) {
+        if (i >= s.size()) return false;
+        char c = s[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != prefix[i]) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool IsOpenableWebAddress(const std::string& url)
+{
+    if (url.size() > kMaxWebAddress) return false;
+    for (char c : url)
+        if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7F) return false;
+    size_t skip = startsWithNoCase(url, "http://") ? 7 : startsWithNoCase(url, "https://") ? 8 : 0;
+    return skip != 0 && url.size() > skip;
+}
+
+void InstallGumpMessageHandlers()
+{
+    installPacketHandler(0x8B, HandleSign);
+    installPacketHandler(0x95, HandleHuePicker);
+    installPacketHandler(0xB0, HandleGenericGump);
+    installPacketHandler(0xA5, HandleWebPage);
+}
