@@ -16,6 +16,7 @@
 #include "gump/text_manager.h"
 #include "messages/message_handlers.h"
 #include "messages/message_links.h"
+#include "net/client_sock.h"
 #include "net/message_catalogue.h"
 #include "net/receive_path.h"
 #include "receive_stream.h"
@@ -137,5 +138,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Sink sink;
     fuzzreceive::feedStream(data, size, sink);
     tearDownWorld();
+    // A game-server switch replaces the connection; the client deletes the replaced ones at its next
+    // network pass, which the fuzzer never runs.
+    deletePreviousConnection();
+    deleteRetiredConnections();
     return 0;
 }
