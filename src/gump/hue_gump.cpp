@@ -145,8 +145,6 @@ void CHueControl::pick(int px, int py)
 {
     selectedColumn = std::clamp((px - marginX) / cellWidth, 0, columns - 1);
     selectedRow = std::clamp((py - marginY) / cellHeight, 0, rows - 1);
-    if (px < marginX) selectedColumn = 0;
-    if (py < marginY) selectedRow = 0;
     selectedValue = valueAt(selectedRow, selectedColumn);
 }
 
