@@ -3,7 +3,8 @@
 // catalogue, over a small world made afresh for every input: the player, a chest with coins in it,
 // a mobile wearing a shirt and a bag, a corpse, and coins lifted from the chest (a pick-up waiting
 // for its answer). Speech reaches the journal and overhead texts (UTF-16 fonts without glyphs),
-// prompts, targets, signs and generic gumps open. Afterwards every window and object is given back
+// prompts, targets, signs, generic gumps and the dye picker open; the weather makes its drops and
+// moves them once. Afterwards every window and object is given back
 // and the prompt and target state reset; nothing may crash, leak, read freed memory or outside a
 // message.
 #include "appstate/app.h"
@@ -12,10 +13,12 @@
 #include "gump/bark_gump.h"
 #include "gump/gump.h"
 #include "gump/gump_manager.h"
+#include "gump/hue_gump.h"
 #include "gump/input_window.h"
 #include "gump/text_manager.h"
 #include "messages/message_handlers.h"
 #include "messages/message_links.h"
+#include "messages/movement.h"
 #include "net/client_sock.h"
 #include "net/message_catalogue.h"
 #include "net/receive_path.h"
@@ -27,6 +30,7 @@
 #include "world/objectmanager.h"
 #include "world/objects.h"
 #include "world/tiledata.h"
+#include "world/weather.h"
 #include "world/world_hooks.h"
 
 #include <cstddef>
@@ -70,6 +74,15 @@ void setUpOnce()
     InstallMessageHandlers();
     // A web page the input asks for is checked and then not opened: no browser starts.
     messageLinks().openWebPage = [](const char*) {};
+    // The weather and the dye picker, as the client wires them.
+    weatherHooks().systemText = [](const char*) {};
+    weatherHooks().playSound = [](int) {};
+    messageLinks().weather = WeatherManager::HandlePacket;
+    movementHooks().clearWeather = WeatherManager::Clear;
+    messageLinks().openHuePicker = [](uint32_t serial, uint16_t echo, uint16_t graphic) {
+        CGumpManager::AddGump(CHueGump::CHueGumpForDye(serial, echo, graphic));
+    };
+    WeatherManager::startup();
 }
 
 void buildWorld()
@@ -137,7 +150,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     buildWorld();
     Sink sink;
     fuzzreceive::feedStream(data, size, sink);
+    WeatherManager::Update();
     tearDownWorld();
+    WeatherManager::Clear();
+    if (WeatherManager::state().count != 0) std::abort();  // a slot outlived its particle
     // A game-server switch replaces the connection; the client deletes the replaced ones at its next
     // network pass, which the fuzzer never runs.
     deletePreviousConnection();

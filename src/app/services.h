@@ -48,6 +48,9 @@ void wireServices(Services& s);
 // The drag gump, the desktop and the macros joined to the world, the window and the frame step
 // (desktop_wiring.cpp; called by wireServices).
 void wireDesktopAndMacros(Services& s);
+// The weather and the hue pickers joined to the messages, the view scroll and the frame step
+// (scene_wiring.cpp; called by wireServices).
+void wireWeatherAndHuePickers(Services& s);
 
 inline void callService(const Services::Call& call)
 {

@@ -47,6 +47,7 @@
 #include "world/objectmanager.h"
 #include "world/pathfind.h"
 #include "world/regions.h"
+#include "world/weather.h"
 
 #include <cstdio>
 #include <memory>
@@ -272,7 +273,7 @@ const StartupStep kStartupSteps[] = {
     {25, "HighlightedMobileList::Init", HighlightedMobileList::Init, nullptr, nullptr},
     {26, "MdoreDanager::startup", MdoreDanager::startup, nullptr, nullptr},
     {27, "RegionManager::startup", RegionManager::startup, nullptr, nullptr},
-    {28, "WeatherManager::startup", nullptr, "WeatherManager::shutdown", nullptr},
+    {28, "WeatherManager::startup", WeatherManager::startup, "WeatherManager::shutdown", WeatherManager::shutdown},
     {29, "LoadAnimData", LoadAnimData, nullptr, nullptr},
     {30, "thelightthingie::startup", thelightthingie::startup, "thelightthingie::shutdown", thelightthingie::shutdown},
     {31, "refuse a second client process", refuseSecondProcess, nullptr, nullptr},

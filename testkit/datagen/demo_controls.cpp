@@ -162,6 +162,8 @@ std::vector<int32_t> demoControlGumpIds()
     for (int k = 0; k <= 8; ++k) ids.push_back(2600 + k);
     for (int k = 0; k <= 8; ++k) ids.push_back(5100 + k);
     for (int32_t id : {1150, 1151, 1152, 1155, 5050, 5051, 2070, 2071, 2072, 2073, 2074, 2075, 2076}) ids.push_back(id);
+    // The hue window, its shade thumb and OK button; the snow flake's art and the art snow needs.
+    for (int32_t id : {2310, 2117, 2118, 2311, 2312, 2313, 6000, 6001}) ids.push_back(id);
     return ids;
 }
 
@@ -189,6 +191,28 @@ Picture demoControlGumpPicture(int32_t id)
     case 2074: return pushButton(40, 20, rgb555(6, 22, 6), rgb555(3, 12, 3), false);
     case 2075: return pushButton(40, 20, rgb555(6, 22, 6), rgb555(3, 12, 3), true);
     case 2076: return pushButton(40, 20, rgb555(10, 28, 10), rgb555(3, 12, 3), false);
+    case 2310: {
+        // The hue window: a panel whose swatch area (34, 34)-(193, 113) the client paints over, a
+        // track for the shade thumb below it and room for the preview at the right.
+        Picture p(262, 170, rgb555(18, 15, 10));
+        for (int x = 0; x < 262; ++x) p.set(x, 0, kBoxDark), p.set(x, 169, kBoxDark);
+        for (int y = 0; y < 170; ++y) p.set(0, y, kBoxDark), p.set(261, y, kBoxDark);
+        p.fillRect(30, 30, 168, 88, kBoxDark);
+        p.fillRect(26, 148, 172, 4, rgb555(8, 6, 4));
+        return p;
+    }
+    case 2117: return pushButton(10, 16, rgb555(20, 20, 24), rgb555(8, 8, 10), false);
+    case 2118: return pushButton(10, 16, rgb555(26, 26, 30), rgb555(8, 8, 10), false);
+    case 2311: return pushButton(40, 22, rgb555(6, 20, 6), rgb555(3, 10, 3), false);
+    case 2312: return pushButton(40, 22, rgb555(6, 20, 6), rgb555(3, 10, 3), true);
+    case 2313: return pushButton(40, 22, rgb555(10, 26, 10), rgb555(3, 10, 3), false);
+    case 6000: {
+        // A snow flake: a white cross on blue corners, the size of a particle.
+        Picture p(3, 3, rgb555(26, 28, 31));
+        p.set(1, 1, rgb555(31, 31, 31));
+        return p;
+    }
+    case 6001: return Picture(3, 3, rgb555(31, 31, 31));
     default: return Picture();
     }
 }

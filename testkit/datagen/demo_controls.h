@@ -1,6 +1,7 @@
 // The demo install's art for the mouse and the controls: the 39 cursor arts (static art 24659-24697,
 // their hot spots marked by a pure green pixel in row 0 and column 0), the gump art of the waiting
-// box, its buttons, the death menu and the yes/no box, and the first tutorial picture
+// box, its buttons, the death menu, the yes/no box, the hue window with its thumb and button, the
+// snow flake, and the first tutorial picture
 // ("tutorial/1gen.tga").
 #pragma once
 

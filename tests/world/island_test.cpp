@@ -106,3 +106,43 @@ TEST(Island, TheInspectorShowsCellsMultisAndTheRenderedFrame)
 }
 
 }  // namespace
+
+namespace {
+
+// The inspector's frame of the island with rain: the same frame as without it but for the drops,
+// each pixel that differs showing one of the two rain colours.
+TEST(Island, TheRenderedFrameWithRainShowsTheDropsOverTheWorld)
+{
+    testkit::TempDir dir("zqrain");
+    std::string demo = testkit::demoInstallDir(), dry = dir.file("dry.png"), wet = dir.file("rain.png");
+    auto render = [&](const std::string& png, bool rain) {
+        std::vector<std::string> args = {"render", "--data", demo, std::to_string(w::kStandX), std::to_string(w::kStandY),
+                                         "0", "--png", png, "--objects", demo + "/demo-world.txt", "--light", "0"};
+        if (rain) args.insert(args.end(), {"--rain", "200"});
+        return inspect(args);
+    };
+    testkit::ProcessResult plain = render(dry, false), rainy = render(wet, true);
+    ASSERT_EQ(plain.exitCode, 0) << plain.err;
+    ASSERT_EQ(rainy.exitCode, 0) << rainy.err;
+    EXPECT_NE(rainy.out.find("rain=70"), std::string::npos) << "a count above 70 is a full table: " << rainy.out;
+    testkit::RgbImage a, b;
+    std::string error;
+    ASSERT_TRUE(testkit::readPng(dry, a, &error)) << error;
+    ASSERT_TRUE(testkit::readPng(wet, b, &error)) << error;
+    ASSERT_EQ(a.width, b.width);
+    int differing = 0, other = 0;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) {
+            uint16_t was = colourAt(a, x, y), now = colourAt(b, x, y);
+            if (was == now) continue;
+            ++differing;
+            other += now != 0x01A5 && now != 0x001E;
+        }
+    // 70 drops of 9 pixels (a few may overlap, lie on pixels of their own colour or off the edge).
+    EXPECT_GT(differing, 70 * 9 / 2);
+    EXPECT_LE(differing, 70 * 9);
+    EXPECT_EQ(other, 0);
+    EXPECT_EQ(inspect({"render", "--data", demo, "1", "2", "3", "--png", wet, "--rain", "0"}).exitCode, 2);
+}
+
+}  // namespace
