@@ -1,0 +1,239 @@
+// The game view end to end: the whole client in this process, standing in the demo island's
+// village and connected straight to the test shard's game server, takes a mouse script through the
+// headless window and the real main loop on the manual clock. A press and release on a coin pile
+// single-clicks it once the double-click time has passed; two quick presses double-click it (and
+// send no single click); under the target cursor the release answers the server's target request at
+// once with the pile; a press on it that moves five pixels picks it up. The shard reads each message
+// in that order over loopback. (Items, not villagers: a villager's idle animation may change the
+// pixels it covers at any time.)
+#include "app/localworld.h"
+#include "app/mainloop.h"
+#include "app/services.h"
+#include "app/winmain.h"
+#include "appstate/app.h"
+#include "base/lifecycle.h"
+#include "base/options.h"
+#include "datagen/demo_world.h"
+#include "datagen/keyfile_writer.h"
+#include "gump/gump_manager.h"
+#include "net/client_sock.h"
+#include "net/message_catalogue.h"
+#include "platform/clock.h"
+#include "platform/input_script.h"
+#include "platform/system.h"
+#include "shard/test_shard.h"
+#include "world/drawmanager.h"
+#include "world/gameview.h"
+#include "world/objectmanager.h"
+#include "world/objects.h"
+
+#include "support/demo_install.h"
+#include "support/files.h"
+#include "support/temp_dir.h"
+#include "support/test_env.h"
+
+#include <chrono>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <poll.h>
+
+namespace {
+
+namespace w = datagen::demoworld;
+
+constexpr uint32_t kCoins = 0x40000201;
+// The manual time after which the server's target request must have been handled: the double
+// click that it answers went out before.
+constexpr uint32_t kTargetDueAfterMs = 3400;
+
+constexpr uint8_t kCounted[] = {0x20, 0x6C, 0xBF};
+PacketHandler g_real[256] = {};
+int g_handled = 0;
+int g_targetRequests = 0;
+void counting(const PacketView& m)
+{
+    ++g_handled;
+    if (m.id() == 0x6C) ++g_targetRequests;
+    if (PacketHandler h = g_real[m.id()]) h(m);
+}
+
+uint32_t be32(const shard::Bytes& m, size_t at)
+{
+    return static_cast<uint32_t>(m[at]) << 24 | static_cast<uint32_t>(m[at + 1]) << 16 |
+           static_cast<uint32_t>(m[at + 2]) << 8 | m[at + 3];
+}
+
+class GameViewEndToEnd : public testing::Test {
+public:
+    platform::ManualClock clock{1'000'000};
+    shard::TestShard* server = nullptr;
+    uint32_t loopStart = 0;
+    bool networkStalled = false;
+
+    void SetUp() override
+    {
+        std::filesystem::create_directories(testkit::configDir());
+        std::string shipped = testkit::readTextFile(testkit::demoInstallDir() + "/zq.cfg");
+        ASSERT_TRUE(testkit::writeTextFile(testkit::configDir() + "/zq.cfg", shipped + "ClientFirstLaunch=no\r\n"));
+        platform::InitOptions init;
+        init.backend = platform::BackendKind::Headless;
+        ASSERT_TRUE(platform::init(init, nullptr));
+        platform::setClock(&clock);
+        g_handled = g_targetRequests = 0;
+    }
+    void TearDown() override
+    {
+        platform::clearInputScript();
+        platform::setClock(nullptr);
+        platform::shutdown();
+    }
+
+    bool networkQuiet() const
+    {
+        CClientSock* sock = currentConnection();
+        bool targetDue = loopStart && clock.ticks() - loopStart >= kTargetDueAfterMs && g_targetRequests == 0;
+        return sock && sock->isConnected() && sock->pendingCount() == 0 && g_handled == server->messagesSent() &&
+               !targetDue;
+    }
+    void networkPass()
+    {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (;;) {
+            pollCurrentConnection();
+            if (networkQuiet() || networkStalled) return;
+            if (std::chrono::steady_clock::now() >= deadline) {
+                networkStalled = true;
+                return;
+            }
+            CClientSock* sock = currentConnection();
+            if (sock && sock->handle() >= 0) {
+                pollfd p{sock->handle(), POLLIN, 0};
+                ::poll(&p, 1, 20);
+            }
+        }
+    }
+
+    // A client point where the picking finds the object: of the points that hit it, the one nearest
+    // the middle of its bounds, so that an idle animation's next frame still covers it.
+    static bool pointOn(const CObj* o, int& sx, int& sy)
+    {
+        const int mx = (o->left + o->right) / 2, my = (o->top + o->bottom) / 2;
+        long best = -1;
+        for (int y = o->top; y < o->bottom; ++y)
+            for (int x = o->left; x < o->right; ++x) {
+                int vx = x - DrawManager::scrollX, vy = y - DrawManager::scrollY;
+                long d = static_cast<long>(x - mx) * (x - mx) + static_cast<long>(y - my) * (y - my);
+                if ((best >= 0 && d >= best) || CObjectManager::GetObjAtScreenLoc(vx, vy) != o) continue;
+                best = d;
+                int ox = 0, oy = 0;
+                CGumpManager::GameViewOffset(ox, oy);
+                sx = vx + ox;
+                sy = vy + oy;
+            }
+        return best >= 0;
+    }
+};
+
+TEST_F(GameViewEndToEnd, ClicksDoubleClicksTargetAndDragReachTheServerInOrder)
+{
+    const std::string demo = testkit::demoInstallDir();
+    datagen::KeyFileValues keys;
+    ASSERT_TRUE(datagen::readKeyFile(demo + "/" + datagen::kKeyFileName, keys));
+    const int X = w::kStandX, Y = w::kStandY;
+
+    testkit::TempDir dir("zqgameview");
+    char objects[128];
+    std::snprintf(objects, sizeof objects, "item 0x%08X 0x%04X %d %d 0\n", kCoins, w::kCoins, X - 1, Y + 1);
+    ASSERT_TRUE(testkit::writeTextFile(dir.file("objects.txt"), objects));
+
+    shard::TestShard shard(keys);
+    server = &shard;
+    ASSERT_TRUE(shard.listen());
+    shard::Scenario scenario;
+    std::string error;
+    char walk[128];
+    std::snprintf(walk, sizeof walk, "walk requests=0 at=%d,%d,0,2 serial=0\n", X, Y);
+    ASSERT_TRUE(shard::parseScenario(std::string("accept\nseed 0x5EED0002\ngame\nignore 0xB6\nexpect 0x91\n") + walk +
+                                         "expect 0x09\nexpect 0x06\n"
+                                         "send 6C 00 00 00 00 2A 00 00 00 00 00 00 00 00 00 00 00 00 00\n"
+                                         "expect 0x6C\nexpect 0x07\nwait-close\n",
+                                     scenario, error))
+        << error;
+    shard.start(scenario);
+
+    ClientOptions options;
+    std::string why;
+    ASSERT_TRUE(parseClientOptions({"--headless", "--data", demo, "--world",
+                                    std::to_string(X) + "," + std::to_string(Y) + ",0", "--world-objects",
+                                    dir.file("objects.txt"), "--game-server",
+                                    "127.0.0.1:" + std::to_string(shard.port()), "--game-key", "0x5EED0002"},
+                                   options, why))
+        << why;
+    setClientOptions(options);
+    services() = Services{};
+    wireServices(services());
+    services().pollConnection = [this] { networkPass(); };
+    for (const StartupStep& step : startupSteps()) {
+        if (step.run) step.run();
+        if (step.shutdown) lifecycle::pushShutdown(step.shutdownName, step.shutdown);
+    }
+    for (uint8_t id : kCounted) {
+        g_real[id] = packetHandler(id);
+        setPacketHandler(id, counting);
+    }
+    ASSERT_TRUE(EnterLocalWorld(options));
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (g_handled < 2 && std::chrono::steady_clock::now() < deadline) networkPass();
+    ASSERT_EQ(g_handled, 2) << shard.failure();
+    ASSERT_NE(CGumpManager::gameView(), nullptr) << "the start-up made the game view";
+
+    CDynamicObj* coins = CObjectManager::FindObject(kCoins);
+    ASSERT_NE(coins, nullptr);
+    int cx = 0, cy = 0;
+    ASSERT_TRUE(pointOn(coins, cx, cy));
+    const int vx = cx, vy = cy;
+    auto at = [](int x, int y) { return " " + std::to_string(x) + " " + std::to_string(y) + "\n"; };
+    std::string script = "500 move" + at(vx, vy) +
+                         // A single click: released at once, sent after the 500 ms double-click time.
+                         "1000 ldown" + at(vx, vy) + "1050 lup" + at(vx, vy) +
+                         // A double click: two presses within the time; no single click goes out.
+                         "3000 ldown" + at(vx, vy) + "3050 lup" + at(vx, vy) + "3100 ldown" + at(vx, vy) +
+                         "3150 lup" + at(vx, vy) +
+                         // Under the target cursor the release picks at once.
+                         "4000 ldown" + at(vx, vy) + "4050 lup" + at(vx, vy) +
+                         // A press on the coins, then a move of five pixels: a drag, which lifts them.
+                         "5100 ldown" + at(cx, cy) + "5200 move" + at(cx + 5, cy) +
+                         "6500 quit\n";
+    ASSERT_TRUE(platform::parseInputScript(script, &error)) << error;
+
+    MainLoop loop(theApp());
+    loop.begin();
+    loopStart = clock.ticks();
+    EXPECT_EQ(loop.run(), 0);
+    EXPECT_FALSE(networkStalled);
+    EXPECT_TRUE(platform::inputScriptFinished());
+    EXPECT_TRUE(CObjectManager::itemHeld) << "the coins were lifted";
+
+    for (const StartupStep& step : afterLoopSteps())
+        if (step.run) step.run();
+    lifecycle::runShutdownHandlers();
+    ASSERT_TRUE(shard.wait(10000)) << shard.failure();
+
+    std::vector<shard::Bytes> sent;
+    for (const shard::Bytes& m : shard.received())
+        if (!m.empty() && (m[0] == 0x09 || m[0] == 0x06 || m[0] == 0x6C || m[0] == 0x07)) sent.push_back(m);
+    ASSERT_EQ(sent.size(), 4u);
+    EXPECT_EQ(sent[0][0], 0x09);
+    EXPECT_EQ(be32(sent[0], 1), kCoins);
+    EXPECT_EQ(sent[1][0], 0x06);
+    EXPECT_EQ(be32(sent[1], 1), kCoins);
+    EXPECT_EQ(sent[2][0], 0x6C);
+    EXPECT_EQ(be32(sent[2], 2), 0x2Au) << "the answer carries the request's id";
+    EXPECT_EQ(be32(sent[2], 7), kCoins) << "and the picked pile";
+    EXPECT_EQ(sent[3][0], 0x07);
+    EXPECT_EQ(be32(sent[3], 1), kCoins);
+    services() = Services{};
+    clearPacketHandlerOverrides();
+}
+
+}  // namespace
