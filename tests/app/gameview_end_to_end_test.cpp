@@ -6,12 +6,13 @@
 // once with the pile; a press on it that moves five pixels picks it up. The shard reads each message
 // in that order over loopback. (Items, not villagers: a villager's idle animation may change the
 // pixels it covers at any time.)
+#include "shard_client_fixture.h"
+
 #include "app/localworld.h"
 #include "app/mainloop.h"
 #include "app/services.h"
 #include "app/winmain.h"
 #include "appstate/app.h"
-#include "base/lifecycle.h"
 #include "base/options.h"
 #include "datagen/demo_world.h"
 #include "datagen/keyfile_writer.h"
@@ -32,10 +33,8 @@
 #include "support/temp_dir.h"
 #include "support/test_env.h"
 
-#include <chrono>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <poll.h>
 
 namespace {
 
@@ -47,15 +46,6 @@ constexpr uint32_t kCoins = 0x40000201;
 constexpr uint32_t kTargetDueAfterMs = 3400;
 
 constexpr uint8_t kCounted[] = {0x20, 0x6C, 0xBF};
-PacketHandler g_real[256] = {};
-int g_handled = 0;
-int g_targetRequests = 0;
-void counting(const PacketView& m)
-{
-    ++g_handled;
-    if (m.id() == 0x6C) ++g_targetRequests;
-    if (PacketHandler h = g_real[m.id()]) h(m);
-}
 
 uint32_t be32(const shard::Bytes& m, size_t at)
 {
@@ -63,54 +53,14 @@ uint32_t be32(const shard::Bytes& m, size_t at)
            static_cast<uint32_t>(m[at + 2]) << 8 | m[at + 3];
 }
 
-class GameViewEndToEnd : public testing::Test {
+class GameViewEndToEnd : public shardclient::ShardClientTest {
 public:
-    platform::ManualClock clock{1'000'000};
-    shard::TestShard* server = nullptr;
     uint32_t loopStart = 0;
-    bool networkStalled = false;
 
-    void SetUp() override
+    // Once the double click is out, the pass waits for the target request that answers it.
+    bool answerPending() const override
     {
-        std::filesystem::create_directories(testkit::configDir());
-        std::string shipped = testkit::readTextFile(testkit::demoInstallDir() + "/zq.cfg");
-        ASSERT_TRUE(testkit::writeTextFile(testkit::configDir() + "/zq.cfg", shipped + "ClientFirstLaunch=no\r\n"));
-        platform::InitOptions init;
-        init.backend = platform::BackendKind::Headless;
-        ASSERT_TRUE(platform::init(init, nullptr));
-        platform::setClock(&clock);
-        g_handled = g_targetRequests = 0;
-    }
-    void TearDown() override
-    {
-        platform::clearInputScript();
-        platform::setClock(nullptr);
-        platform::shutdown();
-    }
-
-    bool networkQuiet() const
-    {
-        CClientSock* sock = currentConnection();
-        bool targetDue = loopStart && clock.ticks() - loopStart >= kTargetDueAfterMs && g_targetRequests == 0;
-        return sock && sock->isConnected() && sock->pendingCount() == 0 && g_handled == server->messagesSent() &&
-               !targetDue;
-    }
-    void networkPass()
-    {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        for (;;) {
-            pollCurrentConnection();
-            if (networkQuiet() || networkStalled) return;
-            if (std::chrono::steady_clock::now() >= deadline) {
-                networkStalled = true;
-                return;
-            }
-            CClientSock* sock = currentConnection();
-            if (sock && sock->handle() >= 0) {
-                pollfd p{sock->handle(), POLLIN, 0};
-                ::poll(&p, 1, 20);
-            }
-        }
+        return loopStart && clock.ticks() - loopStart >= kTargetDueAfterMs && shardclient::g_counts[0x6C] == 0;
     }
 
     // A client point where the picking finds the object: of the points that hit it, the one nearest
@@ -169,22 +119,8 @@ TEST_F(GameViewEndToEnd, ClicksDoubleClicksTargetAndDragReachTheServerInOrder)
                                     "127.0.0.1:" + std::to_string(shard.port()), "--game-key", "0x5EED0002"},
                                    options, why))
         << why;
-    setClientOptions(options);
-    services() = Services{};
-    wireServices(services());
-    services().pollConnection = [this] { networkPass(); };
-    for (const StartupStep& step : startupSteps()) {
-        if (step.run) step.run();
-        if (step.shutdown) lifecycle::pushShutdown(step.shutdownName, step.shutdown);
-    }
-    for (uint8_t id : kCounted) {
-        g_real[id] = packetHandler(id);
-        setPacketHandler(id, counting);
-    }
-    ASSERT_TRUE(EnterLocalWorld(options));
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (g_handled < 2 && std::chrono::steady_clock::now() < deadline) networkPass();
-    ASSERT_EQ(g_handled, 2) << shard.failure();
+    startClient(options, kCounted, 2);
+    if (HasFatalFailure()) return;
     ASSERT_NE(CGumpManager::gameView(), nullptr) << "the start-up made the game view";
 
     CDynamicObj* coins = CObjectManager::FindObject(kCoins);
@@ -214,9 +150,7 @@ TEST_F(GameViewEndToEnd, ClicksDoubleClicksTargetAndDragReachTheServerInOrder)
     EXPECT_TRUE(platform::inputScriptFinished());
     EXPECT_TRUE(CObjectManager::itemHeld) << "the coins were lifted";
 
-    for (const StartupStep& step : afterLoopSteps())
-        if (step.run) step.run();
-    lifecycle::runShutdownHandlers();
+    stopClient();
     ASSERT_TRUE(shard.wait(10000)) << shard.failure();
 
     std::vector<shard::Bytes> sent;
@@ -232,8 +166,6 @@ TEST_F(GameViewEndToEnd, ClicksDoubleClicksTargetAndDragReachTheServerInOrder)
     EXPECT_EQ(be32(sent[2], 7), kCoins) << "and the picked pile";
     EXPECT_EQ(sent[3][0], 0x07);
     EXPECT_EQ(be32(sent[3], 1), kCoins);
-    services() = Services{};
-    clearPacketHandlerOverrides();
 }
 
 }  // namespace
