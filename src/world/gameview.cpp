@@ -7,6 +7,7 @@
 
 #include "appstate/app.h"
 #include "base/report.h"
+#include "base/simplestring.h"
 #include "config/config.h"
 #include "gfx/graphic_manager.h"
 #include "gfx/gump_art.h"
@@ -28,7 +29,6 @@
 #include "world/drag_world.h"
 #include "world/drawitem.h"
 #include "world/drawmanager.h"
-#include "world/landtile.h"
 #include "world/mobdraw.h"
 #include "world/objectmanager.h"
 #include "world/objects.h"
@@ -37,8 +37,7 @@
 #include "world/walk.h"
 #include "world/world_hooks.h"
 
-#include <cstring>
-#include <strings.h>
+#include <vector>
 
 namespace {
 
@@ -48,32 +47,35 @@ GameAreaEdgeGump* g_strips[4] = {};
 
 constexpr uint8_t kStatusRequestHealth = 4;
 
-template <class Build>
-void sendBuilt(uint32_t length, Build build)
+// A request on the current connection (none: nothing is sent).
+void sendRequest(PacketBuffer& message)
 {
-    CClientSock* sock = currentConnection();
-    if (!sock) return;
-    PacketStorage<32> message;
-    (void)length;
-    build(message);
-    sock->SendPacket(message);
+    if (CClientSock* sock = currentConnection()) sock->SendPacket(message);
 }
 
 void sendUse(uint32_t serial)
 {
-    sendBuilt(kUseObjectLength, [serial](PacketBuffer& m) { BuildUseObject(m, serial); });
+    PacketStorage<kUseObjectLength> m;
+    BuildUseObject(m, serial);
+    sendRequest(m);
 }
 void sendAttack(uint32_t serial)
 {
-    sendBuilt(kAttackLength, [serial](PacketBuffer& m) { BuildAttack(m, serial); });
+    PacketStorage<kAttackLength> m;
+    BuildAttack(m, serial);
+    sendRequest(m);
 }
 void sendSingleClick(uint32_t serial)
 {
-    sendBuilt(kSingleClickLength, [serial](PacketBuffer& m) { BuildSingleClick(m, serial); });
+    PacketStorage<kSingleClickLength> m;
+    BuildSingleClick(m, serial);
+    sendRequest(m);
 }
 void sendStatusRequest(uint32_t serial)
 {
-    sendBuilt(kStatusRequestLength, [serial](PacketBuffer& m) { BuildStatusRequest(m, kStatusRequestHealth, serial); });
+    PacketStorage<kStatusRequestLength> m;
+    BuildStatusRequest(m, kStatusRequestHealth, serial);
+    sendRequest(m);
 }
 
 void redraw(const CDrawItem* item)
@@ -120,18 +122,16 @@ void toggleFollowing(CMobile& mobile)
 
 void useCorpsePile(CCorpse& corpse)
 {
-    // Every corpse lying in the same cell at the same spot is opened.
+    // Every corpse lying in the same cell at the same spot is opened. Using one sends and may open
+    // windows, so the serials are gathered first and each is looked up again.
     CDrawItem* head = &corpse;
     while (head->prevDraw) head = head->prevDraw;
-    std::vector<CDynamicObj*> corpses;
+    std::vector<uint32_t> serials;
     for (CDrawItem* p = head; p; p = p->nextDraw) {
         if (!p->IsObject() || !static_cast<CObj*>(p)->IsCorpse()) continue;
         if (p->locX == corpse.locX && p->locY == corpse.locY && p->locZ == corpse.locZ)
-            corpses.push_back(static_cast<CDynamicObj*>(p));
+            serials.push_back(static_cast<CDynamicObj*>(p)->serial);
     }
-    // Use sends and may open windows; the serials are taken first and looked up again.
-    std::vector<uint32_t> serials;
-    for (CDynamicObj* c : corpses) serials.push_back(c->serial);
     for (uint32_t s : serials)
         if (CDynamicObj* c = CObjectManager::FindObject(s)) CObjectManager::UseObject(c);
 }
@@ -433,7 +433,7 @@ void CMapGump::BeginDrag(int px, int py)
             status = gameViewLinks().createStatusGump(*m);
             if (status) CGumpManager::AddGump(status);
         }
-        if (!status || !status->debugName || strcasecmp(status->debugName, "status gump") != 0) return;
+        if (!status || !status->debugName || !equalsNoCase(status->debugName, "status gump")) return;
         status->dragAnchorX = status->width / 2;
         status->dragAnchorY = status->height / 2;
         MouseManager::SetCapture(status);
