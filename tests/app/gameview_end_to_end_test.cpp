@@ -27,12 +27,16 @@
 #include "world/gameview.h"
 #include "world/objectmanager.h"
 #include "world/objects.h"
+#include "world/placement_preview.h"
 
 #include "support/demo_install.h"
 #include "support/files.h"
+#include "support/png_reader.h"
 #include "support/temp_dir.h"
 #include "support/test_env.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -41,11 +45,7 @@ namespace {
 namespace w = datagen::demoworld;
 
 constexpr uint32_t kCoins = 0x40000201;
-// The manual time after which the server's target request must have been handled: the double
-// click that it answers went out before.
-constexpr uint32_t kTargetDueAfterMs = 3400;
-
-constexpr uint8_t kCounted[] = {0x20, 0x6C, 0xBF};
+constexpr uint8_t kCounted[] = {0x20, 0x6C, 0x99, 0xBF};
 
 uint32_t be32(const shard::Bytes& m, size_t at)
 {
@@ -56,11 +56,35 @@ uint32_t be32(const shard::Bytes& m, size_t at)
 class GameViewEndToEnd : public shardclient::ShardClientTest {
 public:
     uint32_t loopStart = 0;
+    // From this time into the loop on, the pass waits for the server's message `dueId` (which
+    // answers a click made before).
+    uint32_t dueAfterMs = 0;
+    uint8_t dueId = 0;
 
-    // Once the double click is out, the pass waits for the target request that answers it.
     bool answerPending() const override
     {
-        return loopStart && clock.ticks() - loopStart >= kTargetDueAfterMs && shardclient::g_counts[0x6C] == 0;
+        return loopStart && dueId && clock.ticks() - loopStart >= dueAfterMs && shardclient::g_counts[dueId] == 0;
+    }
+    void startLoop()
+    {
+        MainLoop loop(theApp());
+        loop.begin();
+        loopStart = clock.ticks();
+        EXPECT_EQ(loop.run(), 0);
+        EXPECT_FALSE(networkStalled);
+        EXPECT_TRUE(platform::inputScriptFinished());
+    }
+    ClientOptions options(const std::string& objects, uint16_t port)
+    {
+        ClientOptions o;
+        std::string why;
+        std::string at = std::to_string(w::kStandX) + "," + std::to_string(w::kStandY) + ",0";
+        EXPECT_TRUE(parseClientOptions({"--headless", "--data", testkit::demoInstallDir(), "--world", at,
+                                        "--world-objects", objects, "--game-server",
+                                        "127.0.0.1:" + std::to_string(port), "--game-key", "0x5EED0002"},
+                                       o, why))
+            << why;
+        return o;
     }
 
     // A client point where the picking finds the object: of the points that hit it, the one nearest
@@ -111,15 +135,7 @@ TEST_F(GameViewEndToEnd, ClicksDoubleClicksTargetAndDragReachTheServerInOrder)
         << error;
     shard.start(scenario);
 
-    ClientOptions options;
-    std::string why;
-    ASSERT_TRUE(parseClientOptions({"--headless", "--data", demo, "--world",
-                                    std::to_string(X) + "," + std::to_string(Y) + ",0", "--world-objects",
-                                    dir.file("objects.txt"), "--game-server",
-                                    "127.0.0.1:" + std::to_string(shard.port()), "--game-key", "0x5EED0002"},
-                                   options, why))
-        << why;
-    startClient(options, kCounted, 2);
+    startClient(options(dir.file("objects.txt"), shard.port()), kCounted, 2);
     if (HasFatalFailure()) return;
     ASSERT_NE(CGumpManager::gameView(), nullptr) << "the start-up made the game view";
 
@@ -142,12 +158,10 @@ TEST_F(GameViewEndToEnd, ClicksDoubleClicksTargetAndDragReachTheServerInOrder)
                          "6500 quit\n";
     ASSERT_TRUE(platform::parseInputScript(script, &error)) << error;
 
-    MainLoop loop(theApp());
-    loop.begin();
-    loopStart = clock.ticks();
-    EXPECT_EQ(loop.run(), 0);
-    EXPECT_FALSE(networkStalled);
-    EXPECT_TRUE(platform::inputScriptFinished());
+    // Once the double click is out, the pass waits for the target request that answers it.
+    dueAfterMs = 3400;
+    dueId = 0x6C;
+    startLoop();
     EXPECT_TRUE(CObjectManager::itemHeld) << "the coins were lifted";
 
     stopClient();
@@ -166,6 +180,81 @@ TEST_F(GameViewEndToEnd, ClicksDoubleClicksTargetAndDragReachTheServerInOrder)
     EXPECT_EQ(be32(sent[2], 7), kCoins) << "and the picked pile";
     EXPECT_EQ(sent[3][0], 0x07);
     EXPECT_EQ(be32(sent[3], 1), kCoins);
+}
+
+// The server asks where to place the hall (0x99): while the target cursor is up the hall shows
+// translucent at the tile under the mouse, in the presented frame; the click answers with that tile
+// and the preview ends, so the frame shows the world as before.
+TEST_F(GameViewEndToEnd, TheHallsPreviewFollowsTheMouseUntilThePlaceIsPicked)
+{
+    datagen::KeyFileValues keys;
+    ASSERT_TRUE(datagen::readKeyFile(testkit::demoInstallDir() + "/" + datagen::kKeyFileName, keys));
+    const int X = w::kStandX, Y = w::kStandY;
+    testkit::TempDir dir("zqpreview");
+    char objects[128];
+    std::snprintf(objects, sizeof objects, "item 0x%08X 0x%04X %d %d 0\n", kCoins, w::kCoins, X - 1, Y + 1);
+    ASSERT_TRUE(testkit::writeTextFile(dir.file("objects.txt"), objects));
+
+    shard::TestShard shard(keys);
+    server = &shard;
+    ASSERT_TRUE(shard.listen());
+    shard::Scenario scenario;
+    std::string error;
+    char walk[128];
+    std::snprintf(walk, sizeof walk, "walk requests=0 at=%d,%d,0,2 serial=0\n", X, Y);
+    // A single click on the coins asks the shard for the placement request of multi 1, kind 1.
+    ASSERT_TRUE(shard::parseScenario(std::string("accept\nseed 0x5EED0002\ngame\nignore 0xB6\nexpect 0x91\n") + walk +
+                                         "expect 0x09\n"
+                                         "send 99 01 00 00 00 2B 00 00 00 00 00 00 00 00 00 00 00 00 00 01 00 00 00 00 "
+                                         "00 00\n"
+                                         "expect 0x6C\nwait-close\n",
+                                     scenario, error))
+        << error;
+    shard.start(scenario);
+    startClient(options(dir.file("objects.txt"), shard.port()), kCounted, 2);
+    if (HasFatalFailure()) return;
+
+    int cx = 0, cy = 0;
+    ASSERT_TRUE(pointOn(CObjectManager::FindObject(kCoins), cx, cy));
+    // Open grass below the village: the hall's place.
+    const int px = 320 - 2 * 22, py = 240 + 7 * 22;
+    auto at = [](int x, int y) { return " " + std::to_string(x) + " " + std::to_string(y) + "\n"; };
+    std::string script = "300 move 40 40\n400 screenshot " + dir.file("before.png") + "\n" +
+                         "1000 click" + at(cx, cy) + "2000 move" + at(px, py) + "2500 screenshot " +
+                         dir.file("preview.png") + "\n" + "3000 click" + at(px, py) + "3400 move 40 40\n" +
+                         "3800 screenshot " + dir.file("after.png") + "\n4000 quit\n";
+    ASSERT_TRUE(platform::parseInputScript(script, &error)) << error;
+    dueAfterMs = 1700;
+    dueId = 0x99;
+    startLoop();
+    EXPECT_FALSE(PlacementPreview::instance().active()) << "the pick ended the preview";
+    stopClient();
+    ASSERT_TRUE(shard.wait(10000)) << shard.failure();
+
+    testkit::RgbImage before, preview, after;
+    ASSERT_TRUE(testkit::readPng(dir.file("before.png"), before, &error)) << error;
+    ASSERT_TRUE(testkit::readPng(dir.file("preview.png"), preview, &error)) << error;
+    ASSERT_TRUE(testkit::readPng(dir.file("after.png"), after, &error)) << error;
+    ASSERT_EQ(before.rgb.size(), preview.rgb.size());
+    // The pixels that changed, apart from the cursor's corner at (40, 40) and the cursor at the tile.
+    auto changed = [&](const testkit::RgbImage& a) {
+        int n = 0;
+        for (int y = 0; y < before.height; ++y)
+            for (int x = 0; x < before.width; ++x) {
+                bool cursor = (x < 100 && y < 100) || (std::abs(x - px) < 50 && std::abs(y - py) < 50);
+                if (!cursor && std::memcmp(a.at(x, y), before.at(x, y), static_cast<size_t>(a.channels)) != 0) ++n;
+            }
+        return n;
+    };
+    EXPECT_GT(changed(preview), 2000) << "the hall shows under the target cursor";
+    EXPECT_EQ(changed(after), 0) << "and is gone once the place is picked";
+
+    std::vector<shard::Bytes> replies;
+    for (const shard::Bytes& m : shard.received())
+        if (!m.empty() && m[0] == 0x6C) replies.push_back(m);
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0][1], 1) << "a place";
+    EXPECT_EQ(be32(replies[0], 2), 0x2Bu);
 }
 
 }  // namespace
