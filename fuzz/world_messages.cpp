@@ -26,6 +26,7 @@
 #include "world/mapmanager.h"
 #include "world/objectmanager.h"
 #include "world/objects.h"
+#include "world/placement_preview.h"
 #include "world/tiledata.h"
 #include "world/world_hooks.h"
 
@@ -70,10 +71,16 @@ void setUpOnce()
     InstallMessageHandlers();
     // A web page the input asks for is checked and then not opened: no browser starts.
     messageLinks().openWebPage = [](const char*) {};
+    // The placement requests load the placement preview's list, as in the client.
+    messageLinks().loadMulti = [](int multi, int x, int y, int z) { PlacementPreview::instance().LoadMulti(multi, x, y, z); };
+    messageLinks().loadObjectList = [](int count, const std::vector<int32_t>& values, int x, int y, int z) {
+        PlacementPreview::instance().LoadObjectList(count, values, x, y, z);
+    };
 }
 
 void buildWorld()
 {
+    PlacementPreview::instance().Clear();
     MapManager::mapX = kX;
     MapManager::mapY = kY;
     CPlayerMobile* p = CObjectManager::player;
