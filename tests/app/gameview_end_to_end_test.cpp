@@ -38,6 +38,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <gtest/gtest.h>
 
 namespace {
@@ -73,6 +74,32 @@ public:
         EXPECT_EQ(loop.run(), 0);
         EXPECT_FALSE(networkStalled);
         EXPECT_TRUE(platform::inputScriptFinished());
+    }
+    std::unique_ptr<shard::TestShard> shard;
+    testkit::TempDir dir{"zqgameview"};
+
+    // The coins beside the player, the shard listening with the walk's placement and then `steps`,
+    // and the client connected to it, standing in the village.
+    void start(const std::string& steps)
+    {
+        datagen::KeyFileValues keys;
+        ASSERT_TRUE(datagen::readKeyFile(testkit::demoInstallDir() + "/" + datagen::kKeyFileName, keys));
+        const int X = w::kStandX, Y = w::kStandY;
+        char objects[128];
+        std::snprintf(objects, sizeof objects, "item 0x%08X 0x%04X %d %d 0\n", kCoins, w::kCoins, X - 1, Y + 1);
+        ASSERT_TRUE(testkit::writeTextFile(dir.file("objects.txt"), objects));
+        shard = std::make_unique<shard::TestShard>(keys);
+        server = shard.get();
+        ASSERT_TRUE(shard->listen());
+        shard::Scenario scenario;
+        std::string error;
+        char walk[128];
+        std::snprintf(walk, sizeof walk, "walk requests=0 at=%d,%d,0,2 serial=0\n", X, Y);
+        ASSERT_TRUE(shard::parseScenario(
+            std::string("accept\nseed 0x5EED0002\ngame\nignore 0xB6\nexpect 0x91\n") + walk + steps, scenario, error))
+            << error;
+        shard->start(scenario);
+        startClient(options(dir.file("objects.txt"), shard->port()), kCounted, 2);
     }
     ClientOptions options(const std::string& objects, uint16_t port)
     {
@@ -110,33 +137,11 @@ public:
 
 TEST_F(GameViewEndToEnd, ClicksDoubleClicksTargetAndDragReachTheServerInOrder)
 {
-    const std::string demo = testkit::demoInstallDir();
-    datagen::KeyFileValues keys;
-    ASSERT_TRUE(datagen::readKeyFile(demo + "/" + datagen::kKeyFileName, keys));
-    const int X = w::kStandX, Y = w::kStandY;
-
-    testkit::TempDir dir("zqgameview");
-    char objects[128];
-    std::snprintf(objects, sizeof objects, "item 0x%08X 0x%04X %d %d 0\n", kCoins, w::kCoins, X - 1, Y + 1);
-    ASSERT_TRUE(testkit::writeTextFile(dir.file("objects.txt"), objects));
-
-    shard::TestShard shard(keys);
-    server = &shard;
-    ASSERT_TRUE(shard.listen());
-    shard::Scenario scenario;
-    std::string error;
-    char walk[128];
-    std::snprintf(walk, sizeof walk, "walk requests=0 at=%d,%d,0,2 serial=0\n", X, Y);
-    ASSERT_TRUE(shard::parseScenario(std::string("accept\nseed 0x5EED0002\ngame\nignore 0xB6\nexpect 0x91\n") + walk +
-                                         "expect 0x09\nexpect 0x06\n"
-                                         "send 6C 00 00 00 00 2A 00 00 00 00 00 00 00 00 00 00 00 00 00\n"
-                                         "expect 0x6C\nexpect 0x07\nwait-close\n",
-                                     scenario, error))
-        << error;
-    shard.start(scenario);
-
-    startClient(options(dir.file("objects.txt"), shard.port()), kCounted, 2);
+    start("expect 0x09\nexpect 0x06\n"
+          "send 6C 00 00 00 00 2A 00 00 00 00 00 00 00 00 00 00 00 00 00\n"
+          "expect 0x6C\nexpect 0x07\nwait-close\n");
     if (HasFatalFailure()) return;
+    std::string error;
     ASSERT_NE(CGumpManager::gameView(), nullptr) << "the start-up made the game view";
 
     CDynamicObj* coins = CObjectManager::FindObject(kCoins);
@@ -165,10 +170,10 @@ TEST_F(GameViewEndToEnd, ClicksDoubleClicksTargetAndDragReachTheServerInOrder)
     EXPECT_TRUE(CObjectManager::itemHeld) << "the coins were lifted";
 
     stopClient();
-    ASSERT_TRUE(shard.wait(10000)) << shard.failure();
+    ASSERT_TRUE(shard->wait(10000)) << shard->failure();
 
     std::vector<shard::Bytes> sent;
-    for (const shard::Bytes& m : shard.received())
+    for (const shard::Bytes& m : shard->received())
         if (!m.empty() && (m[0] == 0x09 || m[0] == 0x06 || m[0] == 0x6C || m[0] == 0x07)) sent.push_back(m);
     ASSERT_EQ(sent.size(), 4u);
     EXPECT_EQ(sent[0][0], 0x09);
@@ -187,32 +192,12 @@ TEST_F(GameViewEndToEnd, ClicksDoubleClicksTargetAndDragReachTheServerInOrder)
 // and the preview ends, so the frame shows the world as before.
 TEST_F(GameViewEndToEnd, TheHallsPreviewFollowsTheMouseUntilThePlaceIsPicked)
 {
-    datagen::KeyFileValues keys;
-    ASSERT_TRUE(datagen::readKeyFile(testkit::demoInstallDir() + "/" + datagen::kKeyFileName, keys));
-    const int X = w::kStandX, Y = w::kStandY;
-    testkit::TempDir dir("zqpreview");
-    char objects[128];
-    std::snprintf(objects, sizeof objects, "item 0x%08X 0x%04X %d %d 0\n", kCoins, w::kCoins, X - 1, Y + 1);
-    ASSERT_TRUE(testkit::writeTextFile(dir.file("objects.txt"), objects));
-
-    shard::TestShard shard(keys);
-    server = &shard;
-    ASSERT_TRUE(shard.listen());
-    shard::Scenario scenario;
-    std::string error;
-    char walk[128];
-    std::snprintf(walk, sizeof walk, "walk requests=0 at=%d,%d,0,2 serial=0\n", X, Y);
     // A single click on the coins asks the shard for the placement request of multi 1, kind 1.
-    ASSERT_TRUE(shard::parseScenario(std::string("accept\nseed 0x5EED0002\ngame\nignore 0xB6\nexpect 0x91\n") + walk +
-                                         "expect 0x09\n"
-                                         "send 99 01 00 00 00 2B 00 00 00 00 00 00 00 00 00 00 00 00 00 01 00 00 00 00 "
-                                         "00 00\n"
-                                         "expect 0x6C\nwait-close\n",
-                                     scenario, error))
-        << error;
-    shard.start(scenario);
-    startClient(options(dir.file("objects.txt"), shard.port()), kCounted, 2);
+    start("expect 0x09\n"
+          "send 99 01 00 00 00 2B 00 00 00 00 00 00 00 00 00 00 00 00 00 01 00 00 00 00 00 00\n"
+          "expect 0x6C\nwait-close\n");
     if (HasFatalFailure()) return;
+    std::string error;
 
     int cx = 0, cy = 0;
     ASSERT_TRUE(pointOn(CObjectManager::FindObject(kCoins), cx, cy));
@@ -229,7 +214,7 @@ TEST_F(GameViewEndToEnd, TheHallsPreviewFollowsTheMouseUntilThePlaceIsPicked)
     startLoop();
     EXPECT_FALSE(PlacementPreview::instance().active()) << "the pick ended the preview";
     stopClient();
-    ASSERT_TRUE(shard.wait(10000)) << shard.failure();
+    ASSERT_TRUE(shard->wait(10000)) << shard->failure();
 
     testkit::RgbImage before, preview, after;
     ASSERT_TRUE(testkit::readPng(dir.file("before.png"), before, &error)) << error;
@@ -250,7 +235,7 @@ TEST_F(GameViewEndToEnd, TheHallsPreviewFollowsTheMouseUntilThePlaceIsPicked)
     EXPECT_EQ(changed(after), 0) << "and is gone once the place is picked";
 
     std::vector<shard::Bytes> replies;
-    for (const shard::Bytes& m : shard.received())
+    for (const shard::Bytes& m : shard->received())
         if (!m.empty() && m[0] == 0x6C) replies.push_back(m);
     ASSERT_EQ(replies.size(), 1u);
     EXPECT_EQ(replies[0][1], 1) << "a place";
