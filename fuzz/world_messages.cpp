@@ -29,6 +29,7 @@
 #include "world/mapmanager.h"
 #include "world/objectmanager.h"
 #include "world/objects.h"
+#include "world/placement_preview.h"
 #include "world/tiledata.h"
 #include "world/weather.h"
 #include "world/world_hooks.h"
@@ -83,10 +84,16 @@ void setUpOnce()
         CGumpManager::AddGump(CHueGump::CHueGumpForDye(serial, echo, graphic));
     };
     WeatherManager::startup();
+    // The placement requests load the placement preview's list, as in the client.
+    messageLinks().loadMulti = [](int multi, int x, int y, int z) { PlacementPreview::instance().LoadMulti(multi, x, y, z); };
+    messageLinks().loadObjectList = [](int count, const std::vector<int32_t>& values, int x, int y, int z) {
+        PlacementPreview::instance().LoadObjectList(count, values, x, y, z);
+    };
 }
 
 void buildWorld()
 {
+    PlacementPreview::instance().Clear();
     MapManager::mapX = kX;
     MapManager::mapY = kY;
     CPlayerMobile* p = CObjectManager::player;

@@ -21,6 +21,7 @@
 #include "gump/mouse.h"
 #include "gump/tooltip_gump.h"
 #include "language/translation_server.h"
+#include "messages/message_links.h"
 #include "messages/movement.h"
 #include "movie/intro_movie.h"
 #include "net/builders.h"
@@ -29,10 +30,12 @@
 #include "window/window_hooks.h"
 #include "world/drawitem.h"
 #include "world/drawmanager.h"
+#include "world/gameview.h"
 #include "world/mapmanager.h"
 #include "world/objectmanager.h"
 #include "world/objects.h"
 #include "world/pathfind.h"
+#include "world/placement_preview.h"
 #include "world/player.h"
 #include "world/transcircle.h"
 #include "world/walk.h"
@@ -171,16 +174,17 @@ void wireOverheadTexts()
     b.ownerReleasingTexts = [] { return CObj::deletingTexts; };
     b.serialOf = [](const CObj* o) { return o->IsDynamic() ? static_cast<const CDynamicObj*>(o)->serial : 0u; };
     b.findObject = [](uint32_t serial) -> CObj* { return CObjectManager::FindObject(serial); };
-    b.targetPick = [](const CObj* o, TargetPick& pick) {
-        if (!o->IsDynamic()) return false;
-        pick.kind = o->IsPlayer() ? TargetPick::Player : TargetPick::WorldObject;
-        pick.serial = static_cast<const CDynamicObj*>(o)->serial;
-        pick.x = o->locX;
-        pick.y = o->locY;
-        pick.z = o->locZ;
-        pick.graphic = static_cast<uint16_t>(o->DisplayedGraphic());
-        pick.isMobile = o->IsMobile();
-        return true;
+}
+
+// The game view and the placement preview: the view's seams (its creation, the highlights, the
+// double click and target pick of overhead texts) and the target messages' preview lists.
+void wireGameView()
+{
+    InstallGameView();
+    MessageLinks& m = messageLinks();
+    m.loadMulti = [](int multiId, int x, int y, int z) { PlacementPreview::instance().LoadMulti(multiId, x, y, z); };
+    m.loadObjectList = [](int count, const std::vector<int32_t>& values, int x, int y, int z) {
+        PlacementPreview::instance().LoadObjectList(count, values, x, y, z);
     };
 }
 
@@ -309,6 +313,7 @@ void wireManagers()
     wireWalking();
     wireOverheadTexts();
     wireTextAndSpeech();
+    wireGameView();
 }
 }  // namespace
 

@@ -46,6 +46,7 @@
 #include "world/multi.h"
 #include "world/objectmanager.h"
 #include "world/pathfind.h"
+#include "world/placement_preview.h"
 #include "world/regions.h"
 #include "world/weather.h"
 
@@ -280,7 +281,7 @@ const StartupStep kStartupSteps[] = {
     {32, "refuse a running patcher", refuseRunningPatcher, nullptr, nullptr},
     {33, "refuse a desktop below 16 bits per pixel", refuseShallowDesktop, nullptr, nullptr},
     {34, "application-starting cursor", ShowAppStartingCursor, "kill the cursor timer", KillCursorTimer},
-    {35, "PlacementPreview::PlacementPreview", nullptr, nullptr, nullptr},
+    {35, "PlacementPreview::PlacementPreview", PlacementPreview::startup, nullptr, nullptr},
     {37, "CApp::LoadLists", CApp::LoadLists, nullptr, nullptr},
     {38, "window resizing rule", applyWindowResizingRule, nullptr, nullptr},
     {39, "CDHDCache::Init", CDHDCache::Init, nullptr, nullptr},

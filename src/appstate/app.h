@@ -73,6 +73,9 @@ public:
     uint32_t targetId = 0;         // the pending request's id (from the server's target request)
     uint8_t targetCursorFlag = 0;  // its cursor flag
     int targetKind = 0;
+    // The pending target's notoriety check: 1 asks before an innocent mobile is picked, 2 before a
+    // criminal, enemy or murderer; 0 asks nothing. Cleared when the question is asked.
+    int targetCheckKind = 0;
     // Run with the picked object or place (null: the pick ended without one).
     std::function<void(const TargetPick*)> targetCallback;
 

@@ -15,6 +15,7 @@
 #include "platform/events.h"
 #include "window/mainwindow.h"
 #include "world/drawmanager.h"
+#include "world/gameview.h"
 #include "world/mapmanager.h"
 #include "world/objectmanager.h"
 #include "world/objects.h"
@@ -690,7 +691,10 @@ void LoadCharacterSettings()
     theApp().enteringWorld = false;
     CApp::RedrawInput();
     CGumpManager::CloseAllGumps();
+    // The edge strips take the size of the game area the character's settings chose.
+    GameAreaEdgeGump::RecreateAll();
     call(L().loadDesktop);
+    GameAreaEdgeGump::RecreateAll();
     if (CPlayerMobile* p = CObjectManager::player) p->UpdateDrawZ();
     TransCircle::instance().SetCenter(GraphicManager::getGameplayWindowPixelWidth() / 2,
                                       GraphicManager::getGameplayWindowPixelHeight() / 2 - 5);

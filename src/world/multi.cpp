@@ -114,17 +114,26 @@ void RemoveMultiComp(CObj* piece)
     if (piece) CObjectManager::multiList.unlink(piece);
 }
 
-bool LoadItemMulti(int multiId, CDynamicObj* item)
+bool ReadMultiComponents(int multiId, std::vector<MultiComponent>& out)
 {
-    if (!item) return false;
+    out.clear();
     int32_t length = 0, extra = 0;
     const uint8_t* bytes =
         CDHDCache::isInitialised() ? CDHDCache::GetCacheItem(kMultiIndexFile, kMultiDataFile, multiId, &length, &extra)
                                    : nullptr;
     if (!bytes || length < kMultiRecordBytes) return false;
-    // The records are copied: the cache may move the item while the pieces are made.
+    // The records are decoded at once: the cache may move the item while the caller works.
     size_t count = static_cast<size_t>(length) / kMultiRecordBytes;
-    std::vector<uint8_t> records(bytes, bytes + count * kMultiRecordBytes);
+    out.reserve(count);
+    for (size_t i = 0; i < count; ++i) out.push_back(decodeMultiComponent(bytes, i));
+    return true;
+}
+
+bool LoadItemMulti(int multiId, CDynamicObj* item)
+{
+    if (!item) return false;
+    std::vector<MultiComponent> records;
+    if (!ReadMultiComponents(multiId, records)) return false;
 
     if (item->multi) {
         delete item->multi;  // its destructor clears it
@@ -132,8 +141,8 @@ bool LoadItemMulti(int multiId, CDynamicObj* item)
     }
     auto* multi = new (std::nothrow) MultiData(multiId);
     if (!multi) return false;
-    for (size_t i = 0; i < count; ++i) {
-        MultiComponent c = decodeMultiComponent(records.data(), i);
+    for (size_t i = 0; i < records.size(); ++i) {
+        const MultiComponent& c = records[i];
         if (i == 0) {
             item->SetGraphic(c.itemId);
             continue;

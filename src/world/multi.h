@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class CObj;
 class CDynamicObj;
@@ -65,6 +66,8 @@ public:
     static std::unique_ptr<uint8_t[]> SwapRecords(const uint8_t* data, size_t length);
 };
 
+// Every record of a multi, in file order; false (and none) when the multi is missing.
+bool ReadMultiComponents(int multiId, std::vector<MultiComponent>& out);
 // Builds the item's multi from "multi.mul": false (and nothing changed) when the multi is missing.
 bool LoadItemMulti(int multiId, CDynamicObj* item);
 // Places a multi item (graphic 0x4000 + multiId) and its pieces at (x, y, z); a missing multi

@@ -443,11 +443,11 @@ void CObj::SetStatusFlags(uint8_t flags)
 
 // ---- CPreviewObj
 
-CPreviewObj::CPreviewObj(int graphicValue, int x, int y)
+CPreviewObj::CPreviewObj(int graphicValue, int x, int y, int z, uint16_t hueValue)
 {
     InitStatic(graphicValue);
+    hue = hueValue;
     CObjectManager::previewList.pushFront(this);
-    int z = worldHooks().surfaceZ ? worldHooks().surfaceZ(x, y) : 0;
     AddToWorld(x, y, z);
 }
 

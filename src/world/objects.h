@@ -194,10 +194,11 @@ private:
     bool m_goneAnnounced = false;
 };
 
-// A placement preview object: a static, linked into the preview list, put into the world at (x, y).
+// A placement preview object: a static, linked into the preview list, put into the world at
+// (x, y, z).
 class CPreviewObj : public CObj {
 public:
-    CPreviewObj(int graphicValue, int x, int y);
+    CPreviewObj(int graphicValue, int x, int y, int z, uint16_t hueValue = 0);
     ~CPreviewObj() override;
     void Release() override;
     // Drawn as a static, translucent.

@@ -8,6 +8,8 @@
 // so the test's network pass waits (in real time, for the socket) until every message the shard
 // wrote has been handled and no step request is unanswered: each answer lands in the pass the
 // request went out in.
+#include "shard_client_fixture.h"
+
 #include "app/localworld.h"
 #include "app/mainloop.h"
 #include "app/services.h"
@@ -45,65 +47,12 @@ namespace {
 
 namespace w = datagen::demoworld;
 
-// Every message the client handles from the shard is counted on its way to the real handler.
 constexpr uint8_t kCounted[] = {0x20, 0x21, 0x22, 0x38, 0x97, 0xBF};
-PacketHandler g_real[256] = {};
-int g_handled = 0;
-void counting(const PacketView& m)
-{
-    ++g_handled;
-    if (PacketHandler h = g_real[m.id()]) h(m);
-}
 
-class WalkEndToEnd : public testing::Test {
+class WalkEndToEnd : public shardclient::ShardClientTest {
 public:
-    platform::ManualClock clock{1'000'000};
-    shard::TestShard* server = nullptr;
-    bool networkStalled = false;
-
-    void SetUp() override
-    {
-        // After the first launch, so that no intro takes the script's time.
-        std::filesystem::create_directories(testkit::configDir());
-        std::string shipped = testkit::readTextFile(testkit::demoInstallDir() + "/zq.cfg");
-        ASSERT_TRUE(testkit::writeTextFile(testkit::configDir() + "/zq.cfg", shipped + "ClientFirstLaunch=no\r\n"));
-        platform::InitOptions init;
-        init.backend = platform::BackendKind::Headless;
-        ASSERT_TRUE(platform::init(init, nullptr));
-        platform::setClock(&clock);
-    }
-    void TearDown() override
-    {
-        platform::clearInputScript();
-        platform::setClock(nullptr);
-        platform::shutdown();
-    }
-
-    bool networkQuiet() const
-    {
-        CClientSock* sock = currentConnection();
-        return sock && sock->isConnected() && sock->pendingCount() == 0 && g_handled == server->messagesSent() &&
-               Walk::state().outstanding == 0;
-    }
-    // The network pass: polls until the shard's answers are in, waiting on the socket meanwhile.
-    void networkPass()
-    {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        for (;;) {
-            pollCurrentConnection();
-            // Once a pass has stalled the test has failed: later passes do not wait again.
-            if (networkQuiet() || networkStalled) return;
-            if (std::chrono::steady_clock::now() >= deadline) {
-                networkStalled = true;
-                return;
-            }
-            CClientSock* sock = currentConnection();
-            if (sock && sock->handle() >= 0) {
-                pollfd p{sock->handle(), POLLIN, 0};
-                ::poll(&p, 1, 20);
-            }
-        }
-    }
+    // Every step request is answered before the pass ends.
+    bool answerPending() const override { return Walk::state().outstanding != 0; }
 };
 
 TEST_F(WalkEndToEnd, FiveScriptedStepsOneRejectedEndWhereTheServerSays)
@@ -143,24 +92,8 @@ TEST_F(WalkEndToEnd, FiveScriptedStepsOneRejectedEndWhereTheServerSays)
                                            &error))
         << error;
 
-    setClientOptions(options);
-    services() = Services{};
-    wireServices(services());
-    services().pollConnection = [this] { networkPass(); };
-    for (const StartupStep& step : startupSteps()) {
-        if (step.run) step.run();
-        if (step.shutdown) lifecycle::pushShutdown(step.shutdownName, step.shutdown);
-    }
-    // The message handlers are in their table once the start-up has run: count the ones we watch.
-    for (uint8_t id : kCounted) {
-        g_real[id] = packetHandler(id);
-        setPacketHandler(id, counting);
-    }
-    ASSERT_TRUE(EnterLocalWorld(options));
-    // The world as the server describes it (the player update and the walk keys) before any input.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (g_handled < 2 && std::chrono::steady_clock::now() < deadline) networkPass();
-    ASSERT_EQ(g_handled, 2) << shard.failure();
+    startClient(options, kCounted, 2);
+    if (HasFatalFailure()) return;
 
     MainLoop loop(theApp());
     loop.begin();
@@ -175,9 +108,7 @@ TEST_F(WalkEndToEnd, FiveScriptedStepsOneRejectedEndWhereTheServerSays)
     int32_t scrollX = DrawManager::scrollX;
     int queued = Walk::state().queued;
 
-    for (const StartupStep& step : afterLoopSteps())
-        if (step.run) step.run();
-    lifecycle::runShutdownHandlers();
+    stopClient();
     ASSERT_TRUE(shard.wait(10000)) << shard.failure();
 
     // Two steps, the third refused (the player stays), two more, then the server's own step.
@@ -201,8 +132,6 @@ TEST_F(WalkEndToEnd, FiveScriptedStepsOneRejectedEndWhereTheServerSays)
                          "walk: step #5 dir=2 seq=1 key=0x10000009: accepted, at " + at(4) + " facing 2",
                          "walk: ordered step dir=2, at " + at(5),
                      }));
-    services() = Services{};
-    clearPacketHandlerOverrides();
 }
 
 TEST(GameServerOption, ZqGoesStraightToTheGameServerItIsGiven)

@@ -1,0 +1,101 @@
+#include "world/placement_preview.h"
+
+#include "gump/gump_manager.h"
+#include "gump/mouse.h"
+#include "world/multi.h"
+#include "world/objectmanager.h"
+#include "world/objects.h"
+#include "world/world_hooks.h"
+
+namespace {
+constexpr int kObjectListValues = 5;
+
+int16_t low16(int32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v & 0xFFFF)); }
+}  // namespace
+
+PlacementPreview& PlacementPreview::instance()
+{
+    static PlacementPreview preview;
+    return preview;
+}
+
+void PlacementPreview::startup()
+{
+    PlacementPreview& p = instance();
+    p.Clear();
+    WorldHooks& h = worldHooks();
+    // Only while a list exists and the mouse rests over the game view.
+    h.previewActive = [] {
+        CGump* view = CGumpManager::gameView();
+        return instance().active() && view && CGumpManager::mouseonGump() == view;
+    };
+    h.placePreview = [] {
+        int mx = 0, my = 0, tx = -1, ty = -1;
+        MouseManager::GetMousePos(mx, my);
+        if (MouseManager::GetTileUnderMouse(mx, my, tx, ty)) instance().PlaceAt(tx, ty);
+    };
+    h.deletePreviewObjects = DeleteObjects;
+}
+
+bool PlacementPreview::LoadMulti(int multiId, int x, int y, int z)
+{
+    std::vector<MultiComponent> records;
+    if (!ReadMultiComponents(multiId, records)) return false;
+    Clear();
+    m_name = "multi";
+    for (const MultiComponent& c : records)
+        m_entries.push_back(Entry{static_cast<int16_t>(c.x - x), static_cast<int16_t>(c.y - y),
+                                  static_cast<int16_t>(c.z - z), c.itemId, 0});
+    m_active = true;
+    return true;
+}
+
+void PlacementPreview::LoadObjectList(int count, const std::vector<int32_t>& values, int x, int y, int z)
+{
+    Clear();
+    m_name = "objlist";
+    if (count < 0) count = 0;
+    size_t whole = values.size() / kObjectListValues;
+    if (static_cast<size_t>(count) > whole) count = static_cast<int>(whole);
+    for (int i = 0; i < count; ++i) {
+        const int32_t* v = &values[static_cast<size_t>(i) * kObjectListValues];
+        m_entries.push_back(Entry{static_cast<int16_t>(low16(v[2]) - x), static_cast<int16_t>(low16(v[3]) - y),
+                                  static_cast<int16_t>(low16(v[4]) - z), static_cast<uint16_t>(low16(v[0])),
+                                  static_cast<uint16_t>(low16(v[1]))});
+    }
+    m_active = true;
+}
+
+void PlacementPreview::PlaceAt(int x, int y)
+{
+    m_baseZ = CObjectManager::GetSurfaceZ(x, y);
+    // Every height is taken from the world as it is without the preview: pieces that share a tile
+    // (a floor, the wall on it, the roof above) do not stand on each other.
+    std::vector<int> heights;
+    heights.reserve(m_entries.size());
+    for (const Entry& e : m_entries) heights.push_back(CObjectManager::GetSurfaceZ(x + e.x, y + e.y) + e.z);
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        const Entry& e = m_entries[i];
+        auto* o = new CPreviewObj(e.graphic, x + e.x, y + e.y, heights[i], NormalizeHue(e.hue));
+        if (o->prevDraw) o->prevDraw->Invalidate();
+    }
+    m_lastX = x;
+    m_lastY = y;
+}
+
+void PlacementPreview::DeleteObjects()
+{
+    while (CPreviewObj* o = CObjectManager::previewList.head) {
+        if (o->prevDraw) o->prevDraw->Invalidate();
+        delete o;
+    }
+}
+
+void PlacementPreview::Clear()
+{
+    m_name.clear();
+    m_entries.clear();
+    m_entries.shrink_to_fit();
+    m_lastX = m_lastY = -1;
+    m_active = false;
+}

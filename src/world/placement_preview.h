@@ -1,0 +1,52 @@
+// PlacementPreview: the translucent multi or server-given list of objects shown under the target
+// cursor at the tile under the mouse, made before each frame's world pass and deleted after it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class PlacementPreview {
+public:
+    struct Entry {
+        int16_t x = 0;
+        int16_t y = 0;
+        int16_t z = 0;
+        uint16_t graphic = 0;
+        uint16_t hue = 0;
+    };
+
+    // The one instance the client uses.
+    static PlacementPreview& instance();
+    // Resets the instance (no list, not placed, inactive) and fills the frame's preview hooks and
+    // the message links that load a list.
+    static void startup();
+
+    // The list from every record of a multi (offsets less (x, y, z), hue 0); false, with the
+    // previous list kept, when the multi is missing.
+    bool LoadMulti(int multiId, int x, int y, int z);
+    // The list from count groups of {graphic, hue, x, y, z} (low 16 bits of each value used).
+    void LoadObjectList(int count, const std::vector<int32_t>& values, int x, int y, int z);
+    // Makes the preview objects around a map tile, each at the surface height of its own tile plus
+    // its height offset.
+    void PlaceAt(int x, int y);
+    // Deletes every preview object (the item drawn before each is redrawn).
+    static void DeleteObjects();
+    // Frees the list; the preview becomes inactive.
+    void Clear();
+
+    bool active() const { return m_active; }
+    const std::string& name() const { return m_name; }
+    const std::vector<Entry>& entries() const { return m_entries; }
+    int lastX() const { return m_lastX; }
+    int lastY() const { return m_lastY; }
+    int baseZ() const { return m_baseZ; }
+
+private:
+    std::string m_name;
+    std::vector<Entry> m_entries;
+    int m_lastX = -1;
+    int m_lastY = -1;
+    int m_baseZ = 0;
+    bool m_active = false;
+};

@@ -1,0 +1,131 @@
+// The fixture of the whole-client tests against the test shard: the client in this process on the
+// headless window and the manual clock, started as zq starts (services wired, the start-up table
+// run), standing in the local world and connected straight to the shard's game server. Chosen
+// messages from the shard are counted on their way to the real handlers, and the network pass waits
+// (in real time, for the socket) until every message the shard wrote has been handled and the test
+// expects no further answer, so a script replays the same way every run.
+#pragma once
+
+#include "app/localworld.h"
+#include "app/services.h"
+#include "app/winmain.h"
+#include "base/lifecycle.h"
+#include "base/options.h"
+#include "net/client_sock.h"
+#include "net/message_catalogue.h"
+#include "platform/clock.h"
+#include "platform/input_script.h"
+#include "platform/system.h"
+#include "shard/test_shard.h"
+
+#include "support/demo_install.h"
+#include "support/files.h"
+#include "support/test_env.h"
+
+#include <chrono>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <span>
+
+namespace shardclient {
+
+inline PacketHandler g_real[256] = {};
+inline int g_handled = 0;
+inline int g_counts[256] = {};
+inline void counting(const PacketView& m)
+{
+    ++g_handled;
+    ++g_counts[m.id()];
+    if (PacketHandler h = g_real[m.id()]) h(m);
+}
+
+class ShardClientTest : public testing::Test {
+public:
+    platform::ManualClock clock{1'000'000};
+    shard::TestShard* server = nullptr;
+    bool networkStalled = false;
+
+    void SetUp() override
+    {
+        // After the first launch, so that no intro takes the script's time.
+        std::filesystem::create_directories(testkit::configDir());
+        std::string shipped = testkit::readTextFile(testkit::demoInstallDir() + "/zq.cfg");
+        ASSERT_TRUE(testkit::writeTextFile(testkit::configDir() + "/zq.cfg", shipped + "ClientFirstLaunch=no\r\n"));
+        platform::InitOptions init;
+        init.backend = platform::BackendKind::Headless;
+        ASSERT_TRUE(platform::init(init, nullptr));
+        platform::setClock(&clock);
+        g_handled = 0;
+        std::fill(std::begin(g_counts), std::end(g_counts), 0);
+    }
+    void TearDown() override
+    {
+        services() = Services{};
+        clearPacketHandlerOverrides();
+        platform::clearInputScript();
+        platform::setClock(nullptr);
+        platform::shutdown();
+    }
+
+    // True while the test still waits for an answer the counts do not show yet.
+    virtual bool answerPending() const { return false; }
+
+    bool networkQuiet() const
+    {
+        CClientSock* sock = currentConnection();
+        return sock && sock->isConnected() && sock->pendingCount() == 0 && g_handled == server->messagesSent() &&
+               !answerPending();
+    }
+    // The network pass: polls until the shard's answers are in, waiting on the socket meanwhile.
+    void networkPass()
+    {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (;;) {
+            pollCurrentConnection();
+            // Once a pass has stalled the test has failed: later passes do not wait again.
+            if (networkQuiet() || networkStalled) return;
+            if (std::chrono::steady_clock::now() >= deadline) {
+                networkStalled = true;
+                return;
+            }
+            CClientSock* sock = currentConnection();
+            if (sock && sock->handle() >= 0) {
+                pollfd p{sock->handle(), POLLIN, 0};
+                ::poll(&p, 1, 20);
+            }
+        }
+    }
+
+    // Starts the client with the options, counts the chosen messages, enters the local world and
+    // waits until `initial` counted messages (the world as the server describes it) are handled.
+    void startClient(const ClientOptions& options, std::span<const uint8_t> counted, int initial)
+    {
+        setClientOptions(options);
+        services() = Services{};
+        wireServices(services());
+        services().pollConnection = [this] { networkPass(); };
+        for (const StartupStep& step : startupSteps()) {
+            if (step.run) step.run();
+            if (step.shutdown) lifecycle::pushShutdown(step.shutdownName, step.shutdown);
+        }
+        // The message handlers are in their table once the start-up has run.
+        for (uint8_t id : counted) {
+            g_real[id] = packetHandler(id);
+            setPacketHandler(id, counting);
+        }
+        ASSERT_TRUE(EnterLocalWorld(options));
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (g_handled < initial && std::chrono::steady_clock::now() < deadline) networkPass();
+        ASSERT_EQ(g_handled, initial) << server->failure();
+    }
+    // The steps after the main loop and the shutdown handlers, as zq ends.
+    static void stopClient()
+    {
+        for (const StartupStep& step : afterLoopSteps())
+            if (step.run) step.run();
+        lifecycle::runShutdownHandlers();
+    }
+};
+
+}  // namespace shardclient

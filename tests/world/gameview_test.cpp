@@ -1,0 +1,263 @@
+// The game view's parts that need no server: the highlights forgotten when their objects go, the
+// press that becomes a drag only past four pixels, the edge strips' drag of the game area kept
+// inside the window, and the placement preview's pieces drawn over the island's land for one frame.
+#include "frame_fixture.h"
+
+#include "appstate/app.h"
+#include "platform/clock.h"
+#include "platform/window.h"
+#include "gump/gump_manager.h"
+#include "window/mainwindow.h"
+#include "world/gameview.h"
+#include "world/placement_preview.h"
+
+#include <algorithm>
+
+namespace {
+
+using worldtest::IslandTest;
+namespace w = datagen::demoworld;
+
+// A view point where the picking finds the object.
+bool viewPointOn(const CObj* o, int& vx, int& vy)
+{
+    for (int y = o->top; y < o->bottom; ++y)
+        for (int x = o->left; x < o->right; ++x) {
+            vx = x - DrawManager::scrollX;
+            vy = y - DrawManager::scrollY;
+            if (CObjectManager::GetObjAtScreenLoc(vx, vy) == o) return true;
+        }
+    return false;
+}
+
+class GameViewTest : public IslandTest {
+public:
+    CMapGump* view = nullptr;
+    void SetUp() override
+    {
+        IslandTest::SetUp();
+        InstallGameView();
+        view = new CMapGump;
+    }
+    void TearDown() override
+    {
+        delete view;
+        GameAreaEdgeGump::DeleteAll();
+        IslandTest::TearDown();
+    }
+    static CMobile* villager()
+    {
+        for (CMobile* m = CObjectManager::mobileList.head; m; m = m->mobileLinks.next)
+            if (!m->IsPlayer() && !m->detached) return m;
+        return nullptr;
+    }
+};
+
+TEST_F(GameViewTest, HighlightsAreForgottenWhenTheirObjectsGo)
+{
+    CDynamicObj* coins = CObjectManager::FindObject(0x40000105);
+    ASSERT_NE(coins, nullptr);
+    int x = 0, y = 0;
+    ASSERT_TRUE(viewPointOn(coins, x, y));
+    view->HandleMouseMove(x, y);
+    EXPECT_EQ(CMapGump::highlightedObject(), coins) << "a movable server item under the mouse";
+    EXPECT_EQ(CMapGump::highlightedMobile(), nullptr) << "no mobile outside war mode";
+    coins->Release();
+    EXPECT_EQ(CMapGump::highlightedObject(), nullptr);
+
+    CMobile* m = villager();
+    ASSERT_NE(m, nullptr);
+    ASSERT_TRUE(viewPointOn(m, x, y));
+    view->HandleMouseMove(x, y);
+    EXPECT_EQ(CMapGump::highlightedMobile(), nullptr);
+    CObjectManager::player->warMode = 1;
+    view->HandleMouseMove(x, y);
+    EXPECT_EQ(CMapGump::highlightedMobile(), m) << "in war mode the mobile under the mouse is highlighted";
+    m->Release();
+    EXPECT_EQ(CMapGump::highlightedMobile(), nullptr);
+    // Drawing after the release reads the highlights and must find nothing stale.
+    render();
+    view->HandleMouseMoveAway();
+    EXPECT_EQ(CMapGump::highlightedMobile(), nullptr);
+}
+
+TEST_F(GameViewTest, AHeldPressBecomesADragOnlyPastFourPixels)
+{
+    struct Case {
+        int dx, dy;
+        bool drag;
+    };
+    platform::ManualClock clock(10'000);
+    platform::setClock(&clock);
+    for (Case c : {Case{4, 0, false}, Case{0, -4, false}, Case{4, 4, false}, Case{5, 0, true}, Case{0, -5, true}}) {
+        // Empty ground, so the drag lifts nothing.
+        view->OnLButtonDown(5, 5);
+        view->OnMouseDrag(5 + c.dx, 5 + c.dy);
+        EXPECT_EQ(view->dragBegun(), c.drag) << c.dx << "," << c.dy;
+        view->OnLButtonUp(5 + c.dx, 5 + c.dy);
+        EXPECT_FALSE(view->dragBegun());
+        // The next press starts afresh, after the double-click time.
+        clock.advance(platform::doubleClickTime() + 1);
+        view->OnMouseUpdate();
+        EXPECT_EQ(view->leftClickState(), 0);
+    }
+    platform::setClock(nullptr);
+}
+
+TEST(GameAreaEdge, DraggingAStripMovesTheGameAreaButKeepsItInsideTheWindow)
+{
+    GraphicManager::setGameplayWindowPixelWidthAndHeight(640, 480);
+    ScreenSurfaces& s = screenSurfaces();
+    s.width = 800;
+    s.height = 600;
+    MainWindowState& m = mainWindowState();
+    m.viewOffsetX = 100;
+    m.viewOffsetY = 60;
+    GameAreaEdgeGump::CreateAll();
+    GameAreaEdgeGump* left = GameAreaEdgeGump::strip(GameAreaEdgeGump::Left);
+    ASSERT_NE(left, nullptr);
+    EXPECT_EQ(left->x, -left->width);
+    EXPECT_EQ(left->height, 480);
+    EXPECT_EQ(GameAreaEdgeGump::strip(GameAreaEdgeGump::Right)->x, 640);
+
+    // The mouse in screen coordinates, handed to the strip in its own (it moves with the area).
+    auto own = [&](int sx, int sy, int& px, int& py) {
+        px = sx - m.viewOffsetX - left->x;
+        py = sy - m.viewOffsetY - left->y;
+    };
+    auto press = [&](int sx, int sy) {
+        int px, py;
+        own(sx, sy, px, py);
+        left->OnLButtonDown(px, py);
+    };
+    auto drag = [&](int sx, int sy) {
+        int px, py;
+        own(sx, sy, px, py);
+        left->OnMouseDrag(px, py);
+    };
+    const int sx = 100 + left->x + 2, sy = 60 + 10;
+    press(sx, sy);
+    drag(sx - 30, sy + 20);
+    EXPECT_EQ(m.viewOffsetX, 70);
+    EXPECT_EQ(m.viewOffsetY, 80);
+    drag(sx - 30, sy + 20);  // the same point again: no move
+    EXPECT_EQ(m.viewOffsetX, 70);
+    EXPECT_EQ(m.viewOffsetY, 80);
+    drag(sx - 500, sy);  // far past the left edge: stops at 0
+    EXPECT_EQ(m.viewOffsetX, 0);
+    EXPECT_EQ(m.viewOffsetY, 60);
+    drag(sx + 2000, sy + 2000);  // far past the right and the bottom
+    EXPECT_EQ(m.viewOffsetX, 800 - 640);
+    EXPECT_EQ(m.viewOffsetY, 600 - 480);
+    left->OnLButtonUp(0, 0);
+    GameAreaEdgeGump::DeleteAll();
+    EXPECT_EQ(GameAreaEdgeGump::strip(GameAreaEdgeGump::Left), nullptr);
+    m.viewOffsetX = m.viewOffsetY = 0;
+}
+
+class PreviewTest : public IslandTest {
+public:
+    PlacementPreview& preview = PlacementPreview::instance();
+    void SetUp() override
+    {
+        IslandTest::SetUp();
+        PlacementPreview::startup();
+    }
+    void TearDown() override
+    {
+        preview.Clear();
+        PlacementPreview::DeleteObjects();
+        IslandTest::TearDown();
+    }
+};
+
+TEST_F(PreviewTest, TheHallsPiecesAreDrawnOverTheLandForOneFrameAndFollowTheGround)
+{
+    const int tx = w::kStandX + 2, ty = w::kStandY + 6;
+    render();
+    const std::vector<uint16_t> before = frame();
+
+    ASSERT_TRUE(preview.LoadMulti(w::kHall, 0, 0, 0));
+    EXPECT_EQ(preview.name(), "multi");
+    EXPECT_EQ(preview.entries().size(), datagen::demoMulti(w::kHall).size()) << "every record";
+    ASSERT_TRUE(preview.active());
+    EXPECT_EQ(preview.lastX(), -1);
+
+    // Placed once by hand: each piece stands on its own tile's surface (as the world had it before
+    // the preview) plus its height offset.
+    std::vector<int> ground;
+    for (const PlacementPreview::Entry& e : preview.entries())
+        ground.push_back(CObjectManager::GetSurfaceZ(tx + e.x, ty + e.y) + e.z);
+    const int baseZ = CObjectManager::GetSurfaceZ(tx, ty);
+    preview.PlaceAt(tx, ty);
+    EXPECT_EQ(preview.lastX(), tx);
+    EXPECT_EQ(preview.baseZ(), baseZ);
+    Rect area{1 << 30, 1 << 30, -(1 << 30), -(1 << 30)};
+    size_t placed = 0;
+    for (CPreviewObj* o = CObjectManager::previewList.head; o; o = o->previewLinks.next, ++placed) {
+        auto e = std::find_if(preview.entries().begin(), preview.entries().end(), [&](const PlacementPreview::Entry& e) {
+            return tx + e.x == o->locX && ty + e.y == o->locY && e.graphic == o->graphic;
+        });
+        ASSERT_NE(e, preview.entries().end());
+        EXPECT_EQ(o->locZ, ground[static_cast<size_t>(e - preview.entries().begin())]);
+        area.left = std::min(area.left, o->left - DrawManager::scrollX);
+        area.top = std::min(area.top, o->top - DrawManager::scrollY);
+        area.right = std::max(area.right, o->right - DrawManager::scrollX);
+        area.bottom = std::max(area.bottom, o->bottom - DrawManager::scrollY);
+    }
+    EXPECT_EQ(placed, preview.entries().size());
+    PlacementPreview::DeleteObjects();
+    EXPECT_EQ(CObjectManager::previewList.head, nullptr);
+
+    // The frame places the preview before its world pass and deletes it after.
+    worldHooks().previewActive = [] { return true; };
+    worldHooks().placePreview = [&] { preview.PlaceAt(tx, ty); };
+    render();
+    EXPECT_EQ(CObjectManager::previewList.head, nullptr) << "the frame deleted its preview objects";
+    const std::vector<uint16_t> shown = frame();
+    int changed = 0, outside = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            size_t i = static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
+            if (shown[i] == before[i]) continue;
+            ++changed;
+            if (x < area.left || x >= area.right || y < area.top || y >= area.bottom) ++outside;
+        }
+    EXPECT_GT(changed, 500) << "the hall shows over the land";
+    EXPECT_EQ(outside, 0) << "and nothing changed beyond its pieces";
+
+    // Without the preview the next frame is the world as before.
+    worldHooks().previewActive = nullptr;
+    render();
+    EXPECT_EQ(frame(), before);
+}
+
+TEST_F(PreviewTest, AnObjectListKeepsItsHuesAndAMissingMultiKeepsTheListBefore)
+{
+    // {graphic, hue, x, y, z} per entry; the given position is taken off the offsets.
+    std::vector<int32_t> values = {w::kChest, 0x21, 10, 20, 5, w::kLamp, 0x10022, 11, 19, 5};
+    preview.LoadObjectList(2, values, 10, 20, 0);
+    ASSERT_EQ(preview.entries().size(), 2u);
+    EXPECT_EQ(preview.name(), "objlist");
+    const PlacementPreview::Entry& lamp = preview.entries()[1];
+    EXPECT_EQ(lamp.x, 1);
+    EXPECT_EQ(lamp.y, -1);
+    EXPECT_EQ(lamp.z, 5);
+    EXPECT_EQ(lamp.hue, 0x22) << "the low 16 bits";
+    preview.LoadObjectList(5, values, 0, 0, 0);
+    EXPECT_EQ(preview.entries().size(), 2u) << "a count beyond the values is cut to them";
+
+    EXPECT_FALSE(preview.LoadMulti(4000, 0, 0, 0));
+    EXPECT_EQ(preview.name(), "objlist");
+    EXPECT_EQ(preview.entries().size(), 2u);
+
+    preview.PlaceAt(w::kStandX + 3, w::kStandY + 5);
+    CPreviewObj* first = CObjectManager::previewList.head;
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->hue == 0x21 || first->hue == 0x22);
+    PlacementPreview::DeleteObjects();
+    preview.Clear();
+    EXPECT_FALSE(preview.active());
+}
+
+}  // namespace
