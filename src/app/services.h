@@ -48,6 +48,9 @@ void wireServices(Services& s);
 // The drag gump, the desktop and the macros joined to the world, the window and the frame step
 // (desktop_wiring.cpp; called by wireServices).
 void wireDesktopAndMacros(Services& s);
+// The log-in handlers' shard screen and server choice joined to the front end's shard list
+// (shard_wiring.cpp; called by wireServices).
+void wireShardScreen();
 
 inline void callService(const Services::Call& call)
 {
