@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -87,6 +88,13 @@ IoResult UdpSocket::receiveFrom(void* buffer, size_t capacity, uint32_t& fromAdd
         m_lastError = errno;
         return {transient(errno) ? IoStatus::WouldBlock : IoStatus::Error, 0};
     }
+}
+
+bool UdpSocket::waitReadable(uint32_t timeoutMs) const
+{
+    if (m_fd < 0) return false;
+    pollfd p{m_fd, POLLIN, 0};
+    return ::poll(&p, 1, static_cast<int>(timeoutMs)) > 0 && (p.revents & POLLIN) != 0;
 }
 
 }  // namespace platform
