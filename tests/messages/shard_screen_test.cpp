@@ -132,6 +132,10 @@ TEST_F(ShardScreen, TheShardsListOpensTheScreenAndEnterSendsTheSelectServerReque
     EXPECT_TRUE(screen->IsPointInside(839, 629));
     EXPECT_FALSE(screen->IsPointInside(840, 10));
 
+    // A second list replaces the screen and leaves the connection as it is.
+    screen = OpenShardScreen({ShardRow{"Far", 3, 0}, ShardRow{"Near", 7, 0}});
+    EXPECT_TRUE(sock->isOpen());
+    EXPECT_TRUE(boxes.empty());
     screen->OnKeyPress(13);
     EXPECT_EQ(CShardMapGump::current(), nullptr) << "choosing closes the screen";
     EXPECT_EQ(boxes, (std::vector<std::string>{"Connecting... "}));
@@ -242,6 +246,20 @@ TEST_F(ShardScreen, ThePickButtonPlaysOnlyANamedShardAndTheNextArrowThePreselect
     EXPECT_EQ(CShardMapGump::current(), nullptr);
     EXPECT_EQ(theApp().shardName, "Five");
     EXPECT_EQ(config().LastServerID, 5);
+}
+
+TEST_F(ShardScreen, TheFirstFormsServerChoiceIsModalAndItsChoicePlaysTheShard)
+{
+    shardTable() = {shardOf(4, "Four", 0, 0, 0)};
+    CScrollChoiceGump* list = OpenServerChoice({ShardRow{"Four", 4, 0}}, "Sorted by time zone.");
+    EXPECT_EQ(CGumpManager::modalGump(), list);
+    EXPECT_STREQ(list->entries.caption, "Sorted by time zone.");
+    EXPECT_EQ(rowTexts(*list), (std::vector<std::string>{"Four#4/0"}));
+    ASSERT_TRUE(controlLinks().selectShard);
+    controlLinks().selectShard(list, 4, "Four");
+    EXPECT_EQ(CGumpManager::modalGump(), nullptr) << "the chosen list goes";
+    EXPECT_EQ(theApp().shardName, "Four");
+    EXPECT_EQ(config().LastServerID, 4);
 }
 
 // The ping against the test shard's responder over loopback UDP, on the manual clock.
