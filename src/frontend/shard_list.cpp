@@ -58,10 +58,10 @@ const ShardEntry* entryWithId(int32_t id)
     return nullptr;
 }
 
-CInputControlGump* makeLabel(int x, int y, CGump* parent, const char* text)
+CInputControlGump* makeLabel(int x, int y, int width, CGump* parent, const char* text)
 {
-    auto* label = new CInputControlGump(kGivenSizeField, x, y, parent, x == 230 ? 300 : 160, 30, kInputList, 64,
-                                        kLabelFont, kLabelHue, false, false, false);
+    auto* label = new CInputControlGump(kGivenSizeField, x, y, parent, width, 30, kInputList, 64, kLabelFont,
+                                        kLabelHue, false, false, false);
     label->SetText(text);
     label->Redraw();
     CGumpManager::AddGump(label, parent);
@@ -153,10 +153,10 @@ CShardMapGump::CShardMapGump() : CGump(0, 0, nullptr, nullptr, 1, kWidth, kHeigh
     CGumpManager::AddGump(list, this);
     makeButton(150, 390, this, 1417, 1417, 1417, 0, nullptr);
     pickButton = makeButton(160, 400, this, 5608, 5610, 5609, 100015, ShardSelectPickButton);
-    makeLabel(240, 418, this, preselectedName.c_str());
+    makeLabel(240, 418, 160, this, preselectedName.c_str());
     nextArrow = makeButton(610, 445, this, 5540, 5542, 5541, 100019, ShardSelectOkButton);
     backArrow = makeButton(586, 445, this, 5537, 5539, 5538, 100018, ShardSelectBackButton);
-    makeLabel(230, 60, this, "Select which shard to play on:");
+    makeLabel(230, 60, 300, this, "Select which shard to play on:");
 }
 
 CShardMapGump::~CShardMapGump()

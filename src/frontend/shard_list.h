@@ -86,7 +86,7 @@ public:
     // The registry's shard screen, or null.
     static CShardMapGump* current();
 
-    // The sort key the ping sort waits for, on this screen's list.
+    // Starts the ping of every shard (with the busy cursor); its end sorts this screen's list by ping.
     void StartPingSort();
     ShardPing& ping() { return m_ping; }
 
