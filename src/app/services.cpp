@@ -351,4 +351,5 @@ void wireServices(Services& s)
     wireManagers();
     wireDesktopAndMacros(s);
     wireWeatherAndHuePickers(s);
+    wireShardScreen();
 }

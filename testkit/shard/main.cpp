@@ -4,6 +4,7 @@
 // play the log-in road into the demo island for one log-in after another until it is stopped.
 #include "datagen/keyfile_writer.h"
 #include "shard/login_road.h"
+#include "shard/ping_responder.h"
 #include "shard/test_shard.h"
 #include "shard/world_fill.h"
 
@@ -32,10 +33,13 @@ int usage()
                  "  --world-fill  a game connection without log-in that fills the demo island with items and\n"
                  "                mobiles, then waits up to ten minutes for the client to leave\n"
                  "                (for zq --world X,Y,Z --world-server PORT)\n"
-                 "       zq-testshard --data DIR --serve [--port N] [--game-port M] [--port-file FILE]\n"
+                 "       zq-testshard --data DIR --serve [--port N] [--game-port M] [--ping-port P]\n"
+                 "                    [--port-file FILE]\n"
                  "  --serve       a login server on N and a game server on M (0 or none: free ports) that\n"
                  "                play the log-in road into the demo island for any number of log-ins, one\n"
-                 "                after another, until the shard is stopped (SIGINT or SIGTERM)\n");
+                 "                after another, until the shard is stopped (SIGINT or SIGTERM); its shard\n"
+                 "                answers the shard ping on UDP port P (0 or none: a free port; the client\n"
+                 "                binds 12000 itself, so its ShardPingPort must name P)\n");
     return 2;
 }
 
@@ -49,11 +53,17 @@ void serveForever(shard::TestShard& server, const shard::Scenario& scenario, con
     }
 }
 
-int serve(const datagen::KeyFileValues& keys, unsigned long port, unsigned long gamePort, const std::string& portFile)
+int serve(const datagen::KeyFileValues& keys, unsigned long port, unsigned long gamePort, unsigned long pingPort,
+          const std::string& portFile)
 {
     shard::TestShard login(keys), game(keys);
     if (!login.listen(static_cast<uint16_t>(port)) || !game.listen(static_cast<uint16_t>(gamePort))) {
         std::fprintf(stderr, "zq-testshard: cannot listen on ports %lu and %lu\n", port, gamePort);
+        return 1;
+    }
+    shard::PingResponder ping;
+    if (!ping.start(platform::kLoopbackAddress, static_cast<uint16_t>(pingPort))) {
+        std::fprintf(stderr, "zq-testshard: cannot answer pings on UDP port %lu\n", pingPort);
         return 1;
     }
     shard::LoginRoadPlan plan;
@@ -64,7 +74,8 @@ int serve(const datagen::KeyFileValues& keys, unsigned long port, unsigned long 
     constexpr uint32_t kWaitForPlayerMs = 3600u * 1000u;
     loginSide.steps.front().timeoutMs = kWaitForPlayerMs;
     gameSide.steps.front().timeoutMs = kWaitForPlayerMs;
-    std::printf("listening on port %u (login server), game server on port %u\n", login.port(), game.port());
+    std::printf("listening on port %u (login server), game server on port %u, pings on UDP port %u\n", login.port(),
+                game.port(), ping.port());
     std::fflush(stdout);
     if (!portFile.empty()) {
         std::string tmp = portFile + ".tmp";
@@ -82,7 +93,7 @@ int serve(const datagen::KeyFileValues& keys, unsigned long port, unsigned long 
 int main(int argc, char** argv)
 {
     std::string data, scenarioPath, portFile;
-    unsigned long port = 0, gamePort = 0;
+    unsigned long port = 0, gamePort = 0, pingPort = 0;
     bool worldFill = false, serving = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -96,9 +107,10 @@ int main(int argc, char** argv)
         else if (a == "--port-file") portFile = argv[++i];
         else if (a == "--port") port = std::strtoul(argv[++i], nullptr, 10);
         else if (a == "--game-port") gamePort = std::strtoul(argv[++i], nullptr, 10);
+        else if (a == "--ping-port") pingPort = std::strtoul(argv[++i], nullptr, 10);
         else return usage();
     }
-    if (data.empty() || port > 65535 || gamePort > 65535 || (worldFill && !scenarioPath.empty()) ||
+    if (data.empty() || port > 65535 || gamePort > 65535 || pingPort > 65535 || (worldFill && !scenarioPath.empty()) ||
         (serving && (worldFill || !scenarioPath.empty())))
         return usage();
 
@@ -107,7 +119,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "zq-testshard: no usable key file %s/%s\n", data.c_str(), datagen::kKeyFileName);
         return 1;
     }
-    if (serving) return serve(keys, port, gamePort, portFile);
+    if (serving) return serve(keys, port, gamePort, pingPort, portFile);
     std::string text = kDefaultScenario;
     if (!scenarioPath.empty()) {
         std::ifstream in(scenarioPath);
