@@ -309,6 +309,7 @@ void wireManagers()
     wireWalking();
     wireOverheadTexts();
     wireTextAndSpeech();
+    wireEffects();
 }
 }  // namespace
 

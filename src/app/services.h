@@ -48,6 +48,9 @@ void wireServices(Services& s);
 // The drag gump, the desktop and the macros joined to the world, the window and the frame step
 // (desktop_wiring.cpp; called by wireServices).
 void wireDesktopAndMacros(Services& s);
+// The effects and action sequences joined to the messages, sound and walking (effect_wiring.cpp;
+// called by wireServices).
+void wireEffects();
 
 inline void callService(const Services::Call& call)
 {
