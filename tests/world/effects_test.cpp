@@ -2,7 +2,7 @@
 // homing flight onto a mobile that walks away, the self-targeted effect, fixed effects' lifetimes
 // and frame orders, lightning, refused graphics, effects on a mobile, and the rotated blitter
 // against the turns that are exact (a quarter and a half) and the plain blit.
-#include "frame_fixture.h"
+#include "effect_fixture.h"
 
 #include "datagen/art_writer.h"
 #include "datagen/demo_effects.h"
@@ -22,57 +22,6 @@ namespace {
 using namespace worldtest;
 namespace fx = datagen::demoeffects;
 namespace w = datagen::demoworld;
-
-class EffectTest : public IslandTest {
-public:
-    platform::ManualClock clock{100000};
-
-    void SetUp() override
-    {
-        platform::setClock(&clock);
-        IslandTest::SetUp();
-        EffectManager::Install();
-    }
-    void TearDown() override
-    {
-        while (CGump* g = CGumpManager::head()) delete g;
-        CSequence::DeleteAll();
-        IslandTest::TearDown();
-        platform::setClock(nullptr);
-    }
-    // One update of the client: the gumps (effects step), then the animations.
-    void step()
-    {
-        clock.advance(100);
-        CGumpManager::Update();
-        DrawManager::UpdateAnimations();
-    }
-    static CEffectGump* onlyEffect()
-    {
-        CEffectGump* found = nullptr;
-        for (CGump* g = CGumpManager::head(); g; g = g->next)
-            if (g->IsEffectGump()) {
-                if (found) return nullptr;
-                found = static_cast<CEffectGump*>(g);
-            }
-        return found;
-    }
-    // A villager of the island (not the player).
-    static CMobile* villager()
-    {
-        for (CMobile* m = CObjectManager::mobileList.head; m; m = m->mobileLinks.next)
-            if (!m->IsPlayer() && m->inList) return m;
-        return nullptr;
-    }
-    static void moveTo(CObj& o, int x, int y, int z)
-    {
-        o.RemoveFromDrawList();
-        o.locX = static_cast<int16_t>(x);
-        o.locY = static_cast<int16_t>(y);
-        o.locZ = static_cast<int16_t>(z);
-        o.AddToDrawList();
-    }
-};
 
 TEST_F(EffectTest, ACountedFlightTakesTenStepsOverAHundredPixelsAndExplodesAtItsTarget)
 {
