@@ -69,8 +69,6 @@ void refile(CDrawItem& item)
     item.AddToDrawList();
 }
 
-int g_observer = -1;
-
 }  // namespace
 
 // ---- view points --------------------------------------------------------------------------------
@@ -683,6 +681,14 @@ void EffectManager::DeleteEffectsOf(const CObj& o)
 
 void EffectManager::UpdateEffects() { CSequence::RunPending(); }
 
+void EffectManager::UpdateAll()
+{
+    GumpCursor walk(CGumpManager::head());
+    while (CGump* g = walk.take())
+        if (g->IsEffectGump()) g->Update();
+    UpdateEffects();
+}
+
 int EffectManager::EffectCount() { return static_cast<int>(allEffects().size()); }
 
 void EffectManager::ForgetSequence(const CSequence* s)
@@ -725,9 +731,11 @@ void EffectManager::Install()
         e->y -= dy;
         e->Scroll(dx, dy);
     };
-    if (g_observer < 0)
-        g_observer = addObjectGoneObserver([](CObj& o) {
-            for (CEffectGump* e : allEffects()) e->ForgetObject(o);
-            if (o.IsMobile()) CSequence::MobileGone(static_cast<CMobile&>(o));
-        });
+}
+
+void EffectManager::ObjectGone(CObj& o)
+{
+    for (CGump* g = CGumpManager::head(); g; g = g->next)
+        if (g->IsEffectGump()) static_cast<CEffectGump*>(g)->ForgetObject(o);
+    if (o.IsMobile()) CSequence::MobileGone(static_cast<CMobile&>(o));
 }

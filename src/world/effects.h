@@ -171,12 +171,19 @@ public:
     // Runs what waits for the next update: sequences whose effect was deleted by CloseEffects or
     // whose mobile went away. Called once per presented frame.
     static void UpdateEffects();
+    // One update of every effect (their Update, then UpdateEffects): world scripts and tools that
+    // run no gump manager pass.
+    static void UpdateAll();
     // The number of effect gumps (tests, the inspector).
     static int EffectCount();
     // No effect belongs to the sequence any more (it is being deleted).
     static void ForgetSequence(const CSequence* sequence);
 
+    // An object is going (called by objectGone for every object): effects homing onto it or fixed
+    // on it forget it and end at their next update; a sequence waiting for its animation goes on
+    // at the next update.
+    static void ObjectGone(CObj& object);
     // Fills the hooks the world, animation, mobile drawing and the gump manager call effects and
-    // sequences through, and the object-gone observer. Once; again after a reset of the hooks.
+    // sequences through. Again after a reset of the hooks.
     static void Install();
 };

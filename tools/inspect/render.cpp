@@ -1,13 +1,16 @@
 // zq-inspect render --data DIR X Y Z --png OUT [--objects FILE] [--light L] [--colored] [--circle]
 // [--size WxH]: the frame the client renders with the player standing at (X, Y, Z) of the install's
-// map: land, statics, the objects of a world script, the light pass, written as an RGB PNG.
+// map: land, statics, the objects and effects of a world script, the light pass, written as an RGB
+// PNG.
 #include "world_tables.h"
 
 #include "config/config.h"
 #include "platform/png.h"
 #include "world/drawmanager.h"
+#include "world/effects.h"
 #include "world/light.h"
 #include "world/player.h"
+#include "world/sequence.h"
 #include "world/world_script.h"
 
 #include <cstdio>
@@ -43,8 +46,14 @@ int run(const InspectArgs& given)
     config().UseCircleTrans = circle;
     openWorldView(folders, w, h);
     PlacePlayerAt(static_cast<int>(x), static_cast<int>(y), static_cast<int>(z), 400);
-    if (!objects.empty() && !RunWorldScript(objects)) {
+    EffectManager::Install();  // a script's effects, those on mobiles too, are drawn
+    auto close = [] {
+        EffectManager::CloseEffects();
+        CSequence::DeleteAll();
         closeWorldView();
+    };
+    if (!objects.empty() && !RunWorldScript(objects)) {
+        close();
         return 2;
     }
     if (!light.empty()) thelightthingie::SetGlobalLightLevel(static_cast<int>(level));
@@ -68,7 +77,7 @@ int run(const InspectArgs& given)
     if (!ok) std::fprintf(stderr, "zq-inspect render: %s\n", error.c_str());
     else std::printf("render %lld,%lld,%lld %dx%d light=%d rects=%zu\n", x, y, z, w, h, thelightthingie::DarknessLevel(),
                      DrawManager::PresentList().size());
-    closeWorldView();
+    close();
     return ok ? 0 : 2;
 }
 
