@@ -90,12 +90,12 @@ void rotatedBlit(const ArtItem& item, uint8_t angle, int centreX, int centreY, c
     RowCache rows(item);
     const uint8_t* grey = Hued ? greyLevels().data() : nullptr;
     for (int y = area.top; y < area.bottom; ++y) {
-        const int64_t dy = y - centreY;
+        const int64_t dy = y - centreY, dx0 = area.left - centreX;
         uint16_t* out = SkipDrawHandler::targetPixel(area.left, y);
-        for (int x = area.left; x < area.right; ++x, ++out) {
-            const int64_t dx = x - centreX;
-            const int64_t u = (dx * c + dy * s + halfW) >> 16;
-            const int64_t v = (dy * c - dx * s + halfH) >> 16;
+        // Along a target row the art position moves by (cos, -sin) per pixel.
+        int64_t uf = dx0 * c + dy * s + halfW, vf = dy * c - dx0 * s + halfH;
+        for (int x = area.left; x < area.right; ++x, ++out, uf += c, vf -= s) {
+            const int64_t u = uf >> 16, v = vf >> 16;
             if (u < 0 || v < 0 || u >= w || v >= h) continue;
             uint16_t p = rows.row(static_cast<int>(v))[u];
             if (p == 0) continue;

@@ -13,8 +13,17 @@
 #include "world/geometry.h"
 #include "world/mobileanim.h"
 #include "world/sequence.h"
+#include "world/world_script.h"
+
+#include "platform/file_io.h"
+#include "support/demo_install.h"
+#include "support/png_reader.h"
+#include "support/process.h"
+#include "support/temp_dir.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -398,6 +407,90 @@ TEST(EffectAngles, AngleFromRadiansAndTheTables)
     RotatedSize(10, 40, 64, w, h);
     EXPECT_NEAR(w, 40, 3);
     EXPECT_NEAR(h, 10, 3);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace worldtest;
+namespace fx = datagen::demoeffects;
+namespace w = datagen::demoworld;
+
+TEST_F(EffectTest, AWorldScriptMakesAndStepsEffects)
+{
+    CMobile* m = villager();
+    ASSERT_NE(m, nullptr);
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "effect 0 0x%X %d %d 0 0 0 0 target=0x%X speed=2 explode=1 hue=38 mode=2\n"
+                  "effect 2 %d %d %d 0 0 0 0 speed=10 duration=9 pingpong=1\n"
+                  "effect 0 0x%X 1 2 3 4 5\n"  // too few fields
+                  "effect 7 0x%X 1 2 3 4 5 6\n"  // no such kind
+                  "effect 1 0 0 0 0 0 0 0 source=0x%X fixed=2\n",  // a flag is 0 or 1
+                  fx::kMissile, m->locX - 6, m->locY + 6, m->serial, fx::kSpark, w::kStandX, w::kStandY, fx::kMissile,
+                  fx::kMissile, m->serial);
+    EXPECT_EQ(RunWorldScriptText(text), 2);
+    ASSERT_EQ(EffectManager::EffectCount(), 2);
+    CEffectGump* homing = nullptr;
+    for (CGump* g = CGumpManager::head(); g; g = g->next)
+        if (static_cast<CEffectGump*>(g)->homing) homing = static_cast<CEffectGump*>(g);
+    ASSERT_NE(homing, nullptr);
+    EXPECT_EQ(homing->targetObject, m);
+    EXPECT_EQ(homing->hue, 38u);
+    EXPECT_EQ(homing->renderMode, 2u);
+    EXPECT_TRUE(homing->explode);
+    const int x0 = homing->x;
+    EXPECT_EQ(RunWorldScriptText("effects 3\n"), 1);
+    EXPECT_NE(homing->x, x0);
+}
+
+TEST(EffectInspect, TheRenderedFrameShowsAScriptsEffectsInFlight)
+{
+    const std::string demo = testkit::demoInstallDir();
+    testkit::TempDir dir("zqfxrender");
+    std::string world;
+    ASSERT_TRUE(platform::readWholeFile(demo + "/demo-world.txt", world, 1 << 20));
+    const std::string plain = dir.file("plain.txt"), withEffects = dir.file("effects.txt");
+    ASSERT_TRUE(testkit::writeTextFile(plain, world));
+    // A flame climbing straight up the screen above the village square, a burst beside it.
+    char lines[256];
+    std::snprintf(lines, sizeof lines,
+                  "effect 0 0x%X %d %d 0 %d %d 40 speed=0\neffect 2 %d %d %d 0 0 0 0 speed=10 duration=60\neffects 2\n",
+                  fx::kMissile, w::kStandX + 3, w::kStandY - 3, w::kStandX + 3, w::kStandY - 3, fx::kLocationExplosion,
+                  w::kStandX - 3, w::kStandY + 3);
+    ASSERT_TRUE(testkit::writeTextFile(withEffects, world + lines));
+    auto render = [&](const std::string& objects, const std::string& png) {
+        testkit::ProcessResult r = testkit::runProcess(
+            {ZQ_INSPECT_BINARY, "render", "--data", demo, std::to_string(w::kStandX), std::to_string(w::kStandY), "0",
+             "--light", "0", "--png", png, "--objects", objects});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        testkit::RgbImage image;
+        std::string error;
+        EXPECT_TRUE(testkit::readPng(png, image, &error)) << error;
+        return image;
+    };
+    testkit::RgbImage a = render(plain, dir.file("plain.png")), b = render(withEffects, dir.file("effects.png"));
+    ASSERT_EQ(a.width, 800);
+    ASSERT_EQ(b.width, 800);
+    // Where the two frames differ: only around the flame's and the burst's view points.
+    int sx = 0, sy = 0, bx = 0, by = 0;
+    GraphicManager::setGameplayWindowPixelWidthAndHeight(800, 600);
+    DrawManager::CentreOn(w::kStandX, w::kStandY, 0);
+    ViewPointOf(w::kStandX + 3, w::kStandY - 3, 0, false, sx, sy);
+    ViewPointOf(w::kStandX - 3, w::kStandY + 3, 0, false, bx, by);
+    int nearFlame = 0, nearBurst = 0, elsewhere = 0;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) {
+            if (std::memcmp(a.at(x, y), b.at(x, y), 3) == 0) continue;
+            // The flame rose two steps of 10 pixels (40 height over 16 steps) and is at most 30 tall.
+            if (std::abs(x - sx) <= 16 && y <= sy && y >= sy - 80) ++nearFlame;
+            else if (std::abs(x - bx) <= 22 && y <= by && y >= by - 44) ++nearBurst;
+            else ++elsewhere;
+        }
+    EXPECT_GT(nearFlame, 60);
+    EXPECT_GT(nearBurst, 60);
+    EXPECT_EQ(elsewhere, 0);
 }
 
 }  // namespace
