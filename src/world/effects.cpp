@@ -267,6 +267,7 @@ void CEffectGump::startFrames(int graphic, bool lastFromQuality)
         // A quality of 0 names no following frames: the effect shows its one graphic.
         if (quality > 1) lastGraphic = std::min(graphic + quality - 1, kItemTileCount - 1);
     }
+    if (runningBackward) currentGraphic = lastGraphic;  // a backward run starts at its last frame
 }
 
 // One frame step; true when the shown graphic changed.
@@ -487,28 +488,34 @@ CEffectGump* CEffectGump::MakeMoving(const EffectRequest& r)
     return e;
 }
 
+// The common start of the fixed kinds: at view point (px, py) over map position (x, y, z), living
+// `duration` updates with a frame delay of 11 - speed (at least 1).
+void CEffectGump::startFixed(const EffectRequest& r, int px, int py, int mx, int my, int mz)
+{
+    pointX = targetPointX = px;
+    pointY = targetPointY = py;
+    x = px;
+    y = py;
+    targetX = static_cast<int16_t>(mx);
+    targetY = static_cast<int16_t>(my);
+    targetZ = static_cast<int16_t>(mz);
+    fixed = true;
+    remaining = r.duration;
+    frameDelay = std::max(1, 11 - r.speed);
+    runningBackward = r.backward;
+    pingPong = r.pingPong;
+    hue = r.hue;
+    renderMode = r.renderMode;
+}
+
 CEffectGump* CEffectGump::MakeFixedAt(const EffectRequest& r)
 {
     if (!graphicInTables(r.graphic)) return nullptr;
     auto* e = new CEffectGump();
     int px = 0, py = 0;
     ViewPointOf(r.sourceX, r.sourceY, r.sourceZ, false, px, py);
-    e->pointX = e->targetPointX = px;
-    e->pointY = e->targetPointY = py;
-    e->x = px;
-    e->y = py;
-    e->targetX = static_cast<int16_t>(r.sourceX);
-    e->targetY = static_cast<int16_t>(r.sourceY);
-    e->targetZ = static_cast<int16_t>(r.sourceZ);
-    e->fixed = true;
-    e->remaining = r.duration;
-    e->frameDelay = std::max(1, 11 - r.speed);
-    e->runningBackward = r.backward;
-    e->pingPong = r.pingPong;
-    e->hue = r.hue;
-    e->renderMode = r.renderMode;
+    e->startFixed(r, px, py, r.sourceX, r.sourceY, r.sourceZ);
     e->startFrames(r.graphic, true);
-    if (e->runningBackward && !e->animated) e->currentGraphic = e->lastGraphic;
     e->drawItem = new CEffectDrawItem(e);
     e->drawItem->MoveTo(r.sourceX, r.sourceY, r.sourceZ);
     e->drawItem->AddToDrawList();
@@ -522,22 +529,8 @@ CEffectGump* CEffectGump::MakeFixedOn(CMobile& m, const EffectRequest& r)
     auto* e = new CEffectGump();
     int px = 0, py = 0;
     ViewPointOf(m, px, py);
-    e->pointX = e->targetPointX = px;
-    e->pointY = e->targetPointY = py;
-    e->x = px;
-    e->y = py;
-    e->targetX = m.locX;
-    e->targetY = m.locY;
-    e->targetZ = m.locZ;
-    e->fixed = true;
-    e->remaining = r.duration;
-    e->frameDelay = std::max(1, 11 - r.speed);
-    e->runningBackward = r.backward;
-    e->pingPong = r.pingPong;
-    e->hue = r.hue;
-    e->renderMode = r.renderMode;
+    e->startFixed(r, px, py, m.locX, m.locY, m.locZ);
     e->startFrames(r.graphic, true);
-    if (e->runningBackward && !e->animated) e->currentGraphic = e->lastGraphic;
     // Appended to the mobile's attached effects, which the mobile draws.
     e->attachedTo = &m;
     CGump** link = &m.attachedEffects;
@@ -554,22 +547,16 @@ CEffectGump* CEffectGump::MakeLightning(CObj& o, uint32_t hue, uint32_t renderMo
     int ox = 0, oy = 0, oz = 0, px = 0, py = 0;
     mapPositionOf(o, ox, oy, oz);
     ViewPointOf(ox, oy, oz, true, px, py);
-    e->pointX = e->targetPointX = px;
-    e->pointY = e->targetPointY = py;
-    e->x = px;
-    e->y = py;
-    e->targetX = static_cast<int16_t>(ox);
-    e->targetY = static_cast<int16_t>(oy);
-    e->targetZ = static_cast<int16_t>(oz);
+    EffectRequest r;
+    r.duration = 6;
+    r.speed = 10;
+    r.hue = hue;
+    r.renderMode = renderMode;
+    e->startFixed(r, px, py, ox, oy, oz);
     e->gumpArt = true;
-    e->fixed = true;
-    e->remaining = 6;
-    e->frameDelay = 1;
     e->firstGraphic = kLightningFirstArt;
     e->lastGraphic = kLightningFirstArt + kLightningArtCount - 1;
     e->currentGraphic = kLightningFirstArt + CApp::Random(kLightningArtCount);
-    e->hue = hue;
-    e->renderMode = renderMode;
     e->drawItem = new CEffectDrawItem(e);
     e->drawItem->MoveTo(ox, oy, oz);
     e->drawItem->AddToDrawList();

@@ -121,6 +121,7 @@ public:
 
 private:
     CEffectGump();
+    void startFixed(const EffectRequest& r, int px, int py, int mapX, int mapY, int mapZ);
     void startFrames(int graphic, bool lastFromQuality);
     bool stepFrame();
     void arrive(bool atObject);

@@ -111,10 +111,10 @@ bool CSequence::execute(const SequenceRecord& r)
 {
     SequenceState& st = state();
     const int base = r.type >= kSeqHuedOffset && r.type < kSeqAnimationToo ? r.type - kSeqHuedOffset : r.type;
-    const bool hued = r.type >= kSeqHuedOffset && r.type < kSeqAnimationToo;
     if (r.type == kSeqSound) {
-        if (playSoundHook()) playSoundHook()(r.soundId, r.sourceX, r.sourceY, r.sourceZ);
-        else if (SoundManager* m = soundManager()) m->PlaySound3D(r.soundId, r.sourceX, r.sourceY, 1.0f, false, 0, false);
+        const EffectRequest& at = r.effect;
+        if (playSoundHook()) playSoundHook()(r.soundId, at.sourceX, at.sourceY, at.sourceZ);
+        else if (SoundManager* m = soundManager()) m->PlaySound3D(r.soundId, at.sourceX, at.sourceY, 1.0f, false, 0, false);
         return false;
     }
     if (r.type == kSeqAnimation || r.type == kSeqAnimationToo) {
@@ -134,24 +134,7 @@ bool CSequence::execute(const SequenceRecord& r)
         ZQReport::warning("CSequence: record of type %d is not known; skipped.\n", r.type);
         return false;
     }
-    EffectRequest q;
-    q.graphic = r.graphic;
-    q.sourceX = r.sourceX;
-    q.sourceY = r.sourceY;
-    q.sourceZ = r.sourceZ;
-    q.targetX = r.targetX;
-    q.targetY = r.targetY;
-    q.targetZ = r.targetZ;
-    q.speed = r.speed;
-    q.duration = r.duration;
-    q.backward = r.backward;
-    q.pingPong = r.pingPong;
-    q.fixedDirection = r.fixedDirection;
-    q.explode = r.explode;
-    if (hued) {
-        q.hue = r.hue;
-        q.renderMode = r.renderMode;
-    }
+    EffectRequest q = r.effect;
     // Every object a record refers to must still be there.
     const bool needsSource = base == kSeqFixedOn || base == kSeqLightning || base == kSeqMovingFromObject ||
                              base == kSeqMovingBetweenObjects;
@@ -205,23 +188,11 @@ bool CSequence::RecordEffect(int kind, const EffectRequest& q, bool hued)
 {
     if (!state().open || state().executing) return false;
     SequenceRecord r;
-    r.graphic = q.graphic;
+    r.effect = q;
+    r.effect.source = r.effect.target = nullptr;  // objects are named by serial
+    if (!hued) r.effect.hue = r.effect.renderMode = 0;
     r.sourceSerial = serialOf(q.source);
     r.targetSerial = serialOf(q.target);
-    r.sourceX = q.sourceX;
-    r.sourceY = q.sourceY;
-    r.sourceZ = q.sourceZ;
-    r.targetX = q.targetX;
-    r.targetY = q.targetY;
-    r.targetZ = q.targetZ;
-    r.speed = q.speed;
-    r.duration = q.duration;
-    r.backward = q.backward;
-    r.pingPong = q.pingPong;
-    r.fixedDirection = q.fixedDirection;
-    r.explode = q.explode;
-    r.hue = q.hue;
-    r.renderMode = q.renderMode;
     switch (kind) {
     case 0:
         r.type = q.source ? (q.target ? kSeqMovingBetweenObjects : kSeqMovingFromObject)
@@ -262,9 +233,9 @@ bool CSequence::RecordSound(int id, int x, int y, int z)
     SequenceRecord r;
     r.type = kSeqSound;
     r.soundId = id;
-    r.sourceX = x;
-    r.sourceY = y;
-    r.sourceZ = z;
+    r.effect.sourceX = x;
+    r.effect.sourceY = y;
+    r.effect.sourceZ = z;
     return record(r);
 }
 

@@ -5,13 +5,14 @@
 // start; a record whose object has gone is skipped.
 #pragma once
 
+#include "world/effects.h"
+
 #include <cstdint>
 #include <functional>
 #include <vector>
 
 class CMobile;
 class CObj;
-struct EffectRequest;
 
 // The record types, as the server's requests map onto them.
 enum SequenceRecordType : int {
@@ -30,17 +31,13 @@ enum SequenceRecordType : int {
 
 struct SequenceRecord {
     int type = 0;
-    // Effects (0-6, 9-15).
-    int graphic = 0;
-    uint32_t sourceSerial = 0, targetSerial = 0;
-    int sourceX = 0, sourceY = 0, sourceZ = 0;
-    int targetX = 0, targetY = 0, targetZ = 0;
-    int speed = 0, duration = 0;
-    bool backward = false, pingPong = false, fixedDirection = false, explode = false;
-    uint32_t hue = 0, renderMode = 0;
-    // Animations (7, 16): the mobile is sourceSerial.
+    // Effects (0-6, 9-15): the request without its object pointers (hue and render mode 0 for the
+    // plain types); sounds (8): the id's position is the request's source location.
+    EffectRequest effect;
+    uint32_t sourceSerial = 0, targetSerial = 0;  // the animated mobile is sourceSerial
+    // Animations (7, 16).
     int action = 0, frameCount = 0, frameDelay = 0, repeatCount = 0;
-    // Sounds (8): at the source location.
+    bool backward = false, pingPong = false;
     int soundId = 0;
 };
 
