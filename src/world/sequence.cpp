@@ -18,9 +18,11 @@ struct SequenceState {
     int executing = 0;                // starting a record: its animation is not recorded again
 };
 
+// Never destroyed: sequences still running at exit would otherwise be deleted after the object and
+// gump lists their destructor tidies.
 SequenceState& state()
 {
-    static SequenceState s;
+    static SequenceState& s = *new SequenceState;
     return s;
 }
 

@@ -102,6 +102,23 @@ TEST_F(SequenceTest, RecordsNameObjectsBySerialAndSkipThoseThatHaveGone)
     EXPECT_EQ(CSequence::LiveCount(), 0);
 }
 
+TEST_F(SequenceTest, AMobileThatGoesDuringItsAnimationLetsTheSequenceGoOn)
+{
+    CMobile* m = villager();
+    ASSERT_NE(m, nullptr);
+    ASSERT_TRUE(CSequence::Begin());
+    m->Animate(12, 5, 3, 1, false, false);
+    CSequence::RecordSound(9, 0, 0, 0);
+    ASSERT_TRUE(CSequence::End(1));
+    ASSERT_TRUE(m->animating);
+    EXPECT_NE(m->sequence, nullptr);
+    m->Release();
+    EXPECT_TRUE(sounds.empty());  // not from inside the release
+    EffectManager::UpdateEffects();
+    EXPECT_EQ(sounds.size(), 1u);
+    EXPECT_EQ(CSequence::LiveCount(), 0);
+}
+
 TEST_F(SequenceTest, AnItemCanBeAnEffectsTarget)
 {
     CDynamicObj* item = nullptr;
