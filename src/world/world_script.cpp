@@ -150,6 +150,7 @@ bool parseLine(const std::vector<std::string>& w, WorldMessage& m)
         else if (key == "repeat" && number(value, 0, 0xFFFF, n)) m.repeat = static_cast<int>(n);
         else if (key == "backward" && number(value, 0, 1, n)) m.backward = n != 0;
         else if (key == "reverse" && number(value, 0, 1, n)) m.reverse = n != 0;
+        else if (m.kind != WorldMessage::Kind::Effect) return false;  // the rest name effect values
         else if (key == "source" && number(value, 0, kSerialMax, n)) m.serial = static_cast<uint32_t>(n);
         else if (key == "target" && number(value, 0, kSerialMax, n)) m.container = static_cast<uint32_t>(n);
         else if (key == "speed" && number(value, 0, 0xFF, n)) m.speed = static_cast<int>(n);

@@ -427,7 +427,8 @@ TEST_F(EffectTest, AWorldScriptMakesAndStepsEffects)
                   "effect 2 %d %d %d 0 0 0 0 speed=10 duration=9 pingpong=1\n"
                   "effect 0 0x%X 1 2 3 4 5\n"  // too few fields
                   "effect 7 0x%X 1 2 3 4 5 6\n"  // no such kind
-                  "effect 1 0 0 0 0 0 0 0 source=0x%X fixed=2\n",  // a flag is 0 or 1
+                  "effect 1 0 0 0 0 0 0 0 source=0x%X fixed=2\n"  // a flag is 0 or 1
+                  "mobile 0x999 400 1 1 0 speed=3\n",  // effect values only on effects
                   fx::kMissile, m->locX - 6, m->locY + 6, m->serial, fx::kSpark, w::kStandX, w::kStandY, fx::kMissile,
                   fx::kMissile, m->serial);
     EXPECT_EQ(RunWorldScriptText(text), 2);
