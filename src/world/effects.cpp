@@ -267,7 +267,6 @@ void CEffectGump::startFrames(int graphic, bool lastFromQuality)
         // A quality of 0 names no following frames: the effect shows its one graphic.
         if (quality > 1) lastGraphic = std::min(graphic + quality - 1, kItemTileCount - 1);
     }
-    if (runningBackward) currentGraphic = lastGraphic;  // a backward run starts at its last frame
 }
 
 // One frame step; true when the shown graphic changed.

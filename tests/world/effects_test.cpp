@@ -173,7 +173,7 @@ TEST_F(EffectTest, FixedEffectsLiveTheirDurationWithTheirFrameDelayAndOrder)
     const Case cases[] = {
         {10, 10, false, false, 1, {1, 2, 3, 0, 1, 2, 3, 0, 1}},
         {10, 10, false, true, 1, {1, 2, 3, 2, 1, 0, 1, 2, 3}},
-        {10, 10, true, false, 1, {2, 1, 0, 3, 2, 1, 0, 3, 2}},
+        {10, 10, true, false, 1, {3, 2, 1, 0, 3, 2, 1, 0, 3}},  // from the first graphic, backward
         {9, 10, false, false, 2, {0, 1, 1, 2, 2, 3, 3, 0, 0}},
         {0, 12, false, false, 11, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}},
         {200, 4, false, false, 1, {1, 2, 3}},  // a speed past 10 keeps a delay of 1
@@ -186,7 +186,7 @@ TEST_F(EffectTest, FixedEffectsLiveTheirDurationWithTheirFrameDelayAndOrder)
         ASSERT_NE(e, nullptr);
         EXPECT_EQ(e->frameDelay, c.wantDelay);
         EXPECT_EQ(e->lastGraphic - e->firstGraphic, fx::kSparkFrames - 1);
-        EXPECT_EQ(e->currentGraphic - e->firstGraphic, c.backward ? fx::kSparkFrames - 1 : 0);
+        EXPECT_EQ(e->currentGraphic, e->firstGraphic);
         std::vector<int> frames;
         for (int k = 1; k < c.duration; ++k) {
             step();
