@@ -5,9 +5,11 @@
 
 #include "base/report.h"
 #include "gfx/graphic_manager.h"
+#include "gump/gump_manager.h"
 #include "window/surfaces.h"
 #include "world/drawitem.h"
 #include "world/drawmanager.h"
+#include "world/sequence.h"
 #include "world/mapmanager.h"
 #include "world/objectmanager.h"
 #include "world/player.h"
@@ -40,6 +42,8 @@ inline void startWorld()
 // forgotten.
 inline void emptyWorld()
 {
+    while (CGump* g = CGumpManager::head()) delete g;  // effects a script made
+    CSequence::DeleteAll();
     CObjectManager::DeleteAllButPlayer();
     MapManager::Reset();
     DrawMapThingie::Clear();

@@ -314,6 +314,7 @@ void wireManagers()
     wireOverheadTexts();
     wireTextAndSpeech();
     wireGameView();
+    wireEffects();
 }
 }  // namespace
 

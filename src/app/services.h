@@ -54,6 +54,9 @@ void wireWeatherAndHuePickers(Services& s);
 // The log-in handlers' shard screen and server choice joined to the front end's shard list
 // (shard_wiring.cpp; called by wireServices).
 void wireShardScreen();
+// The effects and action sequences joined to the messages, sound and walking (effect_wiring.cpp;
+// called by wireServices).
+void wireEffects();
 
 inline void callService(const Services::Call& call)
 {

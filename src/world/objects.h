@@ -10,7 +10,7 @@
 
 class CGump;       // a window of the gump framework (watchers, contents windows, trade, effects)
 class MultiData;   // the multi of a multi item (multi.h)
-struct ActionSequence;  // an action sequence being recorded or played
+class CSequence;  // an action sequence being recorded or played
 struct ObjText;    // one overhead text (below)
 
 class CObj;
@@ -436,7 +436,7 @@ public:
     int16_t animRepeatCounter = 0;
     int32_t flagged = 0;
     CGump* attachedEffects = nullptr;
-    ActionSequence* sequence = nullptr;
+    CSequence* sequence = nullptr;  // the sequence waiting for this mobile's animation
     int32_t effectMarginX = 0;
     int32_t effectMarginY = 0;
     int32_t animSlot = -1;

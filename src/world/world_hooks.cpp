@@ -1,5 +1,6 @@
 #include "world/world_hooks.h"
 
+#include "world/effects.h"
 #include "world/highlight.h"
 #include "world/objectmanager.h"
 #include "world/objects.h"
@@ -46,13 +47,15 @@ void removeObjectGoneObserver(int id)
     }
 }
 
-// The world's own references first (the highlight list, the lifted item's holder), then every registered observer. An
+// The world's own references first (the highlight list, the lifted item's holder, effects and
+// sequences), then every registered observer. An
 // observer may add or remove observers while it runs: the walk goes by index and sees the entries
 // added, and removed entries are only emptied until the walk ends.
 void objectGone(CObj& obj)
 {
     if (obj.IsMobile()) HighlightedMobileList::MobileGone(static_cast<CMobile*>(&obj));
     CObjectManager::ObjectGone(obj);
+    EffectManager::ObjectGone(obj);
     auto& list = observers();
     ++g_notifying;
     for (size_t i = 0; i < list.size(); ++i) {

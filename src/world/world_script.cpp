@@ -3,6 +3,7 @@
 #include "base/report.h"
 #include "platform/file_io.h"
 #include "world/drawmanager.h"
+#include "world/effects.h"
 #include "world/light.h"
 #include "world/objectmanager.h"
 #include "world/objects.h"
@@ -71,19 +72,24 @@ bool parseLine(const std::vector<std::string>& w, WorldMessage& m)
     } else if (verb == "light") {
         m.kind = WorldMessage::Kind::Light;
         fields = {{-128, 127}};
-    } else if (verb == "update" || verb == "frames") {
-        m.kind = verb == "update" ? WorldMessage::Kind::Update : WorldMessage::Kind::Frames;
+    } else if (verb == "update" || verb == "frames" || verb == "effects") {
+        m.kind = verb == "update"   ? WorldMessage::Kind::Update
+                 : verb == "frames" ? WorldMessage::Kind::Frames
+                                    : WorldMessage::Kind::Effects;
         m.value = 1;
         if (w.size() == 1) return true;
         fields = {{0, kMaxUpdates}};
     } else if (verb == "animate") {
         m.kind = WorldMessage::Kind::Animate;
         fields = {kSerial, {0, 0xFF}, {0, 0xFFFF}};
+    } else if (verb == "effect") {
+        m.kind = WorldMessage::Kind::Effect;
+        fields = {{0, 3}, kGraphic, kCoord, kCoord, kZ, kCoord, kCoord, kZ};
     } else {
         return false;
     }
     if (w.size() < fields.size() + 1) return false;
-    long long v[5] = {};
+    long long v[8] = {};
     for (size_t i = 0; i < fields.size(); ++i)
         if (!number(w[i + 1], fields[i].lo, fields[i].hi, v[i])) return false;
     switch (m.kind) {
@@ -111,7 +117,18 @@ bool parseLine(const std::vector<std::string>& w, WorldMessage& m)
     case WorldMessage::Kind::Delete: m.serial = static_cast<uint32_t>(v[0]); break;
     case WorldMessage::Kind::Light:
     case WorldMessage::Kind::Update:
-    case WorldMessage::Kind::Frames: m.value = static_cast<int>(v[0]); break;
+    case WorldMessage::Kind::Frames:
+    case WorldMessage::Kind::Effects: m.value = static_cast<int>(v[0]); break;
+    case WorldMessage::Kind::Effect:
+        m.value = static_cast<int>(v[0]);
+        m.graphic = static_cast<int>(v[1]);
+        m.x = static_cast<int>(v[2]);
+        m.y = static_cast<int>(v[3]);
+        m.z = static_cast<int>(v[4]);
+        m.targetX = static_cast<int>(v[5]);
+        m.targetY = static_cast<int>(v[6]);
+        m.targetZ = static_cast<int>(v[7]);
+        break;
     case WorldMessage::Kind::Animate:
         m.serial = static_cast<uint32_t>(v[0]);
         m.value = static_cast<int>(v[1]);
@@ -133,6 +150,15 @@ bool parseLine(const std::vector<std::string>& w, WorldMessage& m)
         else if (key == "repeat" && number(value, 0, 0xFFFF, n)) m.repeat = static_cast<int>(n);
         else if (key == "backward" && number(value, 0, 1, n)) m.backward = n != 0;
         else if (key == "reverse" && number(value, 0, 1, n)) m.reverse = n != 0;
+        else if (m.kind != WorldMessage::Kind::Effect) return false;  // the rest name effect values
+        else if (key == "source" && number(value, 0, kSerialMax, n)) m.serial = static_cast<uint32_t>(n);
+        else if (key == "target" && number(value, 0, kSerialMax, n)) m.container = static_cast<uint32_t>(n);
+        else if (key == "speed" && number(value, 0, 0xFF, n)) m.speed = static_cast<int>(n);
+        else if (key == "duration" && number(value, 0, 0xFF, n)) m.duration = static_cast<int>(n);
+        else if (key == "mode" && number(value, 0, kSerialMax, n)) m.renderMode = static_cast<uint32_t>(n);
+        else if (key == "pingpong" && number(value, 0, 1, n)) m.pingPong = n != 0;
+        else if (key == "fixed" && number(value, 0, 1, n)) m.fixedDirection = n != 0;
+        else if (key == "explode" && number(value, 0, 1, n)) m.explode = n != 0;
         else return false;
     }
     return true;
@@ -214,6 +240,17 @@ void ApplyWorldMessage(const WorldMessage& m)
     }
     case WorldMessage::Kind::Frames:
         for (int i = 0; i < m.value; ++i) DrawManager::UpdateAnimations();
+        break;
+    case WorldMessage::Kind::Effect: {
+        CObj* source = m.serial ? CObjectManager::FindObject(m.serial) : nullptr;
+        CObj* target = m.container ? CObjectManager::FindObject(m.container) : nullptr;
+        EffectManager::CreateHuedEffect(m.value, source, target, m.graphic, m.x, m.y, m.z, m.targetX, m.targetY,
+                                        m.targetZ, m.speed, m.duration, m.backward, m.pingPong, m.fixedDirection,
+                                        m.explode, m.hue, m.renderMode);
+        break;
+    }
+    case WorldMessage::Kind::Effects:
+        for (int i = 0; i < m.value; ++i) EffectManager::UpdateAll();
         break;
     }
 }

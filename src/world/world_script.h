@@ -14,6 +14,12 @@
 //   animate SERIAL ACTION FRAMES [delay=D] [repeat=R] [backward=1] [reverse=1]
 //                            (an explicit animation of a mobile; repeat=0 repeats without end)
 //   frames  [COUNT]          (DrawManager::UpdateAnimations, COUNT presented frames, at most 1000)
+//   effect  KIND GRAPHIC SX SY SZ TX TY TZ [source=S] [target=T] [speed=N] [duration=N] [hue=H]
+//           [mode=M] [backward=1] [pingpong=1] [fixed=1] [explode=1]
+//                            (an effect request as the server's 0xC0 makes it: kind 0 moving, 1
+//                            lightning on the source, 2 fixed at the source location, 3 fixed on
+//                            the source mobile; source and target are serials of objects)
+//   effects [COUNT]          (every effect steps COUNT updates, at most 1000)
 //
 // A graphic of 0x4000 or more is a multi. A line that cannot be read is reported with its number
 // and skipped.
@@ -25,7 +31,7 @@
 #include <vector>
 
 struct WorldMessage {
-    enum class Kind { Item, Mobile, Contain, Equip, Delete, Light, Update, Animate, Frames };
+    enum class Kind { Item, Mobile, Contain, Equip, Delete, Light, Update, Animate, Frames, Effect, Effects };
     Kind kind = Kind::Item;
     uint32_t serial = 0;
     int graphic = 0;
@@ -46,6 +52,12 @@ struct WorldMessage {
     int repeat = 1;
     bool backward = false;
     bool reverse = false;
+    // effect: the kind is `value`, the source location x, y, z, the source object `serial`, the
+    // target object `container` (0: none)
+    int targetX = 0, targetY = 0, targetZ = 0;
+    int speed = 0, duration = 0;
+    uint32_t renderMode = 0;
+    bool pingPong = false, fixedDirection = false, explode = false;
 };
 
 // Parses a script; the lines that cannot be read are reported and left out.

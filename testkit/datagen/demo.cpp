@@ -8,6 +8,7 @@
 #include "datagen/demo_mobiles.h"
 #include "datagen/demo_world.h"
 #include "datagen/demo_controls.h"
+#include "datagen/demo_effects.h"
 #include "datagen/demo_fonts.h"
 #include "datagen/keyfile_writer.h"
 #include "datagen/language_files.h"
@@ -50,6 +51,7 @@ std::vector<uint8_t> demoTileData()
     item(0x0CCA, 0x20000 | 0x40 | 0x4000, 20, "tree", 255);
     addDemoWorldTiles(land, items);
     addDemoMobileTiles(items);
+    addDemoEffectTiles(items);
     return buildTileData(land, items);
 }
 
@@ -60,7 +62,9 @@ std::vector<uint8_t> demoAnimData()
     fire.frameCount = kDemoFireFrames;
     fire.interval = 2;
     fire.startInterval = 0;
-    return buildAnimData({{kDemoFire, fire}});
+    std::map<int, AnimDataEntry> records{{kDemoFire, fire}};
+    addDemoEffectAnimData(records);
+    return buildAnimData(records);
 }
 
 std::vector<uint8_t> skillItem(bool usable, const std::string& name)
@@ -116,8 +120,11 @@ bool writeDemoInstall(const std::string& dir, std::string* error)
     std::vector<Item> art = demoArt().art;
     for (Item& item : demoWorldArt()) art.push_back(std::move(item));
     for (Item& item : demoMobileArt()) art.push_back(std::move(item));
+    for (Item& item : demoEffectArt()) art.push_back(std::move(item));
+    std::vector<Item> gumps = demoArt().gumps;
+    for (Item& item : demoEffectGumpArt()) gumps.push_back(std::move(item));
     if (!writeIndexedPair(path(3), path(4), layOutItems(art)) ||
-        !writeIndexedPair(path(11), path(12), layOutItems(demoArt().gumps)))
+        !writeIndexedPair(path(11), path(12), layOutItems(gumps)))
         return fail(error, "cannot write the art");
     auto inDir = [&](const char* name) { return (std::filesystem::path(dir) / name).string(); };
     if (!writeFile(inDir("hues.mul"), encodeHues(standardHues())) ||

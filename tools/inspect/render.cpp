@@ -1,7 +1,8 @@
 // zq-inspect render --data DIR X Y Z --png OUT [--objects FILE] [--light L] [--colored] [--circle]
 // [--size WxH] [--rain N]: the frame the client renders with the player standing at (X, Y, Z) of the
-// install's map: land, statics, the objects of a world script, the light pass and, with --rain, N rain
-// drops (the weather message's count) after a few updates, drawn by the gump pass; an RGB PNG.
+// install's map: land, statics, the objects and effects of a world script, the light pass and, with
+// --rain, N rain drops (the weather message's count) after a few updates, drawn by the gump pass; an
+// RGB PNG.
 #include "world_tables.h"
 
 #include "config/config.h"
@@ -9,8 +10,10 @@
 #include "platform/png.h"
 #include "window/window_hooks.h"
 #include "world/drawmanager.h"
+#include "world/effects.h"
 #include "world/light.h"
 #include "world/player.h"
+#include "world/sequence.h"
 #include "world/weather.h"
 #include "world/world_script.h"
 
@@ -68,8 +71,14 @@ int run(const InspectArgs& given)
     config().UseCircleTrans = circle;
     openWorldView(folders, w, h);
     PlacePlayerAt(static_cast<int>(x), static_cast<int>(y), static_cast<int>(z), 400);
-    if (!objects.empty() && !RunWorldScript(objects)) {
+    EffectManager::Install();  // a script's effects, those on mobiles too, are drawn
+    auto close = [] {
+        EffectManager::CloseEffects();
+        CSequence::DeleteAll();
         closeWorldView();
+    };
+    if (!objects.empty() && !RunWorldScript(objects)) {
+        close();
         return 2;
     }
     if (!light.empty()) thelightthingie::SetGlobalLightLevel(static_cast<int>(level));
@@ -96,7 +105,7 @@ int run(const InspectArgs& given)
                      thelightthingie::DarknessLevel(), DrawManager::PresentList().size(), drops);
     WeatherManager::shutdown();
     weatherHooks() = WeatherHooks{};
-    closeWorldView();
+    close();
     return ok ? 0 : 2;
 }
 
