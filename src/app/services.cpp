@@ -345,4 +345,5 @@ void wireServices(Services& s)
     };
     wireManagers();
     wireDesktopAndMacros(s);
+    wireFrontEnd();
 }

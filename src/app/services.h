@@ -48,6 +48,9 @@ void wireServices(Services& s);
 // The drag gump, the desktop and the macros joined to the world, the window and the frame step
 // (desktop_wiring.cpp; called by wireServices).
 void wireDesktopAndMacros(Services& s);
+// The front-end screens joined to the log-in messages and the gump framework (frontend_wiring.cpp;
+// called by wireServices).
+void wireFrontEnd();
 
 inline void callService(const Services::Call& call)
 {

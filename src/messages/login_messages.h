@@ -72,6 +72,9 @@ struct LoginScreenLinks {
     // What LoadCharacterSettings does beyond the configuration: the desktop and the game view.
     // Empty: the game view is shown without a stored desktop.
     Call loadDesktop;
+    // GameAreaEdgeGump::RecreateAll: the edge gumps round the game view are rebuilt after the play
+    // area changed size at world entry. Empty: there are no edge gumps.
+    Call recreateEdgeGumps;
     // The skill window's pending state (0 after world entry).
     std::function<void(int pending)> setSkillGumpPending;
     // The help mail of 0xBF: recipient address (also the sender), name, subject and text, sent at
