@@ -8,102 +8,27 @@
 // The clock is the manual one, so the script replays the same way every run; the network is not,
 // so the test's network pass waits (in real time, on the socket) while the client waits for an
 // answer: while a waiting box is up, a connect is under way, or the world entry is not done.
-#include "app/mainloop.h"
-#include "app/services.h"
-#include "app/winmain.h"
-#include "appstate/app.h"
-#include "base/lifecycle.h"
-#include "base/options.h"
-#include "datagen/keyfile_writer.h"
+#include "front_client_fixture.h"
+
 #include "datagen/shard_accounts.h"
-#include "frontend/front_end.h"
-#include "gump/gump_links.h"
-#include "gump/gump_manager.h"
-#include "messages/login_messages.h"
-#include "net/builders.h"
-#include "net/client_sock.h"
-#include "platform/clock.h"
-#include "platform/input_script.h"
-#include "platform/system.h"
 #include "platform/window.h"
 #include "shard/login_road.h"
-#include "shard/world_fill.h"
-#include "world/objectmanager.h"
 
-#include "support/demo_install.h"
-#include "support/files.h"
 #include "support/png_reader.h"
 #include "support/temp_dir.h"
-#include "support/test_env.h"
 
 #include <algorithm>
-#include <chrono>
-#include <filesystem>
-#include <gtest/gtest.h>
-#include <poll.h>
 
 namespace {
 
-bool worldFilled() { return CObjectManager::FindObject(shard::demofill::kDog) != nullptr; }
-
-class LoginRoadEndToEnd : public testing::Test {
-public:
-    platform::ManualClock clock{1'000'000};
-    bool networkStalled = false;
-    std::vector<std::string> boxes;
-
-    void SetUp() override
-    {
-        std::filesystem::create_directories(testkit::configDir());
-        std::string shipped = testkit::readTextFile(testkit::demoInstallDir() + "/zq.cfg");
-        ASSERT_TRUE(testkit::writeTextFile(testkit::configDir() + "/zq.cfg", shipped + "ClientFirstLaunch=no\r\n"));
-        platform::InitOptions init;
-        init.backend = platform::BackendKind::Headless;
-        ASSERT_TRUE(platform::init(init, nullptr));
-        platform::setClock(&clock);
-    }
-    void TearDown() override
-    {
-        platform::clearInputScript();
-        platform::setClock(nullptr);
-        platform::shutdown();
-    }
-
-    bool clientWaits() const
-    {
-        CClientSock* sock = currentConnection();
-        if (sock && sock->connectPending()) return true;
-        if (CApp::connectingToLoginServer()) return true;
-        if (CGumpManager::currentWaitingBox()) return true;
-        return theApp().enteringWorld || (theApp().inGame && !worldFilled());
-    }
-    // The network pass: polls until the client no longer waits for an answer.
-    void networkPass()
-    {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        for (;;) {
-            pollCurrentConnection();
-            if (!clientWaits() || networkStalled) return;
-            if (std::chrono::steady_clock::now() >= deadline) {
-                networkStalled = true;
-                return;
-            }
-            CClientSock* sock = currentConnection();
-            pollfd p{sock ? sock->handle() : -1, POLLIN | POLLOUT, 0};
-            ::poll(&p, p.fd >= 0 ? 1 : 0, 5);
-        }
-    }
-};
+using LoginRoadEndToEnd = fronttest::FrontClient;
 
 TEST_F(LoginRoadEndToEnd, TheScriptedPlayerLogsInPicksTheShardAndStandsInTheWorld)
 {
     const std::string demo = testkit::demoInstallDir();
-    datagen::KeyFileValues keys;
-    ASSERT_TRUE(datagen::readKeyFile(demo + "/" + datagen::kKeyFileName, keys));
     auto accounts = std::make_shared<std::vector<datagen::ShardAccount>>();
     std::string why;
     ASSERT_TRUE(datagen::readShardAccounts(demo + "/" + datagen::kShardAccountsFileName, *accounts, &why)) << why;
-
     shard::TestShard game(keys), login(keys);
     ASSERT_TRUE(game.listen());
     ASSERT_TRUE(login.listen());
@@ -112,67 +37,23 @@ TEST_F(LoginRoadEndToEnd, TheScriptedPlayerLogsInPicksTheShardAndStandsInTheWorl
     plan.accounts = accounts;
     game.start(shard::gameServerScenario(plan));
     login.start(shard::loginServerScenario(plan));
-    ASSERT_TRUE(testkit::writeTextFile(testkit::configDir() + "/login.cfg",
-                                       "LoginServer=127.0.0.1," + std::to_string(login.port()) + "\r\n"));
 
     testkit::TempDir dir("zqloginroad");
     const std::string png = dir.file("world.png"), menuPng = dir.file("menu.png");
-    ClientOptions options;
-    ASSERT_TRUE(parseClientOptions({"--headless", "--data", demo}, options, why)) << why;
-    // The account field, the account, Tab to the password, the password, the arrow; then the
-    // character list's play arrow (the same place); the world.
-    std::string error;
-    const std::string script = "400 screenshot " + menuPng + "\n" +
-                               "500 click 400 355\n"
-                               "700 text " + datagen::kDemoAccountName + "\n" +
-                               "900 key Tab\n"
-                               "1100 text " + datagen::kDemoAccountPassword + "\n" +
-                               "1300 click 616 456\n"
-                               "4000 click 616 456\n"
-                               "8000 screenshot " + png + "\n" +
-                               "8500 quit\n";
-    ASSERT_TRUE(platform::parseInputScript(script, &error)) << error;
-
-    setClientOptions(options);
-    services() = Services{};
-    wireServices(services());
-    services().pollConnection = [this] { networkPass(); };
-    // The shard screen's choice: the first row, as choosing it on the screen does.
-    std::vector<ShardRow> rows;
-    loginScreenLinks().openShardScreen = [&](const std::vector<ShardRow>& r) {
-        rows = r;
-        theApp().shardName = r.at(0).name;
-        OpenFrontWaitingBox("Connecting... ", nullptr, false, false);
-        PacketStorage<kSelectServerLength> pick;
-        BuildSelectServer(pick, static_cast<uint16_t>(r.at(0).id));
-        sendToCurrentConnection(pick);
-    };
-    auto createBox = gumpLinks().createWaitingGump;
-    for (const StartupStep& step : startupSteps()) {
-        if (step.run) step.run();
-        if (step.shutdown) lifecycle::pushShutdown(step.shutdownName, step.shutdown);
-    }
-    ASSERT_TRUE(frontScreens().mainMenu) << "the client starts at its main menu";
-    createBox = gumpLinks().createWaitingGump;
-    gumpLinks().createWaitingGump = [&](const WaitingBoxRequest& r) -> CGump* {
-        boxes.push_back(r.text ? r.text : "");
-        return createBox(r);
-    };
-
-    MainLoop loop(theApp());
-    loop.begin();
-    EXPECT_EQ(loop.run(), 0);
+    startClient(login.port());
+    // The main menu; the account and password typed and the arrow pressed; the shard chosen; then
+    // the character list's play arrow (the same place as the panel's); the world.
+    runScript("400 screenshot " + menuPng + "\n" +
+              logInLines(datagen::kDemoAccountName, datagen::kDemoAccountPassword) +
+              "4000 click 616 456\n"
+              "8000 screenshot " + png + "\n" +
+              "8500 quit\n");
     EXPECT_FALSE(networkStalled) << "login: " << login.failure() << " game: " << game.failure();
-    EXPECT_TRUE(platform::inputScriptFinished());
     EXPECT_TRUE(theApp().inGame);
     const std::string title = platform::window()->title();
     EXPECT_FALSE(frontScreens().mainMenu || frontScreens().loginPanel || frontScreens().characterList)
         << "no front-end screen is left in the world";
-
-    for (const StartupStep& step : afterLoopSteps())
-        if (step.run) step.run();
-    lifecycle::runShutdownHandlers();
-    gumpLinks().createWaitingGump = createBox;
+    stopClient();
     ASSERT_TRUE(login.wait(10000)) << login.failure();
     ASSERT_TRUE(game.wait(10000)) << game.failure();
 
@@ -207,6 +88,7 @@ TEST_F(LoginRoadEndToEnd, TheScriptedPlayerLogsInPicksTheShardAndStandsInTheWorl
     // The last frame is the world: the island's green fills most of it, and it has nothing left of
     // the main menu's frame taken before the log-in.
     testkit::RgbImage world, menu;
+    std::string error;
     ASSERT_TRUE(testkit::readPng(png, world, &error)) << error;
     ASSERT_TRUE(testkit::readPng(menuPng, menu, &error)) << error;
     ASSERT_EQ(world.width, menu.width);
@@ -221,7 +103,6 @@ TEST_F(LoginRoadEndToEnd, TheScriptedPlayerLogsInPicksTheShardAndStandsInTheWorl
     const int pixels = world.width * world.height;
     EXPECT_GT(green, pixels / 2) << "the world fills the frame";
     EXPECT_LT(same, pixels / 20) << "nothing of the main menu is left";
-    services() = Services{};
 }
 
 }  // namespace
