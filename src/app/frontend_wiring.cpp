@@ -6,6 +6,7 @@
 #include "frontend/char_select.h"
 #include "frontend/front_end.h"
 #include "frontend/main_menu.h"
+#include "frontend/shard_list.h"
 #include "gump/control_links.h"
 #include "gump/gump_links.h"
 #include "gump/gump_manager.h"
@@ -74,4 +75,7 @@ void wireFrontEnd()
         if (CGumpManager::currentWaitingBox() == box) CGumpManager::setCurrentWaitingBox(nullptr);
     };
     controlLinks().mainMenuExists = [] { return frontScreens().mainMenu != nullptr; };
+    ShardScreenLinks& shard = shardScreenLinks();
+    shard.addFrontScreenButtons = AddFrontScreenButtons;
+    shard.rebuildMainMenu = [] { ShowNewMainMenu(); };
 }

@@ -346,4 +346,5 @@ void wireServices(Services& s)
     wireManagers();
     wireDesktopAndMacros(s);
     wireFrontEnd();
+    wireShardScreen();
 }

@@ -51,6 +51,9 @@ void wireDesktopAndMacros(Services& s);
 // The front-end screens joined to the log-in messages and the gump framework (frontend_wiring.cpp;
 // called by wireServices).
 void wireFrontEnd();
+// The log-in handlers' shard screen and server choice joined to the front end's shard list
+// (shard_wiring.cpp; called by wireServices).
+void wireShardScreen();
 
 inline void callService(const Services::Call& call)
 {

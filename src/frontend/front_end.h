@@ -13,12 +13,11 @@ class CAcctLoginGump;
 class CLoginGump;
 
 // The one current instance of each front-end screen. Whoever makes a screen sets its entry; the
-// screen's destructor clears it. The current waiting box is the gump manager's
-// (CGumpManager::currentWaitingBox).
+// screen's destructor clears it. The shard screen's is its own (CShardMapGump::current), the
+// current waiting box the gump manager's (CGumpManager::currentWaitingBox).
 struct FrontScreens {
     CMainMenuGump* mainMenu = nullptr;
     CAcctLoginGump* loginPanel = nullptr;
-    CGump* shardScreen = nullptr;
     CLoginGump* characterList = nullptr;
     CGump* professionScreen = nullptr;
     CGump* creationScreen = nullptr;
@@ -33,7 +32,7 @@ struct FrontEndLinks {
     // The messenger link is deleted, its messages and addresses cleared, and a new link made (at
     // log-out). Empty: there is no messenger link.
     Call resetMessenger;
-    // The shard screen and the later creation screens are deleted (their own modules fill these).
+    // The later creation screens are deleted (their own modules fill these).
     // Empty: the registry entry is only forgotten.
     std::function<void(CGump*)> deleteScreen;
     // The profession screen that starts a new character, not yet linked. Empty: characters cannot

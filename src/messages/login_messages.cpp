@@ -33,12 +33,6 @@ LoginScreenLinks& loginScreenLinks()
     return links;
 }
 
-std::vector<ShardEntry>& shardTable()
-{
-    static std::vector<ShardEntry> table;
-    return table;
-}
-
 namespace {
 
 LoginScreenLinks& L() { return loginScreenLinks(); }
@@ -139,11 +133,13 @@ void storeNextLoginKey(uint8_t key)
     saveConfigDirective("NextLoginKey", std::to_string(key).c_str());
 }
 
-// The rows of the shard screen in the table's zone order.
-std::vector<ShardRow> shardRows()
+// The rows of the shard screen in the table's zone order (the shard sort; the first form's list
+// sorts every entry).
+std::vector<ShardRow> shardRows(bool everyEntry)
 {
     std::vector<ShardRow> rows;
-    for (const ShardEntry& e : shardTable()) {
+    for (int position : ShardSortOrder(shardTable(), ShardSortKey::TimeZone, everyEntry)) {
+        const ShardEntry& e = shardTable()[static_cast<size_t>(position)];
         ShardRow row;
         row.name = e.name.empty() ? "Unknown Server" : e.name;
         uint8_t low = static_cast<uint8_t>(e.id & 0xFF);
@@ -156,12 +152,6 @@ std::vector<ShardRow> shardRows()
         rows.push_back(row);
     }
     return rows;
-}
-
-void sortShardsByZone()
-{
-    std::stable_sort(shardTable().begin(), shardTable().end(),
-                     [](const ShardEntry& a, const ShardEntry& b) { return a.zoneDistance < b.zoneDistance; });
 }
 
 // A list without servers: the servers-down box on the log-in panel, the connection closed.
@@ -388,8 +378,7 @@ void HandleServerList(const PacketView& message)
     call(L().deleteWaitingBox);
     call(L().deleteCharacterList);
     call(L().showLoginPanel, false);
-    sortShardsByZone();
-    call(L().openShardScreen, shardRows());
+    call(L().openShardScreen, shardRows(false));
     autoLogIn();
 }
 
@@ -458,8 +447,7 @@ void HandleFirstCharacterList(const PacketView& message)
     call(L().deleteWaitingBox);
     call(L().deleteCharacterList);
     call(L().showLoginPanel, false);
-    sortShardsByZone();
-    call(L().openServerChoice, shardRows(), "Sorted by time zone.  Best service likely with first selection.");
+    call(L().openServerChoice, shardRows(true), "Sorted by time zone.  Best service likely with first selection.");
     autoLogIn();
 }
 

@@ -5,6 +5,7 @@
 // what the handlers ask of the front-end screens.
 #pragma once
 
+#include "frontend/shard_list.h"
 #include "window/hwprofile.h"
 
 #include <cstdint>
@@ -21,13 +22,6 @@ extern const char* const kAccountWebPage;
 
 // Who owns a waiting box the handlers open.
 enum class WaitingBoxOwner { LoginPanel, CharacterList };
-
-// One row of the shard screen or of the first-form server choice: its text, its id and its hue.
-struct ShardRow {
-    std::string name;
-    int id = 0;
-    uint16_t hue = 0;
-};
 
 // What the handlers ask of the front-end screens (main menu, log-in panel, shard screen, character
 // list, creation screens, tutorial). Each screen fills its entries when it joins; an empty entry
@@ -85,18 +79,6 @@ struct LoginScreenLinks {
 };
 
 LoginScreenLinks& loginScreenLinks();
-
-// One shard of the login server's list (filled by 0xA8 and 0x81, read by the shard screen).
-struct ShardEntry {
-    uint16_t id = 0;
-    std::string name;  // at most 15 characters; empty when the message's field was empty
-    uint8_t load = 0;
-    int8_t timeZone = 0;
-    uint32_t address = 0;  // the four bytes in message order, first byte highest
-    uint8_t zoneDistance = 0;
-    uint16_t pingScore = 0;
-};
-std::vector<ShardEntry>& shardTable();
 
 // The time-zone distance of a shard's zone byte from the local zone (in hours).
 uint8_t ZoneDistance(int zone, int localZone);

@@ -219,9 +219,7 @@ Picture demoFrontEndPicture(int32_t id)
     case 1146: return pushButton(64, 22, rgb555(22, 6, 6), rgb555(5, 2, 2), id == 1145);
     case 1147:
     case 1148:
-    case 1149:
-    case 1153:
-    case 1154: return pushButton(64, 22, rgb555(6, 20, 6), rgb555(2, 5, 2), id == 1148);
+    case 1149: return pushButton(64, 22, rgb555(6, 20, 6), rgb555(2, 5, 2), id == 1148);
     default: return Picture();
     }
 }
@@ -235,12 +233,13 @@ std::vector<int32_t> demoControlGumpIds()
     for (int k = 0; k <= 8; ++k) ids.push_back(5100 + k);
     for (int32_t id : {1150, 1151, 1152, 1155, 5050, 5051, 2070, 2071, 2072, 2073, 2074, 2075, 2076}) ids.push_back(id);
     // The front-end screens: the log-in panel's frame, tile, logo and emblem, the side buttons, the
-    // character list's buttons and arrows, the check box, the password prompt and the OK buttons.
+    // character list's buttons and arrows, the check box and the password prompt (its OK and the
+    // delete box's are the demo's button art 1153-1154).
     for (int k = 0; k <= 8; ++k) ids.push_back(5054 + k);
     for (int32_t id = 5507; id <= 5542; ++id)
         if (id < 5528 || id > 5529) ids.push_back(id);
     for (int32_t id = 1140; id <= 1149; ++id) ids.push_back(id);
-    for (int32_t id : {3604, 1418, 210, 211, 1153, 1154}) ids.push_back(id);
+    for (int32_t id : {3604, 1418, 210, 211}) ids.push_back(id);
     return ids;
 }
 

@@ -1,7 +1,6 @@
 // The whole client in this process, started as zq starts on the demo install at its main menu,
 // with "login.cfg" pointing at a test shard on loopback; an input script is replayed through the
-// real main loop on the manual clock. The shard screen's choice is stood in for by choosing the
-// first row as the screen does (the "Connecting... " box, then 0xA0). The waiting boxes opened are
+// real main loop on the manual clock. The waiting boxes opened and the shard screen's rows are
 // recorded.
 //
 // The network is not on the manual clock, so the network pass waits (in real time, on the socket)
@@ -111,13 +110,12 @@ public:
         services() = Services{};
         wireServices(services());
         services().pollConnection = [this] { networkPass(); };
-        loginScreenLinks().openShardScreen = [this](const std::vector<ShardRow>& r) {
+        // The rows the shard screen is given are recorded on their way to it.
+        auto openScreen = loginScreenLinks().openShardScreen;
+        ASSERT_TRUE(openScreen) << "the shard screen has joined";
+        loginScreenLinks().openShardScreen = [this, openScreen](const std::vector<ShardRow>& r) {
             rows = r;
-            theApp().shardName = r.at(0).name;
-            OpenFrontWaitingBox("Connecting... ", nullptr, false, false);
-            PacketStorage<kSelectServerLength> pick;
-            BuildSelectServer(pick, static_cast<uint16_t>(r.at(0).id));
-            sendToCurrentConnection(pick);
+            openScreen(r);
         };
         for (const StartupStep& step : startupSteps()) {
             if (step.run) step.run();
@@ -151,12 +149,14 @@ public:
     }
 
     // The script lines that type the account and password into the log-in panel and press its
-    // arrow, from `at` ms on.
-    static std::string logInLines(const std::string& account, const std::string& password, int at = 500)
+    // arrow, from `at` ms on; then, with pickShard, the shard screen's next arrow (in the same
+    // place) plays the preselected shard.
+    static std::string logInLines(const std::string& account, const std::string& password, bool pickShard = true,
+                                  int at = 500)
     {
         auto t = [&](int dt) { return std::to_string(at + dt) + " "; };
         return t(0) + "click 400 355\n" + t(200) + "text " + account + "\n" + t(400) + "key Tab\n" + t(600) + "text " +
-               password + "\n" + t(800) + "click 616 456\n";
+               password + "\n" + t(800) + "click 616 456\n" + (pickShard ? t(2000) + "click 616 456\n" : "");
     }
 };
 

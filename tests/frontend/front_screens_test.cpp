@@ -69,11 +69,12 @@ Bytes oneShard()
 
 class FrontScreens : public fronttest::FrontClient {
 public:
-    // The account typed and the arrow pressed; with `play`, the first character played.
-    void logIn(uint16_t loginPort, bool play)
+    // The account typed and the arrow pressed; the shard picked, unless the answer is a refusal;
+    // with `play`, the first character played.
+    void logIn(uint16_t loginPort, bool play, bool pickShard = true)
     {
         startClient(loginPort);
-        runScript(logInLines("demo", "sesame") + (play ? "4000 click 616 456\n" : "") + "6000 quit\n");
+        runScript(logInLines("demo", "sesame", pickShard) + (play ? "4000 click 616 456\n" : "") + "6000 quit\n");
     }
     static CWaitingGump* box() { return CWaitingGump::From(CGumpManager::currentWaitingBox()); }
     static std::string boxText() { return box() ? box()->text.data() : "(no box)"; }
@@ -95,7 +96,7 @@ TEST_P(RefusalScreens, ShowTheirBoxOverTheHiddenPanelAndItsButtonShowsThePanelAg
     shard::TestShard login(keys);
     ASSERT_TRUE(login.listen());
     login.start(loginSide({shard::loginDenied(c.reason)}));
-    logIn(login.port(), false);
+    logIn(login.port(), false, false);
     CAcctLoginGump* panel = frontScreens().loginPanel;
     ASSERT_NE(panel, nullptr);
     EXPECT_FALSE(theApp().loginConnecting) << "a refusal ends the attempt";
@@ -133,7 +134,7 @@ TEST_F(FrontScreens, AnEmptyShardListShowsTheServersDownBoxWithoutButtonAndClose
     shard::TestShard login(keys);
     ASSERT_TRUE(login.listen());
     login.start(loginSide({shard::gameServerList(0, {})}));
-    logIn(login.port(), false);
+    logIn(login.port(), false, false);
     EXPECT_EQ(boxText(), "The Orvane Online servers are currently down.  Please try again in a few moments.");
     ASSERT_NE(box(), nullptr);
     EXPECT_EQ(box()->hiddenGump, frontScreens().loginPanel);

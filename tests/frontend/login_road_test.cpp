@@ -1,13 +1,10 @@
 // The whole client in this process, started as zq starts on the demo install, walks the log-in road
 // by an input script through the real main loop against two test shards over loopback (the login
 // server and the game server, letting in the demo install's account): the account and password
-// typed into the log-in panel, the arrow pressed, the shard picked, the character played. The
-// shards' deciphered transcripts, the waiting boxes shown along the way, the window title and the
-// last frame (the world, no front-end screen) are checked.
-//
-// The clock is the manual one, so the script replays the same way every run; the network is not,
-// so the test's network pass waits (in real time, on the socket) while the client waits for an
-// answer: while a waiting box is up, a connect is under way, or the world entry is not done.
+// typed into the log-in panel, the arrow pressed, the shard picked on the shard screen, the
+// character played on the character list. The shards' deciphered transcripts, the waiting boxes
+// shown along the way, the window title and the last frame (the world, no front-end screen) are
+// checked. The fixture (front_client_fixture.h) says how the network keeps pace with the script.
 #include "front_client_fixture.h"
 
 #include "datagen/shard_accounts.h"

@@ -170,8 +170,9 @@ TEST_F(Login, TheShardListIsOrderedByZoneDistanceWithForeignIdsAndUnknownNames)
     EXPECT_EQ(rows[2].name, "Unknown Server");
     EXPECT_EQ(rows[3].name, "Far Shard");
     ASSERT_EQ(shardTable().size(), 4u);
-    EXPECT_EQ(shardTable()[0].address, 0x0A000002u);
-    EXPECT_EQ(shardTable()[0].load, 20);
+    // The table keeps the message's order: a shard's position is the index its ping probes carry.
+    EXPECT_EQ(shardTable()[1].address, 0x0A000002u);
+    EXPECT_EQ(shardTable()[1].load, 20);
     EXPECT_TRUE(called("hideLoginPanel"));
     EXPECT_FALSE(called("playCharacter")) << "automatic log-in is off";
 }
