@@ -2,7 +2,7 @@
 // log-in panel and (for the game server's answers) the character played: the refusals, the
 // servers-down box, the full server, three failed game-server connects and the log-in errors, each
 // a waiting box with its text, owner, button and log-out option over the screen it hides, with the
-// connection where the answer leaves it.
+// connection where the answer leaves it; and Escape on the character list.
 #include "front_client_fixture.h"
 
 #include "frontend/char_select.h"
@@ -247,5 +247,34 @@ INSTANTIATE_TEST_SUITE_P(
                     ErrorCase{5, "Another character from this account is currently online in this world.", 2},
                     ErrorCase{9, "The client could not attach to the game server.", 2}),
     [](const testing::TestParamInfo<ErrorCase>& i) { return "Code" + std::to_string(i.param.code); });
+
+// Escape on the character list: the log-out notice reaches the game server before the socket
+// closes, and a fresh main menu comes.
+TEST_F(FrontScreens, EscapeOnTheCharacterListSendsTheLogOutNoticeBeforeClosing)
+{
+    using S = shard::Step;
+    shard::TestShard game(keys), login(keys);
+    ASSERT_TRUE(game.listen());
+    ASSERT_TRUE(login.listen());
+    shard::Scenario sc;
+    shard::Step seed = step(S::Seed);
+    seed.value = kKey;
+    seed.checkValue = true;
+    sc.steps = {step(S::Accept), seed, step(S::Game), step(S::Expect, 0x91),
+                step(S::Send, 0, shard::characterList({{"Wanderer", ""}}, {{0, "Corvessa", "The Green"}})),
+                step(S::Expect, 0x01), step(S::WaitClose)};
+    game.start(sc);
+    login.start(loginSide({oneShard(), shard::gameServerAddress(0x7F000001, game.port(), kKey)}));
+    startClient(login.port());
+    runScript(logInLines("demo", "sesame") + "4000 key Escape\n6000 quit\n");
+    EXPECT_EQ(frontScreens().characterList, nullptr);
+    ASSERT_NE(frontScreens().loginPanel, nullptr);
+    EXPECT_TRUE(frontScreens().loginPanel->visible);
+    EXPECT_FALSE(socketOpen());
+    EXPECT_FALSE(theApp().shardChosen);
+    stopClient();
+    EXPECT_TRUE(game.wait(10000)) << game.failure();
+    EXPECT_TRUE(login.wait(10000)) << login.failure();
+}
 
 }  // namespace
