@@ -42,6 +42,13 @@ CLoginGump* listOf(CGump* gump)
     return list && (gump == list || !gump) ? list : nullptr;
 }
 
+// Enter and Escape reach a gump that holds the keyboard focus itself.
+void promptKey(CGump* gump, uint32_t key)
+{
+    if (key == kEnterKey) gump->OnEnter();
+    else if (key == kEscapeKey) gump->OnEscape();
+}
+
 void showList()
 {
     if (CLoginGump* list = frontScreens().characterList) list->Show();
@@ -83,19 +90,11 @@ CLoginGump* NewCharacterList()
 CLoginGump::CLoginGump()
 {
     debugName = kDebugName;
-    x = y = 0;
-    width = pitch = 640;
-    height = 480;
-    artId = kArt;
     tooltip = -1;
     int w = 0, h = 0;
     GumpArtGetSize(2600, &w, &h);
-    MakeFrameTable(this, 1, "Login framedata");
-    if (frames) {
-        GumpBitmap* p = NewFramePicture(640, 480, "Login frame0 pBMP");
-        frames[0].picture = p;
-        if (p) DrawGumpBackgroundRect(160, 70, 320 + 2 * w, 255 + 2 * h, 2600, p, false);
-    }
+    if (GumpBitmap* p = MakeFrontScreenFrame(this, kArt, "Login framedata", "Login frame0 pBMP"))
+        DrawGumpBackgroundRect(160, 70, 320 + 2 * w, 255 + 2 * h, 2600, p, false);
     auto* label = new CInputControlGump(kGivenSizeField, w + 220, h + 60, this, 320, 30, kInputText, 64, 2, 847, false,
                                         false, false);
     label->SetText("Character Selection");
@@ -129,11 +128,7 @@ CLoginGump::~CLoginGump()
     FreeFrameTable(this, {"Login frame0 pBMP"}, "Login framedata");
 }
 
-bool CLoginGump::IsPointInside(int px, int py)
-{
-    const GumpBitmap* p = framePicture(0);
-    return p && px >= 0 && py >= 0 && px < p->width && py < p->height;
-}
+bool CLoginGump::IsPointInside(int px, int py) { return InsideFramePicture(this, px, py); }
 
 void CLoginGump::HandleMouseMove(int px, int py)
 {
@@ -141,11 +136,7 @@ void CLoginGump::HandleMouseMove(int px, int py)
     CGump::HandleMouseMove(px, py);
 }
 
-void CLoginGump::OnKeyPress(uint32_t key)
-{
-    if (key == kEnterKey) OnEnter();
-    else if (key == kEscapeKey) OnEscape();
-}
+void CLoginGump::OnKeyPress(uint32_t key) { promptKey(this, key); }
 
 void CLoginGump::OnEnter() { CharSelectPlayButton(this); }
 void CLoginGump::OnEscape() { CharSelectReturnToMainMenu(this); }
@@ -323,13 +314,14 @@ CPlayCharGump::CPlayCharGump(const char* name)
     addButton(this, 204, 190, 1144, 1145, 1146, kTooltipFromArt, [](CGump* box) { delete box; });
 }
 
+CCharPromptGump::~CCharPromptGump() { showList(); }
+
 CPlayCharGump::~CPlayCharGump()
 {
-    showList();
     FreeFrameTable(this, {"PlayChar frame0 pBMP"}, "PlayChar framedata");
 }
 
-bool CPlayCharGump::IsPointInside(int px, int py) { return px >= 0 && py >= 0 && px < width && py < height; }
+bool CPlayCharGump::IsPointInside(int px, int py) { return InsideFramePicture(this, px, py); }
 
 void CPlayCharGump::OkButton(CGump* gump)
 {
@@ -381,15 +373,10 @@ CDeleteCharGump::CDeleteCharGump(const char* name)
 
 CDeleteCharGump::~CDeleteCharGump()
 {
-    showList();
     FreeFrameTable(this, {"DeleteChar frame0 pBMP"}, "DeleteChar framedata");
 }
 
-void CDeleteCharGump::OnKeyPress(uint32_t key)
-{
-    if (key == kEnterKey) OnEnter();
-    else if (key == kEscapeKey) OnEscape();
-}
+void CDeleteCharGump::OnKeyPress(uint32_t key) { promptKey(this, key); }
 
 void CDeleteCharGump::OnEnter() { DeleteCharConfirmButton(this); }
 

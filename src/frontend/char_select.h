@@ -58,50 +58,51 @@ private:
     void select(int row);
 };
 
-class CPlayCharGump : public CGump {
+// The two boxes over the character list: dragged by their picture, closed with the right button or
+// Escape; when they go the list is shown again.
+class CCharPromptGump : public CGump {
+public:
+    ~CCharPromptGump() override;
+
+    void Draw(const Rect& rect) override { DrawFrameZero(rect); }
+    void OnLButtonDown(int x, int y) override { DragGumpOnLButtonDown(x, y, dragging); }
+    void OnLButtonUp(int, int) override { DragGumpOnLButtonUp(dragging); }
+    void OnRButtonUp(int, int) override { CloseOnRButtonUp(); }
+    void OnMouseDrag(int x, int y) override { DragGumpOnMouseDrag(x, y, dragging); }
+    void OnEscape() override { CloseOnRButtonUp(); }
+    bool IsClosedByCloseGumps() const override { return false; }
+
+    bool dragging = false;
+};
+
+class CPlayCharGump : public CCharPromptGump {
 public:
     static constexpr const char* kDebugName = "PlayChar gump";
     static constexpr int32_t kArt = 1140;
 
     explicit CPlayCharGump(const char* name);
-    ~CPlayCharGump() override;  // shows the character list again
+    ~CPlayCharGump() override;
 
     static void OkButton(CGump* box);
 
-    void Draw(const Rect& rect) override { DrawFrameZero(rect); }
     bool IsPointInside(int x, int y) override;
-    void OnLButtonDown(int x, int y) override { DragGumpOnLButtonDown(x, y, dragging); }
-    void OnLButtonUp(int, int) override { DragGumpOnLButtonUp(dragging); }
-    void OnRButtonUp(int, int) override { CloseOnRButtonUp(); }
-    void OnMouseDrag(int x, int y) override { DragGumpOnMouseDrag(x, y, dragging); }
     void OnEnter() override { OkButton(this); }
-    void OnEscape() override { CloseOnRButtonUp(); }
-    bool IsClosedByCloseGumps() const override { return false; }
 
     CInputControlGump* password = nullptr;
-    bool dragging = false;
 };
 
-class CDeleteCharGump : public CGump {
+class CDeleteCharGump : public CCharPromptGump {
 public:
     static constexpr const char* kDebugName = "DeleteChar gump";
     static constexpr int32_t kArt = 2600;
 
     explicit CDeleteCharGump(const char* name);
-    ~CDeleteCharGump() override;  // shows the character list again
+    ~CDeleteCharGump() override;
 
-    void Draw(const Rect& rect) override { DrawFrameZero(rect); }
     bool IsPointInside(int, int) override { return true; }
-    void OnLButtonDown(int x, int y) override { DragGumpOnLButtonDown(x, y, dragging); }
-    void OnLButtonUp(int, int) override { DragGumpOnLButtonUp(dragging); }
-    void OnRButtonUp(int, int) override { CloseOnRButtonUp(); }
-    void OnMouseDrag(int x, int y) override { DragGumpOnMouseDrag(x, y, dragging); }
+    // Enter and Escape while the box holds the keyboard focus.
     void OnKeyPress(uint32_t key) override;
     void OnEnter() override;
-    void OnEscape() override { CloseOnRButtonUp(); }
-    bool IsClosedByCloseGumps() const override { return false; }
-
-    bool dragging = false;
 };
 
 // The list's buttons and keys (each gets the list).

@@ -7,6 +7,7 @@
 #include "frontend/main_menu.h"
 #include "gfx/graphic_manager.h"
 #include "gump/button_gump.h"
+#include "gump/frame_table.h"
 #include "gump/gump_manager.h"
 #include "gump/gump_watch.h"
 #include "gump/simple_gumps.h"
@@ -201,6 +202,24 @@ void ReturnToMainMenu()
 }
 
 void LogOutConfirmed() { ReturnToMainMenu(); }
+
+GumpBitmap* MakeFrontScreenFrame(CGump* screen, int32_t artId, const char* tableTag, const char* pictureTag)
+{
+    screen->x = screen->y = 0;
+    screen->width = screen->pitch = 640;
+    screen->height = 480;
+    screen->artId = artId;
+    MakeFrameTable(screen, 1, tableTag);
+    if (!screen->frames) return nullptr;
+    screen->frames[0].picture = NewFramePicture(640, 480, pictureTag);
+    return screen->frames[0].picture;
+}
+
+bool InsideFramePicture(const CGump* gump, int px, int py)
+{
+    const GumpBitmap* p = gump->framePicture(0);
+    return p && px >= 0 && py >= 0 && px < p->width && py < p->height;
+}
 
 CMainMenuGump* ShowNewMainMenu()
 {

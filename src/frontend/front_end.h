@@ -8,6 +8,7 @@
 #include <functional>
 
 class CGump;
+struct GumpBitmap;
 class CMainMenuGump;
 class CAcctLoginGump;
 class CLoginGump;
@@ -86,6 +87,12 @@ FrontEndAddresses& frontEndAddresses();
 // closed, an empty title, a new messenger link and a new main menu.
 void ReturnToMainMenu();
 void LogOutConfirmed();
+
+// The front-end screens' shared parts: a full-screen gump at (0, 0) of 640x480 with its art id and
+// one frame of a cleared picture (returned, null when none could be made); and the hit test
+// inside a gump's picture.
+GumpBitmap* MakeFrontScreenFrame(CGump* screen, int32_t artId, const char* tableTag, const char* pictureTag);
+bool InsideFramePicture(const CGump* gump, int x, int y);
 
 // The main menu is built, made current and added at top level (the one before goes first).
 CMainMenuGump* ShowNewMainMenu();

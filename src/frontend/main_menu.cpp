@@ -111,20 +111,12 @@ CMainMenuGump::CMainMenuGump()
     DrawManager::InvalidateAll();
     app.enteringWorld = false;
 
-    x = y = 0;
-    width = pitch = 640;
-    height = 480;
-    artId = kArt;
-    MakeFrameTable(this, 1, "MainMenu framedata");
+    GumpBitmap* p = MakeFrontScreenFrame(this, kArt, "MainMenu framedata", "MainMenu frame0 pBMP");
     CApp::ClearScrolledBuffer();
-    if (frames) {
-        GumpBitmap* p = NewFramePicture(640, 480, "MainMenu frame0 pBMP");
-        frames[0].picture = p;
-        if (p) {
-            TileGumpArt(kTileArt, p);
-            GumpArtDraw(CopySpan, kArt, 0, 0, p->pixels(), p->width, p->height);
-            GumpArtDraw(CopySpan, kLogoArt, 0, 4, p->pixels(), p->width, p->height);
-        }
+    if (p) {
+        TileGumpArt(kTileArt, p);
+        GumpArtDraw(CopySpan, kArt, 0, 0, p->pixels(), p->width, p->height);
+        GumpArtDraw(CopySpan, kLogoArt, 0, 4, p->pixels(), p->width, p->height);
     }
 
     auto* panel = new CAcctLoginGump();
@@ -148,11 +140,7 @@ CMainMenuGump::~CMainMenuGump()
     FreeFrameTable(this, {"MainMenu frame0 pBMP"}, "MainMenu framedata");
 }
 
-bool CMainMenuGump::IsPointInside(int px, int py)
-{
-    const GumpBitmap* p = framePicture(0);
-    return visible && p && px >= 0 && py >= 0 && px < p->width && py < p->height;
-}
+bool CMainMenuGump::IsPointInside(int px, int py) { return visible && InsideFramePicture(this, px, py); }
 
 void CMainMenuGump::OnEnter()
 {
@@ -166,19 +154,10 @@ void CMainMenuGump::Update() { updateChildren(this); }
 CAcctLoginGump::CAcctLoginGump()
 {
     debugName = kDebugName;
-    x = y = 0;
-    width = pitch = 640;
-    height = 480;
-    artId = kArt;
     tooltip = -1;
-    MakeFrameTable(this, 1, "AcctLogin framedata");
-    if (frames) {
-        GumpBitmap* p = NewFramePicture(640, 480, "AcctLogin frame0 pBMP");
-        frames[0].picture = p;
-        if (p) {
-            DrawGumpBackgroundRect(128, 288, 451, 157, 5054, p, false);
-            GumpArtDraw(CopySpan, 1418, 286, 45, p->pixels(), p->width, p->height);
-        }
+    if (GumpBitmap* p = MakeFrontScreenFrame(this, kArt, "AcctLogin framedata", "AcctLogin frame0 pBMP")) {
+        DrawGumpBackgroundRect(128, 288, 451, 157, 5054, p, false);
+        GumpArtDraw(CopySpan, 1418, 286, 45, p->pixels(), p->width, p->height);
     }
 
     addLabel(this, 250, 303, 320, 30, kLabelFont, kLabelHue, "Log in to Orvane Online");
@@ -224,11 +203,7 @@ CAcctLoginGump::~CAcctLoginGump()
     FreeFrameTable(this, {"AcctLogin frame0 pBMP"}, "AcctLogin framedata");
 }
 
-bool CAcctLoginGump::IsPointInside(int px, int py)
-{
-    const GumpBitmap* p = framePicture(0);
-    return p && px >= 0 && py >= 0 && px < p->width && py < p->height;
-}
+bool CAcctLoginGump::IsPointInside(int px, int py) { return InsideFramePicture(this, px, py); }
 
 void CAcctLoginGump::select(CLoginInputGump* field)
 {
