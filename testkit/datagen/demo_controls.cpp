@@ -192,6 +192,11 @@ Picture demoFrontEndPicture(int32_t id)
         p.fillRect(4, 12, 392, 16, rgb555(28, 22, 8));
         return p;
     }
+    case 1417: return pushButton(180, 40, rgb555(8, 8, 14), rgb555(2, 2, 4), false);  // the shard pick's plate
+    case 5608:
+    case 5609:
+    case 5610: return pushButton(120, 22, id == 5609 ? rgb555(26, 24, 10) : rgb555(18, 16, 6), rgb555(3, 3, 1),
+                                 id == 5610);  // the shard pick button
     case 1418: {
         Picture p(68, 60);
         p.fillEllipse(34, 30, 33, 29, rgb555(20, 4, 4));
@@ -239,7 +244,7 @@ std::vector<int32_t> demoControlGumpIds()
     for (int32_t id = 5507; id <= 5542; ++id)
         if (id < 5528 || id > 5529) ids.push_back(id);
     for (int32_t id = 1140; id <= 1149; ++id) ids.push_back(id);
-    for (int32_t id : {3604, 1418, 210, 211}) ids.push_back(id);
+    for (int32_t id : {3604, 1417, 1418, 210, 211, 5608, 5609, 5610}) ids.push_back(id);
     return ids;
 }
 
