@@ -14,6 +14,7 @@
 #include "shard/test_shard.h"
 
 #include <memory>
+#include <ostream>
 
 namespace {
 
@@ -87,6 +88,7 @@ struct Refusal {
     const char* text;  // null: no box
     bool logout;
 };
+void PrintTo(const Refusal& c, std::ostream* os) { *os << "reason " << int{c.reason}; }
 
 class RefusalScreens : public FrontScreens, public testing::WithParamInterface<Refusal> {};
 
@@ -209,6 +211,7 @@ struct ErrorCase {
     const char* text;
     int charactersLeft;
 };
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << "code " << int{c.code}; }
 
 class ErrorScreens : public FrontScreens, public testing::WithParamInterface<ErrorCase> {};
 
