@@ -78,4 +78,5 @@ void wireFrontEnd()
     ShardScreenLinks& shard = shardScreenLinks();
     shard.addFrontScreenButtons = AddFrontScreenButtons;
     shard.rebuildMainMenu = [] { ShowNewMainMenu(); };
+    shard.mainMenu = []() -> CGump* { return frontScreens().mainMenu; };
 }

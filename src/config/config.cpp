@@ -362,6 +362,8 @@ const KeyRow kKeys[] = {
     {"SpamLimit", spamLimit, false},
     {"SkillReportDiff", skillReportDiff, false},
     {"LastServerID", lastServerId, false},
+    {"ShardPingPort", numberKey<&CC::ShardPingPort>, false},
+    {"ShardPingLocalPort", numberKey<&CC::ShardPingLocalPort>, false},
     {"CircleTransRadius", circleTransRadius, false},
     {"CircleTransPos", circleTransPos, false},
     {"ToolTipFont", toolTipFont, false},

@@ -60,6 +60,8 @@ struct ClientConfig {
     int32_t SoundVol = 255, MusicVol = 255, LastTip = -1, CurrentVer = -1, BarkTimeModifier = 100,
             AltKeyModNum = -1, ChatFontNumber = 2, ChatSpaceWidth = 6, BarkFontNumber = 0, SpamLimit = 30,
             SkillReportDiff = 1, LastServerID = 0;
+    // The shard ping's ports: the shards' echo port and the local port the client binds (0: any).
+    int32_t ShardPingPort = 12000, ShardPingLocalPort = 12000;
     int32_t CircleTransRadius = 64;
     int32_t CircleTransX = 0, CircleTransY = 0;
     bool CircleTransPosGiven = false;

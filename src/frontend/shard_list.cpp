@@ -237,6 +237,9 @@ void CShardMapGump::finishPing()
 
 CShardMapGump* OpenShardScreen(const std::vector<ShardRow>& rows)
 {
+    // A screen that a new list replaces goes quietly: its list neither closes the connection nor
+    // opens the "Connecting... " box.
+    if (g_screen && g_screen->list) g_screen->list->shardList = 0;
     delete g_screen;
     auto* screen = new CShardMapGump();
     CScrollChoiceGump* list = screen->GetChoiceList();
@@ -245,6 +248,18 @@ CShardMapGump* OpenShardScreen(const std::vector<ShardRow>& rows)
     CGumpManager::AddGump(screen);
     if (shardScreenLinks().addFrontScreenButtons) shardScreenLinks().addFrontScreenButtons(screen);
     return screen;
+}
+
+CScrollChoiceGump* OpenServerChoice(const std::vector<ShardRow>& rows, const char* caption)
+{
+    CGump* menu = shardScreenLinks().mainMenu ? shardScreenLinks().mainMenu() : nullptr;
+    auto* list = new CScrollChoiceGump(menu, CShardMapGump::kListArt, 100, 100, 100, 100, nullptr, false, false);
+    for (const ShardRow& row : rows) list->AddItem(row.id, row.name.c_str(), row.hue);
+    list->entries.SetCaption(caption);
+    list->Redraw();
+    CGumpManager::AddGump(list);
+    CGumpManager::setModalGump(list);
+    return list;
 }
 
 void HideShardScreen()

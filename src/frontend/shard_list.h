@@ -50,6 +50,8 @@ struct ShardScreenLinks {
     std::function<void(CGump* screen)> addFrontScreenButtons;
     // The back arrow's end: the current main menu deleted, a new one built and added.
     std::function<void()> rebuildMainMenu;
+    // The current main menu (the first form's server choice belongs to it), or null.
+    std::function<CGump*()> mainMenu;
 };
 ShardScreenLinks& shardScreenLinks();
 
@@ -108,6 +110,9 @@ private:
 // The shard screen with these rows in order (from the log-in handler), added at top level with the
 // side buttons.
 CShardMapGump* OpenShardScreen(const std::vector<ShardRow>& rows);
+// The first form's server choice: a list of these rows with the caption on the main menu, added
+// at top level as the modal gump; a chosen row plays its shard.
+CScrollChoiceGump* OpenServerChoice(const std::vector<ShardRow>& rows, const char* caption);
 // Hides or deletes the registry's shard screen (nothing when there is none).
 void HideShardScreen();
 void DeleteShardScreen();

@@ -1,15 +1,14 @@
 #include "frontend/shard_ping.h"
 
 #include "base/report.h"
+#include "config/config.h"
 #include "frontend/shard_list.h"
 
 #include <algorithm>
 
-ShardPingPorts& shardPingPorts()
-{
-    static ShardPingPorts ports;
-    return ports;
-}
+namespace {
+uint16_t portOf(int32_t value) { return static_cast<uint16_t>(std::clamp<int32_t>(value, 0, 65535)); }
+}  // namespace
 
 void ShardPing::note(Trouble t) { m_troubles.push_back(t); }
 
@@ -28,17 +27,17 @@ bool ShardPing::Start(const std::vector<ShardEntry>& shards, uint32_t now)
         note(Trouble::SocketFailed);
         return false;
     }
-    const ShardPingPorts& ports = shardPingPorts();
-    if (!m_socket.bind(0, ports.localPort)) {
+    const uint16_t localPort = portOf(config().ShardPingLocalPort);
+    if (!m_socket.bind(0, localPort)) {
         // Nothing was measured: the scores stay as they are.
-        ZQReport::error("PingShards: cannot bind port %u (error %d).\n", ports.localPort, m_socket.lastError());
+        ZQReport::error("PingShards: cannot bind port %u (error %d).\n", localPort, m_socket.lastError());
         m_socket.close();
         note(Trouble::BindFailed);
         return false;
     }
     m_count = std::min(static_cast<int>(shards.size()), kMaxShards);
     for (int i = 0; i < m_count; ++i) m_addresses[i] = shards[static_cast<size_t>(i)].address;
-    m_port = ports.shardPort;
+    m_port = portOf(config().ShardPingPort);
     for (int i = 0; i < kMaxShards; ++i)
         for (int r = 0; r < kRounds; ++r) {
             m_sentAt[i][r] = 0;

@@ -1,6 +1,8 @@
 // ShardPing: the shard list's round-trip measurement over UDP. Twenty numbered 40-byte probes go to
 // every shard's ping port; the echoes are read on the frame loop's passes without ever waiting, and
 // each shard's score is the sum of its twenty round trips (200 for each probe without an answer).
+// The ports are the configuration's ShardPingPort (the shards' echo port) and ShardPingLocalPort
+// (the port the client binds; 0: any free one), both 12000 unless a local test shard asks for others.
 // Only an echo from the shard's own address and ping port, naming a probe sent in this run and not
 // answered yet, is taken.
 #pragma once
@@ -12,14 +14,6 @@
 #include <vector>
 
 struct ShardEntry;
-
-// The ping's ports: the local port the client binds (0: a free one) and the port the shards answer
-// on. Both are 12000 for real shards; tests and a local test shard set others.
-struct ShardPingPorts {
-    uint16_t localPort = 12000;
-    uint16_t shardPort = 12000;
-};
-ShardPingPorts& shardPingPorts();
 
 class ShardPing {
 public:
@@ -58,8 +52,8 @@ public:
 
     // Troubles met since the last call, oldest first; emptied by the call.
     std::vector<Trouble> TakeTroubles();
-    // The local port of the open socket (0 when none).
-    uint16_t localPort() const { return m_socket.localPort(); }
+    // The run's socket, for a caller that may wait for echoes (a test; never the main thread).
+    const platform::UdpSocket& socket() const { return m_socket; }
 
 private:
     void sendSome(uint32_t now);

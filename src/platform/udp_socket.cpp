@@ -1,8 +1,11 @@
 #include "platform/udp_socket.h"
 
+#include "platform/socket_address.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -10,14 +13,7 @@ namespace platform {
 
 namespace {
 
-sockaddr_in makeAddress(uint32_t address, uint16_t port)
-{
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_port = htons(port);
-    sa.sin_addr.s_addr = htonl(address);
-    return sa;
-}
+using detail::makeAddress;
 
 bool transient(int error) { return error == EAGAIN || error == EWOULDBLOCK || error == EINTR || error == ENOBUFS; }
 
@@ -87,6 +83,13 @@ IoResult UdpSocket::receiveFrom(void* buffer, size_t capacity, uint32_t& fromAdd
         m_lastError = errno;
         return {transient(errno) ? IoStatus::WouldBlock : IoStatus::Error, 0};
     }
+}
+
+bool UdpSocket::waitReadable(uint32_t timeoutMs) const
+{
+    if (m_fd < 0) return false;
+    pollfd p{m_fd, POLLIN, 0};
+    return ::poll(&p, 1, static_cast<int>(timeoutMs)) > 0 && (p.revents & POLLIN) != 0;
 }
 
 }  // namespace platform

@@ -31,6 +31,10 @@ public:
     // One waiting datagram (cut to `capacity` bytes), with its sender; WouldBlock when none waits.
     IoResult receiveFrom(void* buffer, size_t capacity, uint32_t& fromAddress, uint16_t& fromPort);
 
+    // Waits at most timeoutMs for a datagram (0: no wait); for the test responder's thread, never
+    // for the client's main thread.
+    bool waitReadable(uint32_t timeoutMs) const;
+
     // The system error number of the last failed call (0 when none).
     int lastError() const { return m_lastError; }
 

@@ -5,6 +5,7 @@
 // letting in the accounts of the install's accounts file.
 #include "datagen/keyfile_writer.h"
 #include "shard/login_road.h"
+#include "shard/ping_responder.h"
 #include "shard/test_shard.h"
 #include "shard/world_fill.h"
 
@@ -34,12 +35,15 @@ int usage()
                  "  --world-fill  a game connection without log-in that fills the demo island with items and\n"
                  "                mobiles, then waits up to ten minutes for the client to leave\n"
                  "                (for zq --world X,Y,Z --world-server PORT)\n"
-                 "       zq-testshard --data DIR --serve [--port N] [--game-port M] [--port-file FILE]\n"
+                 "       zq-testshard --data DIR --serve [--port N] [--game-port M] [--ping-port P]\n"
+                 "                    [--port-file FILE]\n"
                  "  --serve       a login server on N and a game server on M (0 or none: free ports) that\n"
                  "                play the log-in road into the demo island for any number of log-ins, one\n"
                  "                after another, until the shard is stopped (SIGINT or SIGTERM); DIR also\n"
                  "                holds shard-accounts.txt (zq-datagen demo writes one): the accounts and\n"
-                 "                characters it lets in (others get the refusal 0x82)\n");
+                 "                characters it lets in (others get the refusal 0x82); its shard\n"
+                 "                answers the shard ping on UDP port P (0 or none: a free port; the client\n"
+                 "                binds 12000 itself, so its ShardPingPort must name P)\n");
     return 2;
 }
 
@@ -54,7 +58,7 @@ void serveForever(shard::TestShard& server, const shard::Scenario& scenario, con
 }
 
 int serve(const datagen::KeyFileValues& keys, const std::string& data, unsigned long port, unsigned long gamePort,
-          const std::string& portFile)
+          unsigned long pingPort, const std::string& portFile)
 {
     auto accounts = std::make_shared<std::vector<datagen::ShardAccount>>();
     std::string why;
@@ -68,6 +72,11 @@ int serve(const datagen::KeyFileValues& keys, const std::string& data, unsigned 
         std::fprintf(stderr, "zq-testshard: cannot listen on ports %lu and %lu\n", port, gamePort);
         return 1;
     }
+    shard::PingResponder ping;
+    if (!ping.start(platform::kLoopbackAddress, static_cast<uint16_t>(pingPort))) {
+        std::fprintf(stderr, "zq-testshard: cannot answer pings on UDP port %lu\n", pingPort);
+        return 1;
+    }
     shard::LoginRoadPlan plan;
     plan.gamePort = game.port();
     plan.accounts = accounts;
@@ -77,7 +86,8 @@ int serve(const datagen::KeyFileValues& keys, const std::string& data, unsigned 
     constexpr uint32_t kWaitForPlayerMs = 3600u * 1000u;
     loginSide.steps.front().timeoutMs = kWaitForPlayerMs;
     gameSide.steps.front().timeoutMs = kWaitForPlayerMs;
-    std::printf("listening on port %u (login server), game server on port %u\n", login.port(), game.port());
+    std::printf("listening on port %u (login server), game server on port %u, pings on UDP port %u\n", login.port(),
+                game.port(), ping.port());
     std::fflush(stdout);
     if (!portFile.empty()) {
         std::string tmp = portFile + ".tmp";
@@ -95,7 +105,7 @@ int serve(const datagen::KeyFileValues& keys, const std::string& data, unsigned 
 int main(int argc, char** argv)
 {
     std::string data, scenarioPath, portFile;
-    unsigned long port = 0, gamePort = 0;
+    unsigned long port = 0, gamePort = 0, pingPort = 0;
     bool worldFill = false, serving = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -109,9 +119,10 @@ int main(int argc, char** argv)
         else if (a == "--port-file") portFile = argv[++i];
         else if (a == "--port") port = std::strtoul(argv[++i], nullptr, 10);
         else if (a == "--game-port") gamePort = std::strtoul(argv[++i], nullptr, 10);
+        else if (a == "--ping-port") pingPort = std::strtoul(argv[++i], nullptr, 10);
         else return usage();
     }
-    if (data.empty() || port > 65535 || gamePort > 65535 || (worldFill && !scenarioPath.empty()) ||
+    if (data.empty() || port > 65535 || gamePort > 65535 || pingPort > 65535 || (worldFill && !scenarioPath.empty()) ||
         (serving && (worldFill || !scenarioPath.empty())))
         return usage();
 
@@ -120,7 +131,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "zq-testshard: no usable key file %s/%s\n", data.c_str(), datagen::kKeyFileName);
         return 1;
     }
-    if (serving) return serve(keys, data, port, gamePort, portFile);
+    if (serving) return serve(keys, data, port, gamePort, pingPort, portFile);
     std::string text = kDefaultScenario;
     if (!scenarioPath.empty()) {
         std::ifstream in(scenarioPath);
