@@ -126,26 +126,6 @@ void attemptEnded(unsigned generation, bool connected)
     tryNextServer();
 }
 
-// Steps 3 and 4 of the log-in panel's sequence, once connected.
-void verifyAndRemember(const std::string& account, const std::string& password, bool savePassword)
-{
-    ClientConfig& c = config();
-    CApp::VerifyAccount(account.c_str(), password.c_str(), c.NextLoginKey);
-    theApp().accountPassword = password;
-    c.AcctID = account.substr(0, kNameMax);
-    saveConfigDirective("AcctID", c.AcctID.c_str());
-    if (savePassword) {
-        c.AcctPassword = password;
-        std::string scrambled = password;
-        CApp::ScrambleText(scrambled);
-        saveConfigDirective("RememberAcctPW", "yes");
-        saveConfigDirective("AcctPassword", scrambled.c_str());
-    } else {
-        saveConfigDirective("RememberAcctPW", "no");
-        saveConfigDirective("AcctPassword", "");
-    }
-}
-
 // The application's answers to the network layer.
 class AppNetHooks final : public NetAppHooks {
 public:
@@ -317,24 +297,4 @@ void CApp::EnterWorld(const char* name, const char* password, uint32_t slot)
     sendToCurrentConnection(message);
     theApp().enteringWorld = true;
     config().AllowWindowResize = true;
-}
-
-void runLoginSequence(const std::string& account, const std::string& password, bool savePassword)
-{
-    config().DontRememberPassword = !savePassword;
-    if (connectionIsMade()) {
-        verifyAndRemember(account, password, savePassword);
-        return;
-    }
-    // The connect never waits: the box stays up (its button cancels) while the passes carry it on.
-    netGumpHooks().OpenWaitingGump("Connecting... ", true, false);
-    netGumpHooks().UpdateDeathFade();  // the box shows at once
-    CApp::ConnectLoginServer([account, password, savePassword](bool connected) {
-        if (!connected) {
-            netGumpHooks().OpenWaitingGump("Couldn't connect to Orvane Online.  Please try again in a few moments.",
-                                           true, false);
-            return;
-        }
-        verifyAndRemember(account, password, savePassword);
-    });
 }

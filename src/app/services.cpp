@@ -352,5 +352,6 @@ void wireServices(Services& s)
     wireManagers();
     wireDesktopAndMacros(s);
     wireWeatherAndHuePickers(s);
+    wireFrontEnd();
     wireShardScreen();
 }

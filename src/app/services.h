@@ -51,6 +51,9 @@ void wireDesktopAndMacros(Services& s);
 // The weather and the hue pickers joined to the messages, the view scroll and the frame step
 // (scene_wiring.cpp; called by wireServices).
 void wireWeatherAndHuePickers(Services& s);
+// The front-end screens joined to the log-in messages and the gump framework (frontend_wiring.cpp;
+// called by wireServices).
+void wireFrontEnd();
 // The log-in handlers' shard screen and server choice joined to the front end's shard list
 // (shard_wiring.cpp; called by wireServices).
 void wireShardScreen();

@@ -215,6 +215,9 @@ CGump* CGumpManager::OpenWaitingGump(const char16_t* text, CGump* hiddenGump, bo
     return openWaitingGump(r);
 }
 
+CGump* CGumpManager::currentWaitingBox() { return state().netWaitingBox; }
+void CGumpManager::setCurrentWaitingBox(CGump* box) { state().netWaitingBox = box; }
+
 // ---- focus --------------------------------------------------------------------------------------
 
 CGump* CGumpManager::focusGump() { return state().focus; }

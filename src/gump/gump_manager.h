@@ -72,6 +72,11 @@ public:
     static CGump* OpenWaitingGump(const char* text, CGump* hiddenGump = nullptr, bool large = false,
                                   bool cancelReturnsToMenu = false);
     static CGump* OpenWaitingGump(const char16_t* text, CGump* hiddenGump, bool large, bool cancelReturnsToMenu);
+    // The current waiting box of the log-in flow ("Connecting... ", "Verifying Account... ", a
+    // message box in their place): the one the transport opened last, or the one the front end
+    // made current; null once it is gone.
+    static CGump* currentWaitingBox();
+    static void setCurrentWaitingBox(CGump* box);
 
     static CGump* focusGump();
     // Releases the old focus (committing it) and gives the focus to the gump; nothing when it has it.

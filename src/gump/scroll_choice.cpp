@@ -11,6 +11,7 @@
 #include "gump/input_control.h"
 #include "gump/list_scroll_parts.h"
 #include "net/client_sock.h"
+#include "net/net_hooks.h"
 #include "window/mainwindow.h"
 
 #include <algorithm>
@@ -284,13 +285,10 @@ CScrollChoiceGump::~CScrollChoiceGump()
         if (CClientSock* connection = currentConnection()) connection->Close();
         theApp().loginConnecting = false;
         SetMainWindowTitle("");
-    } else if (links.createWaitingGump) {
-        WaitingBoxRequest request;
-        request.text = "Connecting... ";
-        if (CGump* box = links.createWaitingGump(request)) {
-            if (box->firstChild) box->firstChild->visible = 0;
-            CGumpManager::AddGump(box);
-        }
+    } else {
+        // The log-in flow's current waiting box, without its button: the game server's answers
+        // replace or delete it.
+        netGumpHooks().OpenWaitingGump("Connecting... ", false, false);
     }
 }
 

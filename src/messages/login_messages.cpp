@@ -673,20 +673,36 @@ void HandleLoginComplete(const PacketView&)
 
 void LoadCharacterSettings()
 {
+    const int oldWidth = GraphicManager::getGameplayWindowPixelWidth();
+    const int oldHeight = GraphicManager::getGameplayWindowPixelHeight();
     CApp::readConfig("zq.cfg", true);
     if (appHooks().loadMacros) appHooks().loadMacros();
+    if (CGump* view = CGumpManager::gameView()) view->visible = 1;
     theApp().inGame = true;
     theApp().enteringWorld = false;
     CApp::RedrawInput();
     CGumpManager::CloseAllGumps();
-    // The edge strips take the size of the game area the character's settings chose.
+    // The character's settings may turn the edge strips on or off.
     GameAreaEdgeGump::RecreateAll();
     call(L().loadDesktop);
-    GameAreaEdgeGump::RecreateAll();
+    // The character's settings or desktop may give the play area another size than the menu's.
+    const int width = GraphicManager::getGameplayWindowPixelWidth();
+    const int height = GraphicManager::getGameplayWindowPixelHeight();
+    const bool resized = width != oldWidth || height != oldHeight;
+    if (resized) GameAreaEdgeGump::RecreateAll();
     if (CPlayerMobile* p = CObjectManager::player) p->UpdateDrawZ();
-    TransCircle::instance().SetCenter(GraphicManager::getGameplayWindowPixelWidth() / 2,
-                                      GraphicManager::getGameplayWindowPixelHeight() / 2 - 5);
+    TransCircle::instance().SetCenter(width / 2, height / 2 - 5);
+    if (mainWindowState().fullScreen) {
+        if (!config().FullScreen) return;
+        SetWindowedMode();
+        CApp::readConfig("zq.cfg", true);
+        SetFullScreen();
+        DrawManager::InvalidateAll();
+        GameAreaEdgeGump::RecreateAll();
+        return;
+    }
     CGumpManager::CreateGumpDC();
+    if (resized) SetMainWindowRect(0, 0, width, height);
     DrawManager::InvalidateAll();
 }
 

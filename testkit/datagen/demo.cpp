@@ -1,4 +1,5 @@
 #include "datagen/demo.h"
+#include "datagen/shard_accounts.h"
 #include "datagen/desktop_writer.h"
 
 #include "datagen/config_files.h"
@@ -195,6 +196,10 @@ bool writeDemoInstall(const std::string& dir, std::string* error)
         return fail(error, "cannot write " + cfg);
     std::string login = (std::filesystem::path(dir) / "login.cfg").string();
     if (!writeLoginCfg(login, {"127.0.0.1,7775"})) return fail(error, "cannot write " + login);
+    // The serving test shard's account and its character.
+    if (!writeShardAccounts(inDir(kShardAccountsFileName),
+                            {makeShardAccount(kDemoAccountName, kDemoAccountPassword, {kDemoCharacterName})}, &why))
+        return fail(error, why);
     if (!writeLanguageFiles(dir, {"enu"})) return fail(error, "cannot write the language files");
     // Sound effects (the index and data pair) and the 49 songs.
     if (!writeSoundFiles(dir, demoSounds(), kSoundIds, &why) || !writeSongs(dir, &why)) return fail(error, why);

@@ -30,7 +30,8 @@ const DemoContents& demoContents();
 // the island's world script "demo-world.txt", the mobiles' "anim.idx"/"anim.mul", "hues.mul", "palette.mul", "animinfo.mul",
 // "tiledata.mul", "animdata.mul", "regions.mul", the fonts of demo_fonts.h ("fonts.mul",
 // "unifont.mul", "unifont1.mul", "unifont2.mul"), "verdata.mul" (a skill item, a hue group, a
-// tile-data group and a font), "zq.cfg", "login.cfg", the language files, the demo sounds and songs,
+// tile-data group and a font), "zq.cfg", "login.cfg", the serving test shard's accounts
+// ("shard-accounts.txt"), the language files, the demo sounds and songs,
 // the intro movie, "credits.dat", the first tutorial picture
 // ("tutorial/1gen.tga") and the network key file "zqkeys.dat". False with a reason when a
 // file cannot be written.

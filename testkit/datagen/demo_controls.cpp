@@ -3,6 +3,7 @@
 #include "datagen/tga_writer.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 
 namespace datagen {
@@ -154,6 +155,80 @@ constexpr uint16_t kBoxDark = rgb555(6, 5, 4);
 constexpr uint16_t kBoxLight = rgb555(22, 20, 14);
 constexpr uint16_t kBoxCentre = rgb555(3, 3, 3);
 
+// The front-end screens' art: each side button a bar of its own colour (lighter while hovered,
+// darker while pressed), the arrows and the list's buttons, the panel's frame and tile, the logo,
+// the emblem, the check box and the password prompt.
+Picture demoFrontEndPicture(int32_t id)
+{
+    if (id >= 5054 && id <= 5062) return framePiece(id - 5054, 16, rgb555(4, 6, 10), rgb555(16, 20, 28), rgb555(2, 3, 6));
+    if (id >= 5507 && id <= 5527) {
+        const int group = (id - 5507) / 3, look = (id - 5507) % 3;  // up, hover, down
+        const uint16_t base = rgb555(6 + 3 * group, 20 - 2 * group, 8 + group);
+        const uint16_t face = look == 1 ? rgb555(28, 28, 20) : base;
+        return pushButton(id >= 5513 && id <= 5515 ? 80 : 100, 20, face, rgb555(3, 3, 3), look == 2);
+    }
+    if (id >= 5530 && id <= 5535) return pushButton(100, 24, id < 5533 ? rgb555(22, 6, 6) : rgb555(6, 22, 6),
+                                                    rgb555(3, 3, 3), (id - 5530) % 3 == 2);
+    if (id >= 5537 && id <= 5542) {
+        // The back arrow points left, the play arrow right.
+        Picture p(22, 22);
+        const bool right = id >= 5540;
+        const uint16_t c = (id - 5537) % 3 == 1 ? rgb555(31, 31, 12) : rgb555(24, 18, 4);
+        for (int y = 0; y < 22; ++y) {
+            const int reach = 11 - std::abs(y - 11);
+            for (int x = 0; x < 2 * reach; ++x) p.set(right ? x : 21 - x, y, c);
+        }
+        return p;
+    }
+    switch (id) {
+    case 3604: {
+        Picture p(32, 32, rgb555(5, 8, 6));
+        for (int k = 0; k < 32; ++k) p.set(k, k, rgb555(7, 11, 8)), p.set(31 - k, k, rgb555(7, 11, 8));
+        return p;
+    }
+    case 5536: {
+        Picture p(400, 40);
+        p.fillRect(0, 8, 400, 24, rgb555(18, 14, 4));
+        p.fillRect(4, 12, 392, 16, rgb555(28, 22, 8));
+        return p;
+    }
+    case 1417: return pushButton(180, 40, rgb555(8, 8, 14), rgb555(2, 2, 4), false);  // the shard pick's plate
+    case 5608:
+    case 5609:
+    case 5610: return pushButton(120, 22, id == 5609 ? rgb555(26, 24, 10) : rgb555(18, 16, 6), rgb555(3, 3, 1),
+                                 id == 5610);  // the shard pick button
+    case 1418: {
+        Picture p(68, 60);
+        p.fillEllipse(34, 30, 33, 29, rgb555(20, 4, 4));
+        p.fillEllipse(34, 30, 20, 17, rgb555(30, 26, 10));
+        return p;
+    }
+    case 210:
+    case 211: {
+        Picture p(16, 16, rgb555(24, 24, 24));
+        p.fillRect(2, 2, 12, 12, rgb555(4, 4, 4));
+        if (id == 211) p.fillRect(4, 4, 8, 8, rgb555(4, 28, 4));
+        return p;
+    }
+    case 1140: {
+        Picture p(340, 240, kBoxCentre);
+        for (int x = 0; x < 340; ++x) p.set(x, 0, kBoxLight), p.set(x, 239, kBoxLight);
+        for (int y = 0; y < 240; ++y) p.set(0, y, kBoxLight), p.set(339, y, kBoxLight);
+        return p;
+    }
+    case 1141:
+    case 1142:
+    case 1143: return pushButton(200, 26, rgb555(2, 2, 2), id == 1141 ? rgb555(10, 10, 10) : rgb555(20, 20, 10), false);
+    case 1144:
+    case 1145:
+    case 1146: return pushButton(64, 22, rgb555(22, 6, 6), rgb555(5, 2, 2), id == 1145);
+    case 1147:
+    case 1148:
+    case 1149: return pushButton(64, 22, rgb555(6, 20, 6), rgb555(2, 5, 2), id == 1148);
+    default: return Picture();
+    }
+}
+
 }  // namespace
 
 std::vector<int32_t> demoControlGumpIds()
@@ -164,6 +239,14 @@ std::vector<int32_t> demoControlGumpIds()
     for (int32_t id : {1150, 1151, 1152, 1155, 5050, 5051, 2070, 2071, 2072, 2073, 2074, 2075, 2076}) ids.push_back(id);
     // The hue window, its shade thumb and OK button; the snow flake's art and the art snow needs.
     for (int32_t id : {2310, 2117, 2118, 2311, 2312, 2313, 6000, 6001}) ids.push_back(id);
+    // The front-end screens: the log-in panel's frame, tile, logo and emblem, the side buttons, the
+    // character list's buttons and arrows, the check box and the password prompt (its OK and the
+    // delete box's are the demo's button art 1153-1154).
+    for (int k = 0; k <= 8; ++k) ids.push_back(5054 + k);
+    for (int32_t id = 5507; id <= 5542; ++id)
+        if (id < 5528 || id > 5529) ids.push_back(id);
+    for (int32_t id = 1140; id <= 1149; ++id) ids.push_back(id);
+    for (int32_t id : {3604, 1417, 1418, 210, 211, 5608, 5609, 5610}) ids.push_back(id);
     return ids;
 }
 
@@ -213,7 +296,7 @@ Picture demoControlGumpPicture(int32_t id)
         return p;
     }
     case 6001: return Picture(3, 3, rgb555(31, 31, 31));
-    default: return Picture();
+    default: return demoFrontEndPicture(id);
     }
 }
 

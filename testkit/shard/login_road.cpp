@@ -30,13 +30,60 @@ Step send(const Bytes& message)
     return s;
 }
 
+// The text of a fixed field: up to its first zero, never past the field.
+std::string field(const Bytes& m, size_t at, size_t n)
+{
+    std::string out;
+    for (size_t i = at; i < at + n && i < m.size() && m[i] != 0; ++i) out.push_back(static_cast<char>(m[i]));
+    return out;
+}
+
+// The account book's answer to a log-in: nothing more to send when it lets the client in (or
+// the game log-in's character list), else the refusal that ends the road.
+Step checkAccount(const LoginRoadPlan& plan, bool gameServer)
+{
+    Step s;
+    s.kind = Step::Answer;
+    auto book = plan.accounts;
+    s.answer = [book, gameServer](const Bytes& received, bool& ends) {
+        std::string name, password;
+        const datagen::ShardAccount* account = nullptr;
+        if (loginCredentials(received, name, password)) account = datagen::findShardAccount(*book, name);
+        if (!account || !account->accepts(password)) {
+            ends = true;
+            return std::vector<Bytes>{loginDenied(0)};
+        }
+        if (!gameServer) return std::vector<Bytes>{};
+        std::vector<CharacterSlot> slots;
+        for (const std::string& c : account->characters) slots.push_back(CharacterSlot{c, ""});
+        return std::vector<Bytes>{characterList(slots, {{0, "Corvessa", "The Green"}})};
+    };
+    return s;
+}
+
 }  // namespace
+
+bool loginCredentials(const Bytes& m, std::string& account, std::string& password)
+{
+    if (!m.empty() && m[0] == 0x80 && m.size() >= 61) {
+        account = field(m, 1, 30);
+        password = field(m, 31, 30);
+        return true;
+    }
+    if (!m.empty() && m[0] == 0x91 && m.size() >= 65) {
+        account = field(m, 5, 30);
+        password = field(m, 35, 30);
+        return true;
+    }
+    return false;
+}
 
 Scenario loginServerScenario(const LoginRoadPlan& plan)
 {
     Scenario sc;
     sc.ignored.insert(0xA4);  // the hardware profile, when the client's changed
     sc.steps = {simple(Step::Accept), simple(Step::Seed), simple(Step::Login), expect(0x80)};
+    if (plan.accounts) sc.steps.push_back(checkAccount(plan, false));
     ShardListEntry entry;
     entry.index = plan.shardIndex;
     entry.name = plan.shardName;
@@ -60,7 +107,8 @@ Scenario gameServerScenario(const LoginRoadPlan& plan)
     seed.value = plan.key;
     seed.checkValue = true;
     sc.steps = {simple(Step::Accept), seed, simple(Step::Game), expect(0x91)};
-    sc.steps.push_back(send(characterList(plan.characters, {{0, "Corvessa", "The Green"}})));
+    if (plan.accounts) sc.steps.push_back(checkAccount(plan, true));
+    else sc.steps.push_back(send(characterList(plan.characters, {{0, "Corvessa", "The Green"}})));
     sc.steps.push_back(expect(0x5D));
     CharacterConfirm c;
     c.serial = plan.playerSerial;

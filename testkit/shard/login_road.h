@@ -5,10 +5,12 @@
 // answer and the demo island's fill).
 #pragma once
 
+#include "datagen/shard_accounts.h"
 #include "shard/login_messages.h"
 #include "shard/test_shard.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,7 +26,14 @@ struct LoginRoadPlan {
     uint32_t playerSerial = 0x00000011;
     uint32_t walkKeys[5] = {0x1001, 0x1002, 0x1003, 0x1004, 0x1005};
     uint32_t closeTimeoutMs = 10000;  // how long the game server waits for the client to leave
+    // The accounts let in (null: any account and password, with `characters`). With a book, an
+    // account log-in (0x80) or game log-in (0x91) whose account or password it does not hold is
+    // refused with 0x82 reason 0, and the game server lists the account's own characters.
+    std::shared_ptr<const std::vector<datagen::ShardAccount>> accounts;
 };
+
+// The account and password a 0x80 (account log-in) or 0x91 (game log-in) carries.
+bool loginCredentials(const Bytes& message, std::string& account, std::string& password);
 
 // The login server's side, from the accept to the client's close after the address message.
 Scenario loginServerScenario(const LoginRoadPlan& plan);

@@ -1,7 +1,8 @@
 // zq-testshard: the test shard as a command. It listens on 127.0.0.1, writes the port it got
 // (to stdout and, with --port-file, to a file), plays one scenario and exits 0 when every step
 // passed, 1 otherwise, printing the transcript. With --serve it is a login and a game server that
-// play the log-in road into the demo island for one log-in after another until it is stopped.
+// play the log-in road into the demo island for one log-in after another until it is stopped,
+// letting in the accounts of the install's accounts file.
 #include "datagen/keyfile_writer.h"
 #include "shard/login_road.h"
 #include "shard/ping_responder.h"
@@ -9,6 +10,7 @@
 #include "shard/world_fill.h"
 
 #include <cstdio>
+#include <memory>
 #include <thread>
 #include <fstream>
 #include <sstream>
@@ -37,7 +39,9 @@ int usage()
                  "                    [--port-file FILE]\n"
                  "  --serve       a login server on N and a game server on M (0 or none: free ports) that\n"
                  "                play the log-in road into the demo island for any number of log-ins, one\n"
-                 "                after another, until the shard is stopped (SIGINT or SIGTERM); its shard\n"
+                 "                after another, until the shard is stopped (SIGINT or SIGTERM); DIR also\n"
+                 "                holds shard-accounts.txt (zq-datagen demo writes one): the accounts and\n"
+                 "                characters it lets in (others get the refusal 0x82); its shard\n"
                  "                answers the shard ping on UDP port P (0 or none: a free port; the client\n"
                  "                binds 12000 itself, so its ShardPingPort must name P)\n");
     return 2;
@@ -53,9 +57,16 @@ void serveForever(shard::TestShard& server, const shard::Scenario& scenario, con
     }
 }
 
-int serve(const datagen::KeyFileValues& keys, unsigned long port, unsigned long gamePort, unsigned long pingPort,
-          const std::string& portFile)
+int serve(const datagen::KeyFileValues& keys, const std::string& data, unsigned long port, unsigned long gamePort,
+          unsigned long pingPort, const std::string& portFile)
 {
+    auto accounts = std::make_shared<std::vector<datagen::ShardAccount>>();
+    std::string why;
+    const std::string accountsPath = data + "/" + datagen::kShardAccountsFileName;
+    if (!datagen::readShardAccounts(accountsPath, *accounts, &why)) {
+        std::fprintf(stderr, "zq-testshard: no usable accounts file %s: %s\n", accountsPath.c_str(), why.c_str());
+        return 1;
+    }
     shard::TestShard login(keys), game(keys);
     if (!login.listen(static_cast<uint16_t>(port)) || !game.listen(static_cast<uint16_t>(gamePort))) {
         std::fprintf(stderr, "zq-testshard: cannot listen on ports %lu and %lu\n", port, gamePort);
@@ -68,6 +79,7 @@ int serve(const datagen::KeyFileValues& keys, unsigned long port, unsigned long 
     }
     shard::LoginRoadPlan plan;
     plan.gamePort = game.port();
+    plan.accounts = accounts;
     plan.closeTimeoutMs = 24u * 3600u * 1000u;  // a player may stay in the world all day
     shard::Scenario loginSide = shard::loginServerScenario(plan);
     shard::Scenario gameSide = shard::gameServerScenario(plan);
@@ -119,7 +131,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "zq-testshard: no usable key file %s/%s\n", data.c_str(), datagen::kKeyFileName);
         return 1;
     }
-    if (serving) return serve(keys, port, gamePort, pingPort, portFile);
+    if (serving) return serve(keys, data, port, gamePort, pingPort, portFile);
     std::string text = kDefaultScenario;
     if (!scenarioPath.empty()) {
         std::ifstream in(scenarioPath);

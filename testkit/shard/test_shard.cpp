@@ -315,8 +315,17 @@ int TestShard::keySwitches() const
 
 bool TestShard::play(const Scenario& scenario)
 {
-    for (const Step& s : scenario.steps)
+    m_roadEnded = false;
+    for (const Step& s : scenario.steps) {
         if (!step(s, scenario)) return false;
+        if (m_roadEnded) {
+            Step close;
+            close.kind = Step::WaitClose;
+            close.timeoutMs = s.timeoutMs;
+            if (!step(close, scenario)) return false;
+            break;
+        }
+    }
     if (m_client) m_client->close();
     return true;
 }
@@ -450,6 +459,24 @@ bool TestShard::step(const Step& s, const Scenario& scenario)
         if (!writeWire(wireForm(s.bytes), s.splits)) return false;
         std::lock_guard<std::mutex> lock(m_mutex);
         ++m_messagesSent;
+        return true;
+    }
+    case Step::Answer: {
+        Bytes last;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (!m_received.empty()) last = m_received.back();
+        }
+        bool ends = false;
+        std::vector<Bytes> replies = s.answer ? s.answer(last, ends) : std::vector<Bytes>{};
+        for (const Bytes& r : replies) {
+            note("send " + idText(r[0]) + " length=" + std::to_string(r.size()));
+            if (!writeWire(wireForm(r), {})) return false;
+            std::lock_guard<std::mutex> lock(m_mutex);
+            ++m_messagesSent;
+        }
+        if (ends) note("the road ends here");
+        m_roadEnded = ends;
         return true;
     }
     case Step::SendGroup: {

@@ -10,6 +10,7 @@
 #include "shard/walk_server.h"
 
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -33,6 +34,8 @@ struct Step {
         Close,      // close the connection
         WaitClose,  // the client must close the connection
         Walk,       // the walking scenario of `walk` (walk_server.h) until its requests are answered
+        Answer,     // the messages `answer` makes of the message the last Expect read; when it
+                    // ends the road (a refusal), the client must close and the scenario is over
     };
     Kind kind = Accept;
     uint8_t id = 0;
@@ -44,6 +47,7 @@ struct Step {
     bool checkValue = false;
     uint32_t timeoutMs = 10000;
     WalkPlan walk;
+    std::function<std::vector<Bytes>(const Bytes& received, bool& endsRoad)> answer;
 };
 
 struct Scenario {
@@ -119,6 +123,7 @@ private:
     mutable std::mutex m_mutex;
     std::vector<std::string> m_transcript;
     std::vector<Bytes> m_received;
+    bool m_roadEnded = false;  // an Answer step refused the client
     int m_messagesSent = 0;
     std::array<int, 4> m_walkPosition{};
     std::string m_failure;

@@ -204,7 +204,9 @@ TEST(Startup, FirstLaunchIsRecordedOnceAndOtherLinesStay)
     testkit::ProcessResult first = testkit::runProcess(args);
     ASSERT_EQ(first.exitCode, 0) << first.err;
     std::string written = testkit::readTextFile(config + "/zq.cfg");
-    EXPECT_EQ(written, shipped + "ClientFirstLaunch=no\r\n");
+    // The main menu's log-in panel, built while no password is remembered, writes the three
+    // save-password lines.
+    EXPECT_EQ(written, shipped + "ClientFirstLaunch=no\r\nRememberAcctPW=no\r\nAcctPassword=\r\nNumPassTries=-1\r\n");
     // The install folder's file is never written.
     EXPECT_EQ(testkit::readTextFile(install + "/zq.cfg"), shipped);
 
@@ -225,7 +227,9 @@ TEST(Startup, FirstLaunchKeepsTheFilesLineEnd)
         testkit::ProcessResult r = testkit::runProcess({ZQ_BINARY, "--headless", "--data", testkit::demoInstallDir(),
                                                         "--config", config, "--exit-after-ms", "100"});
         ASSERT_EQ(r.exitCode, 0) << r.err;
-        EXPECT_EQ(testkit::readTextFile(config + "/zq.cfg"), mine + "ClientFirstLaunch=no" + end);
+        // The log-in panel's save-password lines follow (AcctPassword keeps its place).
+        EXPECT_EQ(testkit::readTextFile(config + "/zq.cfg"),
+                  mine + "ClientFirstLaunch=no" + end + "RememberAcctPW=no" + end + "NumPassTries=-1" + end);
     }
 }
 

@@ -252,6 +252,9 @@ TEST_F(ChoiceTest, TheShardListChoosesAShardOrReturnsToTheMenu)
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(CGumpManager::head(), box);
     EXPECT_EQ(box->firstChild->visible, 0) << "its button hidden";
+    EXPECT_EQ(CGumpManager::currentWaitingBox(), box) << "the log-in flow's current box, which its answers replace";
+    EXPECT_EQ(CGumpManager::modalGump(), box);
+    delete box;
 
     // Cancelled with the right button: back to the main menu, not connecting, no shard in the title.
     calls.clear();

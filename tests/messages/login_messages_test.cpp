@@ -681,6 +681,11 @@ TEST_F(LoginRoad, TheServingShardTakesOneLogInAfterAnother)
 {
     testkit::TempDir dir;
     ASSERT_TRUE(datagen::writeKeyFile(dir.file("zqkeys.dat"), 31, 64));
+    std::string why;
+    ASSERT_TRUE(datagen::writeShardAccounts(
+        dir.file(datagen::kShardAccountsFileName),
+        {datagen::makeShardAccount("demo", "sesame", {"Wanderer"}), datagen::makeShardAccount("other", "x", {})}, &why))
+        << why;
     testkit::ChildProcess shardProcess(
         {ZQ_TESTSHARD_BINARY, "--data", dir.path(), "--serve", "--port-file", dir.file("port")});
     ASSERT_TRUE(testkit::waitForFileContaining(dir.file("port"), "\n", 10000));
@@ -694,6 +699,22 @@ TEST_F(LoginRoad, TheServingShardTakesOneLogInAfterAnother)
         EXPECT_EQ(CObjectManager::player->serial, shard::LoginRoadPlan{}.playerSerial);
         ASSERT_EQ(rows.size(), 1u);
         EXPECT_EQ(rows[0].name, "Demo Shard");
+        deleteAllConnections();
+    }
+    // An account the file does not hold, and a password that is not the account's, are refused.
+    for (const char* who : {"demo:wrong", "nobody:sesame"}) {
+        SCOPED_TRACE(who);
+        std::string text = who;
+        std::string refusal;
+        loginScreenLinks().openWaitingBox = [&](const char* t, WaitingBoxOwner, bool, bool) { refusal = t; };
+        auto* sock = new CClientSock();
+        replaceCurrentConnection(sock);
+        ASSERT_TRUE(nettest::connectNow(*sock, port));
+        PacketStorage<kAccountLoginLength> account;
+        BuildAccountLogin(account, text.substr(0, text.find(':')).c_str(), text.substr(text.find(':') + 1).c_str(), 0);
+        sendToCurrentConnection(account);
+        ASSERT_TRUE(nettest::pumpNetwork([&] { return !refusal.empty(); }));
+        EXPECT_EQ(refusal.rfind("Either the Account Name or Password you provided were incorrect.", 0), 0u) << refusal;
         deleteAllConnections();
     }
     EXPECT_TRUE(shardProcess.running()) << "the shard serves until it is stopped";

@@ -8,6 +8,7 @@
 
 #include "app/services.h"
 #include "config/config.h"
+#include "datagen/shard_accounts.h"
 #include "frontend/shard_list.h"
 #include "frontend/shard_ping.h"
 #include "gump/control_links.h"
@@ -375,6 +376,10 @@ TEST_F(ShardScreen, TheServingShardAnswersThePingOfItsShard)
 {
     testkit::TempDir dir;
     ASSERT_TRUE(datagen::writeKeyFile(dir.file("zqkeys.dat"), 31, 64));
+    std::string why;
+    ASSERT_TRUE(datagen::writeShardAccounts(dir.file(datagen::kShardAccountsFileName),
+                                            {datagen::makeShardAccount("demo", "sesame", {"Wanderer"})}, &why))
+        << why;
     uint16_t pingPort = 0;
     {
         platform::UdpSocket probe;  // a free port for the shard to take

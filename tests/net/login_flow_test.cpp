@@ -2,6 +2,7 @@
 // unreachable entries, the waiting boxes, the account log-in and what is remembered of it; and the
 // messages the application sends itself (war mode, text commands).
 #include "app/login.h"
+#include "frontend/main_menu.h"
 #include "appstate/app.h"
 #include "appstate/app_hooks.h"
 #include "config/config.h"

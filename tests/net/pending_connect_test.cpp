@@ -3,6 +3,7 @@
 // procedure, and the existing time-outs end the attempt on the manual clock. Both the log-in
 // panel's walk of the server list and the reconnect of a lost connection are covered.
 #include "app/login.h"
+#include "frontend/main_menu.h"
 #include "app/mainloop.h"
 #include "app/services.h"
 #include "appstate/app.h"

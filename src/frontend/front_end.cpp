@@ -1,0 +1,231 @@
+#include "frontend/front_end.h"
+
+#include "appstate/app.h"
+#include "base/report.h"
+#include "config/config.h"
+#include "frontend/credits.h"
+#include "frontend/main_menu.h"
+#include "gfx/graphic_manager.h"
+#include "gump/button_gump.h"
+#include "gump/frame_table.h"
+#include "gump/gump_manager.h"
+#include "gump/gump_watch.h"
+#include "gump/simple_gumps.h"
+#include "net/builders.h"
+#include "net/client_sock.h"
+#include "net/net_hooks.h"
+#include "platform/events.h"
+#include "window/mainwindow.h"
+#include "world/drawmanager.h"
+
+#include <cstring>
+
+FrontScreens& frontScreens()
+{
+    static FrontScreens screens;
+    return screens;
+}
+
+FrontEndLinks& frontEndLinks()
+{
+    static FrontEndLinks links;
+    return links;
+}
+
+FrontEndAddresses& frontEndAddresses()
+{
+    static FrontEndAddresses addresses;
+    return addresses;
+}
+
+void DeleteFrontWaitingBox()
+{
+    delete CGumpManager::currentWaitingBox();  // its destructor clears the entry
+    CGumpManager::setCurrentWaitingBox(nullptr);
+}
+
+CGump* OpenFrontWaitingBox(const char* text, CGump* owner, bool button, bool logout)
+{
+    // The transport's boxes and the front end's are one sequence: the gump manager's net hooks
+    // replace the current box with the new one.
+    netGumpHooks().OpenWaitingGump(text, button, logout);
+    GiveWaitingBoxOwner(owner);
+    return CGumpManager::currentWaitingBox();
+}
+
+void GiveWaitingBoxOwner(CGump* owner)
+{
+    if (CWaitingGump* box = CWaitingGump::From(CGumpManager::currentWaitingBox())) box->hiddenGump = owner;
+}
+
+// ---- the side buttons
+
+namespace {
+
+struct SideButton {
+    int32_t up, down, hover;
+    int x, y;
+    void (*action)();
+    int32_t tooltip;
+};
+
+void addSideButton(CGump* screen, const SideButton& b, bool disabled)
+{
+    void (*action)() = b.action;
+    auto* button = new CButtonGump(b.x, b.y, screen, CButtonGump::kPush, 0, [action](CGump*) { action(); }, b.up,
+                                   b.down, 0);
+    button->hoverArt = b.hover;
+    button->tooltip = b.tooltip;
+    button->disabled = disabled ? 1 : 0;
+    CGumpManager::AddGump(button, screen);
+}
+
+void openWebPage(const char* address)
+{
+    // Only the secure web addresses of the settings are handed to the browser.
+    if (!address || std::strncmp(address, "https://", 8) != 0) {
+        ZQReport::error("openWebPage: '%s' is not an https address; not opened.\n", address ? address : "");
+        return;
+    }
+    LeaveFullScreen();
+    OpenURL(address);
+}
+
+void endProgram(int code)
+{
+    if (frontEndLinks().endProgram) frontEndLinks().endProgram(code);
+    else platform::postQuit(code);
+}
+
+// The log-out notice through the current connection, sent before the connection goes.
+void sendLogoutNotice(CClientSock& sock)
+{
+    PacketStorage<kLogoutNoticeLength> notice;
+    BuildLogoutNotice(notice);
+    sock.SendPacket(notice);
+    sock.FlushAll();
+}
+
+// The connection goes (after the log-out notice) and a fresh one without a socket takes its place.
+void replaceConnectionAfterLogout()
+{
+    if (CClientSock* sock = currentConnection()) sendLogoutNotice(*sock);
+    replaceCurrentConnection(new CClientSock());
+}
+
+void clearSessionFlags()
+{
+    CApp& app = theApp();
+    app.inGame = false;
+    app.loginConnecting = false;
+    app.shardChosen = false;
+}
+
+}  // namespace
+
+void AddAccountPageButton(CGump* s) { addSideButton(s, {5516, 5518, 5517, 14, 268, AccountPageButton, 100003}, true); }
+void AddMyAccountButton(CGump* s) { addSideButton(s, {5519, 5521, 5520, 14, 146, MyAccountButton, 100000}, false); }
+void AddQuitButton(CGump* s) { addSideButton(s, {5513, 5515, 5514, 555, 4, QuitProgramButton, 100011}, false); }
+void AddRegistrationButton(CGump* s)
+{
+    addSideButton(s, {5522, 5524, 5523, 14, 205, RegistrationPageButton, 100001}, false);
+}
+void AddSupportButton(CGump* s) { addSideButton(s, {5525, 5527, 5526, 14, 434, SupportPageButton, 100002}, false); }
+void AddLogOutButton(CGump* s)
+{
+    // The intro replay logs out: only the log-in panel carries it.
+    if (!s || !s->IsAcctLoginGump()) return;
+    auto* button = new CButtonGump(14, 386, s, CButtonGump::kPush, 0, ReplayIntroButton, 5510, 5512, 0);
+    button->hoverArt = 5511;
+    button->tooltip = 100005;
+    CGumpManager::AddGump(button, s);
+}
+void AddCreditsButton(CGump* s) { addSideButton(s, {5507, 5509, 5508, 14, 410, CreditsButton, 100006}, false); }
+
+void AddFrontScreenButtons(CGump* screen)
+{
+    AddAccountPageButton(screen);
+    AddMyAccountButton(screen);
+    AddQuitButton(screen);
+    AddRegistrationButton(screen);
+    AddSupportButton(screen);
+    AddLogOutButton(screen);
+    AddCreditsButton(screen);
+}
+
+void AccountPageButton() { openWebPage(frontEndAddresses().accountPage); }
+void MyAccountButton() { openWebPage(frontEndAddresses().accountSite); }
+void RegistrationPageButton() { openWebPage(frontEndAddresses().registrationSite); }
+void SupportPageButton() { openWebPage(frontEndAddresses().supportSite); }
+
+void QuitProgramButton() { endProgram(0); }
+
+void ShutdownAndQuitButton()
+{
+    CGumpManager::SaveDesktop();
+    CApp::ResetWorld();
+    CGumpManager::CloseAllGumps();
+    endProgram(0);
+}
+
+void CreditsButton()
+{
+    CCredits credits;
+    if (!credits.Run()) ZQReport::message("CreditsButton: there are no credits to show.\n");
+}
+
+void ReplayIntroButton(CGump*)
+{
+    replaceConnectionAfterLogout();
+    clearSessionFlags();
+    delete frontScreens().mainMenu;  // with its panel (and the button whose press runs this)
+    PlayIntroVideo();
+    ShowNewMainMenu();
+}
+
+void ReturnToMainMenu()
+{
+    replaceConnectionAfterLogout();
+    clearSessionFlags();
+    if (CGump* pointer = CGumpManager::questPointer()) pointer->visible = 0;
+    CApp::ResetWorld();
+    CGumpManager::CloseAllGumps();
+    if (CGump* view = CGumpManager::gameView()) view->visible = 0;
+    SetMainWindowTitle("");
+    config().PlayerName.clear();
+    theApp().shardName.clear();
+    if (frontEndLinks().resetMessenger) frontEndLinks().resetMessenger();
+    DrawManager::scrollX = DrawManager::scrollY = 0;
+    if (!mainWindowState().fullScreen) SetMainWindowRect(0, 0, 640, 480);
+    CApp::ClearScreenBuffer();
+    ShowNewMainMenu();
+}
+
+void LogOutConfirmed() { ReturnToMainMenu(); }
+
+GumpBitmap* MakeFrontScreenFrame(CGump* screen, int32_t artId, const char* tableTag, const char* pictureTag)
+{
+    screen->x = screen->y = 0;
+    screen->width = screen->pitch = 640;
+    screen->height = 480;
+    screen->artId = artId;
+    MakeFrameTable(screen, 1, tableTag);
+    if (!screen->frames) return nullptr;
+    screen->frames[0].picture = NewFramePicture(640, 480, pictureTag);
+    return screen->frames[0].picture;
+}
+
+bool InsideFramePicture(const CGump* gump, int px, int py)
+{
+    const GumpBitmap* p = gump->framePicture(0);
+    return p && px >= 0 && py >= 0 && px < p->width && py < p->height;
+}
+
+CMainMenuGump* ShowNewMainMenu()
+{
+    delete frontScreens().mainMenu;
+    auto* menu = new CMainMenuGump();
+    frontScreens().mainMenu = menu;
+    CGumpManager::AddGump(menu);
+    return menu;
+}

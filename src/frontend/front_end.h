@@ -1,0 +1,98 @@
+// The front end's shared pieces: the registry of its current screens, the current waiting box with
+// its owner, the side buttons of the front-end screens and their actions (web pages, quit, credits,
+// intro replay), log-out (ReturnToMainMenu), and FrontEndLinks, what the front end asks of folders
+// above it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+class CGump;
+struct GumpBitmap;
+class CMainMenuGump;
+class CAcctLoginGump;
+class CLoginGump;
+
+// The one current instance of each front-end screen. Whoever makes a screen sets its entry; the
+// screen's destructor clears it. The shard screen's is its own (CShardMapGump::current), the
+// current waiting box the gump manager's (CGumpManager::currentWaitingBox).
+struct FrontScreens {
+    CMainMenuGump* mainMenu = nullptr;
+    CAcctLoginGump* loginPanel = nullptr;
+    CLoginGump* characterList = nullptr;
+    CGump* professionScreen = nullptr;
+    CGump* creationScreen = nullptr;
+    CGump* startCityScreen = nullptr;
+    CGump* tutorial = nullptr;
+};
+FrontScreens& frontScreens();
+
+// What the front end asks of the folders above it. Empty entries do what their comment says.
+struct FrontEndLinks {
+    using Call = std::function<void()>;
+    // The messenger link is deleted, its messages and addresses cleared, and a new link made (at
+    // log-out). Empty: there is no messenger link.
+    Call resetMessenger;
+    // The later creation screens are deleted (their own modules fill these).
+    // Empty: the registry entry is only forgotten.
+    std::function<void(CGump*)> deleteScreen;
+    // The profession screen that starts a new character, not yet linked. Empty: characters cannot
+    // be created here yet, and the list stays.
+    std::function<CGump*()> createProfessionScreen;
+    // The end of the program with an exit code. Empty: the platform's quit with the code.
+    std::function<void(int code)> endProgram;
+};
+FrontEndLinks& frontEndLinks();
+
+// The current waiting box goes (when there is one).
+void DeleteFrontWaitingBox();
+// Deletes the current waiting box and opens a box with the text that shows `owner` again when its
+// button is pressed; the button is hidden unless `button`; with `logout` the button logs out. It
+// becomes the current waiting box and the modal gump. Returns it (null when none could be made).
+CGump* OpenFrontWaitingBox(const char* text, CGump* owner, bool button, bool logout);
+// The current waiting box (opened by the transport or the application) shows `owner` again when
+// dismissed.
+void GiveWaitingBoxOwner(CGump* owner);
+
+// The side buttons, in their table order; the replay-intro button only on the log-in panel.
+void AddAccountPageButton(CGump* screen);
+void AddMyAccountButton(CGump* screen);
+void AddQuitButton(CGump* screen);
+void AddRegistrationButton(CGump* screen);
+void AddSupportButton(CGump* screen);
+void AddLogOutButton(CGump* screen);
+void AddCreditsButton(CGump* screen);
+void AddFrontScreenButtons(CGump* screen);
+
+// The side buttons' actions.
+void AccountPageButton();
+void MyAccountButton();
+void RegistrationPageButton();
+void SupportPageButton();
+void QuitProgramButton();
+void ShutdownAndQuitButton();
+void CreditsButton();
+void ReplayIntroButton(CGump* gump);
+
+// The web pages of the side buttons. Only https addresses are opened.
+struct FrontEndAddresses {
+    const char* accountPage = "https://account.orvane.example/cgi-bin/zav_web.pl";
+    const char* accountSite = "https://account.orvane.example/";
+    const char* registrationSite = "https://register.orvane.example/";
+    const char* supportSite = "https://support.orvane.example/";
+};
+FrontEndAddresses& frontEndAddresses();
+
+// Log-out from anywhere: the log-out notice, a fresh connection object, the world reset, every gump
+// closed, an empty title, a new messenger link and a new main menu.
+void ReturnToMainMenu();
+void LogOutConfirmed();
+
+// The front-end screens' shared parts: a full-screen gump at (0, 0) of 640x480 with its art id and
+// one frame of a cleared picture (returned, null when none could be made); and the hit test
+// inside a gump's picture.
+GumpBitmap* MakeFrontScreenFrame(CGump* screen, int32_t artId, const char* tableTag, const char* pictureTag);
+bool InsideFramePicture(const CGump* gump, int x, int y);
+
+// The main menu is built, made current and added at top level (the one before goes first).
+CMainMenuGump* ShowNewMainMenu();

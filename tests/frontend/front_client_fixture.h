@@ -1,0 +1,163 @@
+// The whole client in this process, started as zq starts on the demo install at its main menu,
+// with "login.cfg" pointing at a test shard on loopback; an input script is replayed through the
+// real main loop on the manual clock. The waiting boxes opened and the shard screen's rows are
+// recorded.
+//
+// The network is not on the manual clock, so the network pass waits (in real time, on the socket)
+// while the client waits for an answer: while a waiting box is up, a connect is under way, or the
+// world entry is not done.
+#pragma once
+
+#include "app/mainloop.h"
+#include "app/services.h"
+#include "app/winmain.h"
+#include "appstate/app.h"
+#include "base/lifecycle.h"
+#include "base/options.h"
+#include "datagen/keyfile_writer.h"
+#include "frontend/front_end.h"
+#include "gump/gump_links.h"
+#include "gump/gump_manager.h"
+#include "gump/simple_gumps.h"
+#include "messages/login_messages.h"
+#include "net/builders.h"
+#include "net/client_sock.h"
+#include "platform/clock.h"
+#include "platform/input_script.h"
+#include "platform/system.h"
+#include "shard/world_fill.h"
+#include "world/objectmanager.h"
+
+#include "support/demo_install.h"
+#include "support/files.h"
+#include "support/test_env.h"
+
+#include <chrono>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <poll.h>
+
+namespace fronttest {
+
+class FrontClient : public testing::Test {
+public:
+    platform::ManualClock clock{1'000'000};
+    bool networkStalled = false;
+    std::vector<std::string> boxes;  // the texts of the waiting boxes opened, in order
+    std::vector<ShardRow> rows;      // what the shard screen was given
+    datagen::KeyFileValues keys;
+    std::function<CGump*(const WaitingBoxRequest&)> createBox;
+
+    void SetUp() override
+    {
+        std::filesystem::create_directories(testkit::configDir());
+        std::string shipped = testkit::readTextFile(testkit::demoInstallDir() + "/zq.cfg");
+        ASSERT_TRUE(testkit::writeTextFile(testkit::configDir() + "/zq.cfg", shipped + "ClientFirstLaunch=no\r\n"));
+        ASSERT_TRUE(datagen::readKeyFile(testkit::demoInstallDir() + "/" + datagen::kKeyFileName, keys));
+        platform::InitOptions init;
+        init.backend = platform::BackendKind::Headless;
+        ASSERT_TRUE(platform::init(init, nullptr));
+        platform::setClock(&clock);
+    }
+    void TearDown() override
+    {
+        platform::clearInputScript();
+        platform::setClock(nullptr);
+        platform::shutdown();
+    }
+
+    static bool worldFilled() { return CObjectManager::FindObject(shard::demofill::kDog) != nullptr; }
+    bool clientWaits() const
+    {
+        CClientSock* sock = currentConnection();
+        if (sock && sock->connectPending()) return true;
+        if (CApp::connectingToLoginServer()) return true;
+        // The progress boxes wait for the network; a message box waits for the player.
+        if (CWaitingGump* box = CWaitingGump::From(CGumpManager::currentWaitingBox())) {
+            const std::string text = box->text.data();
+            for (const char* progress : {"Connecting... ", "Verifying Account... ", "Entering Corvessa...",
+                                         "Creating character... ", "Deleting character... "})
+                if (text == progress) return true;
+        }
+        return (theApp().worldEntered() || theApp().inGame) && !worldFilled();
+    }
+    // The network pass: polls until the client no longer waits for an answer.
+    void networkPass()
+    {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (;;) {
+            pollCurrentConnection();
+            if (!clientWaits() || networkStalled) return;
+            if (std::chrono::steady_clock::now() >= deadline) {
+                networkStalled = true;
+                return;
+            }
+            CClientSock* sock = currentConnection();
+            pollfd p{sock ? sock->handle() : -1, POLLIN | POLLOUT, 0};
+            ::poll(&p, p.fd >= 0 ? 1 : 0, 5);
+        }
+    }
+
+    // Starts the client at its main menu against a login server on the port.
+    void startClient(uint16_t loginPort)
+    {
+        ASSERT_TRUE(testkit::writeTextFile(testkit::configDir() + "/login.cfg",
+                                           "LoginServer=127.0.0.1," + std::to_string(loginPort) + "\r\n"));
+        ClientOptions options;
+        std::string why;
+        ASSERT_TRUE(parseClientOptions({"--headless", "--data", testkit::demoInstallDir()}, options, why)) << why;
+        setClientOptions(options);
+        services() = Services{};
+        wireServices(services());
+        services().pollConnection = [this] { networkPass(); };
+        // The rows the shard screen is given are recorded on their way to it.
+        auto openScreen = loginScreenLinks().openShardScreen;
+        ASSERT_TRUE(openScreen) << "the shard screen has joined";
+        loginScreenLinks().openShardScreen = [this, openScreen](const std::vector<ShardRow>& r) {
+            rows = r;
+            openScreen(r);
+        };
+        for (const StartupStep& step : startupSteps()) {
+            if (step.run) step.run();
+            if (step.shutdown) lifecycle::pushShutdown(step.shutdownName, step.shutdown);
+        }
+        ASSERT_TRUE(frontScreens().mainMenu) << "the client starts at its main menu";
+        createBox = gumpLinks().createWaitingGump;
+        gumpLinks().createWaitingGump = [this](const WaitingBoxRequest& r) -> CGump* {
+            boxes.push_back(r.text ? r.text : "");
+            return createBox(r);
+        };
+    }
+    // Replays the script (which must end with quit) through the main loop.
+    void runScript(const std::string& script)
+    {
+        std::string error;
+        ASSERT_TRUE(platform::parseInputScript(script, &error)) << error;
+        MainLoop loop(theApp());
+        loop.begin();
+        EXPECT_EQ(loop.run(), 0);
+        EXPECT_FALSE(networkStalled);
+        EXPECT_TRUE(platform::inputScriptFinished());
+    }
+    void stopClient()
+    {
+        for (const StartupStep& step : afterLoopSteps())
+            if (step.run) step.run();
+        lifecycle::runShutdownHandlers();
+        gumpLinks().createWaitingGump = createBox;
+        services() = Services{};
+    }
+
+    // The script lines that type the account and password into the log-in panel and press its
+    // arrow, from `at` ms on; then, with pickShard, the shard screen's next arrow (in the same
+    // place) plays the preselected shard.
+    static std::string logInLines(const std::string& account, const std::string& password, bool pickShard = true,
+                                  int at = 500)
+    {
+        auto t = [&](int dt) { return std::to_string(at + dt) + " "; };
+        return t(0) + "click 400 355\n" + t(200) + "text " + account + "\n" + t(400) + "key Tab\n" + t(600) + "text " +
+               password + "\n" + t(800) + "click 616 456\n" + (pickShard ? t(2000) + "click 616 456\n" : "");
+    }
+};
+
+}  // namespace fronttest

@@ -1,0 +1,105 @@
+// The whole client in this process, started as zq starts on the demo install, walks the log-in road
+// by an input script through the real main loop against two test shards over loopback (the login
+// server and the game server, letting in the demo install's account): the account and password
+// typed into the log-in panel, the arrow pressed, the shard picked on the shard screen, the
+// character played on the character list. The shards' deciphered transcripts, the waiting boxes
+// shown along the way, the window title and the last frame (the world, no front-end screen) are
+// checked. The fixture (front_client_fixture.h) says how the network keeps pace with the script.
+#include "front_client_fixture.h"
+
+#include "datagen/shard_accounts.h"
+#include "platform/window.h"
+#include "shard/login_road.h"
+
+#include "support/png_reader.h"
+#include "support/temp_dir.h"
+
+#include <algorithm>
+
+namespace {
+
+using LoginRoadEndToEnd = fronttest::FrontClient;
+
+TEST_F(LoginRoadEndToEnd, TheScriptedPlayerLogsInPicksTheShardAndStandsInTheWorld)
+{
+    const std::string demo = testkit::demoInstallDir();
+    auto accounts = std::make_shared<std::vector<datagen::ShardAccount>>();
+    std::string why;
+    ASSERT_TRUE(datagen::readShardAccounts(demo + "/" + datagen::kShardAccountsFileName, *accounts, &why)) << why;
+    shard::TestShard game(keys), login(keys);
+    ASSERT_TRUE(game.listen());
+    ASSERT_TRUE(login.listen());
+    shard::LoginRoadPlan plan;
+    plan.gamePort = game.port();
+    plan.accounts = accounts;
+    game.start(shard::gameServerScenario(plan));
+    login.start(shard::loginServerScenario(plan));
+
+    testkit::TempDir dir("zqloginroad");
+    const std::string png = dir.file("world.png"), menuPng = dir.file("menu.png");
+    startClient(login.port());
+    // The main menu; the account and password typed and the arrow pressed; the shard chosen; then
+    // the character list's play arrow (the same place as the panel's); the world.
+    runScript("400 screenshot " + menuPng + "\n" +
+              logInLines(datagen::kDemoAccountName, datagen::kDemoAccountPassword) +
+              "4000 click 616 456\n"
+              "8000 screenshot " + png + "\n" +
+              "8500 quit\n");
+    EXPECT_FALSE(networkStalled) << "login: " << login.failure() << " game: " << game.failure();
+    EXPECT_TRUE(theApp().inGame);
+    const std::string title = platform::window()->title();
+    EXPECT_FALSE(frontScreens().mainMenu || frontScreens().loginPanel || frontScreens().characterList)
+        << "no front-end screen is left in the world";
+    stopClient();
+    ASSERT_TRUE(login.wait(10000)) << login.failure();
+    ASSERT_TRUE(game.wait(10000)) << game.failure();
+
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Connecting... ", "Verifying Account... ", "Connecting... ",
+                                               "Entering Corvessa..."}));
+    EXPECT_NE(title.find("Wanderer (Demo Shard)"), std::string::npos) << title;
+    ASSERT_EQ(rows.size(), 1u);
+
+    // The login server read the account log-in with the typed account, then the shard choice.
+    std::vector<shard::Bytes> l = login.received();
+    ASSERT_GE(l.size(), 2u);
+    EXPECT_EQ(l[0][0], 0x80);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&l[0][1])), datagen::kDemoAccountName);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&l[0][31])), datagen::kDemoAccountPassword);
+    EXPECT_EQ(l.back()[0], 0xA0);
+    // The game server checked the seed against the 0x8C key; 0x91 came first; the play request
+    // names the character and its slot; the version answer is the last.
+    bool seedChecked = false;
+    for (const std::string& line : game.transcript()) seedChecked |= line.find("0x5EED1234") != std::string::npos;
+    EXPECT_TRUE(seedChecked);
+    std::vector<shard::Bytes> g = game.received();
+    ASSERT_GE(g.size(), 3u);
+    EXPECT_EQ(g[0][0], 0x91);
+    auto play = std::find_if(g.begin(), g.end(), [](const shard::Bytes& m) { return m[0] == 0x5D; });
+    ASSERT_NE(play, g.end());
+    ASSERT_EQ(play->size(), kPlayCharacterLength);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&(*play)[5])), datagen::kDemoCharacterName);
+    EXPECT_EQ(((*play)[65] << 24) | ((*play)[66] << 16) | ((*play)[67] << 8) | (*play)[68], 0) << "slot 0";
+    EXPECT_EQ(g.back()[0], 0xBD);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&g.back()[3])), "1.26.4a");
+
+    // The last frame is the world: the island's green fills most of it, and it has nothing left of
+    // the main menu's frame taken before the log-in.
+    testkit::RgbImage world, menu;
+    std::string error;
+    ASSERT_TRUE(testkit::readPng(png, world, &error)) << error;
+    ASSERT_TRUE(testkit::readPng(menuPng, menu, &error)) << error;
+    ASSERT_EQ(world.width, menu.width);
+    ASSERT_EQ(world.height, menu.height);
+    int green = 0, same = 0;
+    auto isGreen = [](const uint8_t* p) { return p[1] > p[0] + 16 && p[1] > p[2] + 16; };
+    for (int y = 0; y < world.height; ++y)
+        for (int x = 0; x < world.width; ++x) {
+            green += isGreen(world.at(x, y));
+            same += std::equal(world.at(x, y), world.at(x, y) + 3, menu.at(x, y));
+        }
+    const int pixels = world.width * world.height;
+    EXPECT_GT(green, pixels / 2) << "the world fills the frame";
+    EXPECT_LT(same, pixels / 20) << "nothing of the main menu is left";
+}
+
+}  // namespace
