@@ -4,9 +4,10 @@
 // a mobile wearing a shirt and a bag, a corpse, and coins lifted from the chest (a pick-up waiting
 // for its answer). Speech reaches the journal and overhead texts (UTF-16 fonts without glyphs),
 // prompts, targets, signs, generic gumps and the dye picker open; the weather makes its drops and
-// moves them once. Afterwards every window and object is given back
+// moves them once; effects and action sequences are made as the client wires them and step twice. Afterwards every window and object is given back
 // and the prompt and target state reset; nothing may crash, leak, read freed memory or outside a
 // message.
+#include "app/services.h"
 #include "appstate/app.h"
 #include "gfx/graphic_manager.h"
 #include "gfx/unicode_font.h"
@@ -25,9 +26,11 @@
 #include "receive_stream.h"
 #include "world/drawitem.h"
 #include "world/drawmanager.h"
+#include "world/effects.h"
 #include "world/highlight.h"
 #include "world/mapmanager.h"
 #include "world/objectmanager.h"
+#include "world/sequence.h"
 #include "world/objects.h"
 #include "world/placement_preview.h"
 #include "world/tiledata.h"
@@ -84,6 +87,9 @@ void setUpOnce()
         CGumpManager::AddGump(CHueGump::CHueGumpForDye(serial, echo, graphic));
     };
     WeatherManager::startup();
+    // Effects and action sequences, with the client's own wiring (their sounds go to an audio
+    // layer that is not started, so nothing plays).
+    wireEffects();
     // The placement requests load the placement preview's list, as in the client.
     messageLinks().loadMulti = [](int multi, int x, int y, int z) { PlacementPreview::instance().LoadMulti(multi, x, y, z); };
     messageLinks().loadObjectList = [](int count, const std::vector<int32_t>& values, int x, int y, int z) {
@@ -158,7 +164,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Sink sink;
     fuzzreceive::feedStream(data, size, sink);
     WeatherManager::Update();
+    for (int step = 0; step < 2; ++step) EffectManager::UpdateAll();
     tearDownWorld();
+    CSequence::DeleteAll();
     WeatherManager::Clear();
     if (WeatherManager::state().count != 0) std::abort();  // a slot outlived its particle
     // A game-server switch replaces the connection; the client deletes the replaced ones at its next
