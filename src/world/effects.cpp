@@ -95,6 +95,17 @@ CEffectDrawItem::~CEffectDrawItem()
     if (effect && effect->drawItem == this) effect->drawItem = nullptr;
 }
 
+namespace {
+// A world position held in the draw list's 16-bit cell: the server's coordinates are 16-bit
+// unsigned, so a flight may pass outside what the cell holds; it is held at the edge.
+int16_t cellOf(double v)
+{
+    if (!(v > -32768.0)) return -32768;  // NaN too
+    if (v > 32767.0) return 32767;
+    return static_cast<int16_t>(v);
+}
+}  // namespace
+
 void CEffectDrawItem::MoveTo(double x, double y, double z)
 {
     const bool listed = inList != 0;
@@ -102,9 +113,9 @@ void CEffectDrawItem::MoveTo(double x, double y, double z)
     worldX = x;
     worldY = y;
     worldZ = z;
-    locX = static_cast<int16_t>(x);
-    locY = static_cast<int16_t>(y);
-    locZ = static_cast<int16_t>(z);
+    locX = cellOf(x);
+    locY = cellOf(y);
+    locZ = cellOf(z);
     if (listed) AddToDrawList();
 }
 
