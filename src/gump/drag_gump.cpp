@@ -76,13 +76,7 @@ CDragGump::CDragGump(const DragItem& lifted) : item(lifted)
     MouseManager::SetCapture(this);
     MakeFrameTable(this, 1, kTableTag);
     makeItemPicture();
-    int mx = 0, my = 0;
-    mousePosition(mx, my);
-    x = mx - width / 2;
-    y = my - height / 2;
-    CGumpManager::AddGump(this);
-    RestoreCursorType(0);
-    OnMouseDrag(mx - x, my - y);
+    startUnderMouse();
 }
 
 CDragGump::CDragGump(int32_t gumpArt)
@@ -92,6 +86,11 @@ CDragGump::CDragGump(int32_t gumpArt)
     MakeFrameTable(this, 1, kTableTag);
     if (frames) useGumpArtPicture(gumpArt);
     else artId = gumpArt;
+    startUnderMouse();
+}
+
+void CDragGump::startUnderMouse()
+{
     int mx = 0, my = 0;
     mousePosition(mx, my);
     x = mx - width / 2;

@@ -119,6 +119,9 @@ private:
     void makeItemPicture();
     // The picture is gump art `art` at its size (the frame table must exist).
     void useGumpArtPicture(int32_t art);
+    // Both constructors' tail: centred under the mouse, on top of the gump list, the cursor back to
+    // the normal kind, and the first drag step taken.
+    void startUnderMouse();
     void finish();
     void passRightButton(int x, int y, bool down);
     void refuse();

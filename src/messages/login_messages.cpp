@@ -682,14 +682,13 @@ void LoadCharacterSettings()
     theApp().enteringWorld = false;
     CApp::RedrawInput();
     CGumpManager::CloseAllGumps();
-    // The character's settings may turn the edge strips on or off.
-    GameAreaEdgeGump::RecreateAll();
     call(L().loadDesktop);
-    // The character's settings or desktop may give the play area another size than the menu's.
+    // The character's settings or desktop may give the play area another size than the menu's, and
+    // the settings may turn the edge strips on or off: the strips are made again once, after both.
     const int width = GraphicManager::getGameplayWindowPixelWidth();
     const int height = GraphicManager::getGameplayWindowPixelHeight();
     const bool resized = width != oldWidth || height != oldHeight;
-    if (resized) GameAreaEdgeGump::RecreateAll();
+    GameAreaEdgeGump::RecreateAll();
     if (CPlayerMobile* p = CObjectManager::player) p->UpdateDrawZ();
     TransCircle::instance().SetCenter(width / 2, height / 2 - 5);
     if (mainWindowState().fullScreen) {
