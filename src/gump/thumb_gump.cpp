@@ -103,6 +103,12 @@ void CThumbGump::SetPosition(int index, int count)
     else x = at;
 }
 
+void SetScrollBarPosition(CThumbGump* thumb, int index, int count)
+{
+    if (!thumb) return;
+    thumb->SetPosition(index, count < 1 ? 1 : count);
+}
+
 int ThumbPositionFromHeights(int lo, int hi, int64_t above, int64_t total)
 {
     if (total <= 0 || above <= 0 || hi <= lo) return lo;

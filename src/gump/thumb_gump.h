@@ -50,6 +50,11 @@ public:
     int32_t dragging = 0;
 };
 
+// Puts a scroll bar's thumb at index of count: the one call every scroll bar of the windows moves its
+// thumb with (the options window, the chat family, the HTML box). A count of 0 counts as 1; a null
+// thumb (a bar made without its art) is left alone.
+void SetScrollBarPosition(CThumbGump* thumb, int index, int count);
+
 // The place along a track from lo to hi (inclusive) for `above` of `total` pixels: lo + (hi - lo + 1)
 // x above / total, never beyond hi (lo with nothing above or no total).
 int ThumbPositionFromHeights(int lo, int hi, int64_t above, int64_t total);

@@ -316,6 +316,13 @@ TEST_F(Controls, SetPositionPlacesTheThumbByIndexAndNeverBeyondTheEnd)
     across->SetPosition(1, 1);
     EXPECT_EQ(across->x, 37);
     EXPECT_EQ(across->y, 30);
+
+    // The scroll bars' call: a count of 0 counts as 1, so index 1 of 0 is the end, not the start.
+    SetScrollBarPosition(thumb, 1, 0);
+    EXPECT_EQ(thumb->y, 25);
+    SetScrollBarPosition(thumb, 0, 0);
+    EXPECT_EQ(thumb->y, 5);
+    SetScrollBarPosition(nullptr, 1, 1);
 }
 
 TEST_F(Controls, ACheckBoxFlipsOnReleaseUnlessDisabledAndShowsItsLooks)
