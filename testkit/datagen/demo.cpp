@@ -30,12 +30,13 @@ constexpr uint16_t kDemoFire = 0x0DE3;
 constexpr int kDemoFireFrames = 6;
 constexpr uint16_t kDemoLamp = 0x0A22;
 
-// Tile data of what the demo world shows: grass, a pile of coins, a fire, a chest, a lamp, a tree.
-std::vector<uint8_t> demoTileData()
+}  // namespace
+
+// Tile data of what the demo world shows: grass, a pile of coins, a fire, a chest, a lamp, a tree,
+// the island's pieces, the worn items and the effects.
+void demoTileTables(std::map<int, LandTileEntry>& land, std::map<int, ItemTileEntry>& items)
 {
-    std::map<int, LandTileEntry> land;
     land[2] = {0, 0, "nodraw"};
-    std::map<int, ItemTileEntry> items;
     auto item = [&](int id, uint32_t flags, uint8_t height, const std::string& name, uint8_t weight = 10) {
         ItemTileEntry e;
         e.flags = flags;
@@ -53,6 +54,15 @@ std::vector<uint8_t> demoTileData()
     addDemoWorldTiles(land, items);
     addDemoMobileTiles(items);
     addDemoEffectTiles(items);
+}
+
+namespace {
+
+std::vector<uint8_t> demoTileData()
+{
+    std::map<int, LandTileEntry> land;
+    std::map<int, ItemTileEntry> items;
+    demoTileTables(land, items);
     return buildTileData(land, items);
 }
 

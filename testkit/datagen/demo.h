@@ -1,6 +1,9 @@
 // The demo install: a small folder of data files, in the client's formats, that the client starts on.
 #pragma once
 
+#include "datagen/datafiles.h"
+
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,6 +27,9 @@ struct DemoContents {
     std::string patchedItemName;
 };
 const DemoContents& demoContents();
+
+// The land and item tile data of "tiledata.mul" (before the patch of "verdata.mul"), by id.
+void demoTileTables(std::map<int, LandTileEntry>& land, std::map<int, ItemTileEntry>& items);
 
 // Writes the demo install into `dir` (created when missing): the 17 data files of the data-file
 // table (with the art of demo_art.h and the island of demo_world.h), "lightidx.mul"/"light.mul",

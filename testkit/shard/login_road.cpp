@@ -61,6 +61,14 @@ Step checkAccount(const LoginRoadPlan& plan, bool gameServer)
     return s;
 }
 
+// The serving road's scenario waits for the player at every step.
+Scenario waitingAsPlanned(Scenario sc, const LoginRoadPlan& plan)
+{
+    if (plan.waitForever)
+        for (Step& s : sc.steps) s.timeoutMs = kWaitForever;
+    return sc;
+}
+
 }  // namespace
 
 bool loginCredentials(const Bytes& m, std::string& account, std::string& password)
@@ -94,7 +102,7 @@ Scenario loginServerScenario(const LoginRoadPlan& plan)
     Step close = simple(Step::WaitClose);
     close.timeoutMs = plan.closeTimeoutMs;
     sc.steps.push_back(close);
-    return sc;
+    return waitingAsPlanned(sc, plan);
 }
 
 Scenario gameServerScenario(const LoginRoadPlan& plan)
@@ -123,10 +131,28 @@ Scenario gameServerScenario(const LoginRoadPlan& plan)
     sc.steps.push_back(send(loginComplete()));
     sc.steps.push_back(expect(0xBD));
     appendDemoWorldFill(sc);
-    Step close = simple(Step::WaitClose);
-    close.timeoutMs = plan.closeTimeoutMs;
-    sc.steps.push_back(close);
-    return sc;
+    // Then the demo world plays until the client leaves, as the character the client played.
+    Step world = simple(Step::Play);
+    world.timeoutMs = plan.closeTimeoutMs;
+    DemoPlayerPlan player;
+    player.serial = plan.playerSerial;
+    player.x = c.x;
+    player.y = c.y;
+    player.z = c.z;
+    player.facing = c.direction;
+    player.walkKeys.assign(std::begin(plan.walkKeys), std::end(plan.walkKeys));
+    world.world = [player](const std::vector<Bytes>& received) {
+        DemoPlayerPlan played = player;
+        for (auto m = received.rbegin(); m != received.rend(); ++m)
+            if (m->size() >= 35 && (*m)[0] == 0x5D) {
+                std::string name = field(*m, 5, 30);
+                if (!name.empty()) played.name = name;
+                break;
+            }
+        return demoWorldSession(played);
+    };
+    sc.steps.push_back(world);
+    return waitingAsPlanned(sc, plan);
 }
 
 }  // namespace shard

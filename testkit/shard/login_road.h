@@ -2,7 +2,8 @@
 // the game-server list 0xA8, the server choice 0xA0 by the game server's address 0x8C) and the
 // game server (the key as the seed, the game log-in 0x91 answered by the character list 0xA9, the
 // play request 0x5D by the world entry 0x1B, the walk keys, the log-in complete 0x55, the version
-// answer and the demo island's fill).
+// answer and the demo island's fill, then the demo world played for the character until the client
+// leaves, world_session.h).
 #pragma once
 
 #include "datagen/shard_accounts.h"
@@ -25,7 +26,12 @@ struct LoginRoadPlan {
     std::vector<CharacterSlot> characters{{"Wanderer", ""}};
     uint32_t playerSerial = 0x00000011;
     uint32_t walkKeys[5] = {0x1001, 0x1002, 0x1003, 0x1004, 0x1005};
-    uint32_t closeTimeoutMs = 10000;  // how long the game server waits for the client to leave
+    // How long the login server waits for the client to leave, and the game server's world for the
+    // client's next message (kWaitForever: as long as it likes).
+    uint32_t closeTimeoutMs = 10000;
+    // Every step waits for the client for as long as it likes, however long it stays on a screen
+    // (the serving shard's road); closeTimeoutMs is then not used.
+    bool waitForever = false;
     // The accounts let in (null: any account and password, with `characters`). With a book, an
     // account log-in (0x80) or game log-in (0x91) whose account or password it does not hold is
     // refused with 0x82 reason 0, and the game server lists the account's own characters.

@@ -1,14 +1,16 @@
 // zq-testshard: the test shard as a command. It listens on 127.0.0.1, writes the port it got
 // (to stdout and, with --port-file, to a file), plays one scenario and exits 0 when every step
-// passed, 1 otherwise, printing the transcript. With --serve it is a login and a game server that
-// play the log-in road into the demo island for one log-in after another until it is stopped,
-// letting in the accounts of the install's accounts file.
+// passed, 1 otherwise, printing the transcript. With --serve it is the serving shard
+// (serving_shard.h): a login and a game server that play the log-in road into the demo world for one
+// log-in after another until it is stopped, letting in the accounts of the install's accounts file.
 #include "datagen/keyfile_writer.h"
 #include "shard/login_road.h"
 #include "shard/ping_responder.h"
+#include "shard/serving_shard.h"
 #include "shard/test_shard.h"
 #include "shard/world_fill.h"
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <thread>
@@ -39,22 +41,15 @@ int usage()
                  "                    [--port-file FILE]\n"
                  "  --serve       a login server on N and a game server on M (0 or none: free ports) that\n"
                  "                play the log-in road into the demo island for any number of log-ins, one\n"
-                 "                after another, until the shard is stopped (SIGINT or SIGTERM); DIR also\n"
+                 "                after another, waiting for the player at every step as long as it likes,\n"
+                 "                and then play the demo world (steps, speech, clicks and uses answered)\n"
+                 "                for as long as the client stays, until the shard is stopped (SIGINT or\n"
+                 "                SIGTERM); DIR also\n"
                  "                holds shard-accounts.txt (zq-datagen demo writes one): the accounts and\n"
                  "                characters it lets in (others get the refusal 0x82); its shard\n"
                  "                answers the shard ping on UDP port P (0 or none: a free port; the client\n"
                  "                binds 12000 itself, so its ShardPingPort must name P)\n");
     return 2;
-}
-
-// One side of the serving mode: the scenario again for every client, its failures reported.
-void serveForever(shard::TestShard& server, const shard::Scenario& scenario, const char* side)
-{
-    for (;;) {
-        bool ok = server.run(scenario);
-        std::printf("%s: log-in road %s%s\n", side, ok ? "played" : "stopped: ", ok ? "" : server.failure().c_str());
-        std::fflush(stdout);
-    }
 }
 
 int serve(const datagen::KeyFileValues& keys, const std::string& data, unsigned long port, unsigned long gamePort,
@@ -67,8 +62,12 @@ int serve(const datagen::KeyFileValues& keys, const std::string& data, unsigned 
         std::fprintf(stderr, "zq-testshard: no usable accounts file %s: %s\n", accountsPath.c_str(), why.c_str());
         return 1;
     }
-    shard::TestShard login(keys), game(keys);
-    if (!login.listen(static_cast<uint16_t>(port)) || !game.listen(static_cast<uint16_t>(gamePort))) {
+    shard::ServingShard serving(keys, accounts);
+    serving.report = [](const std::string& line) {
+        std::printf("%s\n", line.c_str());
+        std::fflush(stdout);
+    };
+    if (!serving.start(static_cast<uint16_t>(port), static_cast<uint16_t>(gamePort))) {
         std::fprintf(stderr, "zq-testshard: cannot listen on ports %lu and %lu\n", port, gamePort);
         return 1;
     }
@@ -77,27 +76,16 @@ int serve(const datagen::KeyFileValues& keys, const std::string& data, unsigned 
         std::fprintf(stderr, "zq-testshard: cannot answer pings on UDP port %lu\n", pingPort);
         return 1;
     }
-    shard::LoginRoadPlan plan;
-    plan.gamePort = game.port();
-    plan.accounts = accounts;
-    plan.closeTimeoutMs = 24u * 3600u * 1000u;  // a player may stay in the world all day
-    shard::Scenario loginSide = shard::loginServerScenario(plan);
-    shard::Scenario gameSide = shard::gameServerScenario(plan);
-    constexpr uint32_t kWaitForPlayerMs = 3600u * 1000u;
-    loginSide.steps.front().timeoutMs = kWaitForPlayerMs;
-    gameSide.steps.front().timeoutMs = kWaitForPlayerMs;
-    std::printf("listening on port %u (login server), game server on port %u, pings on UDP port %u\n", login.port(),
-                game.port(), ping.port());
+    std::printf("listening on port %u (login server), game server on port %u, pings on UDP port %u\n",
+                serving.loginPort(), serving.gamePort(), ping.port());
     std::fflush(stdout);
     if (!portFile.empty()) {
         std::string tmp = portFile + ".tmp";
-        std::ofstream(tmp) << login.port() << "\n";
+        std::ofstream(tmp) << serving.loginPort() << "\n";
         std::rename(tmp.c_str(), portFile.c_str());
     }
-    std::thread gameThread([&] { serveForever(game, gameSide, "game server"); });
-    gameThread.detach();
-    serveForever(login, loginSide, "login server");
-    return 0;
+    // It serves until the process is stopped.
+    for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
 }
 
 }  // namespace

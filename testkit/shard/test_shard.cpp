@@ -8,11 +8,15 @@ namespace shard {
 
 namespace {
 
-uint64_t nowMs()
+uint64_t steadyMs()
 {
     using namespace std::chrono;
     return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
+
+// The longest single wait, so that a given clock's time and a stop are seen while waiting.
+constexpr uint32_t kWaitSliceMs = 20;
+constexpr uint64_t kNoDeadline = ~uint64_t{0};
 
 std::string idText(uint8_t id)
 {
@@ -94,7 +98,9 @@ bool parseScenario(const std::string& text, Scenario& out, std::string& error)
         std::vector<std::string> rest;
         while (words >> word) rest.push_back(word);
         for (const std::string& w : rest) {
-            if (w.rfind("timeout=", 0) == 0) {
+            if (w == "timeout=forever") {
+                s.timeoutMs = kWaitForever;
+            } else if (w.rfind("timeout=", 0) == 0) {
                 if (!parseNumber(w.substr(8), s.timeoutMs)) badLine("bad time-out");
             } else if (w.rfind("split=", 0) == 0) {
                 std::istringstream cuts(w.substr(6));
@@ -161,6 +167,23 @@ bool parseScenario(const std::string& text, Scenario& out, std::string& error)
                 badLine(why);
                 return false;
             }
+        } else if (verb == "play") {
+            s.kind = Step::Play;
+            WalkPlan at;
+            std::string why;
+            if (!parseWalkPlan(args, at, why)) {
+                badLine(why);
+                return false;
+            }
+            DemoPlayerPlan player;
+            player.serial = at.serial;
+            player.x = at.x;
+            player.y = at.y;
+            player.z = at.z;
+            player.facing = at.facing;
+            player.nextWalkKey = at.firstKey;
+            player.placeFirst = true;
+            s.world = [player](const std::vector<Bytes>&) { return demoWorldSession(player); };
         } else if (verb == "send" || verb == "close-mid" || verb == "group") {
             s.kind = verb == "send" ? Step::Send : verb == "group" ? Step::SendGroup : Step::CloseMid;
             for (const std::string& part : groupParts) {
@@ -191,10 +214,39 @@ TestShard::~TestShard()
 
 bool TestShard::listen(uint16_t port) { return m_listener.listen(port); }
 
+void TestShard::keepWithinLimit()
+{
+    if (!m_historyLimit) return;
+    // The older half goes once the limit is passed twice over, so that trimming costs little.
+    if (m_transcript.size() > 2 * m_historyLimit)
+        m_transcript.erase(m_transcript.begin(), m_transcript.end() - static_cast<long>(m_historyLimit));
+    if (m_received.size() > 2 * m_historyLimit)
+        m_received.erase(m_received.begin(), m_received.end() - static_cast<long>(m_historyLimit));
+}
+
+uint64_t TestShard::now() const { return m_clock ? m_clock->monotonicMs() : steadyMs(); }
+
+uint64_t TestShard::deadlineAfter(uint32_t timeoutMs) const
+{
+    return timeoutMs == kWaitForever ? kNoDeadline : now() + timeoutMs;
+}
+
+bool TestShard::waitLeft(uint64_t deadline, uint32_t& slice) const
+{
+    if (m_stopping) return false;
+    slice = kWaitSliceMs;
+    if (deadline == kNoDeadline) return true;
+    uint64_t t = now();
+    if (t >= deadline) return false;
+    if (deadline - t < slice) slice = static_cast<uint32_t>(deadline - t);
+    return true;
+}
+
 void TestShard::note(const std::string& line)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_transcript.push_back(line);
+    keepWithinLimit();
 }
 
 bool TestShard::fail(const std::string& why)
@@ -221,13 +273,13 @@ void TestShard::start(const Scenario& scenario)
 
 bool TestShard::wait(uint32_t timeoutMs)
 {
-    uint64_t deadline = nowMs() + timeoutMs;
+    uint64_t deadline = steadyMs() + timeoutMs;
     for (;;) {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             if (m_done) break;
         }
-        if (nowMs() >= deadline) return false;
+        if (steadyMs() >= deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     if (m_thread.joinable()) m_thread.join();
@@ -316,33 +368,39 @@ int TestShard::keySwitches() const
 bool TestShard::play(const Scenario& scenario)
 {
     m_roadEnded = false;
+    bool ok = true;
     for (const Step& s : scenario.steps) {
-        if (!step(s, scenario)) return false;
+        if (!step(s, scenario)) {
+            ok = false;
+            break;
+        }
         if (m_roadEnded) {
             Step close;
             close.kind = Step::WaitClose;
             close.timeoutMs = s.timeoutMs;
-            if (!step(close, scenario)) return false;
+            ok = step(close, scenario);
             break;
         }
     }
+    // A scenario that failed keeps no connection open: the client sees the server go.
     if (m_client) m_client->close();
-    return true;
+    return ok;
 }
 
 // Reads what the client sent within the time-out; the bytes are deciphered by the mode.
-bool TestShard::readSome(uint32_t timeoutMs)
+TestShard::Read TestShard::readSome(uint32_t timeoutMs)
 {
-    if (!m_client) return false;
+    if (!m_client) return Read::Closed;
     platform::SocketReadiness r = m_client->poll(false, timeoutMs);
-    if (!r.readable && !r.failed) return false;
+    if (!r.readable && !r.failed) return Read::Nothing;
     uint8_t buffer[4096];
     platform::IoResult io = m_client->recv(buffer, sizeof buffer);
-    if (io.status != platform::IoStatus::Ok) return false;
+    if (io.status == platform::IoStatus::Closed || io.status == platform::IoStatus::Error) return Read::Closed;
+    if (io.status != platform::IoStatus::Ok) return Read::Nothing;
     Bytes bytes(buffer, buffer + io.bytes);
     if (m_mode == Mode::Clear) {
         m_pendingRaw.insert(m_pendingRaw.end(), bytes.begin(), bytes.end());
-        return true;
+        return Read::Data;
     }
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -350,25 +408,74 @@ bool TestShard::readSome(uint32_t timeoutMs)
         else m_game->apply(bytes.data(), bytes.size());
     }
     m_framer.add(bytes.data(), bytes.size());
-    return true;
+    return Read::Data;
 }
 
-bool TestShard::nextMessage(Bytes& out, uint32_t timeoutMs)
+TestShard::Next TestShard::readMessage(Bytes& out, uint32_t timeoutMs)
 {
-    uint64_t deadline = nowMs() + timeoutMs;
+    uint64_t deadline = deadlineAfter(timeoutMs);
     for (;;) {
         if (m_framer.next(out)) {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_received.push_back(out);
+            keepWithinLimit();
+            return Next::Message;
+        }
+        if (m_framer.broken()) {
+            fail("the client's stream cannot be framed");
+            return Next::Failed;
+        }
+        uint32_t slice = 0;
+        if (!waitLeft(deadline, slice)) {
+            fail(m_stopping ? "the shard was stopped" : "no message from the client in time");
+            return Next::Failed;
+        }
+        if (readSome(slice) == Read::Closed) return Next::Closed;
+    }
+}
+
+bool TestShard::nextMessage(Bytes& out, uint32_t timeoutMs)
+{
+    switch (readMessage(out, timeoutMs)) {
+    case Next::Message:
+        return true;
+    case Next::Closed:
+        return fail("the client closed the connection");
+    case Next::Failed:
+        break;
+    }
+    return false;
+}
+
+bool TestShard::playWorld(const Step& s)
+{
+    std::unique_ptr<WorldSession> world = s.world ? s.world(received()) : nullptr;
+    if (!world) return fail("no world to play");
+    note("world: playing");
+    auto keep = [&] {
+        for (const std::string& line : world->takeNotes()) note(line);
+        const WorldPlayer& p = world->world().player;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_walkPosition = {p.x, p.y, p.z, p.facing};
+    };
+    std::vector<Bytes> first = world->takeSent();
+    keep();
+    if (!sendMessages(first)) return false;
+    for (;;) {
+        Bytes message;
+        switch (readMessage(message, s.timeoutMs)) {
+        case Next::Message:
+            break;
+        case Next::Closed:
+            note("client closed");
             return true;
+        case Next::Failed:
+            return false;
         }
-        if (m_framer.broken()) return fail("the client's stream cannot be framed");
-        uint64_t now = nowMs();
-        if (now >= deadline) return fail("no message from the client in time");
-        if (!readSome(static_cast<uint32_t>(deadline - now))) {
-            if (nowMs() >= deadline) return fail("no message from the client in time");
-            if (m_client && m_client->poll(false, 0).readable) return fail("the client closed the connection");
-        }
+        note("recv " + idText(message[0]) + " length=" + std::to_string(message.size()));
+        std::vector<Bytes> answers = world->onClientMessage(message);
+        keep();
+        if (!sendMessages(answers)) return false;
     }
 }
 
@@ -397,8 +504,12 @@ bool TestShard::step(const Step& s, const Scenario& scenario)
 {
     switch (s.kind) {
     case Step::Accept: {
-        m_client = m_listener.accept(s.timeoutMs);
-        if (!m_client) return fail("no client connected in time");
+        m_client.reset();
+        const uint64_t deadline = deadlineAfter(s.timeoutMs);
+        for (uint32_t slice = 0; !m_client;) {
+            if (!waitLeft(deadline, slice)) return fail(m_stopping ? "the shard was stopped" : "no client connected in time");
+            m_client = m_listener.accept(slice);
+        }
         m_mode = Mode::Clear;
         m_pendingRaw.clear();
         m_framer = MessageFramer();
@@ -411,10 +522,10 @@ bool TestShard::step(const Step& s, const Scenario& scenario)
         return true;
     }
     case Step::Seed: {
-        uint64_t deadline = nowMs() + s.timeoutMs;
+        const uint64_t deadline = deadlineAfter(s.timeoutMs);
         while (m_pendingRaw.size() < 4) {
-            uint64_t now = nowMs();
-            if (now >= deadline || !readSome(static_cast<uint32_t>(deadline - now))) return fail("no seed in time");
+            uint32_t slice = 0;
+            if (!waitLeft(deadline, slice) || readSome(slice) == Read::Closed) return fail("no seed in time");
         }
         m_seed = (static_cast<uint32_t>(m_pendingRaw[0]) << 24) | (static_cast<uint32_t>(m_pendingRaw[1]) << 16) |
                  (static_cast<uint32_t>(m_pendingRaw[2]) << 8) | m_pendingRaw[3];
@@ -509,12 +620,15 @@ bool TestShard::step(const Step& s, const Scenario& scenario)
         return true;
     case Step::Walk:
         return walk(s.walk, s.timeoutMs);
+    case Step::Play:
+        return playWorld(s);
     case Step::WaitClose: {
-        uint64_t deadline = nowMs() + s.timeoutMs;
+        const uint64_t deadline = deadlineAfter(s.timeoutMs);
         for (;;) {
-            uint64_t now = nowMs();
-            if (now >= deadline) return fail("the client did not close the connection in time");
-            platform::SocketReadiness r = m_client->poll(false, static_cast<uint32_t>(deadline - now));
+            uint32_t slice = 0;
+            if (!waitLeft(deadline, slice))
+                return fail(m_stopping ? "the shard was stopped" : "the client did not close the connection in time");
+            platform::SocketReadiness r = m_client->poll(false, slice);
             if (!r.readable && !r.failed) continue;
             uint8_t buffer[4096];
             platform::IoResult io = m_client->recv(buffer, sizeof buffer);

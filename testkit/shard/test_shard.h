@@ -1,15 +1,19 @@
 // The test shard: a TCP server on loopback that speaks the server's side of the transport and
 // plays a scenario of "expect message" and "send message" steps with time-outs, keeping a
 // transcript. It can split its writes anywhere (also inside a Huffman code), close in the middle
-// of a message and wrap messages in 0x33 groups.
+// of a message and wrap messages in 0x33 groups, and it can play a game world (world_session.h)
+// for as long as the client stays. Its time-outs run on the real clock or on a clock it is given.
 #pragma once
 
 #include "datagen/keyfile_writer.h"
+#include "platform/clock.h"
 #include "platform/tcp_socket.h"
 #include "shard/shard_protocol.h"
 #include "shard/walk_server.h"
+#include "shard/world_session.h"
 
 #include <array>
+#include <atomic>
 #include <functional>
 #include <cstdint>
 #include <memory>
@@ -36,6 +40,8 @@ struct Step {
         Walk,       // the walking scenario of `walk` (walk_server.h) until its requests are answered
         Answer,     // the messages `answer` makes of the message the last Expect read; when it
                     // ends the road (a refusal), the client must close and the scenario is over
+        Play,       // the game world `world` makes, answering every client message until the client
+                    // closes (which ends the step well); the time-out is the longest silence
     };
     Kind kind = Accept;
     uint8_t id = 0;
@@ -45,10 +51,15 @@ struct Step {
     size_t keep = 0;
     uint32_t value = 0;
     bool checkValue = false;
-    uint32_t timeoutMs = 10000;
+    uint32_t timeoutMs = 10000;  // kWaitForever: no time-out
     WalkPlan walk;
     std::function<std::vector<Bytes>(const Bytes& received, bool& endsRoad)> answer;
+    // The world to play, made from the client messages read so far.
+    std::function<std::unique_ptr<WorldSession>(const std::vector<Bytes>& received)> world;
 };
+
+// A step's time-out that never runs out: the step waits for as long as the client likes.
+constexpr uint32_t kWaitForever = 0xFFFFFFFFu;
 
 struct Scenario {
     std::vector<Step> steps;
@@ -65,7 +76,10 @@ struct Scenario {
 //   ignore ID...
 //   walk [requests=N] [reject=A,B] [at=X,Y,Z,FACING] [serial=S] [keys=K] [no-place]
 //        [step-after=K:DIR] [path-after=K:X,Y,Z] [bogus-ack-after=K]   (walk_server.h)
-// Any step takes timeout=MS. Numbers may be hex (0x..) or decimal; HEX are bytes, e.g. "1B 00".
+//   play [at=X,Y,Z,FACING] [serial=S] [keys=K]   (the demo world of world_session.h; it places the
+//        player with 0x20 and hands out five walk keys from K first)
+// Any step takes timeout=MS (timeout=forever: none). Numbers may be hex (0x..) or decimal; HEX are
+// bytes, e.g. "1B 00".
 bool parseScenario(const std::string& text, Scenario& out, std::string& error);
 
 class TestShard {
@@ -78,6 +92,14 @@ public:
     // Listens on 127.0.0.1 (port 0: a free one).
     bool listen(uint16_t port = 0);
     uint16_t port() const { return m_listener.port(); }
+    // The clock the time-outs are measured on (null: the real one); set before a scenario starts.
+    // The shard looks at it at least every 20 ms while it waits.
+    void setClock(const platform::Clock* clock) { m_clock = clock; }
+    // Makes a scenario being played fail at its next wait (from any thread), and every later one.
+    void stop() { m_stopping = true; }
+    // Keeps at most about `lines` transcript lines and client messages, the latest (for a shard
+    // that serves for days); 0, the default: all of them.
+    void setHistoryLimit(size_t lines) { m_historyLimit = lines; }
 
     // Plays the scenario here, or on a thread of its own (start, then wait).
     bool run(const Scenario& scenario);
@@ -99,18 +121,30 @@ public:
     std::array<int, 4> walkPosition() const;
 
 private:
+    enum class Read { Data, Nothing, Closed };
+    enum class Next { Message, Closed, Failed };
     bool play(const Scenario& scenario);
     bool step(const Step& s, const Scenario& scenario);
-    bool readSome(uint32_t timeoutMs);
+    uint64_t now() const;
+    uint64_t deadlineAfter(uint32_t timeoutMs) const;
+    // The wait left before the deadline, at most one slice; false when it has passed or the shard stops.
+    bool waitLeft(uint64_t deadline, uint32_t& slice) const;
+    Read readSome(uint32_t timeoutMs);
+    Next readMessage(Bytes& out, uint32_t timeoutMs);
     bool nextMessage(Bytes& out, uint32_t timeoutMs);
+    bool playWorld(const Step& s);
     bool writeWire(const Bytes& wire, const std::vector<size_t>& splits);
     Bytes wireForm(const Bytes& message) const;
     void note(const std::string& line);
+    void keepWithinLimit();  // under m_mutex
     bool fail(const std::string& why);
     bool walk(const WalkPlan& plan, uint32_t timeoutMs);
     bool sendMessages(const std::vector<Bytes>& messages);
 
     datagen::KeyFileValues m_keys;
+    const platform::Clock* m_clock = nullptr;
+    std::atomic<bool> m_stopping{false};
+    size_t m_historyLimit = 0;
     platform::TcpListener m_listener;
     std::unique_ptr<platform::TcpSocket> m_client;
     enum class Mode { Clear, Login, Game } m_mode = Mode::Clear;

@@ -108,6 +108,7 @@ bool parseWalkPlan(const std::string& words, WalkPlan& out, std::string& error)
 WalkServer::WalkServer(const WalkPlan& plan)
     : m_plan(plan), m_x(plan.x), m_y(plan.y), m_z(plan.z), m_facing(plan.facing & 7), m_nextKey(plan.firstKey)
 {
+    m_unspent.insert(plan.keysHeld.begin(), plan.keysHeld.end());
 }
 
 std::vector<std::string> WalkServer::takeNotes()
@@ -144,16 +145,20 @@ Bytes WalkServer::newKey()
     return b;
 }
 
-// A step in the facing direction moves; any other turns in place. The ground is taken as flat.
-void WalkServer::applyStep(int direction)
+// A step in the facing direction moves; any other turns in place.
+bool WalkServer::applyStep(int direction)
 {
     direction &= 7;
-    if (direction == m_facing) {
-        m_x += kVectors[direction][0];
-        m_y += kVectors[direction][1];
-    } else {
+    if (direction != m_facing) {
         m_facing = direction;
+        return true;
     }
+    int z = m_z;
+    if (m_plan.ground && !m_plan.ground(m_x, m_y, m_z, direction, z)) return false;
+    m_x += kVectors[direction][0];
+    m_y += kVectors[direction][1];
+    m_z = z;
+    return true;
 }
 
 std::vector<Bytes> WalkServer::start()
@@ -193,6 +198,7 @@ std::vector<Bytes> WalkServer::onClientMessage(const Bytes& message)
     if (sequence != m_expected) why = "sequence " + std::to_string(m_expected) + " expected";
     else if (!keyKnown) why = "walk key not handed out";
     else if (m_plan.reject.count(number)) why = "rejected by the plan";
+    if (why.empty() && !applyStep(direction)) why = "blocked by the ground";
     if (!why.empty()) {
         m_expected = 0;
         Bytes r{0x21, sequence};
@@ -204,7 +210,6 @@ std::vector<Bytes> WalkServer::onClientMessage(const Bytes& message)
         m_notes.push_back(what + ": rejected (" + why + "), back to " + std::to_string(m_x) + "," + std::to_string(m_y) +
                           "," + std::to_string(m_z));
     } else {
-        applyStep(direction);
         m_expected = m_expected == 255 ? 1 : static_cast<uint8_t>(m_expected + 1);
         out.push_back(Bytes{0x22, sequence, 1});
         m_notes.push_back(what + ": accepted, at " + std::to_string(m_x) + "," + std::to_string(m_y) + "," +

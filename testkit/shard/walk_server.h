@@ -4,13 +4,15 @@
 // handed out and did not see before, rejected (0x21 with its own position) otherwise or when the
 // plan says so. A resynchronisation request (0x22 from the client) is answered with the player
 // update (0x20). After chosen requests it orders a step (0x97) or a path (0x38), or acknowledges a
-// sequence the client never sent.
+// sequence the client never sent. With a ground to judge steps by, a move the ground does not take
+// is rejected too, and an accepted one stands at the height the ground gives.
 #pragma once
 
 #include "shard/shard_protocol.h"
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -19,7 +21,7 @@
 namespace shard {
 
 struct WalkPlan {
-    int requests = 5;         // the step requests to answer before the scenario goes on
+    int requests = 5;         // the step requests to answer before the scenario goes on (-1: no end)
     std::set<int> reject;     // request numbers (from 1) to reject
     uint32_t serial = 0;      // the player's serial
     uint16_t body = 400;
@@ -30,6 +32,10 @@ struct WalkPlan {
     std::map<int, uint8_t> stepAfter;              // after request k: 0x97 with this direction
     std::map<int, std::array<int, 3>> pathAfter;   // after request k: 0x38 toward x, y, z
     std::set<int> bogusAckAfter;                   // after request k: 0x22 for a sequence never sent
+    std::vector<uint32_t> keysHeld;  // walk keys the client holds already (handed out before the walk)
+    // Whether a walker at x, y, z can move one tile in the direction, and its height there. Empty:
+    // every move goes, on flat ground.
+    std::function<bool(int x, int y, int z, int direction, int& newZ)> ground;
 };
 
 // Parses the words of a "walk" line: requests=N reject=A,B at=X,Y,Z[,FACING] serial=S keys=K
@@ -47,7 +53,7 @@ public:
     std::vector<Bytes> start();
     // The answer to one client message (none for messages that are not the walk's).
     std::vector<Bytes> onClientMessage(const Bytes& message);
-    bool done() const { return m_answered >= m_plan.requests; }
+    bool done() const { return m_plan.requests >= 0 && m_answered >= m_plan.requests; }
 
     int x() const { return m_x; }
     int y() const { return m_y; }
@@ -60,7 +66,8 @@ public:
 private:
     Bytes playerUpdate() const;
     Bytes newKey();
-    void applyStep(int direction);
+    // A move the ground takes (or a turn) is made; false, with nothing changed, for one it does not.
+    bool applyStep(int direction);
 
     WalkPlan m_plan;
     int m_x, m_y, m_z, m_facing;

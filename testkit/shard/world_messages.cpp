@@ -74,6 +74,13 @@ Bytes worldItem(const WorldItem& item)
 
 Bytes deleteObject(uint32_t serial) { return MessageWriter(0x1D).u32(serial).finish(); }
 
+Bytes openContainer(uint32_t serial, uint16_t gump) { return MessageWriter(0x24).u32(serial).u16(gump).finish(); }
+
+Bytes openPaperdoll(uint32_t serial, const std::string& name, uint8_t warMode)
+{
+    return MessageWriter(0x88).u32(serial).fixedText(name, 60).u8(warMode).finish();
+}
+
 namespace {
 void containedBody(MessageWriter& w, const ContainedItem& i)
 {

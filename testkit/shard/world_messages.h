@@ -90,6 +90,9 @@ Bytes mobileIncoming(const MobileState& m, const std::vector<WornItem>& worn, bo
 // 0x89: entries {layer, item serial}; with terminated, a layer of 0 closes the list.
 Bytes corpseEquipment(uint32_t corpse, const std::vector<std::pair<uint8_t, uint32_t>>& entries, bool terminated = true);
 
+Bytes openContainer(uint32_t serial, uint16_t gump);                           // 0x24
+Bytes openPaperdoll(uint32_t serial, const std::string& name, uint8_t warMode);  // 0x88: the name in 60 bytes
+
 Bytes pickUpRefused(uint8_t reason);  // 0x27
 Bytes pickUpFinished();               // 0x28
 Bytes pickUpFinishedShort();          // 0x29

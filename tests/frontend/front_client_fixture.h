@@ -67,7 +67,10 @@ public:
     }
 
     static bool worldFilled() { return CObjectManager::FindObject(shard::demofill::kDog) != nullptr; }
-    bool clientWaits() const
+    virtual ~FrontClient() = default;
+    // True while the client waits for an answer the server is due to give (a test whose server
+    // stays silent on purpose, or that waits for more, says so here).
+    virtual bool clientWaits() const
     {
         CClientSock* sock = currentConnection();
         if (sock && sock->connectPending()) return true;

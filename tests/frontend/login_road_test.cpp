@@ -67,7 +67,7 @@ TEST_F(LoginRoadEndToEnd, TheScriptedPlayerLogsInPicksTheShardAndStandsInTheWorl
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&l[0][31])), datagen::kDemoAccountPassword);
     EXPECT_EQ(l.back()[0], 0xA0);
     // The game server checked the seed against the 0x8C key; 0x91 came first; the play request
-    // names the character and its slot; the version answer is the last.
+    // names the character and its slot; the version answer follows it.
     bool seedChecked = false;
     for (const std::string& line : game.transcript()) seedChecked |= line.find("0x5EED1234") != std::string::npos;
     EXPECT_TRUE(seedChecked);
@@ -79,8 +79,9 @@ TEST_F(LoginRoadEndToEnd, TheScriptedPlayerLogsInPicksTheShardAndStandsInTheWorl
     ASSERT_EQ(play->size(), kPlayCharacterLength);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&(*play)[5])), datagen::kDemoCharacterName);
     EXPECT_EQ(((*play)[65] << 24) | ((*play)[66] << 16) | ((*play)[67] << 8) | (*play)[68], 0) << "slot 0";
-    EXPECT_EQ(g.back()[0], 0xBD);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&g.back()[3])), "1.26.4a");
+    auto version = std::find_if(play, g.end(), [](const shard::Bytes& m) { return m[0] == 0xBD; });
+    ASSERT_NE(version, g.end());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&(*version)[3])), "1.26.4a");
 
     // The last frame is the world: the island's green fills most of it, and it has nothing left of
     // the main menu's frame taken before the log-in.

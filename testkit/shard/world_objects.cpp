@@ -1,0 +1,106 @@
+// The demo world's things: a double-click (0x06) gets the thing's use answer (its container opened
+// with its contents, its paperdoll, or a line over it), a single click (0x09) its name as a label;
+// the client's keep-alive (0x73) is answered in kind and its log-out notice (0x01) noted.
+#include "shard/speech_messages.h"
+#include "shard/world_messages.h"
+#include "shard/world_session.h"
+
+#include <cstdio>
+
+namespace shard {
+
+namespace {
+
+constexpr uint8_t kLabel = 6, kEmote = 2;
+constexpr uint16_t kItemNameHue = 0x03B2, kMobileNameHue = 0x0059, kFont = 3;
+
+std::string serialText(uint32_t serial)
+{
+    char t[16];
+    std::snprintf(t, sizeof t, "0x%08X", serial);
+    return t;
+}
+
+// The serial a click or a use names (a paperdoll's request for oneself carries the high bit).
+bool clickedSerial(WorldSession& s, const Bytes& m, const char* what, uint32_t& serial)
+{
+    FieldReader r(m);
+    serial = r.u32() & 0x7FFFFFFFu;
+    if (r.ok()) return true;
+    s.note(std::string("world: a ") + what + " too short to read; no answer");
+    return false;
+}
+
+Bytes label(const WorldThing& t, const std::string& text, uint8_t type = kLabel)
+{
+    return speech(t.serial, t.graphic, type, t.mobile ? kMobileNameHue : kItemNameHue, kFont, t.name, text);
+}
+
+void use(WorldSession& s, const Bytes& m)
+{
+    uint32_t serial = 0;
+    if (!clickedSerial(s, m, "use", serial)) return;
+    WorldState& world = s.world();
+    if (serial == world.player.serial) {
+        s.note("world: use of the player: its paperdoll");
+        s.send(openPaperdoll(serial, world.player.name, 0));
+        return;
+    }
+    const WorldThing* t = world.find(serial);
+    if (!t) {
+        s.note("world: use of " + serialText(serial) + ", which is not in the world");
+        return;
+    }
+    s.note("world: use of " + t->name);
+    switch (t->use) {
+    case UseAnswer::OpenContainer: {
+        s.send(openContainer(t->serial, t->gump));
+        std::vector<ContainedItem> items;
+        for (const WorldThing* c : world.contentsOf(t->serial))
+            items.push_back({c->serial, c->graphic, 0, c->amount, c->containerX, c->containerY, t->serial, c->hue});
+        if (!items.empty()) s.send(containerContents(items));
+        break;
+    }
+    case UseAnswer::Paperdoll:
+        s.send(openPaperdoll(t->serial, t->useText.empty() ? t->name : t->useText, 0));
+        break;
+    case UseAnswer::Label:
+        s.send(label(*t, t->useText));
+        break;
+    case UseAnswer::Emote:
+        s.send(label(*t, t->useText, kEmote));
+        break;
+    case UseAnswer::Nothing:
+        break;
+    }
+}
+
+void click(WorldSession& s, const Bytes& m)
+{
+    uint32_t serial = 0;
+    if (!clickedSerial(s, m, "single click", serial)) return;
+    WorldState& world = s.world();
+    if (serial == world.player.serial) {
+        WorldThing self;
+        self.serial = serial;
+        self.graphic = world.player.body;
+        self.name = world.player.name;
+        self.mobile = true;
+        s.send(label(self, self.name));
+        return;
+    }
+    if (const WorldThing* t = world.find(serial)) s.send(label(*t, t->name));
+    else s.note("world: single click on " + serialText(serial) + ", which is not in the world");
+}
+
+}  // namespace
+
+void installObjectAnswers(WorldSession& session)
+{
+    session.answer(0x06, use);
+    session.answer(0x09, click);
+    session.answer(0x73, [](WorldSession& s, const Bytes& m) { s.send(m); });
+    session.answer(0x01, [](WorldSession& s, const Bytes&) { s.note("world: the client logs out"); });
+}
+
+}  // namespace shard

@@ -1,0 +1,222 @@
+#include "shard/world_session.h"
+
+#include "shard/world_fill.h"
+
+#include <cstdio>
+
+namespace shard {
+
+// ---- FieldReader
+
+bool FieldReader::take(size_t n)
+{
+    if (!m_ok || remaining() < n) {
+        m_ok = false;
+        return false;
+    }
+    return true;
+}
+
+uint8_t FieldReader::u8()
+{
+    if (!take(1)) return 0;
+    return m_message[m_at++];
+}
+
+uint16_t FieldReader::u16()
+{
+    if (!take(2)) return 0;
+    uint16_t v = static_cast<uint16_t>((m_message[m_at] << 8) | m_message[m_at + 1]);
+    m_at += 2;
+    return v;
+}
+
+uint32_t FieldReader::u32()
+{
+    uint32_t high = u16();
+    return (high << 16) | u16();
+}
+
+std::string FieldReader::fixedText(size_t n)
+{
+    std::string out;
+    if (!take(n)) return out;
+    for (size_t i = 0; i < n && m_message[m_at + i]; ++i) out.push_back(static_cast<char>(m_message[m_at + i]));
+    m_at += n;
+    return out;
+}
+
+std::string FieldReader::text()
+{
+    std::string out;
+    while (remaining() > 0) {
+        char c = static_cast<char>(m_message[m_at++]);
+        if (!c) break;
+        out.push_back(c);
+    }
+    return out;
+}
+
+std::u16string FieldReader::unicodeText()
+{
+    std::u16string out;
+    while (remaining() >= 2) {
+        char16_t u = u16();
+        if (!u) break;
+        out.push_back(u);
+    }
+    return out;
+}
+
+// ---- the state
+
+WorldThing* WorldState::find(uint32_t serial)
+{
+    auto it = things.find(serial);
+    return it == things.end() ? nullptr : &it->second;
+}
+
+std::vector<const WorldThing*> WorldState::contentsOf(uint32_t container) const
+{
+    std::vector<const WorldThing*> out;
+    for (const auto& [serial, thing] : things)
+        if (thing.container == container) out.push_back(&thing);
+    return out;
+}
+
+// ---- the session
+
+WorldSession::WorldSession(WorldState state) : m_world(std::move(state)) {}
+
+void WorldSession::answer(uint8_t id, Handler handler) { m_handlers[id] = std::move(handler); }
+
+std::vector<Bytes> WorldSession::onClientMessage(const Bytes& message)
+{
+    if (message.empty()) return takeSent();
+    if (const Handler& h = m_handlers[message[0]]) {
+        h(*this, message);
+    } else {
+        char line[64];
+        std::snprintf(line, sizeof line, "world: 0x%02X has no answer", message[0]);
+        note(line);
+    }
+    return takeSent();
+}
+
+std::vector<Bytes> WorldSession::takeSent()
+{
+    std::vector<Bytes> out;
+    out.swap(m_out);
+    return out;
+}
+
+void WorldSession::send(Bytes message)
+{
+    if (!message.empty()) m_out.push_back(std::move(message));
+}
+
+void WorldSession::note(const std::string& line) { m_notes.push_back(line); }
+
+std::vector<std::string> WorldSession::takeNotes()
+{
+    std::vector<std::string> notes;
+    notes.swap(m_notes);
+    return notes;
+}
+
+// ---- the demo world
+
+WorldState demoWorldState(const DemoPlayerPlan& plan)
+{
+    namespace f = demofill;
+    namespace w = datagen::demoworld;
+    WorldState s;
+    s.player.serial = plan.serial;
+    s.player.name = plan.name;
+    s.player.x = plan.x;
+    s.player.y = plan.y;
+    s.player.z = plan.z;
+    s.player.facing = plan.facing & 7;
+
+    auto item = [&](uint32_t serial, uint16_t graphic, const std::string& name, int x, int y) -> WorldThing& {
+        WorldThing& t = s.things[serial];
+        t.serial = serial;
+        t.graphic = graphic;
+        t.name = name;
+        t.x = x;
+        t.y = y;
+        return t;
+    };
+    auto inside = [&](uint32_t serial, uint16_t graphic, const std::string& name, uint32_t container, int cx,
+                      int cy) -> WorldThing& {
+        WorldThing& t = item(serial, graphic, name, 0, 0);
+        t.container = container;
+        t.containerX = static_cast<uint16_t>(cx);
+        t.containerY = static_cast<uint16_t>(cy);
+        return t;
+    };
+    auto coins = [](int amount) { return std::to_string(amount) + " gold coins"; };
+
+    item(f::kCottage, static_cast<uint16_t>(0x4000 + w::kCottage), "a cottage", w::kCottageX, w::kCottageY);
+    item(f::kHall, static_cast<uint16_t>(0x4000 + w::kHall), "the village hall", w::kHallX, w::kHallY);
+    WorldThing& chest = item(f::kChest, w::kChest, "a wooden chest", f::kChestX, f::kChestY);
+    chest.use = UseAnswer::OpenContainer;
+    chest.gump = 0x0049;
+    inside(f::kChestCoins, w::kCoins, coins(f::kChestCoinsAmount), f::kChest, 30, 30).amount = f::kChestCoinsAmount;
+    inside(f::kChestLamp, w::kLamp, "an oil lamp", f::kChest, 60, 40);
+    WorldThing& groundCoins = item(f::kGroundCoins, w::kCoins, coins(f::kGroundCoinsAmount), f::kGroundCoinsX,
+                                   f::kGroundCoinsY);
+    groundCoins.amount = f::kGroundCoinsAmount;
+    groundCoins.hue = f::kGroundCoinsHue;
+    groundCoins.use = UseAnswer::Label;
+    groundCoins.useText = "You count " + coins(f::kGroundCoinsAmount) + ".";
+    WorldThing& lamp = item(f::kGroundLamp, w::kLamp, "an oil lamp", f::kGroundLampX, f::kGroundLampY);
+    lamp.use = UseAnswer::Label;
+    lamp.useText = "The lamp burns with a steady flame.";
+
+    WorldThing& guard = item(f::kGuard, f::kHumanBody, "Guard", f::kGuardX, f::kGuardY);
+    guard.mobile = true;
+    guard.use = UseAnswer::Paperdoll;
+    guard.useText = "Guard, the village watch";
+    guard.hearing = 12;
+    guard.replyHue = 0x0481;
+    guard.replies = {{"hail", "Well met, %s!"},
+                     {"hello", "Well met, %s!"},
+                     {"name", "I am the guard of this village."},
+                     {"help", "Walk with the arrow keys or the right mouse button. Mind the water!"},
+                     {"bye", "Safe travels, %s."},
+                     {"farewell", "Safe travels, %s."}};
+    guard.otherwise = "Hmm? Speak plainly, %s.";
+    inside(f::kGuardShirt, f::kShirt, "a shirt", f::kGuard, 0, 0).hue = f::kShirtHue;
+    inside(f::kGuardLamp, w::kLamp, "an oil lamp", f::kGuard, 0, 0);
+    WorldThing& pack = inside(f::kGuardPack, w::kChest, "a backpack", f::kGuard, 0, 0);
+    pack.use = UseAnswer::OpenContainer;
+    pack.gump = 0x003C;
+    inside(f::kPackCoins, w::kCoins, coins(f::kPackCoinsAmount), f::kGuardPack, 20, 20).amount = f::kPackCoinsAmount;
+
+    WorldThing& dog = item(f::kDog, f::kDogBody, "a dog", f::kDogX, f::kDogStepY);
+    dog.mobile = true;
+    dog.use = UseAnswer::Emote;
+    dog.useText = "*wags its tail*";
+    dog.hearing = 4;
+    dog.replies = {{"sit", "*sits*"}};
+    dog.otherwise = "*tilts its head*";
+    dog.replyType = 2;
+    return s;
+}
+
+void installDemoAnswers(WorldSession& session, const DemoPlayerPlan& player)
+{
+    installWalkAnswers(session, player);
+    installSpeechAnswers(session);
+    installObjectAnswers(session);
+}
+
+std::unique_ptr<WorldSession> demoWorldSession(const DemoPlayerPlan& player)
+{
+    auto session = std::make_unique<WorldSession>(demoWorldState(player));
+    installDemoAnswers(*session, player);
+    return session;
+}
+
+}  // namespace shard

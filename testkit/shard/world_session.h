@@ -1,0 +1,164 @@
+// The serving shard's game world: a session that plays the demo island for one client from its
+// world entry for as long as it stays. The session answers each client message through a table of
+// one handler per message id; each part of the world installs its handlers, and the world's state
+// (the player, the objects and the villagers with their places and answers) lives in the session
+// for the run, so a later message sees what an earlier one changed.
+//
+// Giving the demo world a new answer: write the part in a file of its own (world_<part>.cpp) with
+// an install function that puts its handlers into the table (`WorldSession::answer`), declare the
+// function below, call it from installDemoAnswers (world_session.cpp), and keep what the part
+// changes in WorldState (a field or a table of its own there). Handlers read the client's message
+// with FieldReader, which never reads past its end: a message that is too short gets a note and no
+// answer. They write their answers with the writers of world_messages.h, speech_messages.h and
+// login_messages.h (or new ones beside them) and hand them to `WorldSession::send`.
+#pragma once
+
+#include "shard/shard_protocol.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace shard {
+
+// A client message read field by field (big-endian); a read past the end gives zeros and clears ok().
+class FieldReader {
+public:
+    explicit FieldReader(const Bytes& message, size_t start = 1) : m_message(message), m_at(start) {}
+    uint8_t u8();
+    uint16_t u16();
+    uint32_t u32();
+    // n bytes of text up to their first zero.
+    std::string fixedText(size_t n);
+    // Text up to a zero byte or the message's end.
+    std::string text();
+    // Big-endian UTF-16 up to a zero unit or the message's end.
+    std::u16string unicodeText();
+    size_t remaining() const { return m_at < m_message.size() ? m_message.size() - m_at : 0; }
+    bool ok() const { return m_ok; }
+
+private:
+    bool take(size_t n);
+    const Bytes& m_message;
+    size_t m_at;
+    bool m_ok = true;
+};
+
+// What a double-click (0x06) on a thing answers.
+enum class UseAnswer {
+    Nothing,
+    OpenContainer,  // 0x24 with the thing's gump, then its contents (0x3C)
+    Paperdoll,      // 0x88 with its name and title
+    Label,          // `useText` shown over it as a label
+    Emote,          // `useText` as its emote
+};
+
+// One thing of the world: an item or a mobile.
+struct WorldThing {
+    uint32_t serial = 0;
+    uint16_t graphic = 0;
+    uint16_t hue = 0;
+    uint16_t amount = 1;
+    std::string name;  // what a single click (0x09) shows
+    int x = 0, y = 0, z = 0;
+    uint32_t container = 0;  // an item inside (or worn by) another thing; 0 on the ground
+    uint16_t containerX = 0, containerY = 0;
+    bool mobile = false;
+    UseAnswer use = UseAnswer::Nothing;
+    std::string useText;
+    uint16_t gump = 0;  // the container's gump
+    // A villager hears speech within `hearing` tiles and answers it: with the reply of the first
+    // keyword the speech holds (case ignored; "%s" in a reply is the speaker's name), else with
+    // `otherwise` (no answer when empty). Emotes get no answer. 0: it does not listen.
+    int hearing = 0;
+    std::vector<std::pair<std::string, std::string>> replies;
+    std::string otherwise;
+    uint8_t replyType = 0;  // 0 speech, 2 emote
+    uint16_t replyHue = 0x03B2;
+};
+
+struct WorldPlayer {
+    uint32_t serial = 0;
+    uint16_t body = 400;
+    std::string name;
+    int x = 0, y = 0, z = 0, facing = 0;
+};
+
+// The demo world's state for one run.
+struct WorldState {
+    WorldPlayer player;
+    std::map<uint32_t, WorldThing> things;
+    // The thing with the serial, or null (the player is not one of the things).
+    WorldThing* find(uint32_t serial);
+    // The things inside (or worn by) the container, in serial order.
+    std::vector<const WorldThing*> contentsOf(uint32_t container) const;
+};
+
+class WorldSession {
+public:
+    using Handler = std::function<void(WorldSession& session, const Bytes& message)>;
+
+    explicit WorldSession(WorldState state);
+
+    // Makes `handler` the answer to client messages with the id (replacing one installed before).
+    void answer(uint8_t id, Handler handler);
+    bool answers(uint8_t id) const { return static_cast<bool>(m_handlers[id]); }
+
+    // One client message: the answers its handler sends (none for an id without one), after what
+    // was sent before it and not taken yet.
+    std::vector<Bytes> onClientMessage(const Bytes& message);
+    // What was sent and not taken yet (the parts' first messages, before any client message).
+    std::vector<Bytes> takeSent();
+
+    // From a handler: a message to the client, and a line for the transcript.
+    void send(Bytes message);
+    void note(const std::string& line);
+    std::vector<std::string> takeNotes();
+
+    WorldState& world() { return m_world; }
+    const WorldState& world() const { return m_world; }
+
+private:
+    WorldState m_world;
+    std::array<Handler, 256> m_handlers;
+    std::vector<Bytes> m_out;
+    std::vector<std::string> m_notes;
+};
+
+// Where the player enters the demo world, as the log-in road placed it.
+struct DemoPlayerPlan {
+    uint32_t serial = 0x00000011;
+    std::string name = "Wanderer";
+    int x = 0, y = 0, z = 0, facing = 0;
+    std::vector<uint32_t> walkKeys;  // the walk keys the world entry handed out
+    uint32_t nextWalkKey = 0x10000001;
+    // The world entry did not place the player: the session starts with the player update (0x20)
+    // and five walk keys from nextWalkKey.
+    bool placeFirst = false;
+};
+
+// The demo island's things as the world fill sends them (world_fill.h), with their names, what
+// using them answers and the villagers' answers.
+WorldState demoWorldState(const DemoPlayerPlan& player);
+// The demo world's session: its state and every part's answers.
+std::unique_ptr<WorldSession> demoWorldSession(const DemoPlayerPlan& player);
+// Installs every part of the demo world into the session.
+void installDemoAnswers(WorldSession& session, const DemoPlayerPlan& player);
+
+// The parts (one file each).
+// world_walk.cpp: 0x02 step requests acknowledged (0x22) or, into what the island's ground does not
+// take, refused (0x21), each with a new walk key (0xBF); 0x22 resynchronisation answered with 0x20.
+// With placeFirst it sends the player update and the first walk keys at once.
+void installWalkAnswers(WorldSession& session, const DemoPlayerPlan& player);
+// world_speech.cpp: 0x03 and 0xAD speech said back as the player's (0x1C, 0xAE) and answered by the
+// villagers who hear it.
+void installSpeechAnswers(WorldSession& session);
+// world_objects.cpp: 0x06 use and 0x09 single click answered by the thing's use answer and name;
+// 0x73 keep-alives answered in kind; 0x01 log-out noted.
+void installObjectAnswers(WorldSession& session);
+
+}  // namespace shard

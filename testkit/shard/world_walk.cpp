@@ -1,0 +1,42 @@
+// The demo world's walking: the walking scenario's server (walk_server.h) without an end, judging
+// each move by the island's ground (demo_terrain.h); the player's place in the world's state
+// follows it.
+#include "shard/demo_terrain.h"
+#include "shard/walk_server.h"
+#include "shard/world_session.h"
+
+namespace shard {
+
+void installWalkAnswers(WorldSession& session, const DemoPlayerPlan& player)
+{
+    WalkPlan plan;
+    plan.requests = -1;
+    plan.placeFirst = player.placeFirst;  // else the world entry placed the player and gave its keys
+    plan.keysHeld = player.walkKeys;
+    plan.firstKey = player.nextWalkKey;
+    plan.serial = player.serial;
+    plan.x = player.x;
+    plan.y = player.y;
+    plan.z = player.z;
+    plan.facing = player.facing;
+    const DemoTerrain& island = DemoTerrain::furnishedIsland();
+    plan.ground = [&island](int x, int y, int z, int direction, int& newZ) {
+        return island.canStep(x, y, z, direction, newZ);
+    };
+    auto walker = std::make_shared<WalkServer>(plan);
+    for (Bytes& first : walker->start()) session.send(std::move(first));
+    for (const std::string& line : walker->takeNotes()) session.note(line);
+    auto walk = [walker](WorldSession& s, const Bytes& message) {
+        for (Bytes& answer : walker->onClientMessage(message)) s.send(std::move(answer));
+        for (const std::string& line : walker->takeNotes()) s.note(line);
+        WorldPlayer& p = s.world().player;
+        p.x = walker->x();
+        p.y = walker->y();
+        p.z = walker->z();
+        p.facing = walker->facing();
+    };
+    session.answer(0x02, walk);
+    session.answer(0x22, walk);
+}
+
+}  // namespace shard

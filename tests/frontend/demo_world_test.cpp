@@ -1,0 +1,232 @@
+// The whole client in this process against the serving shard (the shard scripts/play runs, here on
+// loopback in this process and on the test's manual clock) by an input script through the real main
+// loop: the player logs in with the demo account, takes its time on the screens, enters the demo
+// world, talks, walks a long way (into the wall and the water too), stays a while and talks again.
+// The world answers all of it: the frames, the client's world and journal, and the shard's record
+// of what it read are checked.
+#include "front_client_fixture.h"
+
+#include "datagen/demo_world.h"
+#include "datagen/shard_accounts.h"
+#include "gump/bark_gump.h"
+#include "gump/text_manager.h"
+#include "shard/serving_shard.h"
+#include "world/objects.h"
+#include "world/walk.h"
+
+#include "support/png_reader.h"
+#include "support/temp_dir.h"
+
+#include <algorithm>
+
+namespace {
+
+namespace w = datagen::demoworld;
+namespace f = shard::demofill;
+
+class DemoWorld : public fronttest::FrontClient {
+public:
+    std::unique_ptr<shard::ServingShard> serving;
+    testkit::TempDir dir{"zqdemoworld"};
+    uint32_t loopStart = 0;
+    // Words said by the script: from `at` ms into the loop on, the pass waits until the text is back
+    // over the player (and, when `guardAnswers`, the guard has answered).
+    struct Said {
+        uint32_t at;
+        std::string text;
+        bool guardAnswers;
+    };
+    std::vector<Said> spoken;
+    // Where the first words' texts stood when they came: over the player and over the guard.
+    mutable std::vector<Rect> textRects;
+
+    void SetUp() override
+    {
+        FrontClient::SetUp();
+        auto accounts = std::make_shared<std::vector<datagen::ShardAccount>>();
+        std::string why;
+        ASSERT_TRUE(datagen::readShardAccounts(testkit::demoInstallDir() + "/" + datagen::kShardAccountsFileName,
+                                               *accounts, &why))
+            << why;
+        serving = std::make_unique<shard::ServingShard>(keys, accounts);
+        serving->setClock(&clock);
+        ASSERT_TRUE(serving->start());
+    }
+    void TearDown() override
+    {
+        serving.reset();
+        FrontClient::TearDown();
+    }
+
+    static bool journalHolds(const std::string& text)
+    {
+        for (JournalEntry* e = TextManager::newest(); e; e = e->older)
+            if (e->text.find(text) != std::string::npos) return true;
+        return false;
+    }
+    static std::vector<CGump*> barksOf(const CObj* owner)
+    {
+        std::vector<CGump*> out;
+        for (CGump* g = CGumpManager::head(); g; g = g->next)
+            if (owner && g->IsBarkGump() && g->owner == owner) out.push_back(g);
+        return out;
+    }
+    bool answered(const Said& said) const
+    {
+        if (!journalHolds(std::string(datagen::kDemoCharacterName) + ": " + said.text)) return false;
+        if (said.guardAnswers && !journalHolds("Guard: Well met, Wanderer!")) return false;
+        if (textRects.empty()) {
+            int ox = 0, oy = 0;
+            CGumpManager::GameViewOffset(ox, oy);
+            const CObj* player = CObjectManager::player;
+            const CObj* guard = CObjectManager::FindObject(f::kGuard);
+            // The newest text of each (the guard may still show its name from the first click).
+            for (const CObj* speaker : {player, guard})
+                if (std::vector<CGump*> barks = barksOf(speaker); !barks.empty()) {
+                    const CGump* g = barks.front();
+                    textRects.push_back(Rect{g->x + ox, g->y + oy, g->x + ox + g->width, g->y + oy + g->height});
+                }
+        }
+        return true;
+    }
+    bool clientWaits() const override
+    {
+        if (FrontClient::clientWaits()) return true;
+        if (!theApp().inGame) return false;
+        if (Walk::state().outstanding != 0) return true;
+        const uint32_t t = clock.ticks() - loopStart;
+        for (const Said& said : spoken)
+            if (loopStart && t >= said.at && !answered(said)) return true;
+        return false;
+    }
+    void run(const std::string& script)
+    {
+        startClient(serving->loginPort());
+        loopStart = clock.ticks();
+        runScript(script);
+    }
+    static std::vector<std::string> walkLines(const shard::TestShard& game, const char* kind)
+    {
+        std::vector<std::string> out;
+        for (const std::string& line : game.transcript())
+            if (line.rfind("walk: step", 0) == 0 && line.find(kind) != std::string::npos) out.push_back(line);
+        return out;
+    }
+    static int seaPixels(const testkit::RgbImage& image, int x0, int x1)
+    {
+        int n = 0;
+        for (int y = 0; y < image.height; ++y)
+            for (int x = x0; x < x1 && x < image.width; ++x) {
+                const uint8_t* p = image.at(x, y);
+                n += p[2] > 150 && p[0] < 60 && p[1] < 100;  // the sea's deep blue
+            }
+        return n;
+    }
+};
+
+// Presses of a key, one every `gap` ms from `at` on.
+std::string presses(int& at, const char* key, int count, int gap = 500)
+{
+    std::string out;
+    for (int i = 0; i < count; ++i, at += gap) out += std::to_string(at) + " key " + key + "\n";
+    return out;
+}
+
+TEST_F(DemoWorld, AnswersAPlayerWhoTalksAndWalksALongWayAndStays)
+{
+    const std::string start = dir.file("start.png"), talked = dir.file("talked.png"), shore = dir.file("shore.png");
+    // The world at 4 s. Then: a word to the guard; east, north and east into the free-standing wall
+    // (the client stops at it); back, then east along the row to the water's edge and on into the
+    // water (the client stops there too); more than a minute at the shore; a last word, which no
+    // villager hears out there; a turn back west.
+    std::string script = logInLines(datagen::kDemoAccountName, datagen::kDemoAccountPassword) +
+                         "4000 click 616 456\n"
+                         "4500 screenshot " + start + "\n"
+                         "4600 text hail, guard\n"
+                         "4700 key Enter\n";
+    spoken.push_back({4800, "hail, guard", true});
+    int t = 5500;
+    script += std::to_string(t) + " screenshot " + talked + "\n";
+    t += 500;
+    script += presses(t, "PgDn", 2);   // turn east, to x + 1
+    script += presses(t, "PgUp", 2);   // turn north, to y - 1
+    script += presses(t, "PgDn", 4);   // turn east, to x + 2, then into the wall twice
+    script += presses(t, "End", 2);    // turn south, back to y
+    script += presses(t, "PgDn", 20);  // turn east, thirteen tiles to the sand's rim, then the water
+    t += 65000;
+    script += std::to_string(t) + " screenshot " + shore + "\n";
+    script += std::to_string(t + 100) + " text farewell\n" + std::to_string(t + 200) + " key Enter\n";
+    spoken.push_back({static_cast<uint32_t>(t + 300), "farewell", false});
+    t += 1000;
+    script += presses(t, "Home", 1);
+    script += std::to_string(t + 1000) + " quit\n";
+
+    run(script);
+    ASSERT_TRUE(theApp().inGame);
+    const CPlayerMobile* p = CObjectManager::player;
+    ASSERT_NE(p, nullptr);
+    const std::array<int, 3> client{p->locX, p->locY, p->locZ};
+    const bool spokeLast = journalHolds("Wanderer: farewell");
+    const int guardBarks = [] {
+        int n = 0;
+        for (CGump* g = CGumpManager::head(); g; g = g->next) n += g->IsBarkGump() && g->owner == CObjectManager::FindObject(f::kGuard);
+        return n;
+    }();
+    const int queued = Walk::state().queued, outstanding = Walk::state().outstanding;
+    stopClient();
+
+    // The player stands where the shard has it: on the sand's rim, the last tile before the water
+    // (the last press turned it west). Every step it asked for was taken; none went into the wall
+    // or the water.
+    const std::array<int, 4> atShard = serving->game().walkPosition();
+    const int rimX = w::kCentreX + 15;
+    EXPECT_EQ(client, (std::array<int, 3>{rimX, w::kCentreY, datagen::demoMapCell(rimX, w::kCentreY).z}));
+    EXPECT_EQ(atShard[3], 6) << "facing west";
+    EXPECT_EQ((std::array<int, 3>{atShard[0], atShard[1], atShard[2]}), client);
+    EXPECT_EQ(queued, 0);
+    EXPECT_EQ(outstanding, 0);
+    const std::vector<std::string> accepted = walkLines(serving->game(), "accepted");
+    EXPECT_TRUE(walkLines(serving->game(), "rejected").empty());
+    // 2 + 2 + 2 + 2 steps and turns before the row, a turn and 13 moves along it, the turn west.
+    EXPECT_EQ(accepted.size(), 23u);
+    EXPECT_EQ(guardBarks, 0) << "out at the shore the guard is out of hearing, and its answer long gone";
+    EXPECT_TRUE(spokeLast) << "the last word came back after the stay";
+
+    // The shard read the speech and answered it.
+    int speech = 0;
+    for (const shard::Bytes& m : serving->game().received()) speech += m[0] == 0xAD || m[0] == 0x03;
+    EXPECT_EQ(speech, 2);
+
+    // The frames: the talk put texts over the village; at the shore the sea fills the right half.
+    testkit::RgbImage before, after, sea;
+    std::string error;
+    ASSERT_TRUE(testkit::readPng(start, before, &error)) << error;
+    ASSERT_TRUE(testkit::readPng(talked, after, &error)) << error;
+    ASSERT_TRUE(testkit::readPng(shore, sea, &error)) << error;
+    ASSERT_EQ(textRects.size(), 2u) << "a text over the player and one over the guard";
+    for (const Rect& r : textRects) {
+        int changed = 0, all = 0;
+        for (int y = std::max(0, r.top); y < std::min(before.height, r.bottom); ++y)
+            for (int x = std::max(0, r.left); x < std::min(before.width, r.right); ++x, ++all)
+                changed += !std::equal(before.at(x, y), before.at(x, y) + 3, after.at(x, y));
+        EXPECT_GT(changed, all / 10) << "the text is drawn over the world at " << r.left << "," << r.top;
+    }
+    EXPECT_LT(seaPixels(before, sea.width / 2, sea.width), sea.width * sea.height / 20) << "the village: no sea";
+    EXPECT_GT(seaPixels(sea, sea.width / 2, sea.width), sea.width * sea.height / 8) << "the shore: the sea";
+}
+
+TEST_F(DemoWorld, WaitsForAPlayerWhoTakesMinutesOnEachScreen)
+{
+    // A minute on the shard screen and another on the character list before playing.
+    run(logInLines(datagen::kDemoAccountName, datagen::kDemoAccountPassword, false) +
+        "62500 click 616 456\n"
+        "124000 click 616 456\n"
+        "130000 quit\n");
+    EXPECT_TRUE(theApp().inGame) << "login: " << serving->login().failure() << " game: " << serving->game().failure();
+    EXPECT_EQ(CGumpManager::currentWaitingBox(), nullptr);
+    stopClient();
+    EXPECT_EQ(serving->login().failure(), "");
+    EXPECT_EQ(serving->game().failure(), "");
+}
+
+}  // namespace

@@ -1,0 +1,262 @@
+// The serving shard's demo world on its own: which steps the island's ground takes and at what
+// height, and what the world answers to steps, speech, uses and clicks, well-formed and cut short.
+#include "datagen/demo_world.h"
+#include "shard/demo_terrain.h"
+#include "shard/world_fill.h"
+#include "shard/world_session.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+namespace w = datagen::demoworld;
+namespace f = shard::demofill;
+using shard::Bytes;
+
+constexpr int C = w::kCentreX, R = w::kCentreY;
+constexpr int kNorth = 0, kEast = 2, kSouthEast = 3, kSouth = 4;
+
+struct StepCase {
+    const char* what;
+    int x, y, z, direction;
+    bool goes;
+    int newZ;
+};
+void PrintTo(const StepCase& c, std::ostream* os) { *os << c.what; }
+
+class IslandSteps : public testing::TestWithParam<StepCase> {};
+
+TEST_P(IslandSteps, TheGroundTakesAStepOrStopsIt)
+{
+    const StepCase& c = GetParam();
+    int z = -1000;
+    EXPECT_EQ(shard::DemoTerrain::furnishedIsland().canStep(c.x, c.y, c.z, c.direction, z), c.goes);
+    if (c.goes) {
+        EXPECT_EQ(z, c.newZ);
+    }
+}
+
+// The sand at the island's rim: the last tile before the water east of the centre.
+const int kRimX = C + 15, kRimZ = datagen::demoMapCell(C + 15, R).z;
+
+INSTANTIATE_TEST_SUITE_P(
+    Demo, IslandSteps,
+    testing::Values(StepCase{"on the village's flat grass", C, R, 0, kEast, true, 0},
+                    StepCase{"into the free-standing wall", w::kWallX - 1, w::kWallY + 1, 0, kEast, false, 0},
+                    StepCase{"past the wall's end, squeezing by its corner", w::kWallX - 1, w::kWallY + 2, 0,
+                             kSouthEast, false, 0},
+                    StepCase{"diagonally where nothing is in the way", C, R, 0, kSouthEast, true, 0},
+                    StepCase{"into the water", kRimX, R, kRimZ, kEast, false, 0},
+                    StepCase{"along the rim of sand", kRimX - 1, R, datagen::demoMapCell(kRimX - 1, R).z, kEast, true,
+                             kRimZ},
+                    StepCase{"onto the chest", f::kChestX - 1, f::kChestY, 0, kEast, false, 0},
+                    StepCase{"onto the first stair", w::kStairsX, w::kStairsY + 1, 0, kNorth, true, w::kStairRise},
+                    StepCase{"up to the second stair", w::kStairsX, w::kStairsY, w::kStairRise, kNorth, true,
+                             2 * w::kStairRise},
+                    StepCase{"up the platform's side from the ground", w::kStairsX - 1, w::kPlatformY + 1, 0, kNorth,
+                             false, 0},
+                    StepCase{"through the cottage's north wall", w::kCottageX, w::kCottageY - 3, 0, kSouth, false, 0},
+                    StepCase{"in at the cottage's door", w::kCottageX, w::kCottageY + 4, 0, kNorth, true, 0},
+                    StepCase{"onto the cottage's floor", w::kCottageX, w::kCottageY + 3, 0, kNorth, true, 0},
+                    StepCase{"off the island's edge", w::kOriginX, w::kOriginY, -3, kNorth, false, 0}),
+    [](const testing::TestParamInfo<StepCase>& i) { return "Case" + std::to_string(i.index); });
+
+Bytes step(uint8_t direction, uint8_t sequence, uint32_t key)
+{
+    return {0x02, direction, sequence, static_cast<uint8_t>(key >> 24), static_cast<uint8_t>(key >> 16),
+            static_cast<uint8_t>(key >> 8), static_cast<uint8_t>(key)};
+}
+
+Bytes withLength(Bytes m)
+{
+    m[1] = static_cast<uint8_t>(m.size() >> 8);
+    m[2] = static_cast<uint8_t>(m.size());
+    return m;
+}
+
+// 0x03: type, hue, font, the text and its zero.
+Bytes said(uint8_t type, const std::string& text)
+{
+    Bytes m{0x03, 0, 0, type, 0x00, 0x34, 0x00, 0x03};
+    m.insert(m.end(), text.begin(), text.end());
+    m.push_back(0);
+    return withLength(m);
+}
+
+// 0xAD: type, hue, font, "ENU", the big-endian UTF-16 text and its zero unit.
+Bytes saidUnicode(uint8_t type, const std::u16string& text)
+{
+    Bytes m{0xAD, 0, 0, type, 0x00, 0x34, 0x00, 0x03, 'E', 'N', 'U', 0};
+    for (char16_t u : text) {
+        m.push_back(static_cast<uint8_t>(u >> 8));
+        m.push_back(static_cast<uint8_t>(u));
+    }
+    m.insert(m.end(), {0, 0});
+    return withLength(m);
+}
+
+Bytes serialMessage(uint8_t id, uint32_t serial)
+{
+    return {id, static_cast<uint8_t>(serial >> 24), static_cast<uint8_t>(serial >> 16), static_cast<uint8_t>(serial >> 8),
+            static_cast<uint8_t>(serial)};
+}
+
+uint32_t be32(const Bytes& m, size_t at)
+{
+    return static_cast<uint32_t>(m[at]) << 24 | static_cast<uint32_t>(m[at + 1]) << 16 |
+           static_cast<uint32_t>(m[at + 2]) << 8 | m[at + 3];
+}
+
+// The speaker and the 8-bit text of a 0x1C.
+std::pair<uint32_t, std::string> speechOf(const Bytes& m)
+{
+    EXPECT_EQ(m.at(0), 0x1C);
+    return {be32(m, 3), std::string(reinterpret_cast<const char*>(&m.at(44)))};
+}
+
+class DemoWorldSession : public testing::Test {
+public:
+    shard::DemoPlayerPlan plan;
+    std::unique_ptr<shard::WorldSession> world;
+
+    void SetUp() override { at(C, R, 0, kEast); }
+    void at(int x, int y, int z, int facing)
+    {
+        plan.x = x;
+        plan.y = y;
+        plan.z = z;
+        plan.facing = facing;
+        plan.walkKeys = {0x1001, 0x1002, 0x1003, 0x1004, 0x1005};
+        world = shard::demoWorldSession(plan);
+    }
+    std::vector<Bytes> answer(const Bytes& m) { return world->onClientMessage(m); }
+    const shard::WorldPlayer& player() const { return world->world().player; }
+};
+
+TEST_F(DemoWorldSession, AcknowledgesStepsOnOpenGroundWithANewWalkKeyEach)
+{
+    std::vector<Bytes> a = answer(step(kEast, 0, 0x1001));
+    ASSERT_EQ(a.size(), 2u);
+    EXPECT_EQ(a[0], (Bytes{0x22, 0, 1}));
+    EXPECT_EQ(a[1][0], 0xBF);
+    EXPECT_EQ((std::array<int, 3>{player().x, player().y, player().z}), (std::array<int, 3>{C + 1, R, 0}));
+    // A turn, then a step the way it faces; and for as long as the client walks, with no end.
+    EXPECT_EQ(answer(step(kSouth, 1, 0x1002))[0], (Bytes{0x22, 1, 1}));
+    EXPECT_EQ(player().facing, kSouth);
+    EXPECT_EQ(answer(step(kSouth, 2, 0x1003))[0], (Bytes{0x22, 2, 1}));
+    EXPECT_EQ(player().y, R + 1);
+    uint32_t key = be32(a[1], 5);
+    for (int i = 3; i < 40; ++i, ++key) {
+        std::vector<Bytes> turn = answer(step(static_cast<uint8_t>(i % 2 ? kNorth : kSouth), static_cast<uint8_t>(i), key));
+        ASSERT_EQ(turn.at(0)[0], 0x22) << "request " << i;
+    }
+}
+
+TEST_F(DemoWorldSession, RefusesAStepIntoTheWallOrTheWaterWithTheServersPlace)
+{
+    at(w::kWallX - 1, w::kWallY + 1, 0, kEast);
+    std::vector<Bytes> a = answer(step(kEast, 0, 0x1001));
+    ASSERT_EQ(a.size(), 2u);
+    const int x = w::kWallX - 1, y = w::kWallY + 1;
+    EXPECT_EQ(a[0], (Bytes{0x21, 0, static_cast<uint8_t>(x >> 8), static_cast<uint8_t>(x), static_cast<uint8_t>(y >> 8),
+                           static_cast<uint8_t>(y), kEast, 0}));
+    EXPECT_EQ(a[1][0], 0xBF) << "the spent key is replaced";
+    EXPECT_EQ(player().x, x);
+    // The numbering starts again after a refusal, and a good step goes.
+    EXPECT_EQ(answer(step(kNorth, 0, 0x1002))[0], (Bytes{0x22, 0, 1}));
+
+    at(kRimX, R, kRimZ, kEast);
+    EXPECT_EQ(answer(step(kEast, 0, 0x1001))[0][0], 0x21);
+    EXPECT_EQ(player().x, kRimX);
+}
+
+TEST_F(DemoWorldSession, SaysThePlayersSpeechBackAndTheVillagersInRangeAnswer)
+{
+    // The guard stands two tiles away, the dog three: both hear.
+    std::vector<Bytes> a = answer(said(0, "Hail, friends"));
+    ASSERT_EQ(a.size(), 3u);
+    EXPECT_EQ(speechOf(a[0]), std::make_pair(plan.serial, std::string("Hail, friends")));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&a[0][14])), "Wanderer") << "the speaker's name";
+    EXPECT_EQ(a[0][9], 0) << "its type";
+    EXPECT_EQ(speechOf(a[1]), std::make_pair(f::kGuard, std::string("Well met, Wanderer!")));
+    EXPECT_EQ(speechOf(a[2]), std::make_pair(f::kDog, std::string("*tilts its head*")));
+    EXPECT_EQ(a[2][9], 2) << "the dog emotes";
+
+    // In UTF-16 the answers are UTF-16 too; an emote gets none.
+    a = answer(saidUnicode(0, u"What is your name?"));
+    ASSERT_EQ(a.size(), 3u);
+    EXPECT_EQ(a[0][0], 0xAE);
+    EXPECT_EQ(be32(a[1], 3), f::kGuard);
+    EXPECT_EQ(a[1][0], 0xAE);
+    const std::string reply = "I am the guard of this village.";
+    ASSERT_GE(a[1].size(), 48 + 2 * reply.size());
+    for (size_t i = 0; i < reply.size(); ++i) EXPECT_EQ(a[1][48 + 2 * i + 1], reply[i]);
+    EXPECT_EQ(answer(saidUnicode(2, u"*waves*")).size(), 1u);
+
+    // Far from both, only the echo comes back; a yell carries farther.
+    at(C + 14, R + 5, 0, kEast);
+    EXPECT_EQ(answer(said(0, "hello")).size(), 1u);
+    a = answer(said(9, "HELLO!"));
+    ASSERT_EQ(a.size(), 2u);
+    EXPECT_EQ(speechOf(a[1]).first, f::kGuard);
+}
+
+TEST_F(DemoWorldSession, AnswersUsesAndClicksOnItsThings)
+{
+    std::vector<Bytes> a = answer(serialMessage(0x06, f::kChest));
+    ASSERT_EQ(a.size(), 2u);
+    EXPECT_EQ(a[0], (Bytes{0x24, 0x40, 0x00, 0x02, 0x03, 0x00, 0x49}));
+    EXPECT_EQ(a[1][0], 0x3C);
+    EXPECT_EQ((a[1][3] << 8) | a[1][4], 2) << "the coins and the lamp inside";
+
+    a = answer(serialMessage(0x06, plan.serial | 0x80000000u));
+    ASSERT_EQ(a.size(), 1u);
+    EXPECT_EQ(a[0][0], 0x88);
+    EXPECT_EQ(be32(a[0], 1), plan.serial);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&a[0][5])), "Wanderer");
+
+    a = answer(serialMessage(0x06, f::kGroundLamp));
+    ASSERT_EQ(a.size(), 1u);
+    EXPECT_EQ(speechOf(a[0]), std::make_pair(f::kGroundLamp, std::string("The lamp burns with a steady flame.")));
+
+    a = answer(serialMessage(0x09, f::kGuard));
+    ASSERT_EQ(a.size(), 1u);
+    EXPECT_EQ(speechOf(a[0]), std::make_pair(f::kGuard, std::string("Guard")));
+    EXPECT_EQ(a[0][9], 6) << "a label";
+
+    EXPECT_TRUE(answer(serialMessage(0x06, 0x40001234)).empty()) << "nothing of the world";
+    EXPECT_EQ(answer({0x73, 0x07}), (std::vector<Bytes>{{0x73, 0x07}})) << "the keep-alive in kind";
+    EXPECT_TRUE(answer({0x34, 0, 0, 0, 0, 0, 0, 0, 0, 0}).empty()) << "an id without an answer";
+}
+
+TEST_F(DemoWorldSession, AMessageCutShortGetsNoAnswer)
+{
+    const Bytes full = said(0, "hello");
+    const Bytes fullUnicode = saidUnicode(0, u"hello");
+    struct Cut {
+        const char* what;
+        Bytes message;
+    };
+    const Cut cuts[] = {
+        {"0x03 without its font", withLength(Bytes(full.begin(), full.begin() + 6))},
+        {"0x03 without text", withLength(Bytes(full.begin(), full.begin() + 8))},
+        {"0xAD without its language", withLength(Bytes(fullUnicode.begin(), fullUnicode.begin() + 10))},
+        {"0xAD without text", withLength(Bytes(fullUnicode.begin(), fullUnicode.begin() + 12))},
+        {"0xAD with half a code unit", withLength(Bytes(fullUnicode.begin(), fullUnicode.begin() + 13))},
+        {"0x06 without its serial", {0x06, 0x40, 0x00}},
+        {"0x09 without its serial", {0x09}},
+        {"0x02 cut short", {0x02, kEast, 0}},
+    };
+    for (const Cut& c : cuts) EXPECT_TRUE(answer(c.message).empty()) << c.what;
+    EXPECT_EQ((std::array<int, 2>{player().x, player().y}), (std::array<int, 2>{C, R}));
+    // A text without its zero runs to the message's end.
+    Bytes open = full;
+    open.pop_back();
+    std::vector<Bytes> a = answer(withLength(open));
+    ASSERT_FALSE(a.empty());
+    EXPECT_EQ(speechOf(a[0]).second, "hello");
+}
+
+}  // namespace
