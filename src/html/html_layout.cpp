@@ -15,6 +15,7 @@
 #include "html/visited_history.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -495,6 +496,14 @@ int HTMLDocument::GetLinkAt(int x, int y, std::u16string* target)
 
 namespace {
 
+// The width of the lines of a text area: from its left edge plus the left margin to its right edge
+// less the right margin (held inside an int for any rectangle a caller gives).
+int lineWidthOf(const Rect& r, int32_t leftMargin, int32_t rightMargin)
+{
+    int64_t w = static_cast<int64_t>(r.right) - rightMargin - r.left - leftMargin;
+    return static_cast<int>(std::clamp<int64_t>(w, INT32_MIN / 2, INT32_MAX / 2));
+}
+
 // The walk of the first run's characters that the position tests share: lines of 18 pixels from
 // the top of the text area, newlines and wrapping as the layout has them, and for each character
 // the line it is on and its cell. `visit` returns true to stop.
@@ -531,10 +540,10 @@ void walkFirstRun(const std::vector<HTMLRun>& runs, uint32_t flags, int lineWidt
 int HTMLDocument::GetTextPosAt(int x, int y, const Rect* rect, int scroll) const
 {
     if (m_runs.empty() || (flags & HTMLOption::ReadOnly) || !rect) return -1;
-    const int px = x - (rect->left + leftMargin + m_runs[0].indent);
-    const int py = y + scroll - rect->top - topMargin;
+    const int64_t px = static_cast<int64_t>(x) - rect->left - leftMargin - m_runs[0].indent;
+    const int64_t py = static_cast<int64_t>(y) + scroll - rect->top - topMargin;
     if (py < 0) return -1;
-    const int lineWidth = (rect->right - rightMargin) - (rect->left + leftMargin);
+    const int lineWidth = lineWidthOf(*rect, leftMargin, rightMargin);
     const int length = static_cast<int>(m_runs[0].text.size());
     int result = length;
     walkFirstRun(m_runs, flags, lineWidth, length, [&](size_t i, int top, int lineX, int w, bool lineEnd) {
@@ -552,16 +561,16 @@ int HTMLDocument::GetTextPosAt(int x, int y, const Rect* rect, int scroll) const
 bool HTMLDocument::GetCaretPos(int position, int* x, int* y, const Rect* rect, int scroll) const
 {
     if (m_runs.empty() || (flags & HTMLOption::ReadOnly) || !rect || position < 0) return false;
-    const int left = rect->left + leftMargin + m_runs[0].indent;
-    const int top0 = rect->top + topMargin - scroll;
-    const int lineWidth = (rect->right - rightMargin) - (rect->left + leftMargin);
+    const int64_t left = static_cast<int64_t>(rect->left) + leftMargin + m_runs[0].indent;
+    const int64_t top0 = static_cast<int64_t>(rect->top) + topMargin - scroll;
+    const int lineWidth = lineWidthOf(*rect, leftMargin, rightMargin);
     int lineTop = 0, lineX = 0;
     walkFirstRun(m_runs, flags, lineWidth, position, [&](size_t, int top, int at, int w, bool) {
         lineTop = top;
         lineX = at + w;
         return false;
     });
-    if (x) *x = left + lineX;
-    if (y) *y = top0 + lineTop;
+    if (x) *x = static_cast<int>(std::clamp<int64_t>(left + lineX, INT32_MIN, INT32_MAX));
+    if (y) *y = static_cast<int>(std::clamp<int64_t>(top0 + lineTop, INT32_MIN, INT32_MAX));
     return true;
 }
