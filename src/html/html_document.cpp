@@ -58,8 +58,9 @@ bool closesBlock(const char16_t* at, const char16_t* end)
 HTMLDocument::HTMLDocument(const char16_t* text, uint32_t optionFlags) : flags(optionFlags), m_title(u"ORVANE ONLINE")
 {
     std::u16string copy = text ? text : u"";
-    if (!(flags & (HTMLOption::PlainText | HTMLOption::LinksOff))) ParseHead(copy);
-    ParseBody(copy);
+    size_t bodyStart = 0, bodyEnd = copy.size();
+    if (!(flags & (HTMLOption::PlainText | HTMLOption::LinksOff))) ParseHead(copy, bodyStart, bodyEnd);
+    ParseBody(copy.data() + bodyStart, bodyEnd - bodyStart);
 }
 
 void HTMLDocument::Clear()
@@ -114,13 +115,15 @@ bool HTMLDocument::EraseRunText(int run, size_t from, size_t count)
 
 // ---- the head
 
-void HTMLDocument::ParseHead(std::u16string& text)
+void HTMLDocument::ParseHead(const std::u16string& text, size_t& bodyStart, size_t& bodyEnd)
 {
     const size_t n = text.size();
     const char16_t* t = text.data();
     const char16_t* end = t + n;
     bool quoted = false, titleOpen = false;
-    size_t titleStart = 0, bodyStart = 0, bodyEnd = n;
+    size_t titleStart = 0;
+    bodyStart = 0;
+    bodyEnd = n;
     for (size_t p = 0; p < n;) {
         char16_t c = t[p];
         if (c == '\\') {
@@ -204,15 +207,12 @@ void HTMLDocument::ParseHead(std::u16string& text)
         }
     }
     bodyStart = std::min(bodyStart, bodyEnd);
-    text = text.substr(bodyStart, bodyEnd - bodyStart);
 }
 
 // ---- the body
 
-void HTMLDocument::ParseBody(std::u16string& body)
+void HTMLDocument::ParseBody(char16_t* t, size_t n)
 {
-    char16_t* t = body.data();
-    const size_t n = body.size();
     const char16_t* end = t + n;
     Level stack[kHTMLMaxDepth];
     int depth = 1;
@@ -261,16 +261,18 @@ void HTMLDocument::ParseBody(std::u16string& body)
         return l;
     };
 
-    // The first double quote at or after each position, for A values ("the next double quote,
-    // wherever it is"); made when the first A tag needs it.
-    std::vector<uint32_t> nextQuote;
+    // The first double quote at or after a position, for A values ("the next double quote,
+    // wherever it is"). The positions asked for only grow during the parse, so the answer for the
+    // last one is kept and each stretch of text is searched once.
+    size_t quoteAskedFrom = 0, quoteFound = 0;
+    bool quoteKnown = false;
     auto quoteFrom = [&](size_t p) -> size_t {
-        if (nextQuote.empty()) {
-            nextQuote.resize(n + 1);
-            nextQuote[n] = static_cast<uint32_t>(n);
-            for (size_t i = n; i-- > 0;) nextQuote[i] = t[i] == '"' ? static_cast<uint32_t>(i) : nextQuote[i + 1];
-        }
-        return nextQuote[std::min(p, n)];
+        if (quoteKnown && p >= quoteAskedFrom && p <= quoteFound) return quoteFound;
+        const char16_t* q = p < n ? std::char_traits<char16_t>::find(t + p, n - p, u'"') : nullptr;
+        quoteAskedFrom = p;
+        quoteFound = q ? static_cast<size_t>(q - t) : n;
+        quoteKnown = true;
+        return quoteFound;
     };
     // An A value after its keyword: the text between the next double quote and the following one
     // that no backslash escapes, at most kHTMLMaxValue units. Returns where the attributes go on:
@@ -309,8 +311,9 @@ void HTMLDocument::ParseBody(std::u16string& body)
         } else {
             addPending(pos);
         }
-        size_t gt = body.find(u'>', pos + 1);
-        if (gt == std::u16string::npos) return;  // a tag without ">" ends the parse
+        const char16_t* close = std::char_traits<char16_t>::find(t + pos + 1, n - pos - 1, u'>');
+        if (!close) return;  // a tag without ">" ends the parse
+        const size_t gt = static_cast<size_t>(close - t);
         const char16_t* name = t + pos + 1;
         const char16_t* tagEnd = t + gt;
         const TagName* tag = matchTag(name, tagEnd);

@@ -197,8 +197,10 @@ private:
         bool operator==(const LayoutKey&) const = default;
     };
 
-    void ParseHead(std::u16string& text);
-    void ParseBody(std::u16string& text);
+    // The head's title and BODY attributes; [bodyStart, bodyEnd) of the text is the body.
+    void ParseHead(const std::u16string& text, size_t& bodyStart, size_t& bodyEnd);
+    // The body's runs and links; the parse writes newlines into the text where blocks begin and end.
+    void ParseBody(char16_t* text, size_t length);
     void AddLink(HTMLLink link);
 
     void Measure(const Rect& clip);
