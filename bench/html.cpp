@@ -3,14 +3,12 @@
 // pixels wide with the demo's UTF-16 fonts into a box-sized picture; and a box that only scrolls
 // (the kept lines drawn again). The 640 KB runs report "x_64k": their time over the 64 KB body's,
 // in processor time, which stays near 10 when parse and layout are linear.
-#include "datagen/demo_fonts.h"
-#include "gfx/unicode_font.h"
+#include "demo_fonts.h"
 #include "html/html_document.h"
 
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <ctime>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -23,14 +21,7 @@ void setUp()
     static bool done = false;
     if (done) return;
     done = true;
-    const datagen::DemoFonts* fonts = nullptr;
-    std::string error;
-    if (!datagen::makeDemoFonts(fonts, &error)) {
-        std::fprintf(stderr, "bench_html: %s\n", error.c_str());
-        return;
-    }
-    for (int i = 0; i < 3; ++i)
-        UnicodeUseFontData(i, UnicodeFontData{fonts->unicodeFonts[i].data(), fonts->unicodeFonts[i].size()});
+    benchfonts::useDemoFonts("bench_html");
 }
 
 // A body of `kb` kilobytes: paragraphs of about 4 KB of words with a bold stretch and a link each

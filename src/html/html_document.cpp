@@ -13,19 +13,38 @@ using htmltext::startsWithWord;
 
 // The tags of the body, in the order they are tried: the first whose name is a prefix of the text
 // after "<" (without regard to case) decides.
-enum class Tag { Basefont, Strong, Center, Small, Big, Div, Bq, Br, Em, H1, H2, H3, H4, H5, H6, B, I, U, P, A, Closer, Other };
+// Style and Block tags open a level whose closer is the tag's own name, clearing `clear` from the
+// style word and setting `set`; a Block level begins and ends its lines.
+enum class Tag { Basefont, Style, Block, Div, Bq, Br, A, Closer, Other };
 
 struct TagName {
     const char* name;
     Tag tag;
+    int32_t clear = 0;
+    int32_t set = 0;
 };
 
 constexpr TagName kTags[] = {
-    {"BASEFONT", Tag::Basefont}, {"STRONG", Tag::Strong}, {"CENTER", Tag::Center}, {"SMALL", Tag::Small},
-    {"BIG", Tag::Big},           {"DIV", Tag::Div},       {"BQ", Tag::Bq},         {"BR", Tag::Br},
-    {"EM", Tag::Em},             {"H1", Tag::H1},         {"H2", Tag::H2},         {"H3", Tag::H3},
-    {"H4", Tag::H4},             {"H5", Tag::H5},         {"H6", Tag::H6},         {"B", Tag::B},
-    {"I", Tag::I},               {"U", Tag::U},           {"P", Tag::P},           {"A", Tag::A},
+    {"BASEFONT", Tag::Basefont},
+    {"STRONG", Tag::Style, HTMLStyle::Emphasis, HTMLStyle::Strong},
+    {"CENTER", Tag::Block, HTMLStyle::Right, HTMLStyle::Centre},
+    {"SMALL", Tag::Style, HTMLStyle::Big, HTMLStyle::Small},
+    {"BIG", Tag::Style, HTMLStyle::Small, HTMLStyle::Big},
+    {"DIV", Tag::Div},
+    {"BQ", Tag::Bq},
+    {"BR", Tag::Br},
+    {"EM", Tag::Style, HTMLStyle::Strong, HTMLStyle::Emphasis},
+    {"H1", Tag::Style, HTMLStyle::Headings, HTMLStyle::H1},
+    {"H2", Tag::Style, HTMLStyle::Headings, HTMLStyle::H1 << 1},
+    {"H3", Tag::Style, HTMLStyle::Headings, HTMLStyle::H1 << 2},
+    {"H4", Tag::Style, HTMLStyle::Headings, HTMLStyle::H1 << 3},
+    {"H5", Tag::Style, HTMLStyle::Headings, HTMLStyle::H1 << 4},
+    {"H6", Tag::Style, HTMLStyle::Headings, HTMLStyle::H1 << 5},
+    {"B", Tag::Style, 0, HTMLStyle::Bold},
+    {"I", Tag::Style, 0, HTMLStyle::Italic},
+    {"U", Tag::Style, 0, HTMLStyle::Underline},
+    {"P", Tag::Div},
+    {"A", Tag::A},
     {"/", Tag::Closer},
 };
 
@@ -45,6 +64,19 @@ struct Level {
     const char* closer = "";  // empty at the outermost level: every closer matches it
     bool basefont = false;    // a BASEFONT level: when it ends, the level that holds it ends too
 };
+
+// The position of the next "<" that starts a tag, at or after p (n when there is none): a backslash
+// makes the character after it ordinary, and a double quote turns the quoted state, inside which
+// "<" is ordinary too.
+size_t nextTag(const char16_t* t, size_t n, size_t p, bool& quoted)
+{
+    for (; p < n; ++p) {
+        if (t[p] == '\\') ++p;
+        else if (t[p] == '"') quoted = !quoted;
+        else if (t[p] == '<' && !quoted) return p;
+    }
+    return n;
+}
 
 // Closing tags whose "<" becomes a newline, so that the block they close ends its line.
 bool closesBlock(const char16_t* at, const char16_t* end)
@@ -124,17 +156,7 @@ void HTMLDocument::ParseHead(const std::u16string& text, size_t& bodyStart, size
     size_t titleStart = 0;
     bodyStart = 0;
     bodyEnd = n;
-    for (size_t p = 0; p < n;) {
-        char16_t c = t[p];
-        if (c == '\\') {
-            p += 2;
-            continue;
-        }
-        if (c == '"') quoted = !quoted;
-        if (c != '<' || quoted) {
-            ++p;
-            continue;
-        }
+    for (size_t p = 0; (p = nextTag(t, n, p, quoted)) < n;) {
         const char16_t* name = t + p + 1;
         if (startsWithWord(name, end, "TITLE")) {
             size_t gt = text.find(u'>', p + 1);
@@ -295,16 +317,7 @@ void HTMLDocument::ParseBody(char16_t* t, size_t n)
             if (!endLevel(n)) return;
             continue;
         }
-        char16_t c = t[pos];
-        if (c == '\\') {
-            pos += 2;
-            continue;
-        }
-        if (c == '"') quoted = !quoted;
-        if (c != '<' || quoted) {
-            ++pos;
-            continue;
-        }
+        if ((pos = nextTag(t, n, pos, quoted)) >= n) continue;
         if (closesBlock(t + pos, end)) {
             t[pos] = '\n';
             addPending(pos + 1);
@@ -371,32 +384,15 @@ void HTMLDocument::ParseBody(char16_t* t, size_t n)
             open(l, gt + 1, gt);
             continue;
         }
-        case Tag::Strong: {
-            Level l = with(HTMLStyle::Emphasis, HTMLStyle::Strong);
-            l.closer = "STRONG";
-            open(l, gt + 1, gt);
+        case Tag::Style:
+        case Tag::Block: {
+            Level l = with(tag->clear, tag->set);
+            l.closer = tag->name;
+            if (tag->tag == Tag::Block) block(l, gt);
+            else open(l, gt + 1, gt);
             continue;
         }
-        case Tag::Center: {
-            Level l = with(HTMLStyle::Right, HTMLStyle::Centre);
-            l.closer = "CENTER";
-            block(l, gt);
-            continue;
-        }
-        case Tag::Small: {
-            Level l = with(HTMLStyle::Big, HTMLStyle::Small);
-            l.closer = "SMALL";
-            open(l, gt + 1, gt);
-            continue;
-        }
-        case Tag::Big: {
-            Level l = with(HTMLStyle::Small, HTMLStyle::Big);
-            l.closer = "BIG";
-            open(l, gt + 1, gt);
-            continue;
-        }
-        case Tag::Div:
-        case Tag::P: {
+        case Tag::Div: {
             bool aligned = false, centre = false, right = false;
             for (const char16_t* q = attrs; q < tagEnd;) {
                 if (startsWithWord(q, tagEnd, "ALIGN")) {
@@ -413,7 +409,7 @@ void HTMLDocument::ParseBody(char16_t* t, size_t n)
                 l.style &= ~(HTMLStyle::Right | HTMLStyle::Centre);
                 l.style |= centre ? HTMLStyle::Centre : right ? HTMLStyle::Right : 0;
             }
-            l.closer = tag->tag == Tag::Div ? "DIV" : "P";
+            l.closer = tag->name;
             block(l, gt);
             continue;
         }
@@ -430,33 +426,6 @@ void HTMLDocument::ParseBody(char16_t* t, size_t n)
             runStart = gt;
             pos = gt + 1;
             continue;
-        case Tag::Em: {
-            Level l = with(HTMLStyle::Strong, HTMLStyle::Emphasis);
-            l.closer = "EM";
-            open(l, gt + 1, gt);
-            continue;
-        }
-        case Tag::H1:
-        case Tag::H2:
-        case Tag::H3:
-        case Tag::H4:
-        case Tag::H5:
-        case Tag::H6: {
-            int k = static_cast<int>(tag->tag) - static_cast<int>(Tag::H1);
-            Level l = with(HTMLStyle::Headings, HTMLStyle::H1 << k);
-            l.closer = tag->name;
-            open(l, gt + 1, gt);
-            continue;
-        }
-        case Tag::B:
-        case Tag::I:
-        case Tag::U: {
-            int32_t bit = tag->tag == Tag::B ? HTMLStyle::Bold : tag->tag == Tag::I ? HTMLStyle::Italic : HTMLStyle::Underline;
-            Level l = with(0, bit);
-            l.closer = tag->name;
-            open(l, gt + 1, gt);
-            continue;
-        }
         case Tag::A: {
             if ((flags & HTMLOption::LinksOff) || top().link >= 0 || linkCount() >= kHTMLMaxLinks ||
                 depth >= kHTMLMaxDepth)
