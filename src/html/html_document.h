@@ -91,6 +91,12 @@ struct HTMLLink {
     Rect pieces[kHTMLMaxPieces];
 };
 
+// The selection's inversion over a rectangle of a picture of width x height pixels (cut to it): a
+// set pixel becomes its bitwise NOT kept to 15 bits (16 bits with 5-6-5 output), an unset one 1, so
+// that it never turns transparent. The layout inverts selected characters with it; a box inverts
+// its highlighted rows.
+void HTMLInvertRect(uint16_t* pixels, int width, int height, const Rect& rect);
+
 class HTMLDocument {
 public:
     // Parses a private copy of the text (null counts as empty) with the owning box's flags: the

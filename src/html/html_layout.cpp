@@ -186,6 +186,7 @@ uint16_t shown(int32_t colour, bool use565)
 struct Canvas {
     uint16_t* pixels;
     int pitch;
+    int rows;
     Rect clip;
     uint16_t mask;  // 0x7FFF, or 0xFFFF for 5-6-5 output
 
@@ -193,14 +194,12 @@ struct Canvas {
     {
         for (int y = clip.top; y < clip.bottom; ++y) std::fill(row(y) + clip.left, row(y) + clip.right, colour);
     }
-    // The selection: a set pixel becomes its inverse, an unset one 1.
     void invert(int64_t left, int64_t top, int64_t right, int64_t bottom) const
     {
-        left = std::max<int64_t>(left, clip.left), right = std::min<int64_t>(right, clip.right);
-        top = std::max<int64_t>(top, clip.top), bottom = std::min<int64_t>(bottom, clip.bottom);
-        for (int64_t y = top; y < bottom; ++y)
-            for (uint16_t *p = row(y) + left, *e = row(y) + right; p < e; ++p)
-                *p = *p ? static_cast<uint16_t>(~*p & mask) : 1;
+        auto held = [](int64_t v, int32_t lo, int32_t hi) { return static_cast<int32_t>(std::clamp<int64_t>(v, lo, hi)); };
+        Rect r{held(left, clip.left, clip.right), held(top, clip.top, clip.bottom), held(right, clip.left, clip.right),
+               held(bottom, clip.top, clip.bottom)};
+        HTMLInvertRect(pixels, pitch, rows, r);
     }
     void caret(int64_t x, int64_t top) const
     {
@@ -212,6 +211,16 @@ struct Canvas {
 };
 
 }  // namespace
+
+void HTMLInvertRect(uint16_t* pixels, int width, int height, const Rect& rect)
+{
+    if (!pixels) return;
+    const uint16_t mask = config().use565 ? 0xFFFF : 0x7FFF;
+    const int left = std::max(rect.left, 0), right = std::min(rect.right, width);
+    for (int y = std::max(rect.top, 0); y < std::min(rect.bottom, height); ++y)
+        for (uint16_t *p = pixels + static_cast<size_t>(y) * width + left, *e = p + std::max(0, right - left); p < e; ++p)
+            *p = *p ? static_cast<uint16_t>(~*p & mask) : 1;
+}
 
 // ---- measuring
 
@@ -333,7 +342,7 @@ int32_t HTMLDocument::RunColour(const HTMLRun& run) const
 void HTMLDocument::Draw(uint16_t* pixels, int width, int height, const Rect& clip, int scroll, int anchor, int end)
 {
     const bool use565 = config().use565;
-    const Canvas canvas{pixels, width, clip, static_cast<uint16_t>(use565 ? 0xFFFF : 0x7FFF)};
+    const Canvas canvas{pixels, width, height, clip, static_cast<uint16_t>(use565 ? 0xFFFF : 0x7FFF)};
     const TextTarget target(pixels, width, height);
     const uint32_t total = static_cast<uint32_t>(m_cells.size());
     const int64_t firstTop = static_cast<int64_t>(m_firstLineY) - scroll;
@@ -434,7 +443,7 @@ int32_t HTMLDocument::Layout(uint16_t* pixels, int width, int height, const Rect
     c.top = std::clamp(c.top, 0, height);
     c.bottom = std::clamp(c.bottom, c.top, height);
     const bool use565 = config().use565;
-    if (clear) Canvas{pixels, width, c, 0}.fill(shown(backgroundColour, use565));
+    if (clear) Canvas{pixels, width, height, c, 0}.fill(shown(backgroundColour, use565));
     if (!UnicodeFontsLoaded()) LoadUnicodeFont();
     if (!UnicodeFontsLoaded() || m_runs.empty()) {
         for (HTMLLink& l : m_links) {

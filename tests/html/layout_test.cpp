@@ -407,4 +407,20 @@ TEST_F(HtmlLayout, ClipBackgroundAndFiveSixFiveOutput)
     EXPECT_EQ(q.layout(doc), 0);
 }
 
+TEST_F(HtmlLayout, HighlightedRectanglesAreInvertedAndNeverTransparent)
+{
+    Picture p(10, 6);
+    p.px[0] = 0x7C00;
+    p.px[11] = 0x0001;
+    HTMLInvertRect(p.px.data(), p.w, p.h, Rect{-3, -3, 2, 2});  // held inside the picture
+    EXPECT_EQ(p.at(0, 0), 0x03FF);
+    EXPECT_EQ(p.at(1, 1), 0x7FFE);
+    EXPECT_EQ(p.at(1, 0), 1) << "an unset pixel becomes 1";
+    EXPECT_EQ(p.at(2, 0), 0);
+    EXPECT_EQ(p.at(0, 2), 0);
+    HTMLInvertRect(p.px.data(), p.w, p.h, Rect{8, 4, 40, 40});
+    EXPECT_EQ(p.at(9, 5), 1);
+    EXPECT_EQ(p.at(7, 5), 0);
+}
+
 }  // namespace
