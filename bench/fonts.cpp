@@ -2,7 +2,7 @@
 // 800 x 600 back buffer) drawn and measured with a bitmap font (font 9 of the demo's "fonts.mul",
 // hued and plain) and with UTF-16 font 0 of the demo, and the wrapping alone. Each reports the time
 // per wrapped line ("per_line").
-#include "datagen/demo_fonts.h"
+#include "demo_fonts.h"
 #include "datagen/font_writer.h"
 #include "gfx/font_manager.h"
 #include "gfx/unicode_font.h"
@@ -55,15 +55,10 @@ void setUp()
     static bool done = false;
     if (done) return;
     done = true;
-    const datagen::DemoFonts* fonts = nullptr;
-    std::string error;
-    if (!datagen::makeDemoFonts(fonts, &error)) {
-        std::fprintf(stderr, "bench_fonts: %s\n", error.c_str());
-        return;
-    }
+    const datagen::DemoFonts* fonts = benchfonts::useDemoFonts("bench_fonts");
+    if (!fonts) return;
     static std::vector<uint8_t> bitmap = datagen::encodeFontsFile(fonts->bitmapFonts);
     FontManager::LoadFontsFromBytes(bitmap.data(), bitmap.size());
-    UnicodeUseFontData(0, UnicodeFontData{fonts->unicodeFonts[0].data(), fonts->unicodeFonts[0].size()});
     UnicodeSetFont(0);
 }
 

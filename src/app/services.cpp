@@ -20,6 +20,7 @@
 #include "gump/gump_manager.h"
 #include "gump/mouse.h"
 #include "gump/tooltip_gump.h"
+#include "html/visited_history.h"
 #include "language/translation_server.h"
 #include "messages/message_links.h"
 #include "messages/movement.h"
@@ -236,6 +237,7 @@ void wireManagers()
     };
     w.saveConfigOptions = SaveConfigOptions;
     w.playMovie = PlayIntroMovie;
+    appHooks().clearVisitedLinks = HTMLHistoryClear;
 
     ConfigHooks& c = configHooks();
     c.soundSetEnabled = setSoundEnabled;

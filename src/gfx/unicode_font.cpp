@@ -22,6 +22,7 @@ struct UnicodeFontState {
     uint32_t style = 0;
     int savedFont = 0;
     uint32_t savedStyle = 0;
+    uint32_t generation = 0;  // bumped whenever the glyph bytes may have changed
 };
 
 UnicodeFontState& state()
@@ -48,21 +49,15 @@ bool mapped(int font) { return font >= 0 && font < kUnicodeFonts && state().data
 
 void selectFont(int font) { state().font = mapped(font) ? font : 0; }
 
+// The font a style word picks: bit 1 font 2, else any of 0x704 font 0, else font 1.
+int styleFont(uint32_t style) { return (style & 2) ? 2 : (style & 0x704) ? 0 : 1; }
+
 const UnicodeFontData& currentData() { return state().data[static_cast<size_t>(state().font)]; }
 
 bool isBreakUnit(char16_t u) { return u == ' ' || u == 10 || u == 13; }
 
 // The advance of a glyph (null: a unit without one) of the current style.
-int advanceOf(char16_t unit, const UnicodeGlyph* g)
-{
-    if (unit == ' ') return UnicodeGetSpaceWidth();
-    uint32_t style = state().style;
-    int w = (g ? g->xOffset + g->width : 0) + 1;
-    if (UnicodeGetAntiAlias()) --w;
-    if (style & kUnicodeItalic) ++w;
-    if (style & kUnicodeBold) ++w;
-    return w;
-}
+int advanceOf(char16_t unit, const UnicodeGlyph* g) { return UnicodeStyleAdvance(state().style, unit, g); }
 
 bool findCurrent(char16_t unit, UnicodeGlyph* g)
 {
@@ -101,66 +96,31 @@ void wrapUnicode(const char16_t* text, int wrapWidth, OnLine&& onLine)
     }
 }
 
-// Writes one pixel when it lies inside the visible area.
-struct Visible {
-    TextTarget t;
-    int64_t left, top, right, bottom;
-    bool contains(int64_t x, int64_t y) const { return x >= left && x < right && y >= top && y < bottom; }
-    void put(int64_t x, int64_t y, uint16_t c) const { t.pixels[y * t.width + x] = c; }
-    void underline(int64_t from, int64_t to, int64_t row, uint16_t c) const
-    {
-        if (row < top || row >= bottom) return;
-        for (int64_t x = std::max(from, left); x < std::min(to, right); ++x) put(x, row, c);
-    }
-};
-
 // Draws units s[0, n) (or up to a 0) on one line; `ranged` colours glyphs first to last (and the
 // spaces met while the glyph count is in that range) with the highlight colour.
 void drawRun(TextTarget target, const char16_t* s, size_t n, int x, int y, uint16_t colour, const Rect& clip,
              bool ranged, uint16_t highlight, int first, int last)
 {
     if (!ensureLoaded() || !s || !target.valid()) return;
-    Visible v{target, std::max<int64_t>(clip.left, 0), std::max<int64_t>(clip.top, 0),
-              std::min<int64_t>(clip.right, target.width), std::min<int64_t>(clip.bottom, target.height)};
     uint32_t style = state().style;
-    bool italic = style & kUnicodeItalic, bold = style & kUnicodeBold, underline = style & kUnicodeUnderline;
-    bool antiAlias = UnicodeGetAntiAlias();
+    bool underline = style & kUnicodeUnderline;
     const UnicodeFontData& data = currentData();
     int64_t px = x;
-    int64_t underRow = static_cast<int64_t>(y) + kUnicodeUnderlineRow;
     int counter = 0;
     for (size_t k = 0; k < n && s[k]; ++k) {
         char16_t u = s[k];
         uint16_t c = ranged && counter >= first && counter <= last ? highlight : colour;
         if (u == ' ') {
             int64_t next = px + UnicodeGetSpaceWidth();
-            if (underline) v.underline(px, next, underRow, c);
+            if (underline) UnicodeDrawUnderline(target, px, next, y, c, clip);
             px = next;
             continue;
         }
         UnicodeGlyph g;
         if (!UnicodeFindGlyph(data, u, &g)) continue;
-        int bytesPerRow = (g.width + 7) / 8;
-        for (int r = 0; r < g.height; ++r) {
-            int64_t row = static_cast<int64_t>(y) + g.yOffset + r;
-            if (row < v.top || row >= v.bottom) continue;
-            const uint8_t* bits = g.bits + static_cast<size_t>(r) * bytesPerRow;
-            int64_t slant = italic ? (g.height - r - 1) / 2 : 0;
-            bool firstInRow = true;
-            for (int col = 0; col < g.width; ++col) {
-                if (!(bits[col >> 3] & (0x80 >> (col & 7)))) continue;
-                int64_t X = px + g.xOffset + col;
-                if (X < v.left || X >= v.right) continue;
-                int64_t at = X + slant;
-                if (at >= v.right) continue;
-                uint16_t ink = antiAlias && firstInRow ? static_cast<uint16_t>((c >> 1) & 0x3DEF) : c;
-                v.put(at, row, ink);
-                if (bold && at + 1 < v.right) v.put(at + 1, row, ink);
-                firstInRow = false;
-            }
-        }
+        UnicodeDrawGlyph(target, g, px, y, style, c, clip);
         int64_t next = px + advanceOf(u, &g);
-        if (underline) v.underline(px, next, underRow, c);
+        if (underline) UnicodeDrawUnderline(target, px, next, y, c, clip);
         px = next;
         ++counter;
     }
@@ -198,6 +158,7 @@ void LoadUnicodeFont()
         s.data[i] = UnicodeFontData{base, static_cast<size_t>(s.files[i]->Size())};
     }
     s.loaded = true;
+    ++s.generation;
     selectFont(s.font);
 }
 
@@ -211,6 +172,7 @@ void UnicodeFontsUnload()
     s.loaded = false;
     s.font = s.savedFont = 0;
     s.style = s.savedStyle = 0;
+    ++s.generation;
 }
 
 void UnicodeUseFontData(int font, UnicodeFontData data)
@@ -220,8 +182,11 @@ void UnicodeUseFontData(int font, UnicodeFontData data)
     s.files[static_cast<size_t>(font)].reset();
     s.data[static_cast<size_t>(font)] = data;
     s.loaded = true;
+    ++s.generation;
     selectFont(s.font);
 }
+
+uint32_t UnicodeFontGeneration() { return state().generation; }
 
 bool UnicodeFindGlyph(const UnicodeFontData& data, char16_t unit, UnicodeGlyph* glyph)
 {
@@ -260,8 +225,25 @@ int UnicodePushStyle(uint32_t style)
     s.savedFont = s.font;
     s.savedStyle = s.style;
     s.style = style;
-    selectFont((style & 2) ? 2 : (style & 0x704) ? 0 : 1);
+    selectFont(styleFont(style));
     return 0;
+}
+
+UnicodeFontData UnicodeStyleFontData(uint32_t style)
+{
+    ensureLoaded();
+    int font = styleFont(style);
+    return state().data[static_cast<size_t>(mapped(font) ? font : 0)];
+}
+
+int UnicodeStyleAdvance(uint32_t style, char16_t unit, const UnicodeGlyph* glyph)
+{
+    if (unit == ' ') return UnicodeGetSpaceWidth();
+    int w = (glyph ? glyph->xOffset + glyph->width : 0) + 1;
+    if (UnicodeGetAntiAlias()) --w;
+    if (style & kUnicodeItalic) ++w;
+    if (style & kUnicodeBold) ++w;
+    return w;
 }
 
 void UnicodePopStyle()
@@ -416,6 +398,48 @@ int UnicodeCharIndexInBox(const char16_t* text, int wrapWidth, int maxX, int max
 }
 
 // ---- drawing
+
+void UnicodeDrawGlyph(TextTarget target, const UnicodeGlyph& g, int64_t x, int y, uint32_t style, uint16_t colour,
+                      const Rect& clip)
+{
+    if (!target.valid() || !g.bits) return;
+    const int64_t left = std::max<int64_t>(clip.left, 0), top = std::max<int64_t>(clip.top, 0);
+    const int64_t right = std::min<int64_t>(clip.right, target.width);
+    const int64_t bottom = std::min<int64_t>(clip.bottom, target.height);
+    const bool italic = style & kUnicodeItalic, bold = style & kUnicodeBold;
+    const bool antiAlias = UnicodeGetAntiAlias();
+    const uint16_t half = static_cast<uint16_t>((colour >> 1) & 0x3DEF);
+    const int bytesPerRow = (g.width + 7) / 8;
+    for (int r = 0; r < g.height; ++r) {
+        int64_t row = static_cast<int64_t>(y) + g.yOffset + r;
+        if (row < top || row >= bottom) continue;
+        const uint8_t* bits = g.bits + static_cast<size_t>(r) * bytesPerRow;
+        uint16_t* pixels = target.pixels + row * target.width;
+        int64_t slant = italic ? (g.height - r - 1) / 2 : 0;
+        bool firstInRow = true;
+        for (int col = 0; col < g.width; ++col) {
+            if (!(bits[col >> 3] & (0x80 >> (col & 7)))) continue;
+            int64_t X = x + g.xOffset + col;
+            if (X < left || X >= right) continue;
+            int64_t at = X + slant;
+            if (at >= right) continue;
+            uint16_t ink = antiAlias && firstInRow ? half : colour;
+            pixels[at] = ink;
+            if (bold && at + 1 < right) pixels[at + 1] = ink;
+            firstInRow = false;
+        }
+    }
+}
+
+void UnicodeDrawUnderline(TextTarget target, int64_t from, int64_t to, int lineTop, uint16_t colour, const Rect& clip)
+{
+    if (!target.valid()) return;
+    int64_t row = static_cast<int64_t>(lineTop) + kUnicodeUnderlineRow;
+    if (row < std::max<int64_t>(clip.top, 0) || row >= std::min<int64_t>(clip.bottom, target.height)) return;
+    uint16_t* pixels = target.pixels + row * target.width;
+    for (int64_t x = std::max<int64_t>({from, clip.left, 0}); x < std::min<int64_t>({to, clip.right, target.width}); ++x)
+        pixels[x] = colour;
+}
 
 void UnicodeDrawText(TextTarget target, const char16_t* text, int x, int y, uint16_t colour, const Rect& clip)
 {

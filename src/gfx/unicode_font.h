@@ -51,6 +51,9 @@ void UnicodeFontsUnload();
 void UnicodeUseFontData(int font, UnicodeFontData data);
 // Looks a glyph up in the bytes of a font file, checked as described above; false for none.
 bool UnicodeFindGlyph(const UnicodeFontData& data, char16_t unit, UnicodeGlyph* glyph);
+// A number that changes whenever the fonts are loaded, unloaded or replaced: what was measured
+// under another number may have changed.
+uint32_t UnicodeFontGeneration();
 
 int UnicodeGetFont();
 // Selects font 0-2 (font 0 for another number or a font that is not mapped).
@@ -60,6 +63,11 @@ void UnicodeSetFont(int font);
 int UnicodePushStyle(uint32_t style);
 void UnicodePopStyle();
 uint32_t UnicodeGetStyle();
+// For text of several styles at once, without touching the current font and style: the bytes of
+// the font that UnicodePushStyle(style) would select (font 0 for one that is not mapped), and the
+// advance of a unit in that style (as UnicodeGlyphWidth; `glyph` null for a unit without one).
+UnicodeFontData UnicodeStyleFontData(uint32_t style);
+int UnicodeStyleAdvance(uint32_t style, char16_t unit, const UnicodeGlyph* glyph);
 bool UnicodeStyleBit14();
 bool UnicodeStyleBit15();
 bool UnicodeStyleGroupA();  // italic
@@ -98,6 +106,14 @@ void UnicodeCalcInfoEx(int index, const char16_t* text, int wrapWidth, int* x, i
 // The largest index from the text's length down to 0 whose position has x <= maxX, y <= maxY; 0
 // when none has.
 int UnicodeCharIndexInBox(const char16_t* text, int wrapWidth, int maxX, int maxY);
+
+// Draws one glyph with the line's top at y and its cell starting at x, with the effects of the
+// style (italic rows shifted right by (height - row - 1) / 2, bold pixels doubled to the right, the
+// first pixel of each row in the half colour with anti-alias), cut to the clip and the target.
+void UnicodeDrawGlyph(TextTarget target, const UnicodeGlyph& glyph, int64_t x, int y, uint32_t style, uint16_t colour,
+                      const Rect& clip);
+// The underline of the pixels [from, to) of a line whose top is at lineTop, cut to the clip and target.
+void UnicodeDrawUnderline(TextTarget target, int64_t from, int64_t to, int lineTop, uint16_t colour, const Rect& clip);
 
 // Draws the text on one line with the line's top at y, cut to the clip and the target. The colour
 // is written as it stands (no 5-6-5 conversion).

@@ -1,4 +1,5 @@
 #include "datagen/demo.h"
+#include "datagen/demo_pages.h"
 #include "datagen/shard_accounts.h"
 #include "datagen/desktop_writer.h"
 
@@ -219,6 +220,8 @@ bool writeDemoInstall(const std::string& dir, std::string* error)
     if (!demoCredits().write(inDir("credits.dat"), &why)) return fail(error, why);
     // The first tutorial picture ("tutorial/1gen.tga").
     if (!writeDemoTutorial(dir, &why)) return fail(error, why);
+    // Pages in the HTML subset ("html/welcome.htm", "html/mail.htm").
+    if (!writeDemoPages(dir, &why)) return fail(error, why);
     // The key names the macros are read with, and a few macros.
     std::string keyNames = keyNamesText(pcKeyNames()), macros = macrosText(sampleMacros());
     if (!writeFile(inDir("keynames.txt"), std::vector<uint8_t>(keyNames.begin(), keyNames.end())) ||

@@ -39,7 +39,8 @@ void demoTileTables(std::map<int, LandTileEntry>& land, std::map<int, ItemTileEn
 // tile-data group and a font), "zq.cfg", "login.cfg", the serving test shard's accounts
 // ("shard-accounts.txt"), the language files, the demo sounds and songs,
 // the intro movie, "credits.dat", the first tutorial picture
-// ("tutorial/1gen.tga") and the network key file "zqkeys.dat". False with a reason when a
+// ("tutorial/1gen.tga"), the HTML pages of demo_pages.h ("html/") and the network key file
+// "zqkeys.dat". False with a reason when a
 // file cannot be written.
 bool writeDemoInstall(const std::string& dir, std::string* error = nullptr);
 

@@ -1,6 +1,8 @@
 #include "picture.h"
 
+#include "data/filemanager.h"
 #include "gfx/hue.h"
+#include "gfx/unicode_font.h"
 #include "platform/png.h"
 
 #include <cstdio>
@@ -62,6 +64,17 @@ int noItem()
     std::printf("no item\n");
     closeDataFiles();
     return 1;
+}
+
+bool openUnicodeFonts()
+{
+    for (const char* name : {"unifont.mul", "unifont1.mul", "unifont2.mul"}) {
+        std::FILE* f = FileManager::open(name, "rb");
+        if (!f) return false;
+        FileManager::close(f);
+    }
+    LoadUnicodeFont();
+    return true;
 }
 
 bool writePicturePng(const std::string& path, const std::vector<uint16_t>& pixels, int width, int height)

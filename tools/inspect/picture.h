@@ -27,6 +27,10 @@ SpanCallback pictureSpan(const PictureArguments& a);
 // Prints "no item", closes the data files and returns the verb's exit code for it.
 int noItem();
 
+// Maps the three UTF-16 font files from the opened data folders; false when one is missing (the
+// client would end with a fatal report; the inspector says "no font" instead).
+bool openUnicodeFonts();
+
 // Writes width x height 5-5-5 pixels as an RGBA PNG: a channel c becomes (c << 3) | (c >> 2), and
 // a pixel 0 has alpha 0. Prints why and returns false when it cannot.
 bool writePicturePng(const std::string& path, const std::vector<uint16_t>& pixels, int width, int height);

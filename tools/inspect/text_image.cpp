@@ -4,7 +4,6 @@
 // on one line or wrapped at W pixels, into a picture of the size the client measures; written as an
 // RGBA PNG in which pixels left 0 are transparent. "no font" and exit 1 for a missing font.
 #include "base/unicode.h"
-#include "data/filemanager.h"
 #include "gfx/font_manager.h"
 #include "gfx/hue.h"
 #include "gfx/unicode_font.h"
@@ -105,13 +104,7 @@ int drawBitmapText(const TextImageArguments& a)
 
 int drawUnicodeText(const TextImageArguments& a)
 {
-    // The client ends with a fatal report when a UTF-16 font file is missing; the inspector says so.
-    for (const char* name : {"unifont.mul", "unifont1.mul", "unifont2.mul"}) {
-        std::FILE* f = FileManager::open(name, "rb");
-        if (!f) return noFont();
-        FileManager::close(f);
-    }
-    LoadUnicodeFont();
+    if (!openUnicodeFonts()) return noFont();
     UnicodeSetFont(a.font);
     if (UnicodeGetFont() != a.font) {
         UnicodeFontsUnload();
