@@ -62,6 +62,7 @@ void CApp::Update(bool catchUp)
     if (secondPassed) callService(s.agePendingTexts);
     callService(s.weatherUpdate);
     callService(s.gumpsUpdate);
+    callService(s.watchServerAnswer);
     callService(s.stepMacro);
     if (m_armCoolDown > 0) --m_armCoolDown;
     if (!catchUp) callService(s.drawFrame);

@@ -7,6 +7,7 @@
 #include "config/config_hooks.h"
 #include "config/config_tables.h"
 #include "data/cdhdcache.h"
+#include "frontend/front_end.h"
 #include "gfx/graphic_manager.h"
 #include "gfx/hue.h"
 #include "gump/control_links.h"
@@ -338,6 +339,7 @@ void wireServices(Services& s)
     // Every drawn frame: the world pass (or the death fade), then the gumps, presented.
     if (!s.drawFrame) s.drawFrame = GraphicManager::UpdateDeathFade;
     s.gumpsUpdate = CGumpManager::Update;
+    s.watchServerAnswer = WatchServerAnswer;
     s.updateMovement = CObjectManager::UpdateMovement;
     s.agePendingTexts = CObjectManager::AgePendingTexts;
     s.mouseUpdate = MouseManager::Update;

@@ -33,6 +33,7 @@ struct Services {
     Call agePendingTexts;   // CObjectManager::AgePendingTexts
     Call weatherUpdate;     // WeatherManager::Update
     Call gumpsUpdate;       // CGumpManager::Update
+    Call watchServerAnswer; // WatchServerAnswer: the log-in road's wait for the server ends in time
     Call stepMacro;         // CApp::StepMacro
     Call drawFrame;         // GraphicManager::UpdateDeathFade
     Test connectedToGameServer;  // the current connection goes to a game server

@@ -14,11 +14,13 @@
 #include "net/builders.h"
 #include "net/client_sock.h"
 #include "net/net_hooks.h"
+#include "platform/clock.h"
 #include "platform/events.h"
 #include "window/mainwindow.h"
 #include "world/drawmanager.h"
 
 #include <cstring>
+#include <string>
 
 FrontScreens& frontScreens()
 {
@@ -56,6 +58,61 @@ CGump* OpenFrontWaitingBox(const char* text, CGump* owner, bool button, bool log
 void GiveWaitingBoxOwner(CGump* owner)
 {
     if (CWaitingGump* box = CWaitingGump::From(CGumpManager::currentWaitingBox())) box->hiddenGump = owner;
+}
+
+bool WaitsForServer(const CGump* gump)
+{
+    const CWaitingGump* box = CWaitingGump::From(const_cast<CGump*>(gump));
+    if (!box) return false;
+    for (const char* progress : {"Connecting... ", "Verifying Account... ", "Entering Corvessa...",
+                                 "Creating character... ", "Deleting character... "})
+        if (std::strcmp(box->text.data(), progress) == 0) return true;
+    return false;
+}
+
+namespace {
+
+// The box being watched and the time its wait for the server began (or last went on after a connect).
+struct AnswerWatch {
+    const CGump* box = nullptr;
+    std::string text;
+    uint64_t since = 0;
+};
+AnswerWatch g_answerWatch;
+
+bool connecting()
+{
+    CClientSock* sock = currentConnection();
+    return CApp::connectingToLoginServer() || (sock && sock->connectPending());
+}
+
+}  // namespace
+
+void WatchServerAnswer()
+{
+    CGump* current = CGumpManager::currentWaitingBox();
+    const uint64_t now = platform::clock().monotonicMs();
+    AnswerWatch& w = g_answerWatch;
+    if (!WaitsForServer(current) || connecting()) {
+        w = AnswerWatch{};
+        return;
+    }
+    auto* box = static_cast<CWaitingGump*>(current);
+    if (box != w.box || w.text != box->text.data()) {
+        w = AnswerWatch{box, box->text.data(), now};
+        return;
+    }
+    if (now - w.since < kServerAnswerTimeoutMs) return;
+    ZQReport::error("WatchServerAnswer: the server gave no answer within %u s while '%s' was shown; the connection "
+                    "is closed.\n",
+                    kServerAnswerTimeoutMs / 1000, w.text.c_str());
+    w = AnswerWatch{};
+    CGump* owner = box->hiddenGump;
+    CApp::CancelConnectLoginServer();
+    theApp().shardChosen = false;
+    if (CClientSock* sock = currentConnection()) sock->Close();
+    if (CClientSock* login = previousConnection()) login->Close();
+    OpenFrontWaitingBox(kNoAnswerText, owner, true, true);
 }
 
 // ---- the side buttons

@@ -54,6 +54,18 @@ CGump* OpenFrontWaitingBox(const char* text, CGump* owner, bool button, bool log
 // dismissed.
 void GiveWaitingBoxOwner(CGump* owner);
 
+// The log-in road never waits for ever on the server. A waiting box that waits for the server's
+// answer ("Connecting... ", "Verifying Account... ", "Entering Corvessa...", "Creating character... ",
+// "Deleting character... ") and gets none within kServerAnswerTimeoutMs (time spent connecting does
+// not count: connects have time-outs of their own) gives way to the kNoAnswerText box, whose button
+// (or Enter or Escape) returns to the main menu; the connection is closed then. The frame step
+// calls WatchServerAnswer.
+constexpr uint32_t kServerAnswerTimeoutMs = 30000;
+constexpr const char* kNoAnswerText = "The server did not answer.  Please try again in a few moments.";
+void WatchServerAnswer();
+// True for a box that waits for the server's answer (one of the texts above), false for a message box.
+bool WaitsForServer(const CGump* box);
+
 // The side buttons, in their table order; the replay-intro button only on the log-in panel.
 void AddAccountPageButton(CGump* screen);
 void AddMyAccountButton(CGump* screen);

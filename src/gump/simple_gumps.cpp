@@ -25,7 +25,7 @@
 namespace {
 
 constexpr int kTextHue = 902;
-constexpr uint32_t kEnterKey = 13;
+constexpr uint32_t kEnterKey = 13, kEscapeKey = 27;
 
 // Frame 0 hit where its picture holds a pixel that is not 0.
 bool frameZeroHit(const CGump* g, int px, int py)
@@ -263,7 +263,9 @@ void CWaitingGump::OnMouseDrag(int px, int py)
 
 void CWaitingGump::OnKeyPress(uint32_t key)
 {
-    if (key == kEnterKey) CancelButton(this);
+    // Escape dismisses a box as its button does; a box without its button waits for the server.
+    const bool buttonShown = button() && button()->visible;
+    if (key == kEnterKey || (key == kEscapeKey && buttonShown)) CancelButton(this);
 }
 
 // ---- CDeathMenuGump -----------------------------------------------------------------------------

@@ -71,8 +71,9 @@ public:
                  bool cancelReturnsToMenu);
     ~CWaitingGump() override;
 
-    // The callback of the box's button (and of Enter): shows the hidden gump again, lets the log-in
-    // flow forget the box, and returns to the main menu or deletes the box.
+    // The callback of the box's button (and of Enter, and of Escape while the button shows): shows
+    // the hidden gump again, lets the log-in flow forget the box, and returns to the main menu or
+    // deletes the box.
     static void CancelButton(CGump* box);
     // The waiting box a gump is, or null.
     static CWaitingGump* From(CGump* gump);

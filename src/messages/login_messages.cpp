@@ -155,6 +155,15 @@ std::vector<ShardRow> shardRows(bool everyEntry)
     return rows;
 }
 
+// The server ended the road: the attempt is over and its connection closed, so that nothing holds
+// the server's socket while the player reads the box, and a closed connection sends nothing again.
+void endRoad()
+{
+    theApp().loginConnecting = false;
+    theApp().shardChosen = false;
+    if (CClientSock* sock = currentConnection()) sock->Close();
+}
+
 // A list without servers: the servers-down box on the log-in panel, the connection closed.
 void serversDown()
 {
@@ -163,9 +172,7 @@ void serversDown()
     call(L().showLoginPanel, false);
     openBox("The Orvane Online servers are currently down.  Please try again in a few moments.",
             WaitingBoxOwner::LoginPanel, false, false);
-    theApp().loginConnecting = false;
-    theApp().shardChosen = false;
-    if (CClientSock* sock = currentConnection()) sock->Close();
+    endRoad();
 }
 
 void autoLogIn()
@@ -331,8 +338,9 @@ void HandleLoginDenied(const PacketView& message)
     MessageReader r(message);
     uint8_t reason = r.u8();
     if (tooShort(r, "HandleLoginDenied")) return;
-    // A refusal ends the attempt: a closed connection must not send the refused password again.
-    theApp().loginConnecting = false;
+    // A refusal ends the attempt: the connection closes at once (a closed connection must not send
+    // the refused password again), and the next log-in connects anew.
+    endRoad();
     call(L().deleteWaitingBox);
     std::string scratch;
     if (const char* text = loginDeniedText(reason, scratch)) {

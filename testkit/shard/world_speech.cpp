@@ -14,6 +14,8 @@ namespace {
 
 constexpr uint8_t kRegular = 0, kEmote = 2, kWhisper = 8, kYell = 9;
 constexpr uint16_t kReplyFont = 3;
+// The longest text said back: a client's speech holds fewer (its messages are at most 496 bytes).
+constexpr size_t kMaxText = 480;
 
 struct Said {
     bool unicode = false;
@@ -59,8 +61,10 @@ Bytes saying(const Said& said, uint32_t serial, uint16_t graphic, uint8_t type, 
     return unicodeSpeech(serial, graphic, type, hue, font, said.language, name, text);
 }
 
-void answerSpeech(WorldSession& s, const Said& said)
+void answerSpeech(WorldSession& s, Said said)
 {
+    if (said.text8.size() > kMaxText) said.text8.resize(kMaxText);
+    if (said.text.size() > kMaxText / 2) said.text.resize(kMaxText / 2);
     WorldState& world = s.world();
     const WorldPlayer& p = world.player;
     // Only the types the client says; anything else counts as plain speech.

@@ -3,7 +3,7 @@
 // loop: the player logs in with the demo account, takes its time on the screens, enters the demo
 // world, talks, walks a long way (into the wall and the water too), stays a while and talks again.
 // The world answers all of it: the frames, the client's world and journal, and the shard's record
-// of what it read are checked.
+// of what it read are checked. A refused password closes the login connection at once.
 #include "front_client_fixture.h"
 
 #include "datagen/demo_world.h"
@@ -18,6 +18,8 @@
 #include "support/temp_dir.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -227,6 +229,28 @@ TEST_F(DemoWorld, WaitsForAPlayerWhoTakesMinutesOnEachScreen)
     stopClient();
     EXPECT_EQ(serving->login().failure(), "");
     EXPECT_EQ(serving->game().failure(), "");
+}
+
+TEST_F(DemoWorld, ARefusedPasswordClosesTheLoginConnectionWhileItsBoxIsUp)
+{
+    run(logInLines(datagen::kDemoAccountName, "not the password", false) + "4000 quit\n");
+    CWaitingGump* box = CWaitingGump::From(CGumpManager::currentWaitingBox());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(std::string(box->text.data()).rfind("Either the Account Name or Password", 0), 0u) << box->text.data();
+    // The login server read the refused log-in and then saw the client close the connection.
+    const std::vector<std::string> lines = serving->login().transcript();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "the road ends here"), lines.end());
+    // (The shard's thread notes the close as soon as it sees it.)
+    auto closed = [&] {
+        const std::vector<std::string> now = serving->login().transcript();
+        return std::find(now.begin(), now.end(), "client closed") != now.end();
+    };
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+         !closed() && std::chrono::steady_clock::now() < until;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(closed()) << "the box is still up";
+    EXPECT_FALSE(currentConnection() && currentConnection()->isOpen());
+    stopClient();
 }
 
 }  // namespace

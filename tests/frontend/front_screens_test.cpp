@@ -2,7 +2,8 @@
 // log-in panel and (for the game server's answers) the character played: the refusals, the
 // servers-down box, the full server, three failed game-server connects and the log-in errors, each
 // a waiting box with its text, owner, button and log-out option over the screen it hides, with the
-// connection where the answer leaves it; and Escape on the character list.
+// connection where the answer leaves it (a refusal closes it at once); and Escape on the character
+// list.
 #include "front_client_fixture.h"
 
 #include "frontend/char_select.h"
@@ -112,7 +113,9 @@ TEST_P(RefusalScreens, ShowTheirBoxOverTheHiddenPanelAndItsButtonShowsThePanelAg
         EXPECT_EQ(box()->cancelReturnsToMenu, c.logout);
         EXPECT_TRUE(boxButtonShown());
         EXPECT_TRUE(panel->visible) << "the panel is shown under its box";
-        EXPECT_TRUE(socketOpen()) << "the connection stays open";
+        EXPECT_FALSE(socketOpen()) << "the refusal closed the connection";
+        // The login server saw the connection close while the box is still up.
+        EXPECT_TRUE(login.wait(10000)) << login.failure();
         if (!c.logout) {
             CWaitingGump::CancelButton(box());
             EXPECT_TRUE(panel->visible);

@@ -132,7 +132,7 @@ TEST_F(SimpleGumps, TheTextIsCutToWhatTheBoxHoldsAndDrawnInsideItsArea)
     EXPECT_EQ(UnicodeGetSpaceWidth(), 8) << "the font settings are put back";
 }
 
-TEST_F(SimpleGumps, EnterActsLikeTheButtonAndNoOtherKeyDoesAnything)
+TEST_F(SimpleGumps, EnterAndEscapeActLikeTheButtonAndNoOtherKeyDoesAnything)
 {
     open();
     TestGump* owner = add(0, 0, 50, 50, 0x1111);
@@ -142,7 +142,12 @@ TEST_F(SimpleGumps, EnterActsLikeTheButtonAndNoOtherKeyDoesAnything)
     CWaitingGump* b = box("Couldn't connect", owner);
     EXPECT_EQ(CGumpManager::focusGump(), b) << "keys reach the box";
     GumpWatch alive(b);
+    // Escape is the button only while the button shows: a box without it waits for the server.
+    b->button()->visible = 0;
     for (uint32_t key : {uint32_t('a'), uint32_t(27), kExtendedKeyCode + 13}) b->OnKeyPress(key);
+    EXPECT_TRUE(alive.alive());
+    b->button()->visible = 1;
+    for (uint32_t key : {uint32_t('a'), kExtendedKeyCode + 13, kExtendedKeyCode + 27}) b->OnKeyPress(key);
     EXPECT_TRUE(alive.alive());
     b->OnKeyPress(13);
     EXPECT_FALSE(alive.alive());
@@ -154,6 +159,13 @@ TEST_F(SimpleGumps, EnterActsLikeTheButtonAndNoOtherKeyDoesAnything)
     Rect r = again->button()->screenRect();
     click(r.left + 5, r.top + 5);
     EXPECT_FALSE(second.alive()) << "its button dismisses it";
+
+    owner->visible = 0;
+    CWaitingGump* third = box("Couldn't connect", owner);
+    GumpWatch escaped(third);
+    third->OnKeyPress(27);
+    EXPECT_FALSE(escaped.alive()) << "Escape dismisses it as its button does";
+    EXPECT_EQ(owner->visible, 1);
 }
 
 TEST_F(SimpleGumps, ASmallBoxIsDraggedByItsPictureWhileALargeOneNeverMovesAndTakesEveryClick)

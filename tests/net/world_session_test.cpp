@@ -257,6 +257,10 @@ TEST_F(DemoWorldSession, AMessageCutShortGetsNoAnswer)
     std::vector<Bytes> a = answer(withLength(open));
     ASSERT_FALSE(a.empty());
     EXPECT_EQ(speechOf(a[0]).second, "hello");
+    // A text far longer than the client's messages hold is said back cut short.
+    a = answer(said(0, std::string(3000, 'a')));
+    ASSERT_FALSE(a.empty());
+    EXPECT_EQ(speechOf(a[0]).second, std::string(480, 'a'));
 }
 
 }  // namespace
