@@ -354,4 +354,5 @@ void wireServices(Services& s)
     wireWeatherAndHuePickers(s);
     wireFrontEnd();
     wireShardScreen();
+    wireOptionsWindow();
 }
