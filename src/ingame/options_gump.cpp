@@ -318,7 +318,8 @@ void OptionsGump::Apply()
     if (theApp().worldEntered()) CGumpManager::SaveDesktopAndSettings();
     else SaveConfigOptions();
     DrawManager::InvalidateAll();
-    if (restartNoticeFlag()) CGumpManager::OpenWaitingGump(notice.text() ? notice.text() : u"", nullptr, false, false);
+    // The notice is a paragraph: the large box holds it.
+    if (restartNoticeFlag()) CGumpManager::OpenWaitingGump(notice.text() ? notice.text() : u"", nullptr, true, false);
 }
 
 void OptionsGump::ResetTabToDefaults()

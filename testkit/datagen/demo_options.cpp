@@ -222,12 +222,15 @@ Picture field(int w, int h)
     return p;
 }
 
+// The scroll bar is 15 pixels wide, so that it stands between the list and the right tabs.
+constexpr int kBarWidth = 15;
+
 Picture arrow(bool up, bool down)
 {
-    Picture p(20, 20, down ? kLeather : rgb555(16, 10, 5));
+    Picture p(kBarWidth, 15, down ? kLeather : rgb555(16, 10, 5));
     rim(p, kRim);
-    for (int row = 0; row < 7; ++row)
-        for (int x = 10 - row; x <= 9 + row; ++x) p.set(x, up ? 6 + row : 13 - row, kWhite);
+    for (int row = 0; row < 5; ++row)
+        for (int x = 7 - row; x <= 7 + row; ++x) p.set(x, up ? 5 + row : 9 - row, kWhite);
     return p;
 }
 
@@ -296,7 +299,7 @@ Picture demoOptionsGumpPicture(int32_t id)
     }
     switch (id) {
     case 202:
-    case 203: return Picture(50, 4, kLeather);  // the two tab columns: only their widths are used
+    case 203: return Picture(41, 4, kLeather);  // the two tab columns: only their widths are used
     case 208:
     case 209: {
         Picture p(16, 16);
@@ -335,17 +338,17 @@ Picture demoOptionsGumpPicture(int32_t id)
     case 252:
     case 253: return arrow(false, id == 253);
     case 254: {
-        Picture p(20, 24, kLeatherLight);
+        Picture p(kBarWidth, 20, kLeatherLight);
         rim(p, kRim);
         return p;
     }
     case 255:
     case 257: {
-        Picture p(20, 20, kLeather);
+        Picture p(kBarWidth, 15, kLeather);
         rim(p, kRim);
         return p;
     }
-    case 256: return listPiece(20, 40, rgb555(20, 17, 11));
+    case 256: return listPiece(kBarWidth, 40, rgb555(20, 17, 11));
     case 5000:
     case 5001: return Picture(8, 8, kLeather);  // the window's own numbers: only their presence counts
     case 2151:
