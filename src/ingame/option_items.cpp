@@ -140,13 +140,7 @@ int32_t CheckboxOptionItem::HandleClick(int x, int y, int32_t top)
     return 0;
 }
 
-void CheckboxOptionItem::ResetToDefault()
-{
-    uint8_t d = GetBoolOptionDefault(key.text()) ? 1 : 0;
-    if (d == ticked) return;
-    ticked = d;
-    defaultTaken();
-}
+void CheckboxOptionItem::ResetToDefault() { takeDefault(ticked, static_cast<uint8_t>(GetBoolOptionDefault(key.text()) ? 1 : 0)); }
 
 // ---- colour and hue -------------------------------------------------------------------------
 
@@ -213,13 +207,7 @@ void ColorOptionItem::TakePickedHue(int hue)
     redrawOwner();
 }
 
-void ColorOptionItem::ResetToDefault()
-{
-    int32_t d = GetColorOptionDefault(key.text());
-    if (d == value) return;
-    value = d;
-    defaultTaken();
-}
+void ColorOptionItem::ResetToDefault() { takeDefault(value, GetColorOptionDefault(key.text())); }
 
 // ---- slider ---------------------------------------------------------------------------------
 
@@ -278,13 +266,7 @@ int32_t SliderOptionItem::HandleClick(int x, int, int32_t)
     return 1;
 }
 
-void SliderOptionItem::ResetToDefault()
-{
-    int32_t d = GetIntOptionDefault(key.text());
-    if (d == value) return;
-    value = d;
-    defaultTaken();
-}
+void SliderOptionItem::ResetToDefault() { takeDefault(value, GetIntOptionDefault(key.text())); }
 
 // ---- rows -----------------------------------------------------------------------------------
 
@@ -337,13 +319,7 @@ int32_t UnifontOptionItem::HandleClick(int, int y, int32_t top)
     return 1;
 }
 
-void UnifontOptionItem::ResetToDefault()
-{
-    int32_t d = GetFontOptionDefault(key.text());
-    if (d == value) return;
-    value = d;
-    defaultTaken();
-}
+void UnifontOptionItem::ResetToDefault() { takeDefault(value, GetFontOptionDefault(key.text())); }
 
 // ---- choices --------------------------------------------------------------------------------
 

@@ -71,7 +71,15 @@ public:
     OptionsGump* owner = nullptr;
 
 protected:
-    // Tells the owner that a default differed (it redraws once after all items).
+    // Takes the key's default for the held value when they differ, and tells the owner (it redraws
+    // once after all items).
+    template <class T>
+    void takeDefault(T& held, const T& byDefault)
+    {
+        if (held == byDefault) return;
+        held = byDefault;
+        defaultTaken();
+    }
     void defaultTaken();
     void redrawOwner();
 };

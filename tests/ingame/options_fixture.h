@@ -19,7 +19,6 @@
 #include "language/language.h"
 
 #include "support/files.h"
-#include "platform/window.h"
 #include "support/test_env.h"
 
 #include <algorithm>
@@ -110,15 +109,6 @@ public:
     void pressAt(int x, int y) { press(window->x + x, window->y + y); }
     void moveToAt(int x, int y) { moveTo(window->x + x, window->y + y); }
     void releaseAt(int x, int y) { release(window->x + x, window->y + y); }
-    // A single click on a gump (it takes effect once the double-click time has passed).
-    void clickOn(CGump* g, int x = 3, int y = 4)
-    {
-        int sx = x, sy = y;
-        g->GumpToScreenCoords(sx, sy);
-        click(sx, sy);
-        clock.advance(platform::doubleClickTime() + 1);
-        update();
-    }
     // A key pressed as the platform delivers it: its virtual key and its key message parameter.
     void pressKey(uint32_t vk)
     {
