@@ -467,6 +467,12 @@ void OptScrollBar::OnLButtonUp(int px, int py)
     ReleaseCaptureHandler();
 }
 
+void OptScrollBar::OnRButtonUp(int px, int py)
+{
+    ReleaseCaptureHandler();  // a press on the bar itself gave it the capture
+    if (parent) parent->OnRButtonUp(px, py);
+}
+
 void OptScrollBar::OnMouseUpdate()
 {
     if (pressed && pressedArrow) pressedArrow->OnMouseUpdate();

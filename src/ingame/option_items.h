@@ -198,6 +198,8 @@ public:
 
     void OnLButtonDown(int x, int y) override;
     void OnLButtonUp(int x, int y) override;
+    // A right click on the bar, its arrows or its thumb is the window's (which closes).
+    void OnRButtonUp(int x, int y) override;
     void OnMouseUpdate() override;
     void OnThumbDrag(int position, int range, CGump* thumbGump) override;
     void HandleButtonPress(int32_t value) override;

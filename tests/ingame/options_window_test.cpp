@@ -11,7 +11,10 @@
 #include "gfx/gump_art.h"
 #include "gfx/hue.h"
 #include "gump/input_control.h"
+#include "gump/button_gump.h"
 #include "gump/desktop.h"
+#include "gump/edit_list.h"
+#include "gump/macro_editor.h"
 #include "gump/desktop_file.h"
 #include "gump/thumb_gump.h"
 
@@ -386,6 +389,31 @@ TEST_F(OptionsWindow, ButtonsAndARightClickCloseTheWindow)
     window = static_cast<OptionsGump*>(CGumpManager::optionsGump());
     okay();
     EXPECT_EQ(CGumpManager::optionsGump(), nullptr);
+
+    // A right click on a control passes to the window, which goes with the control.
+    ReplaceMacros({KeyMacro{}});  // a macro shows its (empty) row
+    struct Place {
+        int tab;
+        std::function<CGump*(OptionsGump*)> control;
+    };
+    const Place places[] = {
+        {OptionsGump::kMacroTab, [](OptionsGump* w) -> CGump* { return w->actionList->rows().at(0); }},
+        {OptionsGump::kFilterTab, [](OptionsGump* w) -> CGump* { return w->ignoreList; }},
+        {0, [](OptionsGump* w) -> CGump* { return w->scrollBar->thumb; }},
+        {0, [](OptionsGump* w) -> CGump* { return w->scrollBar->downArrow; }},
+        {0, [](OptionsGump* w) -> CGump* { return w->scrollBar; }},
+    };
+    for (const Place& p : places) {
+        ASSERT_NE(open(), nullptr);
+        tab(p.tab);
+        CGump* control = p.control(window);
+        // The bar itself is hit below its thumb (its top is the up arrow).
+        int cx = 4, cy = control == window->scrollBar ? window->scrollBar->thumb->y + window->scrollBar->thumb->height + 8 : 4;
+        control->GumpToScreenCoords(cx, cy);
+        ASSERT_NE(CGumpManager::GetGumpAt(cx, cy, nullptr, false), window) << "the control is under the mouse";
+        rightClick(cx, cy);
+        EXPECT_EQ(CGumpManager::optionsGump(), nullptr) << "tab " << p.tab;
+    }
 }
 
 TEST_F(OptionsWindow, TheMacroOfTheConfigurationOpensIt)
