@@ -358,4 +358,5 @@ void wireServices(Services& s)
     wireWeatherAndHuePickers(s);
     wireFrontEnd();
     wireShardScreen();
+    wireOptionsWindow();
 }

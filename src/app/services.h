@@ -58,6 +58,9 @@ void wireFrontEnd();
 // The log-in handlers' shard screen and server choice joined to the front end's shard list
 // (shard_wiring.cpp; called by wireServices).
 void wireShardScreen();
+// The options window joined to the gump numbers and the window procedure's key capture
+// (options_wiring.cpp; called by wireServices).
+void wireOptionsWindow();
 // The effects and action sequences joined to the messages, sound and walking (effect_wiring.cpp;
 // called by wireServices).
 void wireEffects();

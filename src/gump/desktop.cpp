@@ -65,7 +65,8 @@ bool saveBuiltIn(CGump* g, DesktopRecord& r)
     if (r.kind == DSK_TEXT && g->IsTextGump()) {
         r.width = g->width;
         r.height = g->height;
-    } else if (!(r.kind == DSK_CLIENTCFG && (g->IsOptionsGump() || g == CGumpManager::optionsGump()))) {
+    } else if (!(r.kind == DSK_CLIENTCFG && (g->IsOptionsGump() || g == CGumpManager::optionsGump()) && g->visible)) {
+        // An options window closing (hidden by its Okay) is not written as open.
         return false;
     }
     r.x = g->x;
@@ -460,6 +461,13 @@ std::string desktopFileName()
 void CGumpManager::SaveDesktop()
 {
     if (!theApp().worldEntered()) return;
+    SaveDesktopAndSettings();
+    if (desktopLinks().resetMessengerStores) desktopLinks().resetMessengerStores();
+}
+
+void CGumpManager::SaveDesktopAndSettings()
+{
+    if (!theApp().worldEntered()) return;
     std::string name = desktopFileName();
     // The desktop goes first: writing it makes the character's folder, where the macros go next.
     if (name.empty()) {
@@ -476,7 +484,6 @@ void CGumpManager::SaveDesktop()
     CApp::SaveMacros();
     if (desktopLinks().saveSkillGroups) desktopLinks().saveSkillGroups();
     SaveConfigOptions();
-    if (desktopLinks().resetMessengerStores) desktopLinks().resetMessengerStores();
 }
 
 void CGumpManager::LoadDesktop()

@@ -230,7 +230,8 @@ void CGump::Draw(const Rect& rect)
 void CGump::DrawChildren(const Rect& rect)
 {
     GumpCursor children(lastChild, GumpCursor::Direction::Up);
-    while (CGump* child = children.take()) child->Draw(rect);
+    while (CGump* child = children.take())
+        if (child->page == 0 || child->page == page) child->Draw(rect);  // a panel shows its own page only
 }
 
 void CGump::HandleMouseMove(int, int) { RestoreCursorType(0); }
@@ -377,8 +378,9 @@ void CGump::CloseOnRButtonUp()
 
 void CGump::DrawFrameZero(const Rect& rect) { drawFrameZero(rect, false); }
 void CGump::DrawFrameZeroClipped(const Rect& rect) { drawFrameZero(rect, true); }
+void CGump::DrawFrameZeroAlone(const Rect& rect) { drawFrameZero(rect, false, false); }
 
-void CGump::drawFrameZero(const Rect& rect, bool clipChildren)
+void CGump::drawFrameZero(const Rect& rect, bool clipChildren, bool withChildren)
 {
     if (!visible) return;
     Rect g = screenRect();
@@ -397,5 +399,5 @@ void CGump::drawFrameZero(const Rect& rect, bool clipChildren)
     } else if (clipChildren) {
         return;
     }
-    DrawChildren(childRect);
+    if (withChildren) DrawChildren(childRect);
 }

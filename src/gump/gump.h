@@ -180,7 +180,8 @@ public:
     CGump* parent = nullptr;
     CGump* lastChild = nullptr;   // bottom-most child
     int32_t artId = -1;  // gump art for hit tests; -1: the current frame
-    uint8_t page = 0;    // 0: on every page of the parent
+    uint8_t page = 0;    // 0: on every page of the parent; else drawn and hit only on that page of it (and
+                         // a gump with pages shows the children of its current page, this value)
     uint16_t* background = nullptr;  // resizable classes allocate and free it
     int32_t savedUnder = 0;
     int32_t minimized = 0;
@@ -218,9 +219,11 @@ protected:
     // children with the same rect (Clipped: with rect cut to the picture).
     void DrawFrameZero(const Rect& rect);
     void DrawFrameZeroClipped(const Rect& rect);
-    // Draws the children bottom-up with the rectangle.
+    // Frame 0's picture alone, without the children.
+    void DrawFrameZeroAlone(const Rect& rect);
+    // Draws the children bottom-up with the rectangle: those of page 0 and of the gump's own page.
     void DrawChildren(const Rect& rect);
 
 private:
-    void drawFrameZero(const Rect& rect, bool clipChildren);
+    void drawFrameZero(const Rect& rect, bool clipChildren, bool withChildren = true);
 };

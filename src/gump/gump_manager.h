@@ -110,6 +110,9 @@ public:
     // at a time (ReopenNextContainer, every frame step until the restore is done) and placed as
     // they arrive (PlaceRestoredGump, from the open-container handling).
     static void SaveDesktop();
+    // The same without emptying the messenger stores, for a session that goes on (the options
+    // window's Apply): the desktop file, the macros, the skill groups and the settings.
+    static void SaveDesktopAndSettings();
     static void LoadDesktop();
     static void ReopenNextContainer();
     static void PlaceRestoredGump(uint32_t serial, CGump* containerGump, CGump* spellbookGump);

@@ -154,6 +154,8 @@ Picture roundButton(int size, uint16_t face, uint16_t rim)
 constexpr uint16_t kBoxDark = rgb555(6, 5, 4);
 constexpr uint16_t kBoxLight = rgb555(22, 20, 14);
 constexpr uint16_t kBoxCentre = rgb555(3, 3, 3);
+// The message boxes' and the options window's frame holds dark text on a light parchment.
+constexpr uint16_t kBoxParchment = rgb555(25, 23, 17);
 
 // The front-end screens' art: each side button a bar of its own colour (lighter while hovered,
 // darker while pressed), the arrows and the list's buttons, the panel's frame and tile, the logo,
@@ -253,7 +255,7 @@ std::vector<int32_t> demoControlGumpIds()
 Picture demoControlGumpPicture(int32_t id)
 {
     // The waiting box's frame: 22-pixel corners, so that the text area lies inside the box.
-    if (id >= 2600 && id <= 2608) return framePiece(id - 2600, 22, kBoxDark, kBoxLight, kBoxCentre);
+    if (id >= 2600 && id <= 2608) return framePiece(id - 2600, 22, kBoxDark, kBoxLight, kBoxParchment);
     if (id >= 5100 && id <= 5108) return framePiece(id - 5100, 12, rgb555(10, 2, 2), rgb555(24, 8, 8), rgb555(4, 1, 1));
     switch (id) {
     case 1150: return pushButton(64, 22, rgb555(10, 10, 18), rgb555(5, 5, 9), false);

@@ -100,4 +100,11 @@ std::vector<MacroEntry> sampleMacros()
     };
 }
 
+std::vector<MacroEntry> demoMacros()
+{
+    std::vector<MacroEntry> macros = sampleMacros();
+    macros.push_back({"F9", false, false, false, {"Open Configuration"}});
+    return macros;
+}
+
 }  // namespace datagen

@@ -38,5 +38,7 @@ struct MacroEntry {
 };
 std::string macrosText(const std::vector<MacroEntry>& macros, const char* lineEnd = "\n");
 std::vector<MacroEntry> sampleMacros();
+// The demo install's macros: the sample, and F9 opening the options window.
+std::vector<MacroEntry> demoMacros();
 
 }  // namespace datagen

@@ -1,5 +1,6 @@
 #include "datagen/language_files.h"
 
+#include "datagen/demo_options.h"
 #include "datagen/iff_writer.h"
 
 #include <cstdio>
@@ -10,13 +11,6 @@ namespace datagen {
 
 namespace {
 std::u16string widen(const std::string& s) { return std::u16string(s.begin(), s.end()); }
-
-bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out);
-}
 
 // Invented texts for a section: a recognisable label per number, in the section's language.
 std::vector<std::u16string> inventTexts(const std::string& section, const std::string& code, int count)
@@ -29,7 +23,6 @@ std::vector<std::u16string> inventTexts(const std::string& section, const std::s
 int textCountFor(const std::string& section)
 {
     if (section == "skilname") return 49;
-    if (section == "options") return 120;
     if (section == "chat") return 80;
     if (section == "intro") return 12;
     return 40;
@@ -158,7 +151,8 @@ bool writeLanguageFiles(const std::string& dir, const std::vector<std::string>& 
             SectionFile s;
             s.code = code;
             s.name = name;
-            s.texts = inventTexts(name, code, textCountFor(name));
+            // The options window's layout text; every other section invented texts.
+            s.texts = name == "options" ? demoOptionsLayout() : inventTexts(name, code, textCountFor(name));
             if (name == "intro") {
                 // Subtitles: one frame range each; the first three fall in the demo's intro movie.
                 for (int i = 0; i < static_cast<int>(s.texts.size()); ++i) s.frames.push_back({i * 16 + 2, i * 16 + 13});

@@ -49,14 +49,6 @@ public:
         for (int i = 0; i < index && n; ++i) n = n->next;
         return List::lineOf(n);
     }
-    void clickOn(CGump* g, int x = 2, int y = 3)
-    {
-        int sx = x, sy = y;
-        g->GumpToScreenCoords(sx, sy);
-        click(sx, sy);
-        clock.advance(platform::doubleClickTime() + 1);
-        update();
-    }
     void doubleClickOn(CGump* g)
     {
         int sx = 2, sy = 3;

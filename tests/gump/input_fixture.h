@@ -15,6 +15,7 @@
 #include "gfx/unicode_font.h"
 #include "gump/mouse.h"
 #include "platform/keys.h"
+#include "platform/window.h"
 
 #include <map>
 #include <string>
@@ -208,6 +209,15 @@ public:
     {
         press(x, y);
         release(x, y);
+    }
+    // A single click at a point of a gump, taking effect once the double-click time has passed.
+    void clickOn(CGump* g, int x = 2, int y = 3)
+    {
+        int sx = x, sy = y;
+        g->GumpToScreenCoords(sx, sy);
+        click(sx, sy);
+        clock.advance(platform::doubleClickTime() + 1);
+        update();
     }
 
     // ---- pictures
