@@ -283,30 +283,6 @@ void BuildHelpTextRequest(PacketBuffer& b, uint32_t serial, uint8_t type)
     putLanguageCode(b, 3);
 }
 
-void BuildOpenChatRequest(PacketBuffer& b, const char16_t* name)
-{
-    PM::beginPacket(b, 0xB5);
-    PM::putByte(b, 0);
-    uint32_t n = 0;
-    if (name)
-        while (n < 30 && name[n]) ++n;
-    for (uint32_t i = 0; i < 30; ++i) PM::putShort(b, i < n ? static_cast<uint16_t>(name[i]) : 0);
-    PM::putShort(b, 0);
-}
-
-void BuildChatText(PacketBuffer& b, char16_t code, const char16_t* argument)
-{
-    PM::beginPacket(b, 0xB3);
-    putLanguageCode(b, 4);
-    PM::putShort(b, code);
-    uint32_t n = 0;
-    if (argument)
-        while (argument[n]) ++n;
-    n = fitting(b, kChatTextCap, n * 2, 2) / 2;
-    for (uint32_t i = 0; i < n; ++i) PM::putShort(b, argument[i]);
-    PM::putShort(b, 0);
-}
-
 void BuildUnicodePromptAnswer(PacketBuffer& b, uint32_t serial, uint32_t promptId, uint32_t answerType,
                               const uint16_t* text)
 {

@@ -50,8 +50,6 @@ constexpr uint32_t kTipRequestLength = 4;
 constexpr uint32_t kQueryAnswerCap = 512;        // 0xAC
 constexpr uint32_t kUnicodeSpeechCap = 496;      // 0xAD: at most 242 code units with the terminator
 constexpr uint32_t kHelpTextRequestLength = 9;
-constexpr uint32_t kOpenChatRequestLength = 64;  // 0xB5
-constexpr uint32_t kChatTextCap = 4112;          // 0xB3: a command code, 2048 units and the terminator
 constexpr uint32_t kMessengerAddressLength = 9;
 constexpr uint32_t kUnicodePromptAnswerCap = 1024;  // 0xC2
 
@@ -130,12 +128,6 @@ void BuildHelpRequest(PacketBuffer& b, uint8_t type, const char* text);
 void BuildQueryAnswer(PacketBuffer& b, uint32_t serial, uint16_t queryId, uint8_t answerType, const char* text);
 void BuildUnicodeSpeech(PacketBuffer& b, const uint16_t* text, uint8_t type);
 void BuildHelpTextRequest(PacketBuffer& b, uint32_t serial, uint8_t type);
-// 0xB5: a zero byte, the chat name in 30 big-endian units (cut at 30, padded with zeros), a zero
-// short.
-void BuildOpenChatRequest(PacketBuffer& b, const char16_t* name);
-// 0xB3: the user's language code (4 bytes), the command code and the argument's units, a zero unit;
-// the argument is cut at the message's cap.
-void BuildChatText(PacketBuffer& b, char16_t code, const char16_t* argument);
 void BuildUnicodePromptAnswer(PacketBuffer& b, uint32_t serial, uint32_t promptId, uint32_t answerType,
                               const uint16_t* text);
 
