@@ -1,5 +1,7 @@
 #include "app/services.h"
 
+#include "app/chat_wiring.h"
+
 #include "appstate/app.h"
 #include "appstate/app_hooks.h"
 #include "audio/music.h"
@@ -359,4 +361,5 @@ void wireServices(Services& s)
     wireFrontEnd();
     wireShardScreen();
     wireOptionsWindow();
+    wireChatWindow();
 }

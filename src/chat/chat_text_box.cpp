@@ -247,6 +247,8 @@ void ChatTextBox::ScrollTo(int position, int range)
 
 void ChatTextBox::ScrollStep(bool down)
 {
+    // Lines that fit the box have nothing to scroll: they stay where they stand.
+    if (total <= 0) return;
     const int old = offset;
     offset = std::clamp(offset + (down ? kScrollStep : -kScrollStep), 0, std::max(total, 0));
     if (offset == old) return;

@@ -1,5 +1,6 @@
 #include "messages/message_handlers.h"
 
+#include "messages/chat_messages.h"
 #include "messages/combat_messages.h"
 #include "messages/data_update_messages.h"
 #include "messages/login_messages.h"
@@ -29,4 +30,5 @@ void InstallMessageHandlers()
     InstallEnvironmentHandlers();
     InstallTargetHandlers();
     InstallGumpMessageHandlers();
+    InstallChatHandlers();
 }

@@ -12,6 +12,7 @@
 #include "datagen/demo_controls.h"
 #include "datagen/demo_effects.h"
 #include "datagen/demo_fonts.h"
+#include "datagen/demo_chat.h"
 #include "datagen/demo_options.h"
 #include "datagen/keyfile_writer.h"
 #include "datagen/language_files.h"
@@ -137,6 +138,7 @@ bool writeDemoInstall(const std::string& dir, std::string* error)
     std::vector<Item> gumps = demoArt().gumps;
     for (Item& item : demoEffectGumpArt()) gumps.push_back(std::move(item));
     addDemoOptionsArt(gumps);
+    addDemoChatArt(gumps);
     if (!writeIndexedPair(path(3), path(4), layOutItems(art)) ||
         !writeIndexedPair(path(11), path(12), layOutItems(gumps)))
         return fail(error, "cannot write the art");
@@ -224,7 +226,7 @@ bool writeDemoInstall(const std::string& dir, std::string* error)
     if (!writeDemoTutorial(dir, &why)) return fail(error, why);
     // Pages in the HTML subset ("html/welcome.htm", "html/mail.htm").
     if (!writeDemoPages(dir, &why)) return fail(error, why);
-    // The key names the macros are read with, and a few macros (F9 opens the options window).
+    // The key names the macros are read with, and a few macros (F8 asks for chat, F9 opens the options window).
     std::string keyNames = keyNamesText(pcKeyNames()), macros = macrosText(demoMacros());
     if (!writeFile(inDir("keynames.txt"), std::vector<uint8_t>(keyNames.begin(), keyNames.end())) ||
         !writeFile(inDir("macros.txt"), std::vector<uint8_t>(macros.begin(), macros.end())))

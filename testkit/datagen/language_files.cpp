@@ -1,5 +1,6 @@
 #include "datagen/language_files.h"
 
+#include "datagen/demo_chat.h"
 #include "datagen/demo_options.h"
 #include "datagen/iff_writer.h"
 
@@ -23,7 +24,7 @@ std::vector<std::u16string> inventTexts(const std::string& section, const std::s
 int textCountFor(const std::string& section)
 {
     if (section == "skilname") return 49;
-    if (section == "chat") return 80;
+    if (section == "chat") return static_cast<int>(demoChatTexts().size());
     if (section == "intro") return 12;
     return 40;
 }
@@ -151,8 +152,10 @@ bool writeLanguageFiles(const std::string& dir, const std::vector<std::string>& 
             SectionFile s;
             s.code = code;
             s.name = name;
-            // The options window's layout text; every other section invented texts.
-            s.texts = name == "options" ? demoOptionsLayout() : inventTexts(name, code, textCountFor(name));
+            // The options window's layout text, the chat's texts; every other section invented texts.
+            s.texts = name == "options" ? demoOptionsLayout()
+                      : name == "chat"  ? demoChatTexts()
+                                        : inventTexts(name, code, textCountFor(name));
             if (name == "intro") {
                 // Subtitles: one frame range each; the first three fall in the demo's intro movie.
                 for (int i = 0; i < static_cast<int>(s.texts.size()); ++i) s.frames.push_back({i * 16 + 2, i * 16 + 13});

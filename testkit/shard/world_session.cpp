@@ -1,5 +1,7 @@
 #include "shard/world_session.h"
 
+#include "shard/world_chat.h"
+
 #include "shard/world_fill.h"
 
 #include <cstdio>
@@ -210,6 +212,7 @@ void installDemoAnswers(WorldSession& session, const DemoPlayerPlan& player)
     installWalkAnswers(session, player);
     installSpeechAnswers(session);
     installObjectAnswers(session);
+    installChatAnswers(session);
 }
 
 std::unique_ptr<WorldSession> demoWorldSession(const DemoPlayerPlan& player)

@@ -6,9 +6,11 @@
 #include "../gump/input_fixture.h"
 
 #include "chat/chat_frame.h"
+#include "gump/button_gump.h"
 #include "chat/chat_list_box.h"
 #include "chat/chat_text_box.h"
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>

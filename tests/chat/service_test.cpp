@@ -1,0 +1,149 @@
+// The chat window against the demo chat service of the test shard over loopback: the name dialog,
+// the window the service opens with its conferences and users, talk relayed and answered, a private
+// message, a conference joined by the menu, and the one "leave" line when the window closes.
+#include "chat_fixture.h"
+
+#include "../net/net_test_util.h"
+#include "appstate/app.h"
+#include "chat/chat_protocol.h"
+#include "chat/chat_window.h"
+#include "datagen/demo_chat.h"
+#include "datagen/keyfile_writer.h"
+#include "datagen/language_files.h"
+#include "language/language.h"
+#include "messages/chat_messages.h"
+#include "net/client_sock.h"
+#include "net/key_material.h"
+#include "shard/chat_messages.h"
+#include "shard/test_shard.h"
+#include "shard/world_chat.h"
+#include "shard/world_session.h"
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+using namespace chattest;
+
+class ChatService : public ChatTest {
+public:
+    std::unique_ptr<shard::TestShard> server;
+
+    void SetUp() override
+    {
+        ChatTest::SetUp();
+        constexpr uint32_t kSeed = 13;
+        ASSERT_TRUE(datagen::writeKeyFile(install.file("zqkeys.dat"), kSeed, 64));
+        std::filesystem::create_directories(install.file("language"));
+        extraFiles["language/langcode.iff"] = datagen::langCodeIff(datagen::standardLanguageCodes());
+        datagen::SectionFile s;
+        s.name = "chat";
+        s.texts = datagen::demoChatTexts();
+        extraFiles["language/chat.enu"] = datagen::sectionIff(s);
+        startControls(800, 600);
+        LanguageManager::startup();
+        ASSERT_EQ(NetKeys::loadFromInstallFolders(), KeyFileStatus::Loaded);
+        InstallChatHandlers();
+
+        server = std::make_unique<shard::TestShard>(datagen::makeKeyFileValues(kSeed, 64));
+        ASSERT_TRUE(server->listen());
+        shard::Scenario script;
+        std::string error;
+        ASSERT_TRUE(shard::parseScenario("accept\nseed\nlogin\n", script, error)) << error;
+        shard::Step play;
+        play.kind = shard::Step::Play;
+        play.world = [](const std::vector<shard::Bytes>&) {
+            shard::WorldState state;
+            state.player.name = "Wanderer";
+            auto session = std::make_unique<shard::WorldSession>(state);
+            shard::installChatAnswers(*session);
+            return session;
+        };
+        script.steps.push_back(play);
+        server->start(script);
+        auto* sock = new CClientSock();
+        replaceCurrentConnection(sock);
+        ASSERT_TRUE(nettest::connectNow(*sock, server->port()));
+    }
+    void TearDown() override
+    {
+        delete ChatGump::instance();
+        deleteAllConnections();
+        if (server) server->wait(5000);
+        LanguageManager::shutdown();
+        ChatTest::TearDown();
+    }
+    static bool pump(const std::function<bool()>& done) { return nettest::pumpNetwork(done); }
+    std::string transcript() const
+    {
+        std::string t;
+        for (const std::string& line : server->transcript()) t += line + "\n";
+        return t;
+    }
+    static std::string lastPane()
+    {
+        ChatGump* chat = ChatGump::instance();
+        return chat && chat->textPane->lastLine() ? narrow(chat->textPane->lastLine()->text) : "(none)";
+    }
+    int sentLines(char16_t code) const
+    {
+        int n = 0;
+        for (const shard::Bytes& m : server->received()) {
+            shard::ChatTyped t;
+            if (shard::readChatTyped(m, t) && t.code == code) ++n;
+        }
+        return n;
+    }
+};
+
+TEST_F(ChatService, AskedForANameTheWindowOpensAndTalkIsAnswered)
+{
+    SendOpenChatRequest(u"");
+    ASSERT_TRUE(pump([] { return CGumpManager::head() && std::string(CGumpManager::head()->debugName) == ChatDialog::kDebugName; }))
+        << server->failure();
+    type("Wanderer");
+    typeChar(13);
+    ASSERT_TRUE(pump([] { return ChatGump::instance() && ChatGump::instance()->userList->lineCount == 3 && lastPane().find("Welcome") != std::string::npos; }))
+        << server->failure() << " " << lastPane() << "\n" << transcript();
+    ChatGump* chat = ChatGump::instance();
+    EXPECT_EQ(narrow(chat->ownName), "Wanderer");
+    EXPECT_EQ(narrow(chat->conferenceLabel->lastLine()->text), "Lobby");
+    EXPECT_EQ(chat->conferences.size(), 4u);
+    EXPECT_EQ(narrow(chat->conferences[3].menuText), "/join \"Guild\" ");
+    EXPECT_EQ(lastPane(), "Mira: Welcome to Lobby, Wanderer!");
+    EXPECT_EQ(chat->textPane->lastLine()->textColour, config().ChatColorOpsText);
+
+    clickIn(chat->inputLine, 5, 5);
+    type("hello all");
+    typeChar(13);
+    ASSERT_TRUE(pump([] { return lastPane() == "Mira: Hello, Wanderer!"; })) << lastPane();
+    const ChatTextBox::Line* mine = chat->textPane->lastLine()->prev;
+    EXPECT_EQ(narrow(mine->text), "Wanderer: hello all");
+    EXPECT_EQ(mine->textColour, config().ChatColorSelfText) << "own lines in the self colours";
+
+    // (The test font has no "/": the line is put in as the command menu puts its lines.)
+    chat->inputLine->SetInputText(u"/msg Tobin thanks$");
+    ASSERT_TRUE(pump([] { return lastPane().rfind("Tobin whispers:", 0) == 0; })) << lastPane();
+    EXPECT_EQ(narrow(chat->textPane->lastLine()->prev->text), "To Tobin: thanks");
+
+    // The password conference from the menu: the line waits for the password.
+    clickIn(chat->conferenceButton, 4, 4);
+    clickIn(chat->conferenceMenu->textBox, 10, 3 * 18 + 5);
+    EXPECT_EQ(narrow(chat->inputLine->GetInputText()), "/join \"Guild\" ");
+    type("oak");
+    typeChar(13);
+    ASSERT_TRUE(pump([] { return lastPane() == "Mira: Welcome to Guild, Wanderer!"; })) << lastPane();
+    EXPECT_EQ(narrow(chat->conferenceLabel->lastLine()->text), "Guild");
+
+    // Closing the window in the game says "leave" once.
+    theApp().inGame = true;
+    clickIn(chat->closeButton, 4, 4);
+    EXPECT_EQ(ChatGump::instance(), nullptr);
+    SendChatText(u'a', u"after");  // a marker the shard sees after the leave line
+    ASSERT_TRUE(pump([&] { return sentLines(u'a') == 2; })) << server->failure();
+    EXPECT_EQ(sentLines(u'X'), 1);
+    theApp().inGame = false;
+}
+
+}  // namespace
