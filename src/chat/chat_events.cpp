@@ -112,7 +112,10 @@ void ChatCommandArrived(int type, const char language[4], const std::u16string& 
         const int32_t colour = statusClass == 1 || statusClass == 3 ? c.ChatColorOpsName
                                : statusClass == 2                   ? c.ChatColorMutedName
                                                                     : c.ChatColorName;
+        // A list read from its top stays at its top as names come (not at its foot, as talk does).
+        const bool atTop = chat->userList->offset <= 0;
         chat->userList->SetLine(name.c_str(), colour, 0, -1, -1, nullptr);
+        if (atTop) chat->userList->SetScrollPos(0);
         return;
     }
     case 1007: chat->userList->RemoveLine(first.c_str()); return;

@@ -205,9 +205,11 @@ bool writeDemoInstall(const std::string& dir, std::string* error)
         !writeFile(inDir("regions.mul"), buildRegions(RegionLayout::Extended, regions)))
         return fail(error, "cannot write the world tables");
 
-    // The settings an install ships with, its login server list and the language texts.
+    // The settings an install ships with (pop-up help on, so that the demo's English shows the
+    // help texts), its login server list and the language texts.
     std::string cfg = (std::filesystem::path(dir) / "zq.cfg").string();
-    if (!writeConfigFile(cfg, {{"Sound", "on"}, {"Music", "on"}, {"HdUsage", "max"}, {"SpamLimit", "30"}}))
+    if (!writeConfigFile(cfg, {{"Sound", "on"}, {"Music", "on"}, {"HdUsage", "max"}, {"SpamLimit", "30"},
+                               {"PopupHelpEnabled", "on"}}))
         return fail(error, "cannot write " + cfg);
     std::string login = (std::filesystem::path(dir) / "login.cfg").string();
     if (!writeLoginCfg(login, {"127.0.0.1,7775"})) return fail(error, "cannot write " + login);
