@@ -75,14 +75,16 @@ TEST_F(TextPopup, AKnownObjectsHelpShowsCentredOnThePointer)
     deliver(popupMessage(kPlayer, u"x", 6));
     deliver(popupMessage(kPlayer, u"", 3));
     EXPECT_EQ(popup(), nullptr) << "shorter than its serial";
-    deliver(popupMessage(kPlayer, u"A long help text that wraps over several lines of the little box"));
+    const std::u16string help = u"A long help text that wraps over several lines of the little box, more lines than "
+                                u"the box shows, so that its bar has something to scroll through";
+    deliver(popupMessage(kPlayer, help));
     ASSERT_NE(popup(), nullptr);
     EXPECT_EQ(CGumpManager::helpTextGump(), popup());
     EXPECT_EQ(popup()->width, 160);
     EXPECT_EQ(popup()->height, 100);
     EXPECT_EQ(popup()->x, 300 - 80);
     EXPECT_EQ(popup()->y, 200 - 50);
-    EXPECT_EQ(text(), "A long help text that wraps over several lines of the little box");
+    EXPECT_EQ(text(), narrow(help));
     EXPECT_EQ(popup()->textBox->offset, 0) << "scrolled to the top";
     EXPECT_EQ(popup()->textBox->x, kV + 16);
     EXPECT_EQ(popup()->textBox->width, 160 - 2 * kV - 16);
