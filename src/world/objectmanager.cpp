@@ -18,7 +18,7 @@
 #include <cstring>
 
 ObjectList<CObj, &CObj::worldLinks> CObjectManager::worldList;
-ObjectList<CDynamicObj, &CDynamicObj::dynLinks> CObjectManager::dynamicList;
+DynamicObjectList CObjectManager::dynamicList;
 ObjectList<CMobile, &CMobile::mobileLinks> CObjectManager::mobileList;
 ObjectList<CObj, &CObj::lightLinks> CObjectManager::lightList;
 ObjectList<CObj, &CObj::foliageLinks> CObjectManager::foliageList;
@@ -77,10 +77,81 @@ void CObjectManager::shutdown()
 CDynamicObj* CObjectManager::FindObject(uint32_t serial)
 {
     if (player && player->serial == serial) return player;
-    for (CDynamicObj* o = dynamicList.head; o; o = o->dynLinks.next)
-        if (o->serial == serial) return o;
-    return nullptr;
+    return dynamicList.find(serial);
 }
+
+// ---- the dynamic list's index by serial
+
+void DynamicObjectList::fileUnder(CDynamicObj* item)
+{
+    item->indexedSerial = item->serial;
+    CDynamicObj*& first = m_bySerial[item->serial];
+    // Newer members stand nearer the head: the chain runs from the latest put at the head.
+    CDynamicObj** at = &first;
+    while (*at && (*at)->listedAt > item->listedAt) at = &(*at)->sameSerialOlder;
+    item->sameSerialOlder = *at;
+    *at = item;
+}
+
+void DynamicObjectList::takeOut(CDynamicObj* item)
+{
+    auto it = m_bySerial.find(item->indexedSerial);
+    if (it == m_bySerial.end()) return;
+    for (CDynamicObj** at = &it->second; *at; at = &(*at)->sameSerialOlder) {
+        if (*at != item) continue;
+        *at = item->sameSerialOlder;
+        break;
+    }
+    item->sameSerialOlder = nullptr;
+    if (!it->second) m_bySerial.erase(it);
+}
+
+void DynamicObjectList::pushFront(CDynamicObj* item)
+{
+    if (contains(item)) takeOut(item);
+    ObjectList::pushFront(item);
+    item->listedAt = ++m_pushes;
+    fileUnder(item);
+}
+
+void DynamicObjectList::unlink(CDynamicObj* item)
+{
+    if (!contains(item)) return;
+    takeOut(item);
+    ObjectList::unlink(item);
+}
+
+void DynamicObjectList::clear()
+{
+    ObjectList::clear();
+    for (auto& [serial, first] : m_bySerial) {
+        for (CDynamicObj* o = first; o;) {
+            CDynamicObj* older = o->sameSerialOlder;
+            o->sameSerialOlder = nullptr;
+            o = older;
+        }
+    }
+    m_bySerial.clear();
+}
+
+CDynamicObj* DynamicObjectList::find(uint32_t serial) const
+{
+    auto it = m_bySerial.find(serial);
+    return it == m_bySerial.end() ? nullptr : it->second;
+}
+
+void DynamicObjectList::reindex(CDynamicObj* item, uint32_t serial)
+{
+    if (!contains(item)) {
+        item->serial = serial;
+        return;
+    }
+    takeOut(item);
+    item->serial = serial;
+    fileUnder(item);
+}
+
+void CDynamicObj::SetSerial(uint32_t serialValue) { CObjectManager::dynamicList.reindex(this, serialValue); }
 
 int CObjectManager::AddDeathEntry(uint32_t corpseSerial, uint32_t deadSerial, int direction, int fallKind)
 {
@@ -384,9 +455,7 @@ CDynamicObj* CObjectManager::HandleMove(uint32_t serial, int graphic, int increm
 CDynamicObj* CObjectManager::FindContainer(uint32_t containerSerial)
 {
     if (player && (containerSerial == player->serial || containerSerial == loginSerial)) return player;
-    for (CDynamicObj* o = dynamicList.head; o; o = o->dynLinks.next)
-        if (o->serial == containerSerial) return o;
-    return nullptr;
+    return dynamicList.find(containerSerial);
 }
 
 CDynamicObj* CObjectManager::CreateInContainer(uint32_t serial, int graphic, int increment, int amount, int x, int y,

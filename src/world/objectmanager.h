@@ -138,7 +138,7 @@ public:
 
     // ---- the lists
     static ObjectList<CObj, &CObj::worldLinks> worldList;
-    static ObjectList<CDynamicObj, &CDynamicObj::dynLinks> dynamicList;
+    static DynamicObjectList dynamicList;
     static ObjectList<CMobile, &CMobile::mobileLinks> mobileList;
     static ObjectList<CObj, &CObj::lightLinks> lightList;
     static ObjectList<CObj, &CObj::foliageLinks> foliageList;

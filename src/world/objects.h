@@ -225,8 +225,10 @@ public:
     // The dynamic fields of a fresh pooled object (NewDynamicObj).
     void InitDynamic(uint32_t serialValue, int graphicValue, int increment);
     CContainerObj* ContainerObj() const { return container; }
+    // Changes the serial; the dynamic list's index by serial follows.
+    void SetSerial(uint32_t serialValue);
 
-    uint32_t serial = 0;
+    uint32_t serial = 0;  // written through SetSerial once the object is made
     CContainerObj* container = nullptr;
     ListLinks<CDynamicObj> dynLinks;
     CGump* watchers[2] = {nullptr, nullptr};
@@ -237,6 +239,11 @@ public:
     int32_t personalLight = 0;
     std::string name;  // a vendor's description of the item
     int32_t price = 0;
+    // The dynamic list's index (objectlist.h): the serial the object is filed under, the next older
+    // member filed under it, and when it was put at the list's head.
+    uint32_t indexedSerial = 0;
+    CDynamicObj* sameSerialOlder = nullptr;
+    uint64_t listedAt = 0;
 
 protected:
     // What the pooled release and the destructor share: the name and multi freed, the object out of

@@ -82,6 +82,52 @@ TEST_F(ObjectsTest, StaticAndDynamicObjectsStartAsTheirConstructorsSay)
     delete hidden;
 }
 
+// The lookup by serial answers what a walk of the dynamic list from its head answers, through
+// objects made, released, re-listed, renamed (a death) and made again under a serial in use.
+TEST_F(ObjectsTest, TheLookupBySerialFindsWhatAWalkOfTheDynamicListFinds)
+{
+    auto walk = [](uint32_t serial) -> CDynamicObj* {
+        for (CDynamicObj* o = CObjectManager::dynamicList.head; o; o = o->dynLinks.next)
+            if (o->serial == serial) return o;
+        return nullptr;
+    };
+    std::vector<CDynamicObj*> live;
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    for (int step = 0; step < 3000; ++step) {
+        uint32_t serial = (next(2) ? kItemSerialBit : 0) | (1 + next(6));
+        switch (live.empty() ? 0 : next(5)) {
+        case 0:
+        case 1:
+            live.push_back(serial & kItemSerialBit ? NewDynamicObj(serial, 70, 0) : new CMobile(serial, 400, 0));
+            break;
+        case 2: {
+            size_t i = next(static_cast<uint32_t>(live.size()));
+            live[i]->Release();
+            live.erase(live.begin() + static_cast<long>(i));
+            break;
+        }
+        case 3: {
+            CDynamicObj* o = live[next(static_cast<uint32_t>(live.size()))];
+            if (o->IsMobile()) static_cast<CMobile*>(o)->Die(0, 0);
+            else o->SetSerial(serial | kItemSerialBit);
+            break;
+        }
+        default:
+            CObjectManager::dynamicList.pushFront(live[next(static_cast<uint32_t>(live.size()))]);
+            break;
+        }
+        for (uint32_t s = 1; s <= 6; ++s)
+            for (uint32_t bits : {0u, kItemSerialBit, kDeadSerialBit})
+                ASSERT_EQ(CObjectManager::FindObject(s | bits), walk(s | bits)) << step << " " << (s | bits);
+    }
+    for (CDynamicObj* o : live) o->Release();
+    EXPECT_EQ(CObjectManager::FindObject(kItemSerialBit | 1), nullptr);
+}
+
 TEST_F(ObjectsTest, PoolsBuildBlocksAndRecycleReleasedObjects)
 {
     ObjPoolCounts before = staticPoolCounts();
