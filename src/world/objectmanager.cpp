@@ -464,6 +464,12 @@ CDynamicObj* CObjectManager::CreateInContainer(uint32_t serial, int graphic, int
     CDynamicObj* holder = FindContainer(containerSerial);
     if (!holder || !holder->IsContainer()) return nullptr;
     CContainerObj* container = static_cast<CContainerObj*>(holder);
+    if (container->NestingDepth() + 1 > kMaxNesting) {
+        ZQReport::error("CObjectManager::CreateInContainer: 0x%08X would be held more than %d deep (container "
+                        "0x%08X); ignored.\n",
+                        serial, kMaxNesting, containerSerial);
+        return nullptr;
+    }
 
     if (CDynamicObj* existing = FindObject(serial)) {
         // The object the message names must never take its own container with it.
@@ -498,6 +504,13 @@ CDynamicObj* CObjectManager::EquipItem(uint32_t serial, int graphic, int increme
                             mobile.serial);
             return nullptr;
         }
+    }
+    if (mobile.NestingDepth() + 1 + (item ? item->HeldLevels() : 0) > kMaxNesting) {
+        ZQReport::error("CObjectManager::EquipItem: 0x%08X would be held more than %d deep on 0x%08X; ignored.\n",
+                        serial, kMaxNesting, mobile.serial);
+        return nullptr;
+    }
+    if (item) {
         item->RemoveFromWorld();
         if (takeGraphic) {
             item->SetGraphic(graphic);

@@ -58,6 +58,9 @@ constexpr int kCorpseLayers = 26;
 constexpr int kMountLayer = 25;
 constexpr int kWalkKeySlots = 5;
 constexpr uint32_t kItemSerialBit = 0x40000000;
+// The deepest an object may be held: containers (and wearers) above it, outermost included. Deeper
+// puts are refused, so that what walks a chain of holders stays short.
+constexpr int kMaxNesting = 64;
 constexpr uint32_t kDeadSerialBit = 0x80000000;
 
 // One overhead text of an object, chained newest to oldest. `bark` is the text manager's own
@@ -121,6 +124,10 @@ public:
     const char* GetName() const;
     // True when `other` is reached by following container links from this object.
     bool IsInside(const CObj* other) const;
+    // The holders above the object (0 for one in the world), counted up to kMaxNesting + 1.
+    int NestingDepth() const;
+    // The levels held below the object (0 when it holds nothing), counted up to kMaxNesting + 1.
+    int HeldLevels() const;
     bool IsFleshArt() const { return IsFleshArtId(DisplayedGraphic()); }
     // True when the object's tile data layer is hair (11) or facial hair (16); false for null.
     static bool IsHair(const CObj* obj);  // mobdraw.cpp
@@ -285,8 +292,11 @@ public:
     bool IsContainer() const override { return true; }
     bool IsSpellbook() const override { return graphic == 3834 || graphic == 3643; }
 
-    // Releases every object of the contents (each release takes it out of the list).
+    // Releases every object of the contents (each release takes it out of the list), deepest first,
+    // so that however deep the contents nest the releases do not recurse into one another.
     void ReleaseChildren();
+    // The first object held: the first of the contents, else (for a mobile) the first worn item.
+    CDynamicObj* FirstHeld() const;
     // Releases every band of the chain.
     void ReleaseBands();
 
