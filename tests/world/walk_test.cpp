@@ -72,6 +72,8 @@ const Scenario kScenarios[] = {
      {{2, 2, 1, 0}}, 0, {X + 1, Y, 0}, {X + 1, Y, 0}, 2, false},
     {"AnAcknowledgementOfNoQueuedStepResynchronisesOnce", {}, {key(2), ack(9), ack(10), key(2)},
      {S(2, 0, K1), kResync}, {}, 0, {X, Y, 0}, {X, Y, 0}, 2, true},
+    {"ARepeatedAcknowledgementMatchesNothingAndResynchronises", {}, {key(2), ack(0), ack(0)},
+     {S(2, 0, K1), kResync}, {}, 0, {X + 1, Y, 0}, {X, Y, 0}, 2, true},
     {"ARejectionPutsThePlayerWhereTheServerSaysAndNumberingStartsAgain", {},
      {key(2), key(2), update(4), reject(1, X, Y, 0), key(2)}, {S(2, 0, K1), S(2, 1, K2), S(2, 0, K3)},
      {{2, 2, 0, 0}}, 0, {X, Y, 0}, {X, Y, 0}, 2, false},
