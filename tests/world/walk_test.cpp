@@ -186,6 +186,23 @@ TEST_F(WalkTest, ADropOf11IsAFallWithoutAWord)
     EXPECT_TRUE(said.empty());
 }
 
+// While the follow message's wait-for-acknowledgement flag is up, a queued step waits for its
+// acknowledgement before it is shown; without it the step is shown at once.
+TEST_F(WalkTest, WaitingForAcknowledgementsAStepIsShownOnlyOnceAcknowledged)
+{
+    Walk::SetWaitForAck(true);
+    Walk::SendStep(3, 0, true);
+    frames(8);
+    EXPECT_EQ(player().locX, X) << "not acknowledged yet";
+    Walk::OnStepAck(0);
+    frames(8);
+    EXPECT_EQ(player().locX, X + 1);
+    Walk::SetWaitForAck(false);
+    Walk::SendStep(3, 0, true);
+    frames(8);
+    EXPECT_EQ(player().locX, X + 2);
+}
+
 TEST_F(WalkTest, FramesPerTileAreNeverBelowOne)
 {
     // A mount halves the speeds: running on the default speeds, 2 / 2 = 1; walking 4 / 2 = 2.
