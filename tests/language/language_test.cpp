@@ -128,6 +128,24 @@ TEST_F(LanguageFixture, SectionsFallBackToTheUserAndDefaultLanguage)
     EXPECT_EQ(LanguageManager::loadSection("absent", "fra", "absent"), nullptr);
 }
 
+// A section that no file holds is searched for and logged once; later asks return at once, without
+// a line, until a forced load looks again.
+TEST_F(LanguageFixture, ASectionNoFileHoldsIsSearchedForOnce)
+{
+    put("langcode.iff", datagen::langCodeIff(datagen::standardLanguageCodes()));
+    LanguageManager::startup();
+    const size_t before = log().size();
+    EXPECT_EQ(LanguageManager::loadSection("absent", "enu", "absent", false, true), nullptr);
+    const std::string once = log();
+    ASSERT_GT(once.size(), before) << "the miss is logged";
+    for (int i = 0; i < 50; ++i) EXPECT_EQ(LanguageManager::loadSection("Absent", "enu", "absent", false, true), nullptr);
+    EXPECT_EQ(log(), once) << "no search and no line for a section known to be missing";
+    putSection("absent", "enu", {u"Here now"});
+    LanguageSection* found = LanguageManager::loadSection("absent", "enu", "absent", true);
+    ASSERT_NE(found, nullptr) << "a forced load looks again";
+    EXPECT_EQ(text(found->getStr(0)), "Here now");
+}
+
 TEST_F(LanguageFixture, PreloadedSectionsAreThereAfterStartup)
 {
     ASSERT_TRUE(datagen::writeLanguageFiles(data.path(), {"enu"}));
