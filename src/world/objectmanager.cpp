@@ -16,6 +16,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 
 ObjectList<CObj, &CObj::worldLinks> CObjectManager::worldList;
 DynamicObjectList CObjectManager::dynamicList;
@@ -238,19 +239,46 @@ CObj* CObjectManager::GetObjectAtTile(int x, int y, int zValue)
     return nullptr;
 }
 
+namespace {
+
+// The land's part of a surface height: 0 under the underground clip.
+int landTop(int x, int y)
+{
+    if (DrawManager::undergroundClip) return 0;
+    int8_t c[4] = {};
+    MapManager::CornersOf(x, y, c);
+    return (c[1] + c[3]) >> 1;
+}
+
+int surfaceOf(int top) { return top == -127 ? 0 : top; }
+
+}  // namespace
+
 int CObjectManager::GetSurfaceZ(int x, int y)
 {
-    int top = 0;
-    if (!DrawManager::undergroundClip) {
-        int8_t c[4] = {};
-        MapManager::CornersOf(x, y, c);
-        top = (c[1] + c[3]) >> 1;
-    }
+    int top = landTop(x, y);
     for (CObj* o = worldList.head; o; o = o->worldLinks.next) {
         if (o->locX != x || o->locY != y || o->IsHidden()) continue;
         top = std::max(top, o->locZ + o->GetHeight());
     }
-    return top == -127 ? 0 : top;
+    return surfaceOf(top);
+}
+
+std::vector<int> CObjectManager::GetSurfaceZs(const std::vector<std::pair<int, int>>& tiles)
+{
+    auto key = [](int x, int y) { return (static_cast<uint64_t>(static_cast<uint32_t>(x)) << 32) | static_cast<uint32_t>(y); };
+    std::unordered_map<uint64_t, int> tops;
+    tops.reserve(tiles.size());
+    for (auto [x, y] : tiles) tops.emplace(key(x, y), landTop(x, y));
+    for (CObj* o = worldList.head; o; o = o->worldLinks.next) {
+        auto it = tops.find(key(o->locX, o->locY));
+        if (it == tops.end() || o->IsHidden()) continue;
+        it->second = std::max(it->second, o->locZ + o->GetHeight());
+    }
+    std::vector<int> out;
+    out.reserve(tiles.size());
+    for (auto [x, y] : tiles) out.push_back(surfaceOf(tops[key(x, y)]));
+    return out;
 }
 
 // ---- range and reach
