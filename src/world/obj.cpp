@@ -379,9 +379,9 @@ void CObj::SetEquipLayer(CMobile* mobile, int layerIndex)
     }
     CDynamicObj* self = static_cast<CDynamicObj*>(this);
     if (!detached) RemoveFromWorld();
-    // An object still on the slot leaves the mobile first, so that nothing keeps a link to a mobile
-    // that no longer holds it.
-    if (CDynamicObj* old = mobile->layers[layerIndex]; old && old != self) old->RemoveFromWorld();
+    // An object still on the slot is replaced: it leaves the world (the server sends it anew wherever
+    // it went), so that nothing keeps it detached for the rest of the session.
+    if (CDynamicObj* old = mobile->layers[layerIndex]; old && old != self) old->Release();
     self->layer = static_cast<uint8_t>(layerIndex);
     mobile->layers[layerIndex] = self;
     self->container = mobile;

@@ -559,8 +559,11 @@ void CObjectManager::DeleteAllButPlayer()
     CPlayerMobile* p = player;
     if (p && !p->detached) p->RemoveFromWorld();
     if (p) {
-        for (int i = 0; i <= kMountLayer; ++i)
+        // Everything the player holds leaves with the world: every layer, the bank and vendor layers
+        // too, and what was sent into the player's own serial.
+        for (int i = 0; i < kMobileLayers; ++i)
             if (CDynamicObj* item = p->layers[i]) item->Release();
+        p->ReleaseChildren();
     }
     // Every multi keeps its pieces: the walk below releases them as ordinary world objects.
     for (CDynamicObj* o = dynamicList.head; o; o = o->dynLinks.next) MultiData::SetKeep(o->multi, true);
@@ -573,6 +576,14 @@ void CObjectManager::DeleteAllButPlayer()
     }
     // Pieces out of range were in no world list; they go too, or they would come back later.
     while (CObj* piece = multiList.head) piece->Release();
+    // So does every server object left outside the world (held by nothing), which nothing else
+    // would free.
+    for (;;) {
+        CDynamicObj* left = dynamicList.head;
+        while (left && left == p) left = left->dynLinks.next;
+        if (!left) break;
+        left->Release();
+    }
 }
 
 // ---- pending texts
