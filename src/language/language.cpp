@@ -180,6 +180,8 @@ void preLoad()
     ZQReport::message("LanguageManager::preLoad: user language set to '%s'.\n", state().userCode);
     for (const std::string& name : LanguageManager::preloadedSectionNames())
         LanguageManager::loadSection(name.c_str(), state().user, name.c_str());
+    // The preload only tries: a section it missed is searched for once more when first asked for.
+    state().failed.clear();
 }
 
 }  // namespace
