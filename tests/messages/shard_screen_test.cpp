@@ -350,7 +350,7 @@ TEST_F(ShardScreen, OnlyAnEchoOfAWaitingProbeFromTheShardItselfIsTaken)
 TEST_F(ShardScreen, AFloodOfThePingPortIsReadAFewDatagramsAFrameAndLoggedOnce)
 {
     platform::UdpSocket fakeShard;
-    ASSERT_TRUE(fakeShard.bind(platform::kLoopbackAddress, 0));
+    ASSERT_TRUE(fakeShard.open() && fakeShard.bind(platform::kLoopbackAddress, 0));
     config().ShardPingPort = fakeShard.localPort();
     const size_t logBefore = log().size();
     ShardPing ping;
