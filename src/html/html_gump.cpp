@@ -133,8 +133,8 @@ void HTMLGump::AddButton(int type, int placement)
 
 void HTMLGump::SetSize(int w, int h)
 {
-    if (w > 0) width = std::max(w, static_cast<int>(minWidth));
-    if (h > 0) height = std::max(h, static_cast<int>(minHeight));
+    if (w > 0) width = w;
+    if (h > 0) height = h;
     pitch = width;
     RenderFrame();
     Layout();

@@ -52,7 +52,8 @@ public:
     // Adds the standard button of the type (0-14) with its placement, once.
     void AddButton(int type, int placement);
     CButtonGump* button(int type) const { return type >= 0 && type < kButtonTypes ? buttons[type] : nullptr; }
-    // A size of at least the minimum (a value below 1 keeps the current one); RenderFrame and Layout.
+    // The size (a value below 1 keeps the current one; the resize handle allows sizes below the
+    // minimum, which only a new window is held to); RenderFrame and Layout.
     void SetSize(int width, int height);
     // The window's picture: frame, title, message and header lines.
     void RenderFrame();

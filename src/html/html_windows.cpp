@@ -89,7 +89,7 @@ PromptGump::PromptGump(HTMLGump* owner, int px, int py, int w, int h, int id, co
     SetMessage(text);
     AddButton(kOk, 1);
     AddButton(kCancel, 5);
-    SetSize(w, h);
+    SetSize(std::max(w, static_cast<int>(minWidth)), std::max(h, static_cast<int>(minHeight)));
 }
 
 void PromptGump::HandleButtonPress(int32_t value)
@@ -115,7 +115,7 @@ NoticeGump::NoticeGump(HTMLGump* owner, int px, int py, int w, int h, int id, co
     debugName = "NoticeGump";
     SetMessage(text);
     AddButton(kOk, 2);
-    SetSize(w, h);
+    SetSize(std::max(w, static_cast<int>(minWidth)), std::max(h, static_cast<int>(minHeight)));
 }
 
 void NoticeGump::HandleButtonPress(int32_t value)
@@ -145,7 +145,7 @@ EditDescriptionGump::EditDescriptionGump(HTMLGump* owner, int px, int py, int w,
     bodyBox->core.placeholder = false;
     AddButton(kOk, 1);
     AddButton(kCancel, 5);
-    SetSize(w, h);
+    SetSize(std::max(w, static_cast<int>(minWidth)), std::max(h, static_cast<int>(minHeight)));
 }
 
 void EditDescriptionGump::HandleButtonPress(int32_t value)

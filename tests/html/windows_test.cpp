@@ -122,6 +122,35 @@ TEST_F(HtmlWindows, TheWebPageOpensOnTheLoadingPageWithItsButtons)
     EXPECT_EQ(sent, (Sent{{0, "leaving"}}));
 }
 
+TEST_F(HtmlWindows, TheWebPageIsDraggedByItsFrameAndResizedByItsHandle)
+{
+    auto* page = new WebPageGump(50, 40, 400, 300);
+    CGumpManager::AddGump(page);
+    press(50 + 200, 40 + 5);  // the title band
+    moveTo(50 + 230, 40 + 25);
+    update();
+    release(50 + 230, 40 + 25);
+    EXPECT_EQ(page->x, 80);
+    EXPECT_EQ(page->y, 60);
+
+    // The handle's outline allows sizes below the window's minimum; the layout follows the size.
+    CButtonGump* resize = page->button(HTMLGump::kResize);
+    int sx = resize->width / 2, sy = resize->height / 2;
+    resize->GumpToScreenCoords(sx, sy);
+    click(sx, sy);
+    update();
+    ASSERT_NE(capture(), nullptr) << "the resize outline holds the mouse";
+    moveTo(80 + 250, 60 + 150);
+    update();
+    release(80 + 250, 60 + 150);
+    update();
+    EXPECT_LT(page->width, 320);
+    EXPECT_LT(page->height, 160);
+    EXPECT_EQ(page->bodyBox->width, page->width - edge());
+    CButtonGump* history = page->button(WebPageGump::kHistoryButton);
+    EXPECT_EQ(history->x, page->width - history->width - edge() - 5);
+}
+
 TEST_F(HtmlWindows, TheHistoryButtonGoesBackFromTheNewestPageAndForwardAgain)
 {
     auto* page = new WebPageGump(0, 0, 400, 300);
