@@ -15,6 +15,7 @@
 #include "gump/gump_manager.h"
 #include "gump/gump_watch.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -50,7 +51,12 @@ public:
         InputControlsTest::SetUp();
         for (int32_t id = 2600; id <= 2608; ++id) addGump(id, datagen::demoControlGumpPicture(id));
         for (int32_t id : datagen::demoHtmlGumpIds()) addGump(id, datagen::demoHtmlGumpPicture(id));
-        addControlArt({{2700, {4, 4}}});
+        addControlArt();  // the scroll bar's art; the demo's pieces above come first
+        std::vector<datagen::Item> once;
+        for (const datagen::Item& item : gumps)
+            if (std::none_of(once.begin(), once.end(), [&](const datagen::Item& i) { return i.number == item.number; }))
+                once.push_back(item);
+        gumps = once;
         startControls(800, 600);
         HTMLHistoryClear();
         desktopLinks().messengerStartPage = "/default.htm";
