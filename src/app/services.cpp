@@ -362,4 +362,5 @@ void wireServices(Services& s)
     wireShardScreen();
     wireOptionsWindow();
     wireChatWindow();
+    wireHtmlWindows();
 }
