@@ -145,6 +145,14 @@ void CWaitingGump::build(bool busyStyle)
     savedFocus = CGumpManager::focusGump();
     if (savedFocus != this) CGumpManager::SetFocusGump(this);
 
+    // A text that the small box's three lines cannot hold would be cut short (a refusal's reason,
+    // a server's notice): it gets the large box, whose area holds nine lines of font 2.
+    if (!large && !unicode) {
+        int w = 0, h = 0, baseline = 0;
+        if (FontManager::CalcInfoWrap(1, text.data(), kSmallWrap, &w, &h, &baseline, 0) && h > kSmallTextHeight)
+            large = true;
+    }
+
     int aw = 0, ah = 0;
     GumpArtGetSize(kFrameArt, &aw, &ah);
     width = 2 * aw + (large ? kLargeWrap : kSmallWrap);
@@ -169,7 +177,7 @@ void CWaitingGump::build(bool busyStyle)
         if (clean) DrawGumpBackground(kFrameArt, clean, false);
         if (clean && shown) {
             std::memcpy(shown->pixels(), clean->pixels(), static_cast<size_t>(width) * static_cast<size_t>(height) * 2);
-            Rect clip = large ? Rect{44, 44, 312, 168} : Rect{44, 44, 159, 77};
+            Rect clip = large ? Rect{44, 44, 312, 168} : Rect{44, 44, 44 + kSmallWrap, 44 + kSmallTextHeight};
             int wrap = large ? kLargeWrap : kSmallWrap;
             if (unicode) {
                 int font = UnicodeGetFont(), space = UnicodeGetSpaceWidth();
