@@ -272,8 +272,16 @@ void CWaitingGump::OnMouseDrag(int px, int py)
 void CWaitingGump::OnKeyPress(uint32_t key)
 {
     // Escape dismisses a box as its button does; a box without its button waits for the server.
+    // The keys press the button: its callback, which its opener may have replaced.
     const bool buttonShown = button() && button()->visible;
-    if (key == kEnterKey || (key == kEscapeKey && buttonShown)) CancelButton(this);
+    if (key != kEnterKey && !(key == kEscapeKey && buttonShown)) return;
+    auto* b = button() && button()->IsButtonGump() ? static_cast<CButtonGump*>(button()) : nullptr;
+    if (b && b->callback) {
+        CButtonGump::Callback pressed = b->callback;  // the box may die in it, and the button with it
+        pressed(this);
+    } else {
+        CancelButton(this);
+    }
 }
 
 // ---- CDeathMenuGump -----------------------------------------------------------------------------
