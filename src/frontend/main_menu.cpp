@@ -132,6 +132,8 @@ CMainMenuGump::CMainMenuGump()
         panel->password->Redraw();
     }
     CGumpManager::AddGump(panel, this);
+    // A new player has no remembered account: what they type first is the account name.
+    panel->FocusFirstEmptyField();
     AddFrontScreenButtons(this);
 }
 
@@ -214,6 +216,14 @@ void CAcctLoginGump::select(CLoginInputGump* field)
     field->highlighted = 1;
     CGumpManager::SetFocusGump(field);
     field->Redraw();
+}
+
+void CAcctLoginGump::FocusFirstEmptyField()
+{
+    CLoginInputGump* field = account->TextLength() == 0 ? account : password;
+    if (CGumpManager::focusGump() == field) return;
+    CGumpManager::ReleaseFocus();
+    select(field);
 }
 
 void CAcctLoginGump::OnTab()
