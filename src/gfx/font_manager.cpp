@@ -319,7 +319,15 @@ void FontManager::LoadFonts()
 {
     const char* name = "fonts.mul";
     std::FILE* f = FileManager::open(name, "rb");
-    if (!f) ZQReport::fatal("FontManager::LoadFonts: cannot open '%s'.\n", name);
+    if (!f) {
+        // The first data file the client needs: without it the folder is no install at all.
+        const char* second = FileManager::getCDPath();
+        ZQReport::fatal("There is no game data in the folder '%s'%s%s%s: it holds no '%s'. Start the client with "
+                        "--data DIR, DIR being the folder of a game install, or run scripts/play to play the "
+                        "generated demo.\n",
+                        FileManager::getHDPath(), second && *second ? " (nor in the second data folder '" : "",
+                        second && *second ? second : "", second && *second ? "')" : "", name);
+    }
     std::vector<uint8_t> bytes;
     uint8_t chunk[65536];
     size_t got = 0;

@@ -177,6 +177,29 @@ TEST(Startup, CommandLine)
     EXPECT_EQ(badValue.exitCode, 64);
 }
 
+TEST(Startup, AFolderWithoutGameDataIsNamedWithTheWayToGiveOne)
+{
+    testkit::TempDir empty("zqnodata");
+    const std::string programFolder = std::filesystem::path(ZQ_BINARY).parent_path().string();
+    struct Case {
+        std::vector<std::string> argv;
+        std::string folder;  // the one the client says it searched
+    };
+    const Case cases[] = {
+        {{ZQ_BINARY, "--headless", "--data", empty.path()}, empty.path()},
+        {{ZQ_BINARY, "--headless"}, programFolder},  // no --data: the folder the program lies in
+    };
+    for (const Case& c : cases) {
+        testkit::ProcessResult r = testkit::runProcess(c.argv, {}, 30000, empty.path());
+        ASSERT_TRUE(r.exited) << r.err;
+        EXPECT_NE(r.exitCode, 0);
+        for (const std::string& said : {"There is no game data in the folder '" + c.folder,
+                                        std::string("it holds no 'fonts.mul'"), std::string("--data DIR"),
+                                        std::string("scripts/play")})
+            EXPECT_NE(r.err.find(said), std::string::npos) << "stderr lacks \"" << said << "\":\n" << r.err;
+    }
+}
+
 TEST(Startup, ConfigOptionMovesTheConfigFolder)
 {
     std::string config = testkit::envDir("HOME") + "/elsewhere";
