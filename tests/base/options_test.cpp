@@ -3,18 +3,21 @@
 
 #include <fstream>
 #include <gtest/gtest.h>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
 
 namespace {
 
-std::set<std::string> optionsIn(const std::string& text, const std::regex& pattern)
+// The options ("--" and lower-case letters or "-") that follow each `lead` in the text.
+std::set<std::string> optionsIn(const std::string& text, const std::string& lead)
 {
     std::set<std::string> out;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), pattern); it != std::sregex_iterator(); ++it)
-        out.insert((*it)[1].str());
+    for (size_t at = text.find(lead + "--"); at != std::string::npos; at = text.find(lead + "--", at + 1)) {
+        size_t begin = at + lead.size(), end = begin + 2;
+        while (end < text.size() && ((text[end] >= 'a' && text[end] <= 'z') || text[end] == '-')) ++end;
+        out.insert(text.substr(begin, end - begin));
+    }
     return out;
 }
 
@@ -30,10 +33,10 @@ TEST(Options, TheReadmesTableListsEveryOptionOfTheHelpTextAndNoOther)
     for (std::string line; std::getline(lines, line);) {
         if (line.rfind("| `--", 0) != 0) continue;
         const std::string cell = line.substr(0, line.find(" |", 2));
-        for (const std::string& o : optionsIn(cell, std::regex("`(--[a-z-]+)"))) table.insert(o);
+        for (const std::string& o : optionsIn(cell, "`")) table.insert(o);
     }
     // The help text's lines: two blanks, then the option.
-    const std::set<std::string> help = optionsIn(clientUsage(), std::regex("\n  (--[a-z-]+)"));
+    const std::set<std::string> help = optionsIn(clientUsage(), "\n  ");
     ASSERT_GT(help.size(), 10u);
     EXPECT_EQ(table, help);
 }

@@ -7,7 +7,6 @@
 #include "frontend/char_select.h"
 
 #include <functional>
-#include <regex>
 
 namespace {
 
@@ -17,7 +16,11 @@ TEST_F(TooltipTexts, EveryNumberTheScreensUseHasWordsOrNothing)
 {
     startClient(1);
     CGumpManager::AddGump(NewCharacterList());
-    const std::regex placeholder(R"(^\S+ text \d+ \[\w+\]$)");
+    // The generator's invented texts read "SECTION text N [CODE]".
+    auto placeholder = [](const std::string& t) {
+        return t.find(" text ") != std::string::npos && t.size() > 2 && t[t.size() - 1] == ']' &&
+               t.find(" [") != std::string::npos;
+    };
     int worded = 0;
     std::function<void(CGump*)> visit = [&](CGump* g) {
         for (; g; g = g->next) {
@@ -25,7 +28,7 @@ TEST_F(TooltipTexts, EveryNumberTheScreensUseHasWordsOrNothing)
             if (number != -1)
                 if (const UnicodeString* text = CGumpManager::GetTooltipText(number); text && text->length() > 0) {
                     const std::string words = unicodeToUtf8(text->text());
-                    EXPECT_FALSE(std::regex_match(words, placeholder))
+                    EXPECT_FALSE(placeholder(words))
                         << "tooltip " << number << " of a " << g->debugName << ": " << words;
                     ++worded;
                 }
