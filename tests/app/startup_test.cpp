@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <thread>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -175,6 +176,21 @@ TEST(Startup, CommandLine)
     EXPECT_NE(bad.err.find("unknown option '--bogus'"), std::string::npos);
     testkit::ProcessResult badValue = testkit::runProcess({ZQ_BINARY, "--headless", "--exit-after-ms", "soon"});
     EXPECT_EQ(badValue.exitCode, 64);
+}
+
+TEST(Startup, ADemoStartReadsEachDataFileAsLongAsItIsAndLogsNoRiddle)
+{
+    testkit::ProcessResult r =
+        testkit::runProcess({ZQ_BINARY, "--data", testkit::demoInstallDir(), "--headless", "--exit-after-ms", "300"});
+    ASSERT_TRUE(r.exited) << r.err;
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    const std::string log = reportLog();
+    ASSERT_NE(log.find("WinMain: just before main program loop."), std::string::npos);
+    for (const char* noise : {"items_read(", "???"}) {
+        std::istringstream lines(log);
+        for (std::string line; std::getline(lines, line);)
+            EXPECT_EQ(line.find(noise), std::string::npos) << line;
+    }
 }
 
 TEST(Startup, AFolderWithoutGameDataIsNamedWithTheWayToGiveOne)
