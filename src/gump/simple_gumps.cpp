@@ -190,7 +190,13 @@ void CWaitingGump::build(bool busyStyle)
                 UnicodeSetSpaceWidth(space);
                 UnicodeSetAntiAlias(antiAlias);
             } else {
-                FontManager::DrawstringBuf(44, 44, large ? 2 : 1, kTextHue, text.data(), wrap, shown, clip, 0, 0, true);
+                // The large box's font 2; a text taller than its area in font 2 takes the smaller
+                // font 1 rather than losing its end.
+                int font = large ? 2 : 1, w = 0, h = 0, baseline = 0;
+                if (large && FontManager::CalcInfoWrap(2, text.data(), wrap, &w, &h, &baseline, 0) &&
+                    h > clip.bottom - clip.top)
+                    font = 1;
+                FontManager::DrawstringBuf(44, 44, font, kTextHue, text.data(), wrap, shown, clip, 0, 0, true);
             }
         }
     }

@@ -53,13 +53,22 @@ TEST_P(MessageBox, TheTextStandsCentredInsideTheFrameClearOfTheButtonAndWhole)
     // Centred across the box (a pixel of rounding either way).
     EXPECT_NEAR(ink.left + ink.right, box->width, 3) << ink.left << ".." << ink.right << " in " << box->width;
     // Every line is there: the ink reaches down to the last line of the wrapped text.
-    const int font = m.large ? 2 : 1;
+    // The box's font: 1 in the small box; 2 in the large one, unless the text is taller than its
+    // area in font 2.
+    const int wrap = m.large ? CWaitingGump::kLargeWrap : CWaitingGump::kSmallWrap;
+    const int area = m.large ? 124 : CWaitingGump::kSmallTextHeight;
     int w = 0, h = 0, baseline = 0;
-    ASSERT_TRUE(FontManager::CalcInfoWrap(font, m.text, m.large ? CWaitingGump::kLargeWrap : CWaitingGump::kSmallWrap,
-                                          &w, &h, &baseline, 0));
-    int lineW = 0, lineH = 0, lineB = 0;
-    FontManager::GetStringExtent(font, "Ag", &lineW, &lineH, &lineB);
-    EXPECT_GT(ink.bottom - ink.top, h - lineH) << "the last line is drawn: " << h << " pixels of text";
+    int font = m.large ? 2 : 1;
+    ASSERT_TRUE(FontManager::CalcInfoWrap(font, m.text, wrap, &w, &h, &baseline, 0));
+    if (h > area) {
+        font = 1;
+        ASSERT_TRUE(FontManager::CalcInfoWrap(font, m.text, wrap, &w, &h, &baseline, 0));
+    }
+    EXPECT_LE(h, area) << "the text fits its box";
+    // The ink ends within the last line: its bottom rows (at most the lowest glyphs' descent and
+    // outline) are all that may be blank.
+    EXPECT_GE(ink.bottom, 44 + h - 6) << "the last line is drawn whole: " << h << " pixels of text";
+    EXPECT_LE(ink.bottom, 44 + h) << "in the font chosen";
     // The button stands inside the box, below the text.
     EXPECT_GE(b.top, ink.bottom);
     EXPECT_LE(b.bottom, box->height);
