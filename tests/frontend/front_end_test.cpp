@@ -49,19 +49,20 @@ public:
     }
 };
 
-TEST_F(FrontEnd, ThePanelStartsInThePasswordFieldTabSwitchesAndTheArrowBlinksOnlyWithBothFields)
+TEST_F(FrontEnd, ThePanelStartsInTheEmptyAccountFieldTabSwitchesAndTheArrowBlinksOnlyWithBothFields)
 {
     CAcctLoginGump* panel = frontScreens().loginPanel;
     ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(CGumpManager::focusGump(), panel->password);
-    EXPECT_TRUE(panel->password->highlighted);
-    EXPECT_FALSE(panel->account->highlighted);
-    panel->OnTab();
     EXPECT_EQ(CGumpManager::focusGump(), panel->account);
     EXPECT_TRUE(panel->account->highlighted);
     EXPECT_FALSE(panel->password->highlighted);
     panel->OnTab();
     EXPECT_EQ(CGumpManager::focusGump(), panel->password);
+    EXPECT_TRUE(panel->password->highlighted);
+    EXPECT_FALSE(panel->account->highlighted);
+    panel->OnTab();
+    EXPECT_EQ(CGumpManager::focusGump(), panel->account);
+    panel->OnTab();
 
     panel->Update();
     EXPECT_EQ(panel->arrow->blinkArt, 0);
