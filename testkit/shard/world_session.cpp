@@ -199,7 +199,9 @@ WorldState demoWorldState(const DemoPlayerPlan& plan)
     dog.use = UseAnswer::Emote;
     dog.useText = "*wags its tail*";
     dog.hearing = 4;
-    dog.replies = {{"sit", "*sits*"}};
+    dog.replies = {{"sit", "*sits*"}, {"come", "*trots along*"}};
+    dog.comeWord = "come";
+    dog.comeSteps = 3;
     dog.otherwise = "*tilts its head*";
     dog.replyType = 2;
     return s;
@@ -210,6 +212,7 @@ void installDemoAnswers(WorldSession& session, const DemoPlayerPlan& player)
     installWalkAnswers(session, player);
     installSpeechAnswers(session);
     installObjectAnswers(session);
+    installActionAnswers(session);
 }
 
 std::unique_ptr<WorldSession> demoWorldSession(const DemoPlayerPlan& player)
