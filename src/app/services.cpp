@@ -420,4 +420,5 @@ void wireServices(Services& s)
     wireFrontEnd();
     wireShardScreen();
     wireOptionsWindow();
+    wireHtmlWindows();
 }
