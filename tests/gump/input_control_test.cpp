@@ -12,6 +12,7 @@
 #include "net/builders.h"
 #include "net/client_sock.h"
 #include "net/key_material.h"
+#include "net/net_hooks.h"
 #include "platform/tcp_socket.h"
 #include "platform/window.h"
 #include "shard/test_shard.h"
