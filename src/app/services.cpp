@@ -17,11 +17,15 @@
 #include "app/speech.h"
 #include "gump/bark_gump.h"
 #include "gump/gump.h"
+#include "gump/input_control.h"
 #include "gump/input_window.h"
+#include "gump/macros.h"
+#include "gump/unicode_input_control.h"
 #include "gump/text_manager.h"
 #include "gump/gump_links.h"
 #include "gump/gump_manager.h"
 #include "gump/mouse.h"
+#include "gump/open_gump.h"
 #include "gump/tooltip_gump.h"
 #include "html/visited_history.h"
 #include "language/translation_server.h"
@@ -135,6 +139,20 @@ void wireWalking()
     AppHooks& a = appHooks();
     a.walkKeyStep = [](int screenDirection) { Walk::KeyStep(screenDirection, 0); };
     a.resetWalkState = Walk::ResetWalkState;
+    gumpLinks().resetWalkState = Walk::ResetWalkState;
+    a.clearPlayerPendingMoves = [] {
+        if (CPlayerMobile* p = CObjectManager::player) p->moveQueueCount = 0;
+    };
+    // The Walk macro: a client-side follow ends first (the macro says so over the player), then
+    // one step the way the macro names, through the walking code as the keys take it.
+    MacroLinks& m = macroLinks();
+    m.stopFollowing = [] {
+        CPlayerMobile* p = CObjectManager::player;
+        if (!p || !p->following) return false;
+        p->following = 0;
+        return true;
+    };
+    m.walkStep = [](int screenDirection) { Walk::SendStep(screenDirection, -1, true); };
     // Until the speech line joins (its key handling walks with the same keys), the walking keys go
     // straight to walking while the player is in the world.
     WindowHooks& w = windowHooks();
@@ -160,6 +178,38 @@ void wireOverheadTexts()
         return CBarkGump::Create(&owner, text, hue, font, parent, type);
     };
     w.deleteBark = [](void* b) { delete static_cast<CBarkGump*>(b); };
+    // An object that leaves keeps its texts for a while (text, hue, font, start and lifetime) and
+    // gets them back, without a second journal line, when it comes back.
+    w.readBark = [](void* b, std::string& text, uint16_t& hue, int& font, uint32_t timing[2]) {
+        const CBarkGump* bark = static_cast<const CBarkGump*>(b);
+        text = bark->KeptText();
+        hue = static_cast<uint16_t>(bark->hue);
+        font = bark->font;
+        timing[0] = bark->startTime;
+        timing[1] = bark->lifetime;
+        return true;
+    };
+    w.setBarkTiming = [](void* b, const uint32_t timing[2]) {
+        CBarkGump* bark = static_cast<CBarkGump*>(b);
+        bark->startTime = timing[0];
+        bark->lifetime = timing[1];
+    };
+    w.suppressBarkJournal = [](bool on) { TextManager::suppressJournal = on; };
+    w.barkPrefixYouSee = [] { TextManager::SetYouSeePrefix(); };
+    // A mobile that moved a step's part: its texts follow it and their stack is trimmed.
+    w.barksFollowOwner = [](CObj& owner) {
+        if (!owner.texts || !owner.texts->bark) return;
+        CBarkGump* newest = static_cast<CBarkGump*>(owner.texts->bark);
+        newest->forEachInChain([](CBarkGump* b) { b->FollowOwner(); });
+        newest->TrimStack();
+    };
+    walkHooks().layoutBarks = CGumpManager::LayoutBarks;
+    // The death screen's clearing: every overhead text goes, the system texts with the objects' own.
+    messageLinks().deleteAllBarks = [] {
+        GumpCursor walk(CGumpManager::head());
+        while (CGump* g = walk.take())
+            if (g->IsBarkGump()) delete g;
+    };
 
     BarkLinks& b = barkLinks();
     // An equipped item speaks from the mobile that wears it.
@@ -197,6 +247,9 @@ void wireTextAndSpeech()
 {
     AppHooks& a = appHooks();
     WindowHooks& w = windowHooks();
+    // Gump number 7 is the journal window (the Open Journal macro, a restored desktop), placed
+    // where the opening rules put it.
+    RegisterGumpNumber(gumpnumber::Journal, [](const GumpOpenRequest& r) -> CGump* { return new CTextGump(r.x, r.y); });
     a.sendSpeech = [](const char* text, int length, int mode) { TextManager::SendSpeech(text, length, mode); };
     auto systemText = [](const char* text) { TextManager::AddSystemText(0, 3, text); };
     a.addSystemText = systemText;
@@ -294,6 +347,14 @@ void wireManagers()
 
     // The gump manager: the back buffer, the waiting box, and the keys of the focused gump.
     w.createGumpDC = CGumpManager::CreateGumpDC;
+    // The window closed by the window manager saves what the quit button saves.
+    w.saveDesktop = CGumpManager::SaveDesktop;
+    macroLinks().shutdownAndQuit = ShutdownAndQuitButton;
+    gumpLinks().redrawInputControl = [](CGump* g) {
+        if (g->IsInputControlGump()) static_cast<CInputControlGump*>(g)->Redraw();
+        else if (g->IsUnicodeInputControlGump()) static_cast<CUnicodeInputControlGump*>(g)->Redraw();
+    };
+    messageLinks().nameAnswer = CInputControlGump::TakeName;
     w.openWaitingGump = [](const char* text) { CGumpManager::OpenWaitingGump(text); };
     auto hasFocus = [] { return CGumpManager::focusGump() != nullptr; };
     w.hasFocusedGump = hasFocus;

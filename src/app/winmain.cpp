@@ -179,7 +179,15 @@ void loadAccelerators()
     RestoreSavedCursor();
 }
 
-void startMusicManager() { createMusicManager(); }
+// The songs follow the player: none before there is one, the combat songs while it is at war.
+void startMusicManager()
+{
+    createMusicManager();
+    if (MusicManager* m = musicManager()) {
+        m->links().playerExists = [] { return CObjectManager::player != nullptr; };
+        m->links().playerInWarMode = [] { return CObjectManager::player && CObjectManager::player->warMode != 0; };
+    }
+}
 void stopMusicManager()
 {
     if (MusicManager* m = musicManager()) m->Shutdown();

@@ -421,6 +421,7 @@ void CUnicodeBarkGump::drawText(int hueNumber)
 void CBarkGump::Redraw(int hueNumber, const Rect&) { drawText(hueNumber); }
 
 std::u16string CBarkGump::unicodeText() const { return utf8ToUnicode(m_text); }
+std::string CUnicodeBarkGump::KeptText() const { return unicodeToUtf8(m_wide.c_str()); }
 
 void CBarkGump::Draw(const Rect& rect)
 {

@@ -68,6 +68,8 @@ public:
     ~CBarkGump() override;
 
     int GetSpeechType() const { return m_speechType; }
+    // The text as kept for an object that leaves and comes back (UTF-8 for a UTF-16 bark).
+    virtual std::string KeptText() const { return m_text; }
     // Moves with the owner (not for the player's barks nor items inside a container).
     void FollowOwner();
     // Deletes the oldest barks of the chain that no longer fit and packs the rest into view.
@@ -160,6 +162,7 @@ protected:
     CUnicodeBarkGump(CObj* owner, int hue, int font, void* extra) : CBarkGump(owner, hue, font, extra, 0) {}
     void drawText(int hueNumber) override;
     std::u16string unicodeText() const override { return m_wide; }
+    std::string KeptText() const override;
 
 private:
     std::u16string m_wide;

@@ -77,6 +77,8 @@ struct DragLinks {
     // the object manager's drag gump pointer are cleared when they name it.
     std::function<bool()> itemHeld;
     std::function<void(CGump* dying)> dragEnded;
+    // The drag gump of the item held on the mouse is deleted (a lost connection). Empty: none is held.
+    std::function<void()> deleteHeldItem;
 };
 DragLinks& dragLinks();
 

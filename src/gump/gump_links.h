@@ -44,9 +44,9 @@ struct GumpLinks {
     GumpCall freeMinimizedSlot;  // frees the grid slot the gump holds; empty: the slot is only forgotten
 
     // Simple gumps: the waiting box and the death menu. Empty: no box is made (null).
-    std::function<CGump*(const WaitingBoxRequest&)> createWaitingGump;  // a CWaitingGump, not yet linked
+    std::function<CGump*(const WaitingBoxRequest&)> createWaitingGump;  // a CWaitingGump; the caller adds it to the gump list
     std::function<void(CGump* box, CGump* dying)> forgetHiddenGump;  // clears the box's hiddenGump if it is `dying`
-    std::function<CGump*()> createDeathMenu;  // a CDeathMenuGump, not yet linked
+    std::function<CGump*()> createDeathMenu;  // a CDeathMenuGump; the caller adds it to the gump list
     // The front end: a waiting box is dismissed or dies, so the log-in flow forgets it when it is its
     // current box; and the log-out of a box built to return to the main menu. Empty: nothing, and
     // such a box is only deleted.
@@ -105,12 +105,12 @@ struct GumpLinks {
     // docked group of status gumps the gump belongs to; false when it belongs to none.
     std::function<bool(const CGump* status, int& left, int& right, int& top, int& bottom)> statusGroupBounds;
     std::function<CGump*(const CGump* shop)> shopPartner;  // the shop's second half, or null
-    // A quest pointer (not yet linked), and setting the target of the one that exists.
+    // A quest pointer (the caller adds it to the gump list), and setting the target of the one that exists.
     std::function<CGump*(int x, int y, bool active)> createQuestPointer;
     std::function<void(CGump* pointer, int x, int y)> setQuestPointerTarget;
 
-    // Front end: makes the main menu gump and stores it in the front end's main menu pointer
-    // (not yet linked). Empty: no main menu.
+    // Front end: makes the main menu gump and stores it in the front end's main menu pointer; the
+    // caller adds it to the gump list. Empty: no main menu.
     std::function<CGump*()> createMainMenu;
 };
 

@@ -4,7 +4,10 @@
 #include "base/report.h"
 #include "base/unicode.h"
 #include "gfx/graphic_manager.h"
+#include "gump/drag_gump.h"
 #include "gump/gump_links.h"
+#include "gump/input_control.h"
+#include "gump/macros.h"
 #include "gump/gump_manager_state.h"
 #include "net/net_hooks.h"
 #include "platform/clock.h"
@@ -470,6 +473,35 @@ public:
         state().netWaitingBox = box;
     }
     void UpdateDeathFade() override { GraphicManager::UpdateDeathFade(); }
+    // A lost connection drops the item held on the mouse: its drag gump goes.
+    void deleteHeldItem() override
+    {
+        if (dragLinks().deleteHeldItem) dragLinks().deleteHeldItem();
+    }
+    // The target answers record the macros' last target: an object (kind 1), or a place on the
+    // ground (kind 2) or on a static item (kind 3, with its graphic). The serial of the last object
+    // stays for AttackLast when a place is targeted.
+    uint32_t lastTargetSerial() const override
+    {
+        int64_t serial = macroState().lastTargetSerial;
+        return serial < 0 ? 0 : static_cast<uint32_t>(serial);
+    }
+    void setLastTargetObject(uint32_t serial) override
+    {
+        MacroState& s = macroState();
+        s.lastTargetSerial = serial;
+        s.lastTargetKind = 1;
+    }
+    void setLastTargetLocation(int x, int y, int z, uint16_t graphic) override
+    {
+        MacroState& s = macroState();
+        s.lastTargetKind = graphic ? 3 : 2;
+        s.lastTargetX = x;
+        s.lastTargetY = y;
+        s.lastTargetZ = z;
+        s.lastTargetGraphic = graphic;
+    }
+    void clearPendingNameRequest() override { CInputControlGump::ForgetNameRequest(); }
 };
 }  // namespace
 

@@ -8,12 +8,15 @@
 #include "net/client_sock.h"
 #include "net/packet_manager.h"
 
+#include <string>
+
 namespace {
 
 constexpr int32_t kLoginFrameArt = 3000;  // + 0..8: the nine pieces of the framed field
 constexpr int kMobileTargetKind = 2;
 
 CInputControlGump* g_targetField = nullptr;
+CInputControlGump* g_nameField = nullptr;  // the field whose name request is pending
 
 
 }  // namespace
@@ -38,9 +41,25 @@ CInputControlGump::CInputControlGump(GivenSizeField, int px, int py, CGump*, int
 CInputControlGump::~CInputControlGump()
 {
     if (g_targetField == this) g_targetField = nullptr;
+    if (g_nameField == this) g_nameField = nullptr;
 }
 
 CInputControlGump* CInputControlGump::targetField() { return g_targetField; }
+CInputControlGump* CInputControlGump::nameRequestField() { return g_nameField; }
+void CInputControlGump::ForgetNameRequest() { g_nameField = nullptr; }
+
+bool CInputControlGump::TakeName(const char* name)
+{
+    CInputControlGump* field = g_nameField;
+    if (!field) return false;
+    g_nameField = nullptr;
+    std::string text = name ? name : "";
+    if (field->kind != kInputNumber && field->maximum > 0 && text.size() > static_cast<size_t>(field->maximum))
+        text.resize(static_cast<size_t>(field->maximum));
+    field->SetText(text.c_str());
+    field->Redraw();
+    return true;
+}
 
 void CInputControlGump::startMobilePick()
 {
@@ -62,6 +81,7 @@ void CInputControlGump::MobileTargetPicked(const TargetPick* pick)
         field->number = static_cast<int32_t>(serial);
         field->SetText("(mobile)");
         field->Redraw();
+        g_nameField = field;  // the server's name answer comes back to it (forgotten if it goes)
         if (field->parent) field->parent->OnChildChanged(field);  // may delete the field
         PacketStorage<kNameRequestLength> request;
         BuildNameRequest(request, serial);

@@ -33,6 +33,12 @@ public:
     static void MobileTargetPicked(const TargetPick* pick);
     // The field whose mobile pick is under way, or null.
     static CInputControlGump* targetField();
+    // The answer to the name request (0x98) a mobile pick sent: the field that asked takes as much
+    // of the name as it holds and is redrawn; true when one was waiting. The request is then no
+    // longer pending, as after a cancelled target.
+    static bool TakeName(const char* name);
+    static void ForgetNameRequest();
+    static CInputControlGump* nameRequestField();
 
 protected:
     void startMobilePick() override;

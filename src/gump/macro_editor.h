@@ -41,7 +41,7 @@ struct MacroFieldSpec {
 // plugged in, each empty entry falls back to CMacroFieldGump, a field that keeps its number and
 // text and shows its art.
 struct MacroFieldHooks {
-    std::function<CGump*(const MacroFieldSpec& spec, CGump* row)> create;  // not yet linked
+    std::function<CGump*(const MacroFieldSpec& spec, CGump* row)> create;  // the row adds the field as its child
     std::function<int(const CGump* field)> number;
     std::function<void(CGump* field, int number)> setNumber;
     std::function<std::string(const CGump* field)> text;

@@ -19,13 +19,13 @@ struct JournalControls {
     using ButtonCallback = void (*)(CGump* parent);
     enum ButtonKind { Push = 0, Toggle = 1, AutoRepeat = 2 };
     // A button at (x, y) of `parent` showing upArt (downArt while pressed, or while a toggle is on),
-    // whose callback gets the parent; its current frame is its state (a toggle: 0 off, 1 on). Not
-    // yet linked: the window links it as its child.
+    // whose callback gets the parent; its current frame is its state (a toggle: 0 off, 1 on). The
+    // window adds it as its child.
     std::function<CGump*(int x, int y, CGump* parent, int kind, int startFrame, ButtonCallback callback, int upArt,
                          int downArt)>
         createButton;
     // A vertical scroll thumb at (x, y) whose track runs down to trackEnd (its last position is
-    // trackEnd - its height), drawn with `art`. Not yet linked.
+    // trackEnd - its height), drawn with `art`. The window adds it as its child.
     std::function<CGump*(int x, int y, int trackEnd, CGump* parent, int art)> createThumb;
     // The thumb's track in its parent's coordinates: its top and its last position.
     std::function<void(const CGump* thumb, int& minY, int& maxY)> thumbTrack;

@@ -1,6 +1,7 @@
 #include "messages/effect_messages.h"
 
 #include "base/report.h"
+#include "gump/gump_manager.h"
 #include "messages/handler_support.h"
 #include "messages/message_links.h"
 #include "messages/message_reader.h"
@@ -102,8 +103,19 @@ void HandleMobileAnimation(const PacketView& m)
         mobile->Animate(action, frameCount, delay, repeatCount, backward != 0, reverseAtEnd != 0);
 }
 
-// A second start keeps the sequence being recorded and an end without a start is dropped: a
-// server's slip is logged, never shown as a box that would hold the client.
+// A server's slip with the sequences is logged and shown in a waiting box, whose button closes it.
+// While another box holds the client (a modal gump), only the log takes it: a flood of such
+// messages cannot pile boxes up.
+void sequenceSlip(const char* text)
+{
+    if (CGumpManager::modalGump()) {
+        ZQReport::warning("effect sequence: %s (a box is already up; not shown)\n", text);
+        return;
+    }
+    CGumpManager::OpenWaitingGump(text);
+}
+
+// A second start keeps the sequence being recorded and an end without a start is dropped.
 void HandleSequence(const PacketView& m)
 {
     MessageReader r(m);
@@ -115,12 +127,17 @@ void HandleSequence(const PacketView& m)
     MessageLinks& l = messageLinks();
     bool recording = l.sequenceRecording && l.sequenceRecording();
     if (repeatCount == 0) {
-        if (recording) ZQReport::warning("effect sequence: already sequencing! (the current one goes on)\n");
-        else if (l.beginSequence) l.beginSequence();
+        if (recording) {
+            ZQReport::warning("effect sequence: already sequencing! (the current one goes on)\n");
+            sequenceSlip("already sequencing!");
+        } else if (l.beginSequence) {
+            l.beginSequence();
+        }
         return;
     }
     if (!recording) {
         ZQReport::warning("effect sequence: not sequencing! (end of %u repeats ignored)\n", repeatCount);
+        sequenceSlip("not sequencing!");
         return;
     }
     if (l.endSequence) l.endSequence(repeatCount);

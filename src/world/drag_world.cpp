@@ -1,5 +1,6 @@
 #include "world/drag_world.h"
 
+#include "gump/tooltip_gump.h"
 #include "world/landtile.h"
 #include "world/mapmanager.h"
 #include "world/objectmanager.h"
@@ -102,6 +103,9 @@ void InstallWorldDragLinks()
         if (CObjectManager::dragGump != dying) return;
         CObjectManager::dragGump = nullptr;
         CObjectManager::itemHeld = false;
+    };
+    l.deleteHeldItem = [] {
+        if (CGump* g = CObjectManager::dragGump) DestroyGump(g);  // its end clears the pointer and the flag
     };
     worldHooks().createDragGump = [](const LiftedItem& lifted) -> CGump* { return new CDragGump(MakeDragItem(lifted)); };
 }

@@ -6,6 +6,7 @@
 #include "world/gameview.h"
 
 #include "appstate/app.h"
+#include "appstate/app_hooks.h"
 #include "base/report.h"
 #include "base/simplestring.h"
 #include "config/config.h"
@@ -584,6 +585,17 @@ void InstallGameView()
     walkHooks().mouseOutsideWalkRadius = [] { return !MouseManager::IsWithinWalkRadius(); };
     BarkLinks& b = barkLinks();
     b.activateObject = CMapGump::ActivateObject;
+    // A pending notoriety check of the target request (1: before an innocent, 2: before a hostile)
+    // that the mobile meets is taken: the question is asked instead of the pick.
+    b.takeCriminalConfirmation = [](CObj* o) {
+        if (!o || !o->IsMobile()) return false;
+        CApp& app = theApp();
+        const CMobile* m = static_cast<const CMobile*>(o);
+        bool meets = (app.targetCheckKind == 1 && !m->IsNotInnocent()) || (app.targetCheckKind == 2 && !m->IsNotHostile());
+        if (meets) app.targetCheckKind = 0;
+        return meets;
+    };
+    appHooks().dropGameViewHighlight = CMapGump::ClearHighlightedObject;
     b.askCriminalTarget = [](CObj* o) {
         if (o && o->IsDynamic()) CMapGump::ConfirmCriminalTarget(static_cast<CDynamicObj*>(o)->serial);
     };

@@ -201,7 +201,9 @@ WorldState demoWorldState(const DemoPlayerPlan& plan)
     dog.use = UseAnswer::Emote;
     dog.useText = "*wags its tail*";
     dog.hearing = 4;
-    dog.replies = {{"sit", "*sits*"}};
+    dog.replies = {{"sit", "*sits*"}, {"come", "*trots along*"}};
+    dog.comeWord = "come";
+    dog.comeSteps = 3;
     dog.otherwise = "*tilts its head*";
     dog.replyType = 2;
     return s;
@@ -213,6 +215,7 @@ void installDemoAnswers(WorldSession& session, const DemoPlayerPlan& player)
     installSpeechAnswers(session);
     installObjectAnswers(session);
     installChatAnswers(session);
+    installActionAnswers(session);
 }
 
 std::unique_ptr<WorldSession> demoWorldSession(const DemoPlayerPlan& player)

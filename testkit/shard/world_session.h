@@ -79,6 +79,10 @@ struct WorldThing {
     std::string otherwise;
     uint8_t replyType = 0;  // 0 speech, 2 emote
     uint16_t replyHue = 0x03B2;
+    // Speech that holds `comeWord` makes the mobile walk, after its answer, `comeSteps` tiles east
+    // (one move, 0x77, per tile).
+    std::string comeWord;
+    int comeSteps = 0;
 };
 
 struct WorldPlayer {
@@ -92,6 +96,7 @@ struct WorldPlayer {
 struct WorldState {
     WorldPlayer player;
     std::map<uint32_t, WorldThing> things;
+    uint32_t targetRequests = 0;  // the target requests sent so far (the last one's id)
     // The thing with the serial, or null (the player is not one of the things).
     WorldThing* find(uint32_t serial);
     // The things inside (or worn by) the container, in serial order.
@@ -160,5 +165,9 @@ void installSpeechAnswers(WorldSession& session);
 // world_objects.cpp: 0x06 use and 0x09 single click answered by the thing's use answer and name;
 // 0x73 keep-alives answered in kind; 0x01 log-out noted.
 void installObjectAnswers(WorldSession& session);
+// world_actions.cpp: 0x72 war mode granted and said back; 0x6C target answers noted; 0x98 name
+// requests answered. askForTarget sends a target request for a place (the speech "target").
+void installActionAnswers(WorldSession& session);
+void askForTarget(WorldSession& session);
 
 }  // namespace shard

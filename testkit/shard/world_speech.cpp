@@ -2,6 +2,7 @@
 // speech, which the client shows over the character and keeps in its journal, and every villager
 // who hears it answers in the same form.
 #include "shard/speech_messages.h"
+#include "shard/world_messages.h"
 #include "shard/world_session.h"
 
 #include <algorithm>
@@ -61,6 +62,24 @@ Bytes saying(const Said& said, uint32_t serial, uint16_t graphic, uint8_t type, 
     return unicodeSpeech(serial, graphic, type, hue, font, said.language, name, text);
 }
 
+// A mobile called walks its steps east, one move message a tile.
+void comeAlong(WorldSession& s, WorldThing& v)
+{
+    for (int i = 0; i < v.comeSteps; ++i) {
+        ++v.x;
+        MobileState m;
+        m.serial = v.serial;
+        m.body = v.graphic;
+        m.x = static_cast<uint16_t>(v.x);
+        m.y = static_cast<uint16_t>(v.y);
+        m.z = static_cast<int8_t>(v.z);
+        m.direction = 2;  // east
+        m.hue = v.hue;
+        s.send(mobileMoved(m));
+    }
+    s.note("speech: " + v.name + " walks to " + std::to_string(v.x) + "," + std::to_string(v.y));
+}
+
 void answerSpeech(WorldSession& s, Said said)
 {
     if (said.text8.size() > kMaxText) said.text8.resize(kMaxText);
@@ -76,7 +95,8 @@ void answerSpeech(WorldSession& s, Said said)
     if (type == kEmote) return;
 
     const std::string words = lower(heard);
-    for (const auto& [serial, v] : world.things) {
+    if (words == "target") return askForTarget(s);
+    for (auto& [serial, v] : world.things) {
         if (!v.hearing || v.container) continue;
         const int distance = std::max(std::abs(v.x - p.x), std::abs(v.y - p.y));
         if (distance > heardWithin(v.hearing, type)) continue;
@@ -91,6 +111,7 @@ void answerSpeech(WorldSession& s, Said said)
         s.note("speech: " + v.name + " answers '" + reply + "'");
         std::u16string text(reply.begin(), reply.end());  // the replies are ASCII
         s.send(saying(said, v.serial, v.graphic, v.replyType, v.replyHue, kReplyFont, v.name, reply, text));
+        if (!v.comeWord.empty() && words.find(v.comeWord) != std::string::npos) comeAlong(s, v);
     }
 }
 

@@ -6,7 +6,10 @@
 #include "gump/gump_manager.h"
 #include "gump/text_manager.h"
 #include "platform/clock.h"
+#include "world/drawmanager.h"
+#include "world/objectmanager.h"
 #include "world/objects.h"
+#include "world/walk.h"
 #include "world/world_hooks.h"
 
 #include <gtest/gtest.h>
@@ -85,6 +88,52 @@ TEST_F(OverheadTexts, AnItemInAClosedContainerKeepsOnlyItsJournalLine)
     key->container = nullptr;
     key->Release();
     box->Release();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OverheadTexts, AnObjectThatComesBackGetsItsTextsAgainWithTheirTimeAndNoSecondJournalLine)
+{
+    auto* mobile = new CMobile(0x00000045, 400, 0);
+    mobile->AddText("back soon", 0x0481, 3, nullptr, 0);
+    const CBarkGump* before = barksOf(mobile).at(0);
+    const uint32_t start = before->startTime, lifetime = before->lifetime;
+    clock.advance(700);
+    CObjectManager::SaveTexts(*mobile);
+    mobile->Release();
+    ASSERT_EQ(CObjectManager::pendingTexts().size(), 1u);
+    ASSERT_EQ(CGumpManager::head(), nullptr);
+
+    auto* again = new CMobile(0x00000045, 400, 0);
+    CObjectManager::RestoreTexts(*again);
+    std::vector<CBarkGump*> barks = barksOf(again);
+    ASSERT_EQ(barks.size(), 1u);
+    EXPECT_EQ(barks[0]->KeptText(), "back soon");
+    EXPECT_EQ(barks[0]->hue, 0x0481);
+    EXPECT_EQ(barks[0]->startTime, start) << "the text keeps the time it was said";
+    EXPECT_EQ(barks[0]->lifetime, lifetime);
+    EXPECT_EQ(TextManager::count(), 1) << "the journal has the line once";
+    EXPECT_TRUE(CObjectManager::pendingTexts().empty());
+    again->Release();
+}
+
+TEST_F(OverheadTexts, TextsMoveWithTheViewWhenItScrolls)
+{
+    auto* mobile = new CMobile(0x00000046, 400, 0);
+    mobile->AddText("steady", 0, 3, nullptr, 0);
+    CBarkGump* bark = barksOf(mobile).at(0);
+    const int x = bark->anchorX, y = bark->anchorY;
+    DrawManager::scrollX += 44;
+    DrawManager::scrollY += 22;
+    ASSERT_TRUE(walkHooks().layoutBarks);
+    walkHooks().layoutBarks();
+    DrawManager::scrollX -= 44;
+    DrawManager::scrollY -= 22;
+    EXPECT_EQ(bark->anchorX, x - 44);
+    EXPECT_EQ(bark->anchorY, y - 22);
+    mobile->Release();
 }
 
 }  // namespace

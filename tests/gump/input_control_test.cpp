@@ -6,11 +6,13 @@
 #include "input_fixture.h"
 
 #include "datagen/keyfile_writer.h"
+#include "gump/gump_manager.h"
 #include "gump/input_control.h"
 #include "gump/unicode_input_control.h"
 #include "net/builders.h"
 #include "net/client_sock.h"
 #include "net/key_material.h"
+#include "net/net_hooks.h"
 #include "platform/tcp_socket.h"
 #include "platform/window.h"
 #include "shard/test_shard.h"
@@ -538,6 +540,30 @@ TEST_F(MobilePick, ADoubleClickPicksAMobileAndAsksTheServerItsName)
     std::vector<shard::Bytes> got = server.received();
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0], (shard::Bytes{0x98, 0x00, 0x07, 0x00, 0x00, 0x12, 0x34}));
+
+    // The server's answer (0x98) lands in the field that asked, as much as its 29 characters hold;
+    // then nothing is pending any more.
+    ASSERT_EQ(CInputControlGump::nameRequestField(), field);
+    EXPECT_TRUE(CInputControlGump::TakeName("Corvessa of the Green Vale, the Far-Travelled"));
+    EXPECT_STREQ(field->GetText(), "Corvessa of the Green Vale, t");
+    EXPECT_FALSE(CInputControlGump::TakeName("again"));
+    EXPECT_STREQ(field->GetText(), "Corvessa of the Green Vale, t");
+}
+
+TEST_F(MobilePick, ACancelledTargetOrAFieldThatWentForgetsTheNameRequest)
+{
+    startPick();
+    doubleClick();
+    TargetPick pick;
+    pick.kind = TargetPick::WorldObject;
+    pick.serial = 0x00001234;
+    pick.isMobile = true;
+    theApp().targetCallback(&pick);
+    ASSERT_EQ(CInputControlGump::nameRequestField(), field);
+    gumpNetHooks().clearPendingNameRequest();
+    EXPECT_EQ(CInputControlGump::nameRequestField(), nullptr);
+    EXPECT_FALSE(CInputControlGump::TakeName("late"));
+    EXPECT_STREQ(field->GetText(), "(mobile)");
 }
 
 TEST_F(MobilePick, SomethingElseIsNotAMobileAndLeavesTheFieldAlone)

@@ -8,6 +8,7 @@
 #include "../gump/shard_link.h"
 
 #include "app/login.h"
+#include "gump/gump_links.h"
 #include "gump/gump_manager.h"
 #include "gump/simple_gumps.h"
 #include "messages/gump_messages.h"
@@ -202,20 +203,32 @@ TEST_F(Effects, MusicLightWeatherAndTime)
     EXPECT_EQ(p->personalLight, 31);
 }
 
-TEST_F(Effects, SequencesRecordTheirSoundsAndSlipsOpenNoBox)
+TEST_F(Effects, SequencesRecordTheirSoundsAndSlipsShowOneWaitingBox)
 {
     Recorder rec;
     recordSequences(rec);
+    std::vector<std::string> boxes;
+    gumpLinks().createWaitingGump = [&boxes](const WaitingBoxRequest& r) -> CGump* {
+        boxes.push_back(r.text ? r.text : "");
+        return new CGump();
+    };
     receive(shard::sequence(3));
     EXPECT_EQ(rec.ended.size(), 0u) << "an end without a start is dropped";
+    EXPECT_EQ(boxes, std::vector<std::string>{"not sequencing!"});
+    delete CGumpManager::modalGump();  // the box's button
     receive({shard::sequence(0), shard::sound(1, 40, 1, 2, 3), shard::sequence(0), shard::sound(1, 654, 1, 2, 3),
-             shard::sequence(2)});
+             shard::sequence(0), shard::sequence(2)});
     EXPECT_EQ(rec.begun, 1) << "a second start keeps the recording";
     EXPECT_EQ(rec.records, std::vector<std::string>{"sound 40 1,2,3"});
     EXPECT_EQ(rec.ended, std::vector<int>{2});
     EXPECT_TRUE(calls.empty()) << "sounds of a sequence wait for it";
-    EXPECT_EQ(CGumpManager::head(), nullptr) << "no waiting box";
-    EXPECT_EQ(CGumpManager::modalGump(), nullptr);
+    EXPECT_EQ(boxes, (std::vector<std::string>{"not sequencing!", "already sequencing!"}))
+        << "the box tells the slip; while it is up, the next slip is only logged";
+    ASSERT_NE(CGumpManager::modalGump(), nullptr);
+    EXPECT_EQ(CGumpManager::head(), CGumpManager::modalGump()) << "one box, on top";
+    EXPECT_EQ(CGumpManager::head()->next, nullptr);
+    delete CGumpManager::modalGump();
+    gumpLinks().createWaitingGump = nullptr;
     receive(shard::sound(1, 41, 1, 2, 3));
     EXPECT_EQ(calls, std::vector<std::string>{"sound 41 1,2,3"});
 }

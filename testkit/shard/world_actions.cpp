@@ -1,0 +1,71 @@
+// The demo world's answers to the player's actions: the war-mode request (0x72) is granted and said
+// back; the speech "target" makes the world ask for a target (0x6C, a place or an object) and every
+// target answer is noted with what it names; a name request (0x98) for a known mobile is answered
+// with its name.
+#include "shard/speech_messages.h"
+#include "shard/world_messages.h"
+#include "shard/world_session.h"
+
+#include <cstdio>
+
+namespace shard {
+
+namespace {
+
+constexpr uint8_t kLocationTarget = 1;
+
+void warModeRequest(WorldSession& s, const Bytes& m)
+{
+    FieldReader r(m);
+    uint8_t war = r.u8(), a = r.u8(), b = r.u8(), c = r.u8();
+    if (!r.ok()) return s.note("war: a 0x72 too short to read; no answer");
+    s.note(war ? "war: the player is at war" : "war: the player is at peace");
+    s.send(warMode(war ? 1 : 0, a, b, c));
+}
+
+void targetAnswer(WorldSession& s, const Bytes& m)
+{
+    FieldReader r(m);
+    uint8_t type = r.u8();
+    uint32_t id = r.u32();
+    r.u8();  // the cursor flag
+    uint32_t serial = r.u32();
+    uint16_t x = r.u16(), y = r.u16(), z = r.u16(), graphic = r.u16();
+    if (!r.ok()) return s.note("target: a 0x6C too short to read");
+    char line[160];
+    if (serial == 0 && x == 0xFFFF && y == 0xFFFF)
+        std::snprintf(line, sizeof line, "target: #%u cancelled", id);
+    else
+        std::snprintf(line, sizeof line, "target: #%u answered type=%u serial=0x%08X at %u,%u,%d graphic=0x%04X", id,
+                      type, serial, x, y, static_cast<int16_t>(z), graphic);
+    s.note(line);
+}
+
+void nameRequest(WorldSession& s, const Bytes& m)
+{
+    FieldReader r(m);
+    uint32_t serial = r.u32();
+    if (!r.ok()) return s.note("name: a 0x98 too short to read; no answer");
+    const WorldThing* t = s.world().find(serial);
+    if (!t || !t->mobile) return s.note("name: no mobile to name");
+    s.note("name: " + t->name);
+    s.send(mobileName(serial, t->name));
+}
+
+}  // namespace
+
+void askForTarget(WorldSession& session)
+{
+    uint32_t id = ++session.world().targetRequests;
+    session.note("target: asks #" + std::to_string(id));
+    session.send(targetRequest(kLocationTarget, id, 0));
+}
+
+void installActionAnswers(WorldSession& session)
+{
+    session.answer(0x72, warModeRequest);
+    session.answer(0x6C, targetAnswer);
+    session.answer(0x98, nameRequest);
+}
+
+}  // namespace shard

@@ -1,0 +1,259 @@
+// The joins between the client's parts, as a player meets them: the whole client in this process
+// against the test shard's demo world over loopback, driven by key macros and an input script
+// through the real main loop. Closing the window saves the desktop and the macros and the next start
+// restores them; the Walk macro steps on the wire; LastTarget answers with the target answered
+// before; war mode brings a combat song; and a villager's overhead text follows it as it walks.
+#include "shard_client_fixture.h"
+
+#include "app/mainloop.h"
+#include "appstate/app.h"
+#include "audio/music.h"
+#include "audio/songs.h"
+#include "datagen/demo_world.h"
+#include "datagen/keyfile_writer.h"
+#include "gump/bark_gump.h"
+#include "gump/gump_manager.h"
+#include "messages/login_messages.h"
+#include "gump/macros.h"
+#include "platform/keys.h"
+#include "shard/login_messages.h"
+#include "shard/world_fill.h"
+#include "world/drawmanager.h"
+#include "world/objectmanager.h"
+#include "world/objects.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+namespace w = datagen::demoworld;
+
+class JoinedParts : public shardclient::ShardClientTest {
+public:
+    datagen::KeyFileValues keys;
+    std::unique_ptr<shard::TestShard> shard;
+
+    void SetUp() override
+    {
+        ShardClientTest::SetUp();
+        ASSERT_TRUE(datagen::readKeyFile(testkit::demoInstallDir() + "/" + datagen::kKeyFileName, keys));
+    }
+
+    // The world entry as a log-in ends it (0x1B, then 0x55), the demo world's things, then the demo
+    // world answering until the client closes.
+    void startShard()
+    {
+        shard = std::make_unique<shard::TestShard>(keys);
+        server = shard.get();
+        ASSERT_TRUE(shard->listen());
+        shard::Scenario scenario;
+        std::string error;
+        ASSERT_TRUE(shard::parseScenario("accept\nseed 0x5EED0002\ngame\nexpect 0x91\n", scenario, error)) << error;
+        scenario.ignored.insert({0xA7, 0xBB, 0x34, 0xBD});
+        shard::CharacterConfirm c;
+        c.serial = 0x00000011;
+        c.x = static_cast<uint16_t>(w::kStandX);
+        c.y = static_cast<uint16_t>(w::kStandY);
+        shard::Step confirm;
+        confirm.kind = shard::Step::Send;
+        confirm.bytes = shard::characterConfirmed(c);
+        shard::Step complete = confirm;
+        complete.bytes = shard::loginComplete();
+        scenario.steps.push_back(confirm);
+        scenario.steps.push_back(complete);
+        shard::appendDemoWorldFill(scenario);
+        shard::Scenario play;
+        char line[96];
+        std::snprintf(line, sizeof line, "play at=%d,%d,0,2 serial=0x11 timeout=30000\n", w::kStandX, w::kStandY);
+        ASSERT_TRUE(shard::parseScenario(line, play, error)) << error;
+        scenario.steps.push_back(play.steps.at(0));
+        shard->start(scenario);
+    }
+
+    // Every message id is counted, so a network pass waits for all the shard wrote.
+    void startGame()
+    {
+        startShard();
+        if (HasFatalFailure()) return;
+        ClientOptions options;
+        std::string why;
+        ASSERT_TRUE(parseClientOptions({"--headless", "--data", testkit::demoInstallDir(), "--world",
+                                        std::to_string(w::kStandX) + "," + std::to_string(w::kStandY) + ",0",
+                                        "--game-server", "127.0.0.1:" + std::to_string(shard->port()), "--game-key",
+                                        "0x5EED0002"},
+                                       options, why))
+            << why;
+        std::vector<uint8_t> all;
+        for (int id = 0; id < 256; ++id) all.push_back(static_cast<uint8_t>(id));
+        startClient(options, all, 0);
+        if (HasFatalFailure()) return;
+        // The world is in once the dog the fill sends is known and the player stands.
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while ((!CObjectManager::FindObject(shard::demofill::kDog) || !theApp().worldEntered()) &&
+               std::chrono::steady_clock::now() < deadline)
+            networkPass();
+        ASSERT_NE(CObjectManager::FindObject(shard::demofill::kDog), nullptr) << shard->failure();
+        ASSERT_TRUE(theApp().worldEntered());
+    }
+
+    static KeyMacro macroOn(const char* key, int kind, int argument = 0, const char* text = "")
+    {
+        KeyMacro m;
+        m.virtualKey = static_cast<int>(platform::virtualKeyFromName(key));
+        m.actionCount = 1;
+        m.actions[0].kind = kind;
+        m.actions[0].argument = argument;
+        m.actions[0].text = text;
+        return m;
+    }
+
+    void play(const std::string& script)
+    {
+        std::string error;
+        ASSERT_TRUE(platform::parseInputScript(script, &error)) << error;
+        MainLoop loop(theApp());
+        loop.begin();
+        EXPECT_EQ(loop.run(), 0);
+        EXPECT_FALSE(networkStalled) << shard->failure();
+        EXPECT_TRUE(platform::inputScriptFinished());
+    }
+
+    void endGame()
+    {
+        stopClient();
+        ASSERT_TRUE(shard->wait(20000)) << shard->failure();
+    }
+
+    std::vector<std::string> transcript(const std::string& prefix) const
+    {
+        std::vector<std::string> out;
+        for (const std::string& line : shard->transcript())
+            if (line.rfind(prefix, 0) == 0) out.push_back(line);
+        return out;
+    }
+};
+
+// The files under the configuration folder whose name starts with `prefix`.
+std::vector<std::string> configFiles(const std::string& prefix)
+{
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(testkit::configDir()))
+        if (e.is_regular_file() && e.path().filename().string().rfind(prefix, 0) == 0) out.push_back(e.path().string());
+    return out;
+}
+
+CGump* openJournal()
+{
+    for (CGump* g = CGumpManager::head(); g; g = g->next)
+        if (g->IsTextGump()) return g;
+    return nullptr;
+}
+
+TEST_F(JoinedParts, ClosingTheWindowSavesTheDesktopAndMacrosAndTheNextStartRestoresThem)
+{
+    startGame();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(openJournal(), nullptr);
+    macroState().macros = {macroOn("F5", macro::Open, macro::Journal), macroOn("F6", macro::Say, 0, "hello")};
+    // The macro opens the journal (gump number 7); then the window manager closes the window.
+    play("500 key F5\n1500 quit\n");
+    CGump* journal = openJournal();
+    ASSERT_NE(journal, nullptr) << "the Open Journal macro opens the journal window";
+    const int journalX = journal->x, journalY = journal->y;
+
+    std::vector<std::string> macroFiles = configFiles("macros.txt");
+    ASSERT_EQ(macroFiles.size(), 1u) << "the window's close wrote the macros";
+    EXPECT_NE(testkit::readTextFile(macroFiles[0]).find("hello"), std::string::npos);
+    EXPECT_EQ(configFiles("desktop.").size(), 1u) << "and the desktop";
+
+    // What the next start's world entry (0x55) runs reads both back: the macros, and the journal
+    // where it was. (A second start in this process would meet the first one's single-instance lock.)
+    delete journal;
+    macroState().macros.clear();
+    LoadCharacterSettings();
+    std::vector<KeyMacro> restored = macroState().macros;
+    journal = openJournal();
+    ASSERT_NE(journal, nullptr) << "the desktop reopened the journal";
+    EXPECT_EQ(journal->x, journalX);
+    EXPECT_EQ(journal->y, journalY);
+    ASSERT_EQ(restored.size(), 2u);
+    EXPECT_EQ(restored[1].actions[0].text, "hello");
+    EXPECT_EQ(restored[0].actions[0].kind, macro::Open);
+    endGame();
+}
+
+TEST_F(JoinedParts, TheWalkMacroStepsAndLastTargetAnswersWithTheTargetAnsweredBefore)
+{
+    startGame();
+    if (HasFatalFailure()) return;
+    macroState().macros = {macroOn("F7", macro::Walk, 3), macroOn("F8", macro::Say, 0, "target"),
+                           macroOn("F9", macro::LastTarget)};
+    // A step to the east by the macro; the world asks for a target, a click on the ground answers
+    // it; the world asks again and LastTarget answers.
+    play("500 key F7\n"
+         "2000 key F8\n"
+         "3000 click 200 380\n"
+         "4000 key F8\n"
+         "5000 key F9\n"
+         "6000 quit\n");
+    const CPlayerMobile* p = CObjectManager::player;
+    ASSERT_NE(p, nullptr);
+    const int x = p->locX, y = p->locY;
+    endGame();
+
+    std::vector<std::string> steps = transcript("walk: step");
+    ASSERT_EQ(steps.size(), 1u);
+    EXPECT_NE(steps[0].find("dir=2"), std::string::npos) << steps[0];
+    EXPECT_NE(steps[0].find("accepted"), std::string::npos) << steps[0];
+    EXPECT_EQ(x, w::kStandX + 1);
+    EXPECT_EQ(y, w::kStandY);
+
+    std::vector<std::string> answers = transcript("target: #");
+    ASSERT_EQ(answers.size(), 2u) << testing::PrintToString(shard->transcript());
+    EXPECT_NE(answers[0].find("#1 answered type=1 serial=0x00000000"), std::string::npos) << answers[0];
+    EXPECT_EQ(answers[1].substr(answers[1].find(" answered")), answers[0].substr(answers[0].find(" answered")))
+        << "LastTarget sends again the place answered before";
+    EXPECT_EQ(macroState().lastTargetKind == 2 || macroState().lastTargetKind == 3, true);
+}
+
+TEST_F(JoinedParts, WarModeBringsACombatSong)
+{
+    startGame();
+    if (HasFatalFailure()) return;
+    macroState().macros = {macroOn("F10", macro::WarPeace)};
+    play("1500 key F10\n4000 quit\n");
+    MusicManager* music = musicManager();
+    ASSERT_NE(music, nullptr);
+    const int song = music->currentSong();
+    const int war = CObjectManager::player ? CObjectManager::player->warMode : -1;
+    endGame();
+    EXPECT_EQ(transcript("war: "), (std::vector<std::string>{"war: the player is at war"}));
+    EXPECT_EQ(war, 1);
+    EXPECT_GE(song, kFirstCombatSong) << "the song " << song << " is not one of the combat songs";
+    EXPECT_LT(song, kFirstCombatSong + kCombatSongCount);
+}
+
+TEST_F(JoinedParts, AWalkingVillagersOverheadTextFollowsIt)
+{
+    startGame();
+    if (HasFatalFailure()) return;
+    macroState().macros = {macroOn("F11", macro::Say, 0, "come")};
+    // The dog answers over itself and walks three tiles east while its text is up (four seconds).
+    play("500 key F11\n2500 quit\n");
+    CObj* dog = CObjectManager::FindObject(shard::demofill::kDog);
+    ASSERT_NE(dog, nullptr);
+    ASSERT_NE(dog->texts, nullptr) << "the dog's answer is over it";
+    auto* bark = static_cast<CBarkGump*>(dog->texts->bark);
+    ASSERT_NE(bark, nullptr);
+    const int dogX = dog->locX;
+    const Rect b = dog->bounds();
+    const int expectedAnchor = (b.left + b.right) / 2 - DrawManager::scrollX;
+    const int anchor = bark->anchorX;
+    endGame();
+    EXPECT_EQ(dogX, shard::demofill::kDogX + 3);
+    // Three tiles east are 66 pixels to the right: a text left where it was made would be off by that.
+    EXPECT_EQ(anchor, expectedAnchor) << "the text moved with the dog";
+}
+
+}  // namespace
