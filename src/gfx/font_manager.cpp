@@ -502,6 +502,13 @@ int FontManager::DrawUnicodeStringEllips(int x, int y, int font, int hue, const 
 
 // ---- measuring
 
+void FontManager::LineMetrics(int font, int& height, int& baseline)
+{
+    int w = 0;
+    height = baseline = 0;
+    GetStringExtent(font, "Aq", &w, &height, &baseline);
+}
+
 int FontManager::GetStringExtent(int font, const char* text, int* width, int* height, int* baseline)
 {
     const CFont* f = fontOf(font);

@@ -285,8 +285,8 @@ CDeathMenuGump::CDeathMenuGump()
         frames[0].picture = p;
         if (p) {
             DrawGumpBackground(kFrameArt, p, false);
-            int w = 0, h = 0, baseline = 0;
-            FontManager::GetStringExtent(1, "Aq", &w, &h, &baseline);
+            int h = 0, baseline = 0;
+            FontManager::LineMetrics(1, h, baseline);
             Rect whole{0, 0, kWidth, kHeight};
             FontManager::Drawstring(60, baseline + 20, 1, kTextHue, "Play As Ghost", p, whole);
             FontManager::Drawstring(60, baseline + 60, 1, kTextHue, "Resurrect With Penalties", p, whole);

@@ -107,6 +107,31 @@ TEST_F(FrontEnd, RemovingACharacterMovesTheLaterRowsUp)
     EXPECT_EQ(list->count, 2) << "a slot without a row changes nothing";
 }
 
+// The mouse resting on the list between its rows repaints no row; a row still shown hovered is
+// repainted once when the mouse has left it. Each row's picture is marked to see which are painted.
+TEST_F(FrontEnd, TheMouseRestingOnTheCharacterListRepaintsOnlyARowWhoseHoverChanged)
+{
+    CLoginGump* list = listOf({{"Ann", ""}, {"Bob", ""}});
+    constexpr uint16_t kMark = 0x1234;
+    auto mark = [&] {
+        for (CLoginInputGump* row : list->rows) row->frames[0].picture->pixels()[0] = kMark;
+    };
+    auto painted = [&] {
+        std::vector<int> out;
+        for (int i = 0; i < CLoginGump::kRows; ++i)
+            if (list->rows[i]->frames[0].picture->pixels()[0] != kMark) out.push_back(i);
+        return out;
+    };
+    mark();
+    for (int frame = 0; frame < 5; ++frame) list->HandleMouseMove(2, 2);
+    EXPECT_EQ(painted(), std::vector<int>{});
+    list->rows[1]->hovered = 1;  // the mouse went from row 1 onto the list
+    list->HandleMouseMove(2, 2);
+    list->HandleMouseMove(3, 2);
+    EXPECT_EQ(painted(), std::vector<int>{1});
+    EXPECT_FALSE(list->rows[1]->hovered);
+}
+
 TEST_F(FrontEnd, PlayingAnEmptyRowShowsItsBoxOverTheHiddenList)
 {
     config().DefaultChar = 3;
