@@ -46,6 +46,7 @@ DISPLAY=":$display" LIBGL_ALWAYS_SOFTWARE=1 XDG_STATE_HOME="$work/state" SDL_AUD
 zq=$!
 pids+=($zq)
 sleep "$settle"
+[ -n "${IDLE_PERF:-}" ] && (perf record -o "$IDLE_PERF" -F 499 -g -p "$zq" -- sleep 10 >/dev/null 2>&1 &)
 
 ticks() { awk '{print $14 + $15}' "$1"; }
 hz=$(getconf CLK_TCK)

@@ -1,6 +1,6 @@
 // Fuzz target for the light files: bytes 0-1 are the length of "lightidx.mul", then its bytes and
 // those of "light.mul". Every light id is looked up, and lights of every id and colour code shine
-// into the back buffer through both passes, in 5-5-5 and 5-6-5.
+// into an area of the back buffer through both passes, in 5-5-5 or 5-6-5.
 #include "config/config.h"
 #include "gfx/skip_draw_handler.h"
 #include "world/light.h"
@@ -34,15 +34,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ++n;
     }
     thelightthingie::globalLightLevel = size % 40;
-    for (bool to565 : {false, true}) {
-        config().use565 = to565;
-        DrawManager::InvalidateAll();
-        DrawManager::DrawDirtyRects();
-        config().ColoredLighting = true;
-        DrawManager::InvalidateAll();
-        DrawManager::DrawDirtyRects();
-        config().ColoredLighting = false;
-    }
+    // The lights stand round the view's centre; an area about them (across blocks of the pass,
+    // and cutting the lights' images) is repainted rather than the whole view.
+    const Rect area{230, 170, 430, 330};
+    DrawManager::startup();  // the placements' own dirty rectangles are not what is tested here
+    // Both passes, in 5-6-5 or 5-5-5 as the input's length says.
+    config().use565 = (size / 40) % 2 != 0;
+    DrawManager::DirtyRect(area);
+    DrawManager::DrawDirtyRects();
+    config().ColoredLighting = true;
+    DrawManager::DirtyRect(area);
+    DrawManager::DrawDirtyRects();
+    config().ColoredLighting = false;
     config().use565 = false;
     sum += DrawManager::ViewPixel(320, 240);
     thelightthingie::UseImages(nullptr, 0, nullptr, 0);

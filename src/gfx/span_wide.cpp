@@ -48,17 +48,12 @@ struct Ramp {
     __m128i lo0, lo1, hi0, hi1;
     explicit Ramp(const uint16_t* h)
     {
-        alignas(16) uint8_t b[4][16];
-        for (int i = 0; i < 16; ++i) {
-            b[0][i] = static_cast<uint8_t>(h[i]);
-            b[1][i] = static_cast<uint8_t>(h[16 + i]);
-            b[2][i] = static_cast<uint8_t>(h[i] >> 8);
-            b[3][i] = static_cast<uint8_t>(h[16 + i] >> 8);
-        }
-        lo0 = _mm_load_si128(reinterpret_cast<const __m128i*>(b[0]));
-        lo1 = _mm_load_si128(reinterpret_cast<const __m128i*>(b[1]));
-        hi0 = _mm_load_si128(reinterpret_cast<const __m128i*>(b[2]));
-        hi1 = _mm_load_si128(reinterpret_cast<const __m128i*>(b[3]));
+        const __m128i low = _mm_set1_epi16(0xFF);
+        __m128i c0 = load(h), c1 = load(h + 8), c2 = load(h + 16), c3 = load(h + 24);
+        lo0 = _mm_packus_epi16(_mm_and_si128(c0, low), _mm_and_si128(c1, low));
+        lo1 = _mm_packus_epi16(_mm_and_si128(c2, low), _mm_and_si128(c3, low));
+        hi0 = _mm_packus_epi16(_mm_srli_epi16(c0, 8), _mm_srli_epi16(c1, 8));
+        hi1 = _mm_packus_epi16(_mm_srli_epi16(c2, 8), _mm_srli_epi16(c3, 8));
     }
 };
 

@@ -162,6 +162,18 @@ inline T darkenLanes(T p, T kr, T kg, T kb, bool to565)
 // One row of n pixels darkened by one level for all three channels.
 void darkenRowUniform(uint16_t* px, int n, int level, bool to565)
 {
+    if (level == 0) {
+        // Darkness 0 keeps every channel: only the conversion to 5-6-5 is left (red and green
+        // one bit up, blue where it is), which is two masks and a shift per pixel.
+        if (!to565) return;
+        int i = 0;
+        for (; i + kLanes <= n; i += kLanes) {
+            Lanes p = loadLanes(px + i);
+            storeLanes(px + i, ((p & 0x7FE0) << 1) | (p & 0x1F));
+        }
+        for (; i < n; ++i) px[i] = static_cast<uint16_t>(((px[i] & 0x7FE0) << 1) | (px[i] & 0x1F));
+        return;
+    }
     const uint16_t k = static_cast<uint16_t>(32 - level);
     const Lanes kv = Lanes{} + k;
     int i = 0;
