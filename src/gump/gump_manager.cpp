@@ -470,6 +470,14 @@ public:
         state().netWaitingBox = box;
     }
     void UpdateDeathFade() override { GraphicManager::UpdateDeathFade(); }
+    uint32_t lastTargetSerial() const override
+    {
+        return gumpLinks().lastTargetBarSerial ? gumpLinks().lastTargetBarSerial() : 0;
+    }
+    void OpenLastTargetBar(uint32_t serial) override
+    {
+        if (gumpLinks().openLastTargetBar) gumpLinks().openLastTargetBar(serial);
+    }
 };
 }  // namespace
 

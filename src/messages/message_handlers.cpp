@@ -12,6 +12,7 @@
 #include "messages/speech_messages.h"
 #include "messages/status_messages.h"
 #include "messages/target_messages.h"
+#include "messages/window_messages.h"
 #include "messages/world_object_messages.h"
 
 void InstallMessageHandlers()
@@ -29,4 +30,5 @@ void InstallMessageHandlers()
     InstallEnvironmentHandlers();
     InstallTargetHandlers();
     InstallGumpMessageHandlers();
+    InstallWindowMessageHandlers();
 }
