@@ -2,6 +2,7 @@
 
 #include "config/config.h"
 #include "gfx/font_manager.h"
+#include "gfx/graphic_manager.h"
 #include "gfx/gump_art.h"
 #include "gfx/spans.h"
 #include "gump/frame_table.h"
@@ -15,6 +16,7 @@
 #include "world/objectmanager.h"
 #include "world/objects.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -41,6 +43,11 @@ CTradeGump::CTradeGump(CMobile& partner, uint32_t own, uint32_t other, const std
     GumpArtGetSize(kArt, &w, &h);
     width = pitch = w;
     height = h;
+    // Centred over the game view, near its top.
+    int vx = 0, vy = 0;
+    CGumpManager::GameViewOffset(vx, vy);
+    x = normalX = std::max(0, vx + (GraphicManager::getGameplayWindowPixelWidth() - w) / 2);
+    y = normalY = vy + kTopMargin;
     MakeFrameTable(this, 1, kTableTag);
     if (frames) frames[0].picture = NewFramePicture(width, height, kFrameTag);
     render();

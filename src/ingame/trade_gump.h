@@ -24,6 +24,7 @@ public:
     static constexpr int kOwnTickX = 52, kOwnTickY = 29, kPartnerTickX = 266, kPartnerTickY = 160;
     static constexpr int kOwnNameX = 84, kOwnNameY = 40, kPartnerNameRight = 260, kPartnerNameY = 170;
     static constexpr int kFont = 1, kHue = 902;
+    static constexpr int kTopMargin = 40;
     static constexpr size_t kNameMax = 31;
     static constexpr uint8_t kActionCancel = 1, kActionAccept = 2;
 

@@ -49,6 +49,18 @@ inline uint32_t be32(const shard::Bytes& m, size_t at)
 }
 inline uint16_t be16(const shard::Bytes& m, size_t at) { return static_cast<uint16_t>(m[at] << 8 | m[at + 1]); }
 
+// A message as a scenario's "send" line.
+inline std::string sendLine(const shard::Bytes& m)
+{
+    std::string s = "send";
+    char b[4];
+    for (uint8_t v : m) {
+        std::snprintf(b, sizeof b, " %02X", v);
+        s += b;
+    }
+    return s + "\n";
+}
+
 // Script lines. Times are milliseconds into the loop.
 inline std::string at(int x, int y) { return " " + std::to_string(x) + " " + std::to_string(y) + "\n"; }
 inline std::string moveTo(int t, int x, int y) { return std::to_string(t) + " move" + at(x, y); }
@@ -68,6 +80,10 @@ inline std::string dragFromTo(int t, int x0, int y0, int x1, int y1)
         s += moveTo(t + 10 + 30 * i, x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps);
     // Held still at the end for a few updates, so the last move is taken before the release.
     return s + std::to_string(t + 160 + 30 * steps) + " lup" + at(x1, y1);
+}
+inline std::string rightClickAt(int t, int x, int y)
+{
+    return moveTo(t, x, y) + std::to_string(t + 10) + " rdown" + at(x, y) + std::to_string(t + 60) + " rup" + at(x, y);
 }
 inline std::string screenshotAt(int t, const std::string& path) { return std::to_string(t) + " screenshot " + path + "\n"; }
 
@@ -160,8 +176,8 @@ public:
         std::string error;
         char walk[128];
         std::snprintf(walk, sizeof walk, "walk requests=0 at=%d,%d,0,2 serial=%u\n", w::kStandX, w::kStandY, kPlayer);
-        ASSERT_TRUE(shard::parseScenario("accept\nseed 0x5EED0002\ngame\nignore 0xB6\nignore 0x34\nexpect 0x91\n" +
-                                             std::string(steps.empty() ? "" : walk),
+        // The client's single clicks on the fill's named objects and its uses are passed over.
+        ASSERT_TRUE(shard::parseScenario("accept\nseed 0x5EED0002\ngame\nignore 0xB6 0x34 0x09 0xA7 0xBB 0xBD\nexpect 0x91\n",
                                          scenario, error))
             << error;
         shard::DemoPlayerPlan player;
@@ -170,9 +186,9 @@ public:
         player.y = w::kStandY;
         player.facing = 2;
         player.placeFirst = true;
-        if (steps.empty()) shard::appendDemoWorldEntry(scenario, player);
+        shard::appendDemoWorldEntry(scenario, player);
         shard::appendDemoWorldFill(scenario);
-        int initial = static_cast<int>(shard::demoWorldFill().size()) + (steps.empty() ? 1 : 0);
+        int initial = static_cast<int>(shard::demoWorldFill().size()) + 1;
         if (steps.empty()) {
             shard::Step play;
             play.kind = shard::Step::Play;
@@ -185,7 +201,7 @@ public:
         } else {
             initial += 2;  // the walk step's placement and keys
             shard::Scenario more;
-            ASSERT_TRUE(shard::parseScenario(steps, more, error)) << error;
+            ASSERT_TRUE(shard::parseScenario(walk + steps, more, error)) << error;
             for (shard::Step& s : more.steps) scenario.steps.push_back(std::move(s));
         }
         shard->start(scenario);
