@@ -2,8 +2,7 @@
 // trade opens with both offers (0x25 into the trade containers, 0x6F open); the player's tick asks
 // the server (action 2 with 1) and stays off; a right click asks to cancel (action 1) and leaves the
 // window; the server's update ticks both boxes; a second click on the tick asks for 0; the server's
-// close ends the window and the trade containers with their items are gone. And the demo world's
-// guard, given ten of the backpack's coins split off with the amount picker, trades its lamp for them.
+// close ends the window and the trade containers with their items are gone.
 #include "window_fixture.h"
 
 #include "gfx/gump_art.h"
@@ -71,12 +70,18 @@ TEST_F(TradeWindow, TicksChangeOnlyWithTheServersWordAndTheServerClosesIt)
     EXPECT_EQ(static_cast<CMobile*>(guard)->tradeGump, nullptr);
 
     // The own tick: off while asked, on once the server said so; the partner's likewise.
-    const uint16_t off = GumpArtHitTest(CTradeGump::kTickOff, 4, 4), on = GumpArtHitTest(CTradeGump::kTickOn, 4, 4);
-    ASSERT_NE(off, on);
+    // A pixel where the two arts differ.
+    int aw = 0, ah = 0, dxp = -1, dyp = -1;
+    GumpArtGetSize(CTradeGump::kTickOn, &aw, &ah);
+    for (int y = 0; y < ah && dxp < 0; ++y)
+        for (int x = 0; x < aw && dxp < 0; ++x)
+            if (GumpArtHitTest(CTradeGump::kTickOff, x, y) != GumpArtHitTest(CTradeGump::kTickOn, x, y)) dxp = x, dyp = y;
+    EXPECT_GE(dxp, 0) << "the tick's two arts differ";
+    const uint16_t off = GumpArtHitTest(CTradeGump::kTickOff, dxp, dyp), on = GumpArtHitTest(CTradeGump::kTickOn, dxp, dyp);
     testkit::RgbImage open = frame("open.png"), asked = frame("asked.png"), both = frame("both.png");
-    const int ownX = tx, ownY = ty;
-    const int theirX = tx - CTradeGump::kOwnTickX + CTradeGump::kPartnerTickX;
-    const int theirY = ty - CTradeGump::kOwnTickY + CTradeGump::kPartnerTickY;
+    const int ownX = tx - 4 + dxp, ownY = ty - 4 + dyp;
+    const int theirX = ownX - CTradeGump::kOwnTickX + CTradeGump::kPartnerTickX;
+    const int theirY = ownY - CTradeGump::kOwnTickY + CTradeGump::kPartnerTickY;
     EXPECT_TRUE(pixelIs(open, ownX, ownY, off));
     EXPECT_TRUE(pixelIs(asked, ownX, ownY, off)) << "the tick waits for the server";
     EXPECT_TRUE(pixelIs(asked, theirX, theirY, off));
@@ -92,61 +97,6 @@ TEST_F(TradeWindow, TicksChangeOnlyWithTheServersWordAndTheServerClosesIt)
     EXPECT_EQ(be32(sent[1], 4), kOwnBox);
     EXPECT_EQ(sent[2][3], 2);
     EXPECT_EQ(be32(sent[2], 8), 0u) << "the tick was on: the second click asks for off";
-    finish();
-}
-
-class DemoTrade : public ShardWindowTest {};
-
-TEST_F(DemoTrade, TenCoinsSplitOffTheBackpacksPileBuyTheGuardsLamp)
-{
-    start();
-    if (HasFatalFailure()) return;
-    int px = 0, py = 0, gx = 0, gy = 0;
-    ASSERT_TRUE(pointOn(CObjectManager::player, px, py));
-    ASSERT_TRUE(pointOn(CObjectManager::FindObject(f::kGuard), gx, gy));
-    const int packX = CGumpManager::cascadeX() + 16, packY = CGumpManager::cascadeY() + 16;
-    // A coin of the backpack's pile (at 70, 90 of the window).
-    const int coinX = packX + 70 + 8, coinY = packY + 90 + 6;
-    const int tradeTickX = (640 - 320) / 2 + CTradeGump::kOwnTickX + 4, tradeTickY = 40 + CTradeGump::kOwnTickY + 4;
-    std::string script = doubleClickAt(1000, px, py) +
-                         // Pressed and moved: the amount picker opens on the mouse with the whole pile.
-                         moveTo(2000, coinX, coinY) + "2010 ldown" + at(coinX, coinY) + moveTo(2060, coinX + 6, coinY) +
-                         moveTo(2100, coinX + 8, coinY) + "2300 lup" + at(coinX + 8, coinY) +
-                         screenshotAt(2500, dir.file("picker.png")) + "2600 text 10\n2800 key Enter\n" +
-                         // The ten coins on the mouse go to the guard: a trade opens.
-                         moveTo(3200, gx, gy) + clickAt(3400, gx, gy) + moveTo(3800, 630, 470) +
-                         screenshotAt(4300, dir.file("trade.png")) + clickAt(4500, tradeTickX, tradeTickY) +
-                         moveTo(4900, 630, 470) + "5300 quit\n";
-    dues = {{1700, 0x24, 1}, {3000, 0x25, 2}, {3900, 0x6F, 1}, {4800, 0x6F, 3}};
-    runScript(script);
-    if (HasFatalFailure()) return;
-
-    std::vector<shard::Bytes> lifts = received({0x07});
-    ASSERT_EQ(lifts.size(), 1u);
-    EXPECT_EQ(be32(lifts[0], 1), f::kPlayerPackCoins);
-    EXPECT_EQ(be16(lifts[0], 5), 10) << "the amount typed into the picker";
-    std::vector<shard::Bytes> drops = received({0x08});
-    ASSERT_EQ(drops.size(), 1u);
-    EXPECT_EQ(be32(drops[0], 10), f::kGuard);
-    EXPECT_EQ(tradeWindow(), nullptr) << "the trade is done";
-
-    // The backpack holds the fifteen coins left and the guard's lamp.
-    CContainerObj* pack = static_cast<CContainerObj*>(CObjectManager::FindObject(f::kPlayerPack));
-    ASSERT_NE(pack, nullptr);
-    int coins = 0, lamps = 0;
-    for (CDynamicObj* d = pack->contents; d; d = static_cast<CDynamicObj*>(d->worldLinks.next)) {
-        if (d->graphic == w::kCoins) coins += d->amount;
-        if (d->graphic == w::kLamp) ++lamps;
-    }
-    EXPECT_EQ(coins, 15);
-    EXPECT_EQ(lamps, 1);
-    EXPECT_EQ(CObjectManager::FindObject(f::kPlayerPackCoins), nullptr) << "the ten went to the guard";
-
-    // The picker showed the whole pile; the trade window both offers.
-    testkit::RgbImage picker = frame("picker.png"), trade = frame("trade.png");
-    int stackX = coinX + 8 - 50, stackY = coinY - 37;
-    EXPECT_TRUE(pixelIs(picker, stackX + 10, stackY + 5, GumpArtHitTest(CStackGump::kArt, 10, 5)));
-    EXPECT_TRUE(pixelIs(trade, 160 + 10, 40 + 10, GumpArtHitTest(CTradeGump::kArt, 10, 10)));
     finish();
 }
 

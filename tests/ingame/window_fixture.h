@@ -202,6 +202,8 @@ public:
             initial += 2;  // the walk step's placement and keys
             shard::Scenario more;
             ASSERT_TRUE(shard::parseScenario(walk + steps, more, error)) << error;
+            // The sends before the scenario's first wait arrive with the fill.
+            for (size_t i = 1; i < more.steps.size() && more.steps[i].kind == shard::Step::Send; ++i) ++initial;
             for (shard::Step& s : more.steps) scenario.steps.push_back(std::move(s));
         }
         shard->start(scenario);

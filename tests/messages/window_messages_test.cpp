@@ -2,11 +2,14 @@
 // serial without a container, a cut message, the spellbook form or a radar that is not open), 0x6F
 // opens, updates and closes a trade only for known mobiles and trade containers, 0xAA opens the
 // combat-target bar only for a mobile, 0xBA shows and hides the quest pointer. Damaged and
-// out-of-range forms open nothing and change nothing.
+// out-of-range forms open nothing and change nothing (fixed-length messages cannot arrive cut: the
+// receive path frames them whole).
 #include "message_fixture.h"
 
 #include "app/services.h"
+#include "gump/gump_links.h"
 #include "gump/gump_manager.h"
+#include "gump/toggle_control.h"
 #include "gump/open_gump.h"
 #include "ingame/container_gump.h"
 #include "ingame/health_bar.h"
@@ -27,7 +30,12 @@ public:
     void SetUp() override
     {
         MessageTest::SetUp();
-        gumpLinks() = GumpLinks{};
+        // The object kinds the gump manager asks about, as the client's wiring answers them.
+        GumpLinks& l = gumpLinks();
+        l.isPlayer = [](const CObj* o) { return o->IsPlayer(); };
+        l.isContainer = [](const CObj* o) { return o->IsContainer(); };
+        l.isMobile = [](const CObj* o) { return o->IsMobile(); };
+        l.isCorpse = [](const CObj* o) { return o->IsCorpse(); };
         wireContainerWindows();
         placePlayer();
         receive(item(kChest, kChestGraphic, kX + 1, kY));
@@ -81,7 +89,6 @@ TEST_F(WindowMessages, OpenContainerOpensTheWindowOfAContainerAndNothingElse)
         Bytes message;
     };
     const Case cases[] = {
-        {"cut short", cut(shard::openContainer(kChest, 0x49), 5)},
         {"a serial of nothing", shard::openContainer(0x40000999, 0x49)},
         {"an item that holds nothing", shard::openContainer(kCoins, 0x49)},
         {"the spellbook form", shard::openContainer(kChest, 0xFFFF)},
@@ -149,7 +156,7 @@ TEST_F(WindowMessages, APartnerLeavingTheWorldTakesTheTradeWindowWithIt)
 
 TEST_F(WindowMessages, CombatTargetOpensTheBarOfAMobileOnly)
 {
-    for (const Bytes& m : {cut(Bytes{0xAA, 0, 0, 0, 0x55}, 3), Bytes{0xAA, 0x40, 0, 0, 0x12}, Bytes{0xAA, 0, 0, 9, 0x99}}) {
+    for (const Bytes& m : {Bytes{0xAA, 0x40, 0, 0, 0x12}, Bytes{0xAA, 0, 0, 9, 0x99}}) {
         receive(m);
         EXPECT_EQ(CTargetGump::bars().size(), 0u);
     }
@@ -168,8 +175,6 @@ TEST_F(WindowMessages, CombatTargetOpensTheBarOfAMobileOnly)
 
 TEST_F(WindowMessages, QuestPointerIsMadeOnceThenShownMovedAndHidden)
 {
-    receive(cut(Bytes{0xBA, 1, 0x03, 0xE8, 0x03, 0xE8}, 4));
-    EXPECT_EQ(gumps(), 0);
     receive(Bytes{0xBA, 0, 0x03, 0xE8, 0x03, 0xE8});
     ASSERT_EQ(gumps(), 1);
     CGump* pointer = CGumpManager::head();
