@@ -46,7 +46,7 @@ TEST_F(ContainerWindows, BackpackAndChestOpenShowTheirItemsAndTakeADraggedLamp)
     std::string script = doubleClickAt(1000, px, py) +
                          // The backpack's leather, away from its items: the window follows the drag.
                          dragFromTo(2000, packX + 30, packY + 100, packX + 30, movedPackY + 100) +
-                         doubleClickAt(3200, chx, chy) + moveTo(4500, 630, 470) + screenshotAt(4800, dir.file("both.png")) +
+                         doubleClickAt(3200, chx, chy) + moveTo(4500, 630, 470) + screenshotAt(4800, dir.file("backpack-and-chest.png")) +
                          // The lamp: pressed, moved five pixels (a lift), carried into the backpack.
                          dragFromTo(5000, lampInChestX, lampInChestY, dropX, dropY) + moveTo(7000, 630, 470) +
                          screenshotAt(7400, dir.file("after.png")) + "7600 quit\n";
@@ -65,7 +65,7 @@ TEST_F(ContainerWindows, BackpackAndChestOpenShowTheirItemsAndTakeADraggedLamp)
     ASSERT_NE(lamp, nullptr);
     EXPECT_EQ(lamp->container, pack) << "the lamp went into the backpack";
 
-    testkit::RgbImage both = frame("both.png"), after = frame("after.png");
+    testkit::RgbImage both = frame("backpack-and-chest.png"), after = frame("after.png");
     // The chest's art, the chest's coins (the pile's upper copy) and the backpack's coins.
     EXPECT_TRUE(pixelIs(both, chestX + 20, chestY + 150, GumpArtHitTest(73, 20, 150)));
     const int pile = chestCoins->IsPile() ? 5 : 0;

@@ -55,7 +55,7 @@ TEST_F(TradeWindow, TicksChangeOnlyWithTheServersWordAndTheServerClosesIt)
     std::string script = moveTo(500, 630, 470) + screenshotAt(800, dir.file("open.png")) + clickAt(1000, tx, ty) +
                          moveTo(1400, 630, 470) + screenshotAt(1800, dir.file("asked.png")) +
                          rightClickAt(2000, wx, wy) + moveTo(2400, 630, 470) +
-                         screenshotAt(2800, dir.file("both.png")) + clickAt(3000, tx, ty) + moveTo(3400, 630, 470) +
+                         screenshotAt(2800, dir.file("trade.png")) + clickAt(3000, tx, ty) + moveTo(3400, 630, 470) +
                          screenshotAt(3800, dir.file("closed.png")) + "4000 quit\n";
     dues = {{2300, 0x6F, 2}, {3300, 0x6F, 3}};
     runScript(script);
@@ -78,7 +78,7 @@ TEST_F(TradeWindow, TicksChangeOnlyWithTheServersWordAndTheServerClosesIt)
             if (GumpArtHitTest(CTradeGump::kTickOff, x, y) != GumpArtHitTest(CTradeGump::kTickOn, x, y)) dxp = x, dyp = y;
     EXPECT_GE(dxp, 0) << "the tick's two arts differ";
     const uint16_t off = GumpArtHitTest(CTradeGump::kTickOff, dxp, dyp), on = GumpArtHitTest(CTradeGump::kTickOn, dxp, dyp);
-    testkit::RgbImage open = frame("open.png"), asked = frame("asked.png"), both = frame("both.png");
+    testkit::RgbImage open = frame("open.png"), asked = frame("asked.png"), both = frame("trade.png");
     const int ownX = tx - 4 + dxp, ownY = ty - 4 + dyp;
     const int theirX = ownX - CTradeGump::kOwnTickX + CTradeGump::kPartnerTickX;
     const int theirY = ownY - CTradeGump::kOwnTickY + CTradeGump::kPartnerTickY;

@@ -249,6 +249,8 @@ public:
             if (!m.empty() && std::find(ids.begin(), ids.end(), m[0]) != ids.end()) out.push_back(m);
         return out;
     }
+    // A saved frame; with ZQ_KEEP_FRAMES=DIR it is copied there as well (how the screenshots of
+    // docs/screenshots are made).
     testkit::RgbImage frame(const std::string& name)
     {
         if (const char* keep = std::getenv("ZQ_KEEP_FRAMES")) std::filesystem::copy_file(dir.file(name), std::string(keep) + "/" + name, std::filesystem::copy_options::overwrite_existing);
