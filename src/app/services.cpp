@@ -423,5 +423,6 @@ void wireServices(Services& s)
     wireShardScreen();
     wireOptionsWindow();
     wireChatWindow();
+    wireContainerWindows();
     wireHtmlWindows();
 }

@@ -61,6 +61,8 @@ void wireShardScreen();
 // The options window joined to the gump numbers and the window procedure's key capture
 // (options_wiring.cpp; called by wireServices).
 void wireOptionsWindow();
+// The container windows (ingame_wiring.cpp).
+void wireContainerWindows();
 // The web page window joined to the desktop and the game (html_wiring.cpp; called by wireServices).
 void wireHtmlWindows();
 // The effects and action sequences joined to the messages, sound and walking (effect_wiring.cpp;

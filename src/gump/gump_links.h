@@ -108,6 +108,10 @@ struct GumpLinks {
     // A quest pointer (the caller adds it to the gump list), and setting the target of the one that exists.
     std::function<CGump*(int x, int y, bool active)> createQuestPointer;
     std::function<void(CGump* pointer, int x, int y)> setQuestPointerTarget;
+    // The last target's health bar: a new one for the mobile (a target answer picked it), and the
+    // serial of the last mobile one was opened for. Empty: no bar, serial 0.
+    std::function<void(uint32_t mobileSerial)> openLastTargetBar;
+    std::function<uint32_t()> lastTargetBarSerial;
 
     // Front end: makes the main menu gump and stores it in the front end's main menu pointer; the
     // caller adds it to the gump list. Empty: no main menu.

@@ -502,6 +502,10 @@ public:
         s.lastTargetGraphic = graphic;
     }
     void clearPendingNameRequest() override { CInputControlGump::ForgetNameRequest(); }
+    void OpenLastTargetBar(uint32_t serial) override
+    {
+        if (gumpLinks().openLastTargetBar) gumpLinks().openLastTargetBar(serial);
+    }
 };
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include "messages/speech_messages.h"
 #include "messages/status_messages.h"
 #include "messages/target_messages.h"
+#include "messages/window_messages.h"
 #include "messages/world_object_messages.h"
 
 void InstallMessageHandlers()
@@ -31,4 +32,5 @@ void InstallMessageHandlers()
     InstallTargetHandlers();
     InstallGumpMessageHandlers();
     InstallChatHandlers();
+    InstallWindowMessageHandlers();
 }

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 namespace Walk {
 const int kTileVectors[8][2] = {{0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}};
@@ -141,13 +142,15 @@ void deleteContentsGump(CContainerObj& container)
 void closeLeftContainers()
 {
     Walk::CloseBankBox();
-    for (CDynamicObj* o = CObjectManager::dynamicList.head; o;) {
-        CDynamicObj* next = o->dynLinks.next;
-        if (o->IsContainer() && !o->IsMobile()) {
-            auto* c = static_cast<CContainerObj*>(o);
-            if (c->contentsGump && !c->IsInReach()) deleteContentsGump(*c);
-        }
-        o = next;
+    // Gathered first: closing a window releases its container's contents, which may be any of the
+    // list's next objects.
+    std::vector<uint32_t> left;
+    for (CDynamicObj* o = CObjectManager::dynamicList.head; o; o = o->dynLinks.next)
+        if (o->IsContainer() && !o->IsMobile() && static_cast<CContainerObj*>(o)->contentsGump && !o->IsInReach())
+            left.push_back(o->serial);
+    for (uint32_t serial : left) {
+        CDynamicObj* o = CObjectManager::FindObject(serial);
+        if (o && o->IsContainer()) deleteContentsGump(*static_cast<CContainerObj*>(o));
     }
 }
 

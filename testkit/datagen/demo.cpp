@@ -14,6 +14,7 @@
 #include "datagen/demo_fonts.h"
 #include "datagen/demo_chat.h"
 #include "datagen/demo_options.h"
+#include "datagen/demo_window_art.h"
 #include "datagen/keyfile_writer.h"
 #include "datagen/language_files.h"
 #include "datagen/midi_writer.h"
@@ -139,6 +140,7 @@ bool writeDemoInstall(const std::string& dir, std::string* error)
     for (Item& item : demoEffectGumpArt()) gumps.push_back(std::move(item));
     addDemoOptionsArt(gumps);
     addDemoChatArt(gumps);
+    addDemoWindowArt(gumps);
     if (!writeIndexedPair(path(3), path(4), layOutItems(art)) ||
         !writeIndexedPair(path(11), path(12), layOutItems(gumps)))
         return fail(error, "cannot write the art");

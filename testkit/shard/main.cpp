@@ -32,11 +32,14 @@ send 82 00
 int usage()
 {
     std::fprintf(stderr,
-                 "usage: zq-testshard --data DIR [--scenario FILE | --world-fill] [--port N] [--port-file FILE]\n"
+                 "usage: zq-testshard --data DIR [--scenario FILE | --world-fill | --world-play] [--port N] [--port-file FILE]\n"
                  "  DIR holds the key file zqkeys.dat (zq-datagen keyfile DIR/zqkeys.dat writes one)\n"
                  "  --world-fill  a game connection without log-in that fills the demo island with items and\n"
                  "                mobiles, then waits up to ten minutes for the client to leave\n"
                  "                (for zq --world X,Y,Z --world-server PORT)\n"
+                 "  --world-play  the same fill, then the demo world played (steps, speech, uses, lifts,\n"
+                 "                drops and trades answered) until the client leaves; the player stands at\n"
+                 "                the demo's place in the village\n"
                  "       zq-testshard --data DIR --serve [--port N] [--game-port M] [--ping-port P]\n"
                  "                    [--port-file FILE]\n"
                  "  --serve       a login server on N and a game server on M (0 or none: free ports) that\n"
@@ -94,11 +97,11 @@ int main(int argc, char** argv)
 {
     std::string data, scenarioPath, portFile;
     unsigned long port = 0, gamePort = 0, pingPort = 0;
-    bool worldFill = false, serving = false;
+    bool worldFill = false, serving = false, worldPlay = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "--world-fill" || a == "--serve") {
-            (a == "--serve" ? serving : worldFill) = true;
+        if (a == "--world-fill" || a == "--serve" || a == "--world-play") {
+            (a == "--serve" ? serving : a == "--world-play" ? worldPlay : worldFill) = true;
             continue;
         }
         if (i + 1 >= argc) return usage();
@@ -110,8 +113,8 @@ int main(int argc, char** argv)
         else if (a == "--ping-port") pingPort = std::strtoul(argv[++i], nullptr, 10);
         else return usage();
     }
-    if (data.empty() || port > 65535 || gamePort > 65535 || pingPort > 65535 || (worldFill && !scenarioPath.empty()) ||
-        (serving && (worldFill || !scenarioPath.empty())))
+    if (data.empty() || port > 65535 || gamePort > 65535 || pingPort > 65535 || ((worldFill || worldPlay) && !scenarioPath.empty()) || (worldFill && worldPlay) ||
+        (serving && (worldFill || worldPlay || !scenarioPath.empty())))
         return usage();
 
     datagen::KeyFileValues keys;
@@ -133,7 +136,16 @@ int main(int argc, char** argv)
     }
     shard::Scenario scenario;
     std::string error;
-    if (worldFill) scenario = shard::demoWorldScenario(600000);
+    if (worldFill) {
+        scenario = shard::demoWorldScenario(600000);
+    } else if (worldPlay) {
+        shard::DemoPlayerPlan player;
+        player.x = datagen::demoworld::kStandX;
+        player.y = datagen::demoworld::kStandY;
+        player.z = datagen::demoworld::kStandZ;
+        player.facing = 2;
+        scenario = shard::demoWorldPlayScenario(player);
+    }
     else if (!shard::parseScenario(text, scenario, error)) {
         std::fprintf(stderr, "zq-testshard: %s\n", error.c_str());
         return 1;

@@ -1,5 +1,6 @@
 #include "shard/world_fill.h"
 
+#include "shard/login_messages.h"
 #include "shard/speech_messages.h"
 
 namespace shard {
@@ -54,6 +55,20 @@ std::vector<Bytes> demoWorldFill()
     return out;
 }
 
+void appendDemoWorldEntry(Scenario& scenario, const DemoPlayerPlan& player)
+{
+    CharacterConfirm c;
+    c.serial = player.serial;
+    c.x = static_cast<uint16_t>(player.x);
+    c.y = static_cast<uint16_t>(player.y);
+    c.z = static_cast<int16_t>(player.z);
+    c.direction = static_cast<uint8_t>(player.facing & 7);
+    Step s;
+    s.kind = Step::Send;
+    s.bytes = characterConfirmed(c);
+    scenario.steps.push_back(std::move(s));
+}
+
 void appendDemoWorldFill(Scenario& scenario)
 {
     for (Bytes& message : demoWorldFill()) {
@@ -83,6 +98,32 @@ Scenario demoWorldScenario(uint32_t closeTimeoutMs)
     close.kind = Step::WaitClose;
     close.timeoutMs = closeTimeoutMs;
     sc.steps.push_back(close);
+    return sc;
+}
+
+Scenario demoWorldPlayScenario(const DemoPlayerPlan& player)
+{
+    Scenario sc;
+    for (Step::Kind k : {Step::Accept, Step::Seed, Step::Game}) {
+        Step s;
+        s.kind = k;
+        sc.steps.push_back(s);
+    }
+    appendDemoWorldEntry(sc, player);
+    appendDemoWorldFill(sc);
+    for (Bytes& message : demoWorldGreeting()) {
+        Step s;
+        s.kind = Step::Send;
+        s.bytes = std::move(message);
+        sc.steps.push_back(std::move(s));
+    }
+    Step play;
+    play.kind = Step::Play;
+    DemoPlayerPlan placed = player;
+    placed.placeFirst = true;
+    play.world = [placed](const std::vector<Bytes>&) { return demoWorldSession(placed); };
+    play.timeoutMs = kWaitForever;
+    sc.steps.push_back(std::move(play));
     return sc;
 }
 

@@ -20,6 +20,10 @@ constexpr uint32_t kChest = 0x40000203, kChestCoins = 0x40000204, kChestLamp = 0
 constexpr uint32_t kGroundCoins = 0x40000206, kGroundLamp = 0x40000207;
 constexpr uint32_t kGuard = 0x00000301, kDog = 0x00000302;
 constexpr uint32_t kGuardShirt = 0x40000311, kGuardLamp = 0x40000312, kGuardPack = 0x40000313, kPackCoins = 0x40000314;
+// The player's backpack, which the shard keeps until the player opens it (a double-click on the
+// player), and what lies in it.
+constexpr uint32_t kPlayerPack = 0x40000401, kPlayerPackCoins = 0x40000402, kPlayerPackLamp = 0x40000403;
+constexpr uint16_t kPlayerPackCoinsAmount = 25;
 constexpr uint16_t kHumanBody = 400, kDogBody = 0xD9, kShirt = 0x1517;
 constexpr uint16_t kShirtHue = 0x0021, kGroundCoinsHue = 0x0035;
 constexpr int kShirtLayer = 5, kLampLayer = 2, kPackLayer = 21;
@@ -34,10 +38,17 @@ constexpr uint16_t kChestCoinsAmount = 40, kGroundCoinsAmount = 7, kPackCoinsAmo
 
 // The fill's messages in the order a server sends them.
 std::vector<Bytes> demoWorldFill();
+// Appends the world entry (0x1B) of the player of the plan: its serial, place and facing.
+void appendDemoWorldEntry(Scenario& scenario, const DemoPlayerPlan& player);
 // Appends one send step per message of the fill.
 void appendDemoWorldFill(Scenario& scenario);
 // A game connection without log-in: accept, the seed, the game stream, the fill, the greeting of
 // speech_messages.h (8-bit and UTF-16 speech), then the client's close (within closeTimeoutMs).
 Scenario demoWorldScenario(uint32_t closeTimeoutMs);
+// The same game connection with the player's world entry (0x1B) first, the fill and the greeting,
+// then the demo world played (world_session.h:
+// steps, speech, uses, clicks, lifts, drops and trades answered) until the client leaves; the player
+// is placed (0x20) with the plan's serial and place and gets its walk keys first.
+Scenario demoWorldPlayScenario(const DemoPlayerPlan& player);
 
 }  // namespace shard

@@ -76,6 +76,25 @@ Bytes deleteObject(uint32_t serial) { return MessageWriter(0x1D).u32(serial).fin
 
 Bytes openContainer(uint32_t serial, uint16_t gump) { return MessageWriter(0x24).u32(serial).u16(gump).finish(); }
 
+Bytes tradeOpen(uint32_t partner, uint32_t ownContainer, uint32_t partnerContainer, const std::string& name)
+{
+    return MessageWriter(0x6F)
+        .u8(0)
+        .u32(partner)
+        .u32(ownContainer)
+        .u32(partnerContainer)
+        .u8(name.empty() ? 0 : 1)
+        .zeroTerminated(name)
+        .finish();
+}
+
+Bytes tradeClose(uint32_t container) { return MessageWriter(0x6F).u8(1).u32(container).u32(0).u32(0).finish(); }
+
+Bytes tradeUpdate(uint32_t container, uint32_t ownAccepted, uint32_t partnerAccepted)
+{
+    return MessageWriter(0x6F).u8(2).u32(container).u32(ownAccepted).u32(partnerAccepted).finish();
+}
+
 Bytes openPaperdoll(uint32_t serial, const std::string& name, uint8_t warMode)
 {
     return MessageWriter(0x88).u32(serial).fixedText(name, 60).u8(warMode).finish();

@@ -93,6 +93,12 @@ Bytes corpseEquipment(uint32_t corpse, const std::vector<std::pair<uint8_t, uint
 Bytes openContainer(uint32_t serial, uint16_t gump);                           // 0x24
 Bytes openPaperdoll(uint32_t serial, const std::string& name, uint8_t warMode);  // 0x88: the name in 60 bytes
 
+// 0x6F: a secure trade opened with the partner and the two trade containers (the player's offer,
+// then the partner's), closed, or its two accept states updated.
+Bytes tradeOpen(uint32_t partner, uint32_t ownContainer, uint32_t partnerContainer, const std::string& name);
+Bytes tradeClose(uint32_t container);
+Bytes tradeUpdate(uint32_t container, uint32_t ownAccepted, uint32_t partnerAccepted);
+
 Bytes pickUpRefused(uint8_t reason);  // 0x27
 Bytes pickUpFinished();               // 0x28
 Bytes pickUpFinishedShort();          // 0x29

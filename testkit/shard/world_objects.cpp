@@ -12,6 +12,7 @@ namespace shard {
 namespace {
 
 constexpr uint8_t kLabel = 6, kEmote = 2;
+constexpr uint8_t kBackpackLayer = 21;
 constexpr uint16_t kItemNameHue = 0x03B2, kMobileNameHue = 0x0059, kFont = 3;
 
 std::string serialText(uint32_t serial)
@@ -36,12 +37,31 @@ Bytes label(const WorldThing& t, const std::string& text, uint8_t type = kLabel)
     return speech(t.serial, t.graphic, type, t.mobile ? kMobileNameHue : kItemNameHue, kFont, t.name, text);
 }
 
+// 0x24 with the container's gump, then its contents (0x3C) when it holds anything.
+void openContainerOf(WorldSession& s, const WorldThing& t)
+{
+    s.send(openContainer(t.serial, t.gump));
+    std::vector<ContainedItem> items;
+    for (const WorldThing* c : s.world().contentsOf(t.serial))
+        items.push_back({c->serial, c->graphic, 0, c->amount, c->containerX, c->containerY, t.serial, c->hue});
+    if (!items.empty()) s.send(containerContents(items));
+}
+
 void use(WorldSession& s, const Bytes& m)
 {
     uint32_t serial = 0;
     if (!clickedSerial(s, m, "use", serial)) return;
     WorldState& world = s.world();
     if (serial == world.player.serial) {
+        // The player's own backpack opens (until the client has a paperdoll to open it from), worn
+        // on the player first; without one, the paperdoll.
+        for (const WorldThing* c : world.contentsOf(serial)) {
+            if (c->use != UseAnswer::OpenContainer) continue;
+            s.note("world: use of the player: the backpack");
+            s.send(equipItem(c->serial, c->graphic, 0, kBackpackLayer, serial, c->hue));
+            openContainerOf(s, *c);
+            return;
+        }
         s.note("world: use of the player: its paperdoll");
         s.send(openPaperdoll(serial, world.player.name, 0));
         return;
@@ -53,14 +73,7 @@ void use(WorldSession& s, const Bytes& m)
     }
     s.note("world: use of " + t->name);
     switch (t->use) {
-    case UseAnswer::OpenContainer: {
-        s.send(openContainer(t->serial, t->gump));
-        std::vector<ContainedItem> items;
-        for (const WorldThing* c : world.contentsOf(t->serial))
-            items.push_back({c->serial, c->graphic, 0, c->amount, c->containerX, c->containerY, t->serial, c->hue});
-        if (!items.empty()) s.send(containerContents(items));
-        break;
-    }
+    case UseAnswer::OpenContainer: openContainerOf(s, *t); break;
     case UseAnswer::Paperdoll:
         s.send(openPaperdoll(t->serial, t->useText.empty() ? t->name : t->useText, 0));
         break;

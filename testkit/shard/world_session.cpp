@@ -196,6 +196,14 @@ WorldState demoWorldState(const DemoPlayerPlan& plan)
     pack.gump = 0x003C;
     inside(f::kPackCoins, w::kCoins, coins(f::kPackCoinsAmount), f::kGuardPack, 20, 20).amount = f::kPackCoinsAmount;
 
+    // The player's backpack, worn on the player, with a pile of coins to split and a lamp.
+    WorldThing& backpack = inside(f::kPlayerPack, w::kChest, "a backpack", plan.serial, 0, 0);
+    backpack.use = UseAnswer::OpenContainer;
+    backpack.gump = 0x003C;
+    inside(f::kPlayerPackCoins, w::kCoins, coins(f::kPlayerPackCoinsAmount), f::kPlayerPack, 70, 90).amount =
+        f::kPlayerPackCoinsAmount;
+    inside(f::kPlayerPackLamp, w::kLamp, "an oil lamp", f::kPlayerPack, 130, 80);
+
     WorldThing& dog = item(f::kDog, f::kDogBody, "a dog", f::kDogX, f::kDogStepY);
     dog.mobile = true;
     dog.use = UseAnswer::Emote;
@@ -216,6 +224,7 @@ void installDemoAnswers(WorldSession& session, const DemoPlayerPlan& player)
     installObjectAnswers(session);
     installChatAnswers(session);
     installActionAnswers(session);
+    installItemAnswers(session);
 }
 
 std::unique_ptr<WorldSession> demoWorldSession(const DemoPlayerPlan& player)

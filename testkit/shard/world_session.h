@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -97,6 +98,17 @@ struct WorldState {
     WorldPlayer player;
     std::map<uint32_t, WorldThing> things;
     uint32_t targetRequests = 0;  // the target requests sent so far (the last one's id)
+    // The thing the player lifted (0x07) and has not dropped yet, out of `things` meanwhile.
+    std::optional<WorldThing> held;
+    uint32_t nextSerial = 0x40000600;  // for the part left behind when a pile is split
+    // The secure trade open with a villager: its partner and the two trade containers (worn by the
+    // player, as the client is told), 0 while none is open.
+    struct Trade {
+        uint32_t partner = 0;
+        uint32_t own = 0;
+        uint32_t theirs = 0;
+        bool ownAccepted = false;
+    } trade;
     // The thing with the serial, or null (the player is not one of the things).
     WorldThing* find(uint32_t serial);
     // The things inside (or worn by) the container, in serial order.
@@ -169,5 +181,12 @@ void installObjectAnswers(WorldSession& session);
 // requests answered. askForTarget sends a target request for a place (the speech "target").
 void installActionAnswers(WorldSession& session);
 void askForTarget(WorldSession& session);
+// world_items.cpp: 0x07 lifts a thing (a part of a pile leaves the rest behind under a new serial)
+// and 0x08 puts it down on the ground, into a container or onto a pile of its kind (0x1A, 0x25, 0x1D);
+// a drop of nothing held is refused (0x27) and a drop the world does not take puts it back. A drop on
+// a villager opens a secure trade (0x6F) with the item in the player's offer and a lamp in theirs;
+// the villager ticks its box after the player's, and the trade completes (the offers change hands
+// into the backpacks) or, on the player's cancel, ends with the player's offer back in the backpack.
+void installItemAnswers(WorldSession& session);
 
 }  // namespace shard

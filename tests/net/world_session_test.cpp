@@ -211,11 +211,15 @@ TEST_F(DemoWorldSession, AnswersUsesAndClicksOnItsThings)
     EXPECT_EQ(a[1][0], 0x3C);
     EXPECT_EQ((a[1][3] << 8) | a[1][4], 2) << "the coins and the lamp inside";
 
+    // The player's own use opens the backpack, worn on the player first.
     a = answer(serialMessage(0x06, plan.serial | 0x80000000u));
-    ASSERT_EQ(a.size(), 1u);
-    EXPECT_EQ(a[0][0], 0x88);
-    EXPECT_EQ(be32(a[0], 1), plan.serial);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&a[0][5])), "Wanderer");
+    ASSERT_EQ(a.size(), 3u);
+    EXPECT_EQ(a[0][0], 0x2E);
+    EXPECT_EQ(be32(a[0], 1), f::kPlayerPack);
+    EXPECT_EQ(a[0][8], 21) << "the backpack's layer";
+    EXPECT_EQ(be32(a[0], 9), plan.serial);
+    EXPECT_EQ(a[1], (Bytes{0x24, 0x40, 0x00, 0x04, 0x01, 0x00, 0x3C}));
+    EXPECT_EQ((a[2][3] << 8) | a[2][4], 2) << "the coins and the lamp inside";
 
     a = answer(serialMessage(0x06, f::kGroundLamp));
     ASSERT_EQ(a.size(), 1u);
@@ -261,6 +265,76 @@ TEST_F(DemoWorldSession, AMessageCutShortGetsNoAnswer)
     a = answer(said(0, std::string(3000, 'a')));
     ASSERT_FALSE(a.empty());
     EXPECT_EQ(speechOf(a[0]).second, std::string(480, 'a'));
+}
+
+TEST_F(DemoWorldSession, LiftsSplitsDropsAndTradesItsThings)
+{
+    auto lift = [](uint32_t serial, uint16_t amount) {
+        return Bytes{0x07, static_cast<uint8_t>(serial >> 24), static_cast<uint8_t>(serial >> 16),
+                     static_cast<uint8_t>(serial >> 8), static_cast<uint8_t>(serial), static_cast<uint8_t>(amount >> 8),
+                     static_cast<uint8_t>(amount)};
+    };
+    auto drop = [](uint32_t serial, uint16_t x, uint16_t y, uint32_t into) {
+        Bytes m{0x08};
+        for (int i = 3; i >= 0; --i) m.push_back(static_cast<uint8_t>(serial >> (8 * i)));
+        m.insert(m.end(), {static_cast<uint8_t>(x >> 8), static_cast<uint8_t>(x), static_cast<uint8_t>(y >> 8),
+                           static_cast<uint8_t>(y), 0});
+        for (int i = 3; i >= 0; --i) m.push_back(static_cast<uint8_t>(into >> (8 * i)));
+        return m;
+    };
+    // Ten of the backpack's 25 coins: the 15 left stay behind under a new serial.
+    std::vector<Bytes> a = answer(lift(f::kPlayerPackCoins, 10));
+    ASSERT_EQ(a.size(), 1u);
+    EXPECT_EQ(a[0][0], 0x25);
+    const uint32_t rest = be32(a[0], 1);
+    EXPECT_NE(rest, f::kPlayerPackCoins);
+    EXPECT_EQ((a[0][8] << 8) | a[0][9], 15);
+    EXPECT_EQ(answer(lift(f::kChestLamp, 0)), (std::vector<Bytes>{{0x27, 0x00}})) << "one thing held at a time";
+
+    // Dropped onto the pile of its kind: one pile of 25 again.
+    a = answer(drop(f::kPlayerPackCoins, 0, 0, rest));
+    ASSERT_EQ(a.size(), 2u);
+    EXPECT_EQ(a[0], (Bytes{0x1D, 0x40, 0x00, 0x04, 0x02}));
+    EXPECT_EQ(be32(a[1], 1), rest);
+    EXPECT_EQ((a[1][8] << 8) | a[1][9], 25);
+    EXPECT_TRUE(answer(drop(f::kChestLamp, 5, 5, f::kChest)).empty()) << "a drop of what is not held";
+
+    // The chest's lamp into the backpack, at any place.
+    answer(lift(f::kChestLamp, 0));
+    a = answer(drop(f::kChestLamp, 0xFFFF, 0xFFFF, f::kPlayerPack));
+    ASSERT_EQ(a.size(), 1u);
+    EXPECT_EQ(a[0][0], 0x25);
+    EXPECT_EQ(be32(a[0], 14), f::kPlayerPack);
+
+    // The lamp dropped on the guard: the trade opens with it in the player's offer.
+    answer(lift(f::kChestLamp, 0));
+    a = answer(drop(f::kChestLamp, 0, 0, f::kGuard));
+    ASSERT_EQ(a.size(), 5u);
+    EXPECT_EQ(a[2][0], 0x6F);
+    EXPECT_EQ(a[2][3], 0) << "open";
+    EXPECT_EQ(be32(a[2], 4), f::kGuard);
+    const uint32_t own = be32(a[2], 8), theirs = be32(a[2], 12);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&a[2][17])), "Guard");
+    EXPECT_EQ(be32(a[3], 1), f::kChestLamp);
+    EXPECT_EQ(be32(a[3], 14), own);
+    EXPECT_EQ(be32(a[4], 14), theirs);
+    // The player ticks: the guard ticks too and the trade is done; the guard's lamp goes into the
+    // backpack and the player's lamp away.
+    Bytes accept{0x6F, 0x00, 0x11, 2};
+    for (uint32_t v : {own, 1u, 0u})
+        for (int i = 3; i >= 0; --i) accept.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    accept.push_back(0);
+    a = answer(accept);
+    ASSERT_GE(a.size(), 3u);
+    EXPECT_EQ(a[0][3], 2);
+    EXPECT_EQ(be32(a[0], 8), 1u);
+    EXPECT_EQ(be32(a[0], 12), 1u) << "the guard's tick";
+    EXPECT_EQ(a[1][3], 1) << "closed";
+    EXPECT_EQ(world->world().find(f::kChestLamp), nullptr) << "the player's lamp went to the guard";
+    EXPECT_EQ(world->world().trade.partner, 0u);
+    int lamps = 0;
+    for (const shard::WorldThing* t : world->world().contentsOf(f::kPlayerPack)) lamps += t->graphic == w::kLamp;
+    EXPECT_EQ(lamps, 2) << "the backpack's own lamp and the guard's";
 }
 
 }  // namespace

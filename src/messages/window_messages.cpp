@@ -1,0 +1,161 @@
+#include "messages/window_messages.h"
+
+#include "base/report.h"
+#include "gump/desktop.h"
+#include "gump/gump_manager.h"
+#include "gump/open_gump.h"
+#include "appstate/app.h"
+#include "ingame/container_gump.h"
+#include "ingame/health_bar.h"
+#include "ingame/trade_gump.h"
+#include "net/builders.h"
+#include "net/client_sock.h"
+#include "messages/handler_support.h"
+#include "messages/message_reader.h"
+#include "net/message_catalogue.h"
+#include "world/objectmanager.h"
+#include "world/objects.h"
+
+#include <string>
+
+namespace {
+
+constexpr uint32_t kNoObject = 0xFFFFFFFF;
+constexpr uint16_t kSpellbookGump = 0xFFFF;
+constexpr uint16_t kPictureGumpA = 500, kPictureGumpB = 501;
+
+bool restorePending() { return !desktopRestoreDone(); }
+
+// ---- 0x24 open container
+
+void HandleOpenContainer(const PacketView& m)
+{
+    MessageReader r(m);
+    const uint32_t serial = r.u32();
+    const uint16_t id = r.u16();
+    if (!r.ok()) {
+        ZQReport::error("HandleOpenContainer: the message is cut short; skipped.\n");
+        return;
+    }
+    CGump* opened = nullptr;
+    CDynamicObj* object = nullptr;
+    if (serial == kNoObject) {
+        opened = CGumpManager::OpenGump(nullptr, id, nullptr, false);
+    } else {
+        object = IsPlayerSerial(serial) ? CObjectManager::player : CObjectManager::FindObject(serial);
+        if (id == kSpellbookGump) {
+            // The spellbook window is not part of this client yet: the book stays closed.
+            ZQReport::warning("HandleOpenContainer: no spellbook window for 0x%08X.\n", serial);
+            return;
+        }
+        if (id == gumpnumber::Paperdoll || id == gumpnumber::Shop || id == kPictureGumpA || id == kPictureGumpB) {
+            opened = CGumpManager::OpenGump(object, id, nullptr, false);
+        } else if (id == gumpnumber::Radar || id == gumpnumber::RadarLarge) {
+            if (serial == 1) {
+                opened = CGumpManager::OpenGump(object, id, nullptr, false);
+            } else if (serial == 0) {
+                delete CGumpManager::radarGump();  // none open: nothing
+                return;
+            }
+        } else if (object && object->IsContainer()) {
+            opened = CGumpManager::OpenGump(object, id, nullptr, true);
+        } else {
+            ZQReport::warning("HandleOpenContainer: 0x%08X is no container; nothing opens.\n", serial);
+            return;
+        }
+    }
+    if (opened && restorePending()) CGumpManager::PlaceRestoredGump(serial, opened, nullptr);
+}
+
+// ---- 0x6F secure trade
+
+void HandleSecureTrade(const PacketView& m)
+{
+    MessageReader r(m);
+    const uint8_t action = r.u8();
+    const uint32_t first = r.u32();
+    const uint32_t second = r.u32();
+    const uint32_t third = r.u32();
+    if (!r.ok()) {
+        ZQReport::error("HandleSecureTrade: the message is cut short; skipped.\n");
+        return;
+    }
+    switch (action) {
+    case 0: {
+        CMobile* partner = FindMobile(first);
+        if (!partner) {
+            ZQReport::warning("HandleSecureTrade: the partner 0x%08X is no known mobile; no trade.\n", first);
+            return;
+        }
+        // The name is there only when its flag says so, up to its zero or the message's end.
+        const uint8_t named = r.u8();
+        std::string name = r.ok() && named ? r.text(r.remaining(), CTradeGump::kNameMax) : std::string();
+        if (CApp::IsIgnored(first)) {
+            if (CClientSock* sock = currentConnection()) {
+                PacketStorage<kTradeActionLength> cancel;
+                BuildTradeAction(cancel, CTradeGump::kActionCancel, second, 0, 0);
+                sock->SendPacket(cancel);
+            }
+            return;
+        }
+        if (partner->tradeGump) {
+            ZQReport::warning("HandleSecureTrade: a trade with 0x%08X is open already.\n", first);
+            return;
+        }
+        CGumpManager::AddGump(new CTradeGump(*partner, second, third, name));
+        return;
+    }
+    case 1:
+        delete CTradeGump::OfContainer(first);  // none: nothing
+        return;
+    case 2:
+        if (CTradeGump* t = CTradeGump::OfContainer(first)) t->SetAccepted(second != 0, third != 0);
+        return;
+    default: ZQReport::warning("HandleSecureTrade: action %d is unknown; skipped.\n", action); return;
+    }
+}
+
+// ---- 0xAA combat target
+
+void HandleCombatTarget(const PacketView& m)
+{
+    MessageReader r(m);
+    const uint32_t serial = r.u32();
+    if (!r.ok()) {
+        ZQReport::error("HandleCombatTarget: the message is cut short; skipped.\n");
+        return;
+    }
+    const uint32_t previous = CTargetGump::combatTargetSerial();
+    CTargetGump::setCombatTargetSerial(serial);
+    if (CDynamicObj* old = previous ? CObjectManager::FindObject(previous) : nullptr) old->Invalidate();
+    if (serial == 0) return;  // the combat-target bar stays
+    CDynamicObj* now = CObjectManager::FindObject(serial);
+    if (!now) return;
+    now->Invalidate();
+    if (now->IsMobile()) OpenCombatTargetBar(*static_cast<CMobile*>(now));
+}
+
+// ---- 0xBA quest pointer
+
+void HandleQuestPointer(const PacketView& m)
+{
+    MessageReader r(m);
+    const uint8_t active = r.u8();
+    const uint16_t x = r.u16();
+    const uint16_t y = r.u16();
+    if (!r.ok()) {
+        ZQReport::error("HandleQuestPointer: the message is cut short; skipped.\n");
+        return;
+    }
+    CGumpManager::SetQuestPointer(x, y, active != 0);  // every kind shows art 4500
+}
+
+}  // namespace
+
+void InstallWindowMessageHandlers()
+{
+    installPacketHandler(0x24, HandleOpenContainer);
+    installPacketHandler(0x6F, HandleSecureTrade);
+    installPacketHandler(0xAA, HandleCombatTarget);
+    installPacketHandler(0xBA, HandleQuestPointer);
+}

@@ -1,0 +1,237 @@
+// The demo world's things lifted and put down: a pick-up (0x07) takes the thing out of the world
+// (a part of a pile leaves the rest in its place under a new serial), a drop (0x08) puts it on the
+// ground, into a container, or onto a pile of the same graphic and hue, and tells the client where
+// it went (0x1A on the ground, 0x25 in a container, 0x1D for a pile merged away).
+#include "shard/world_messages.h"
+#include "shard/world_session.h"
+
+#include <cstdio>
+
+namespace shard {
+
+namespace {
+
+constexpr uint32_t kGround = 0xFFFFFFFF;
+constexpr uint16_t kAnyPlace = 0xFFFF;
+constexpr uint16_t kDefaultX = 20, kDefaultY = 20;
+constexpr uint8_t kCannotLift = 0, kNotYours = 1;
+
+std::string serialText(uint32_t serial)
+{
+    char t[16];
+    std::snprintf(t, sizeof t, "0x%08X", serial);
+    return t;
+}
+
+// Where the thing is, as the client is told.
+Bytes placeOf(const WorldThing& t)
+{
+    if (t.container)
+        return containerItem({t.serial, t.graphic, 0, t.amount, t.containerX, t.containerY, t.container, t.hue});
+    WorldItem w;
+    w.serial = t.serial;
+    w.graphic = t.graphic;
+    w.x = static_cast<uint16_t>(t.x);
+    w.y = static_cast<uint16_t>(t.y);
+    w.z = static_cast<int8_t>(t.z);
+    if (t.amount > 1) w.amount = t.amount;
+    if (t.hue) w.hue = t.hue;
+    return worldItem(w);
+}
+
+bool isContainer(const WorldThing& t) { return !t.mobile && t.use == UseAnswer::OpenContainer; }
+
+void pickUp(WorldSession& s, const Bytes& m)
+{
+    FieldReader r(m);
+    const uint32_t serial = r.u32();
+    const uint16_t amount = r.u16();
+    if (!r.ok()) {
+        s.note("world: a pick-up too short to read; no answer");
+        return;
+    }
+    WorldState& world = s.world();
+    WorldThing* t = world.find(serial);
+    if (!t || t->mobile || world.held) {
+        s.note("world: pick-up of " + serialText(serial) + " refused");
+        s.send(pickUpRefused(t && !world.held ? kNotYours : kCannotLift));
+        return;
+    }
+    WorldThing lifted = *t;
+    world.things.erase(serial);
+    if (amount > 0 && amount < lifted.amount) {
+        // The rest stays where the pile lay, as a thing of its own.
+        WorldThing rest = lifted;
+        rest.serial = world.nextSerial++;
+        rest.amount = static_cast<uint16_t>(lifted.amount - amount);
+        lifted.amount = amount;
+        world.things[rest.serial] = rest;
+        s.send(placeOf(rest));
+        s.note("world: " + std::to_string(amount) + " of " + lifted.name + " lifted, " +
+               std::to_string(rest.amount) + " left as " + serialText(rest.serial));
+    } else {
+        s.note("world: " + lifted.name + " lifted");
+    }
+    world.held = lifted;
+}
+
+// ---- the secure trade
+
+constexpr uint16_t kTradeContainerGraphic = 0x0E40;  // any container tile; never drawn
+constexpr uint16_t kOfferedLamp = 0x0A22;
+
+WorldThing* backpackOf(WorldState& world)
+{
+    for (auto& [serial, t] : world.things)
+        if (t.container == world.player.serial && isContainer(t) && serial != world.trade.own && serial != world.trade.theirs)
+            return &t;
+    return nullptr;
+}
+
+// The trade containers (worn by the player), the trade itself, then what lies in each offer.
+void openTrade(WorldSession& s, const WorldThing& partner, WorldThing item)
+{
+    WorldState& world = s.world();
+    WorldState::Trade& trade = world.trade;
+    trade = {};
+    trade.partner = partner.serial;
+    for (uint32_t* serial : {&trade.own, &trade.theirs}) {
+        WorldThing c;
+        c.serial = *serial = world.nextSerial++;
+        c.graphic = kTradeContainerGraphic;
+        c.name = "a trade container";
+        c.container = world.player.serial;
+        c.use = UseAnswer::OpenContainer;
+        world.things[c.serial] = c;
+        s.send(placeOf(c));
+    }
+    s.send(tradeOpen(partner.serial, trade.own, trade.theirs, partner.name));
+    item.container = trade.own;
+    item.containerX = kDefaultX;
+    item.containerY = kDefaultY;
+    world.things[item.serial] = item;
+    s.send(placeOf(item));
+    WorldThing offer;
+    offer.serial = world.nextSerial++;
+    offer.graphic = kOfferedLamp;
+    offer.name = "an oil lamp";
+    offer.container = trade.theirs;
+    offer.containerX = 30;
+    offer.containerY = 15;
+    world.things[offer.serial] = offer;
+    s.send(placeOf(offer));
+    s.note("world: a trade with " + partner.name + " opened, " + item.name + " offered");
+}
+
+// The trade ends: completed, the offers change hands (the villager's into the player's backpack,
+// the player's away with the villager); cancelled, the player's offer goes back into the backpack.
+void endTrade(WorldSession& s, bool completed)
+{
+    WorldState& world = s.world();
+    WorldState::Trade trade = world.trade;
+    s.send(tradeClose(trade.own));
+    WorldThing* pack = backpackOf(world);
+    for (uint32_t side : {trade.own, trade.theirs}) {
+        for (const WorldThing* c : world.contentsOf(side)) {
+            WorldThing t = *c;
+            world.things.erase(t.serial);
+            const bool toPlayer = completed ? side == trade.theirs : side == trade.own;
+            if (toPlayer && pack) {
+                t.container = pack->serial;
+                t.containerX = kDefaultX;
+                t.containerY = kDefaultY;
+                world.things[t.serial] = t;
+                s.send(placeOf(t));
+            } else {
+                s.send(deleteObject(t.serial));
+            }
+        }
+        world.things.erase(side);
+        s.send(deleteObject(side));
+    }
+    world.trade = {};
+    s.note(completed ? "world: the trade is done" : "world: the trade is cancelled");
+}
+
+void tradeAction(WorldSession& s, const Bytes& m)
+{
+    FieldReader r(m);
+    r.u16();  // the length
+    const uint8_t action = r.u8();
+    const uint32_t container = r.u32();
+    const uint32_t state = r.u32();
+    if (!r.ok()) {
+        s.note("world: a trade message too short to read; no answer");
+        return;
+    }
+    WorldState& world = s.world();
+    if (!world.trade.partner || container != world.trade.own) {
+        s.note("world: a trade message for no open trade");
+        return;
+    }
+    if (action == 1) {
+        endTrade(s, false);
+    } else if (action == 2) {
+        world.trade.ownAccepted = state != 0;
+        // The villager ticks its box once the player has ticked theirs; both ticked, it is done.
+        s.send(tradeUpdate(world.trade.own, state ? 1 : 0, state ? 1 : 0));
+        if (state) endTrade(s, true);
+    }
+}
+
+void drop(WorldSession& s, const Bytes& m)
+{
+    FieldReader r(m);
+    const uint32_t serial = r.u32();
+    const uint16_t x = r.u16(), y = r.u16();
+    const int8_t z = static_cast<int8_t>(r.u8());
+    const uint32_t into = r.u32();
+    if (!r.ok()) {
+        s.note("world: a drop too short to read; no answer");
+        return;
+    }
+    WorldState& world = s.world();
+    if (!world.held || world.held->serial != serial) {
+        s.note("world: drop of " + serialText(serial) + ", which is not held");
+        return;
+    }
+    WorldThing t = *world.held;
+    world.held.reset();
+    WorldThing* target = into == kGround ? nullptr : world.find(into);
+    if (into == kGround) {
+        t.container = 0;
+        t.x = x;
+        t.y = y;
+        t.z = z;
+        s.note("world: " + t.name + " put on the ground");
+    } else if (target && isContainer(*target)) {
+        t.container = into;
+        t.containerX = x == kAnyPlace ? kDefaultX : x;
+        t.containerY = y == kAnyPlace ? kDefaultY : y;
+        s.note("world: " + t.name + " put into " + target->name);
+    } else if (target && target->mobile && target->use == UseAnswer::Paperdoll && !world.trade.partner) {
+        openTrade(s, *target, t);
+        return;
+    } else if (target && !target->mobile && target->graphic == t.graphic && target->hue == t.hue) {
+        target->amount = static_cast<uint16_t>(target->amount + t.amount);
+        s.note("world: " + t.name + " put onto " + target->name);
+        s.send(deleteObject(t.serial));
+        s.send(placeOf(*target));
+        return;
+    } else {
+        s.note("world: " + t.name + " cannot go to " + serialText(into) + "; put back");
+    }
+    world.things[t.serial] = t;
+    s.send(placeOf(t));
+}
+
+}  // namespace
+
+void installItemAnswers(WorldSession& session)
+{
+    session.answer(0x07, pickUp);
+    session.answer(0x08, drop);
+    session.answer(0x6F, tradeAction);
+}
+
+}  // namespace shard

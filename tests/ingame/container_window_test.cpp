@@ -1,0 +1,101 @@
+// The container windows end to end: the whole client against the test shard playing the demo world.
+// A double-click on the player opens the backpack (0x2E, 0x24, 0x3C), which is dragged aside by its
+// leather; a double-click on the chest opens it; the items stand at their places in the presented
+// frames; the lamp is dragged out of the chest and dropped into the backpack, and the shard reads
+// each message and answers with the lamp's new place.
+#include "window_fixture.h"
+
+#include "gfx/gump_art.h"
+#include "gfx/skip_draw_handler.h"
+#include "ingame/container_gump.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace windowtest;
+
+class ContainerWindows : public ShardWindowTest {};
+
+TEST_F(ContainerWindows, BackpackAndChestOpenShowTheirItemsAndTakeADraggedLamp)
+{
+    start();
+    if (HasFatalFailure()) return;
+    CDynamicObj* chestLamp = CObjectManager::FindObject(f::kChestLamp);
+    CDynamicObj* chestCoins = CObjectManager::FindObject(f::kChestCoins);
+    ASSERT_NE(chestLamp, nullptr) << "the fill put the lamp into the chest";
+    ASSERT_NE(chestCoins, nullptr);
+    const ArtItem* lampArt = SkipDrawHandler::GetArt(chestLamp->ShownArt());
+    const ArtItem* coinArt = SkipDrawHandler::GetArt(chestCoins->ShownArt());
+    ASSERT_TRUE(lampArt && coinArt);
+    int lx = 0, ly = 0, cx = 0, cy = 0;
+    ASSERT_TRUE(opaquePixelNearMiddle(lampArt, lx, ly));
+    ASSERT_TRUE(opaquePixelNearMiddle(coinArt, cx, cy));
+
+    int px = 0, py = 0, chx = 0, chy = 0;
+    ASSERT_TRUE(pointOn(CObjectManager::player, px, py));
+    ASSERT_TRUE(pointOn(CObjectManager::FindObject(f::kChest), chx, chy));
+    // The windows cascade: the backpack first, the chest 16 pixels right of and below it.
+    const int packX = CGumpManager::cascadeX() + 16, packY = CGumpManager::cascadeY() + 16;
+    const int movedPackY = packY + 240;
+    const int chestX = packX + 16, chestY = packY + 16;
+    const int lampInChestX = chestX + 60 + lx, lampInChestY = chestY + 40 + ly;
+    const int dropX = packX + 110, dropY = movedPackY + 120;
+
+    std::string script = doubleClickAt(1000, px, py) +
+                         // The backpack's leather, away from its items: the window follows the drag.
+                         dragFromTo(2000, packX + 30, packY + 100, packX + 30, movedPackY + 100) +
+                         doubleClickAt(3200, chx, chy) + moveTo(4500, 630, 470) + screenshotAt(4800, dir.file("backpack-and-chest.png")) +
+                         // The lamp: pressed, moved five pixels (a lift), carried into the backpack.
+                         dragFromTo(5000, lampInChestX, lampInChestY, dropX, dropY) + moveTo(7000, 630, 470) +
+                         screenshotAt(7400, dir.file("after.png")) + "7600 quit\n";
+    dues = {{1700, 0x24, 1}, {1700, 0x3C, 2}, {3900, 0x24, 2}, {6800, 0x25, 2}};
+    runScript(script);
+    if (HasFatalFailure()) return;
+
+    // Where the windows stand, as the frames show them.
+    CContainerObj* pack = static_cast<CContainerObj*>(CObjectManager::FindObject(f::kPlayerPack));
+    ASSERT_NE(pack, nullptr);
+    ASSERT_NE(pack->contentsGump, nullptr) << "the backpack is open";
+    EXPECT_EQ(pack->contentsGump->x, packX);
+    EXPECT_EQ(pack->contentsGump->y, movedPackY) << "dragged by its leather";
+    EXPECT_EQ(CObjectManager::player->layers[21], pack) << "worn on the backpack layer";
+    CDynamicObj* lamp = CObjectManager::FindObject(f::kChestLamp);
+    ASSERT_NE(lamp, nullptr);
+    EXPECT_EQ(lamp->container, pack) << "the lamp went into the backpack";
+
+    testkit::RgbImage both = frame("backpack-and-chest.png"), after = frame("after.png");
+    // The chest's art, the chest's coins (the pile's upper copy) and the backpack's coins.
+    EXPECT_TRUE(pixelIs(both, chestX + 20, chestY + 150, GumpArtHitTest(73, 20, 150)));
+    const int pile = chestCoins->IsPile() ? 5 : 0;
+    EXPECT_TRUE(pixelIs(both, chestX + 30 + pile + cx, chestY + 30 + pile + cy, SkipDrawHandler::GetPixel(coinArt, cx, cy)));
+    EXPECT_TRUE(pixelIs(both, packX + 70 + pile + cx, movedPackY + 90 + pile + cy, SkipDrawHandler::GetPixel(coinArt, cx, cy)));
+    EXPECT_TRUE(pixelIs(both, lampInChestX, lampInChestY, SkipDrawHandler::GetPixel(lampArt, lx, ly)));
+    // Afterwards the chest shows its own art where the lamp stood, and the backpack the lamp.
+    EXPECT_TRUE(pixelIs(after, lampInChestX, lampInChestY, GumpArtHitTest(73, 60 + lx, 40 + ly)));
+    EXPECT_TRUE(pixelIs(after, packX + lamp->locX + lx, movedPackY + lamp->locY + ly, SkipDrawHandler::GetPixel(lampArt, lx, ly)));
+
+    std::vector<shard::Bytes> sent = received({0x06, 0x07, 0x08});
+    ASSERT_EQ(sent.size(), 4u);
+    EXPECT_EQ(sent[0][0], 0x06);
+    EXPECT_EQ(be32(sent[0], 1) & 0x7FFFFFFF, kPlayer);
+    EXPECT_EQ(sent[1][0], 0x06);
+    EXPECT_EQ(be32(sent[1], 1), f::kChest);
+    EXPECT_EQ(sent[2][0], 0x07);
+    EXPECT_EQ(be32(sent[2], 1), f::kChestLamp);
+    ASSERT_EQ(sent[3][0], 0x08);
+    EXPECT_EQ(be32(sent[3], 1), f::kChestLamp);
+    EXPECT_EQ(be32(sent[3], 10), f::kPlayerPack);
+    // Under the drop point (the picture on the mouse is centred there), inside the backpack's item
+    // area {44, 65, 186, 159}.
+    const int w = lampArt->width(), h = lampArt->height();
+    const int dx = be16(sent[3], 5), dy = be16(sent[3], 7);
+    EXPECT_TRUE(dx >= 44 && dx + w <= 186 + 5 && dy >= 65 && dy + h <= 159 + 5) << dx << "," << dy;
+    EXPECT_TRUE(dx <= dropX - packX && dropX - packX <= dx + w) << dx;
+    EXPECT_TRUE(dy <= dropY - movedPackY && dropY - movedPackY <= dy + h) << dy;
+    EXPECT_EQ(lamp->locX, be16(sent[3], 5)) << "the shard's answer placed it";
+    finish();
+}
+
+}  // namespace

@@ -1,0 +1,269 @@
+// The fixture of the in-game windows' tests against the test shard: the whole client in this
+// process (headless window, manual clock, the real main loop taking a mouse script), standing in the
+// demo village and connected to a test shard that sends the demo fill and then plays the demo world
+// (world_session.h) or, for a test that drives the server's side itself, a scenario of its own.
+// Every message the shard sends is counted on its way to the real handler, and the network pass waits
+// until all of them are handled (and until any answer the test expects by then has come), so a
+// script replays the same way every run. The helpers write script lines for clicks, double clicks and
+// drags at screen points or at points of a window, and read and compare the saved frames.
+#pragma once
+
+#include "../app/shard_client_fixture.h"
+
+#include "app/mainloop.h"
+#include "appstate/app.h"
+#include "datagen/demo_world.h"
+#include "datagen/keyfile_writer.h"
+#include "gfx/skip_draw_handler.h"
+#include "gump/gump.h"
+#include "gump/gump_manager.h"
+#include "platform/display.h"
+#include "shard/world_fill.h"
+#include "shard/world_session.h"
+#include "world/drawmanager.h"
+#include "world/objectmanager.h"
+#include "world/objects.h"
+
+#include "support/png_reader.h"
+#include "support/temp_dir.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace windowtest {
+
+namespace w = datagen::demoworld;
+namespace f = shard::demofill;
+
+constexpr uint32_t kPlayer = 0x00000011;
+constexpr uint32_t kGameKey = 0x5EED0002;
+
+inline uint32_t be32(const shard::Bytes& m, size_t at)
+{
+    return static_cast<uint32_t>(m[at]) << 24 | static_cast<uint32_t>(m[at + 1]) << 16 |
+           static_cast<uint32_t>(m[at + 2]) << 8 | m[at + 3];
+}
+inline uint16_t be16(const shard::Bytes& m, size_t at) { return static_cast<uint16_t>(m[at] << 8 | m[at + 1]); }
+
+// A message as a scenario's "send" line.
+inline std::string sendLine(const shard::Bytes& m)
+{
+    std::string s = "send";
+    char b[4];
+    for (uint8_t v : m) {
+        std::snprintf(b, sizeof b, " %02X", v);
+        s += b;
+    }
+    return s + "\n";
+}
+
+// Script lines. Times are milliseconds into the loop.
+inline std::string at(int x, int y) { return " " + std::to_string(x) + " " + std::to_string(y) + "\n"; }
+inline std::string moveTo(int t, int x, int y) { return std::to_string(t) + " move" + at(x, y); }
+// A press and release 50 ms apart.
+inline std::string clickAt(int t, int x, int y)
+{
+    return moveTo(t, x, y) + std::to_string(t + 10) + " ldown" + at(x, y) + std::to_string(t + 60) + " lup" + at(x, y);
+}
+// Two clicks within the double-click time.
+inline std::string doubleClickAt(int t, int x, int y) { return clickAt(t, x, y) + clickAt(t + 100, x, y); }
+// A press at one point, moves in steps of at most 8 pixels to another, and the release there.
+inline std::string dragFromTo(int t, int x0, int y0, int x1, int y1)
+{
+    std::string s = moveTo(t, x0, y0) + std::to_string(t + 10) + " ldown" + at(x0, y0);
+    int steps = std::max(std::abs(x1 - x0), std::abs(y1 - y0)) / 8 + 1;
+    for (int i = 1; i <= steps; ++i)
+        s += moveTo(t + 10 + 30 * i, x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps);
+    // Held still at the end for a few updates, so the last move is taken before the release.
+    return s + std::to_string(t + 160 + 30 * steps) + " lup" + at(x1, y1);
+}
+inline std::string rightClickAt(int t, int x, int y)
+{
+    return moveTo(t, x, y) + std::to_string(t + 10) + " rdown" + at(x, y) + std::to_string(t + 60) + " rup" + at(x, y);
+}
+inline std::string screenshotAt(int t, const std::string& path) { return std::to_string(t) + " screenshot " + path + "\n"; }
+
+// The screen point of a point of a window (its own coordinates).
+inline void gumpPoint(const CGump* g, int gx, int gy, int& sx, int& sy)
+{
+    sx = gx;
+    sy = gy;
+    g->GumpToScreenCoords(sx, sy);
+}
+
+// A client point where the picking finds the object: of the points that hit it, the one nearest the
+// middle of its bounds.
+inline bool pointOn(const CObj* o, int& sx, int& sy)
+{
+    if (!o) return false;
+    const int mx = (o->left + o->right) / 2, my = (o->top + o->bottom) / 2;
+    long best = -1;
+    for (int y = o->top; y < o->bottom; ++y)
+        for (int x = o->left; x < o->right; ++x) {
+            int vx = x - DrawManager::scrollX, vy = y - DrawManager::scrollY;
+            long d = static_cast<long>(x - mx) * (x - mx) + static_cast<long>(y - my) * (y - my);
+            if ((best >= 0 && d >= best) || CObjectManager::GetObjAtScreenLoc(vx, vy) != o) continue;
+            best = d;
+            int ox = 0, oy = 0;
+            CGumpManager::GameViewOffset(ox, oy);
+            sx = vx + ox;
+            sy = vy + oy;
+        }
+    return best >= 0;
+}
+
+// A pixel of a static art item that is not transparent, the one nearest its middle.
+inline bool opaquePixelNearMiddle(const ArtItem* a, int& px, int& py)
+{
+    long best = -1;
+    for (int y = 0; a && y < a->height(); ++y)
+        for (int x = 0; x < a->width(); ++x) {
+            long d = static_cast<long>(2 * x - a->width()) * (2 * x - a->width()) +
+                     static_cast<long>(2 * y - a->height()) * (2 * y - a->height());
+            if (SkipDrawHandler::GetPixel(a, x, y) == 0 || (best >= 0 && d >= best)) continue;
+            best = d;
+            px = x;
+            py = y;
+        }
+    return best >= 0;
+}
+
+// The frame pixel equals a 5-5-5 colour.
+inline bool pixelIs(const testkit::RgbImage& image, int x, int y, uint16_t colour555)
+{
+    uint8_t rgb[3];
+    platform::pixelToRgb(colour555, platform::PixelFormat::Rgb555, rgb);
+    return x >= 0 && y >= 0 && x < image.width && y < image.height && std::memcmp(image.at(x, y), rgb, 3) == 0;
+}
+
+class ShardWindowTest : public shardclient::ShardClientTest {
+public:
+    std::unique_ptr<shard::TestShard> shard;
+    testkit::TempDir dir{"zqwindows"};
+    uint32_t loopStart = 0;
+
+    // From `afterMs` into the loop on, the network pass waits until `count` messages `id` came.
+    struct Due {
+        uint32_t afterMs;
+        uint8_t id;
+        int count;
+    };
+    std::vector<Due> dues;
+
+    bool answerPending() const override
+    {
+        if (!loopStart) return false;
+        for (const Due& d : dues)
+            if (clock.ticks() - loopStart >= d.afterMs && shardclient::g_counts[d.id] < d.count) return true;
+        return false;
+    }
+
+    // The shard: the handshake of a direct game connection, the demo fill, then `steps` (scenario
+    // text) or, when `steps` is empty, the demo world played with the player placed at the demo's
+    // place. The client connects and stands there once the fill (and the placement) is handled.
+    void start(const std::string& steps = "")
+    {
+        datagen::KeyFileValues keys;
+        ASSERT_TRUE(datagen::readKeyFile(testkit::demoInstallDir() + "/" + datagen::kKeyFileName, keys));
+        shard = std::make_unique<shard::TestShard>(keys);
+        server = shard.get();
+        ASSERT_TRUE(shard->listen());
+        shard::Scenario scenario;
+        std::string error;
+        char walk[128];
+        std::snprintf(walk, sizeof walk, "walk requests=0 at=%d,%d,0,2 serial=%u\n", w::kStandX, w::kStandY, kPlayer);
+        // The client's single clicks on the fill's named objects and its uses are passed over.
+        ASSERT_TRUE(shard::parseScenario("accept\nseed 0x5EED0002\ngame\nignore 0xB6 0x34 0x09 0xA7 0xBB 0xBD\nexpect 0x91\n",
+                                         scenario, error))
+            << error;
+        shard::DemoPlayerPlan player;
+        player.serial = kPlayer;
+        player.x = w::kStandX;
+        player.y = w::kStandY;
+        player.facing = 2;
+        player.placeFirst = true;
+        shard::appendDemoWorldEntry(scenario, player);
+        shard::appendDemoWorldFill(scenario);
+        int initial = static_cast<int>(shard::demoWorldFill().size()) + 1;
+        if (steps.empty()) {
+            shard::Step play;
+            play.kind = shard::Step::Play;
+            play.world = [player](const std::vector<shard::Bytes>&) { return shard::demoWorldSession(player); };
+            play.timeoutMs = 20000;
+            // The placement and its walk keys, and the labels answering the two single clicks the
+            // client sends for the fill's objects that want their names shown.
+            initial += 4;
+            scenario.steps.push_back(std::move(play));
+        } else {
+            initial += 2;  // the walk step's placement and keys
+            shard::Scenario more;
+            ASSERT_TRUE(shard::parseScenario(walk + steps, more, error)) << error;
+            // The sends before the scenario's first wait arrive with the fill.
+            for (size_t i = 1; i < more.steps.size() && more.steps[i].kind == shard::Step::Send; ++i) ++initial;
+            for (shard::Step& s : more.steps) scenario.steps.push_back(std::move(s));
+        }
+        shard->start(scenario);
+        static uint8_t every[256];
+        for (int i = 0; i < 256; ++i) every[i] = static_cast<uint8_t>(i);
+        startClient(options(shard->port()), every, initial);
+    }
+    ClientOptions options(uint16_t port)
+    {
+        ClientOptions o;
+        std::string why;
+        std::string place = std::to_string(w::kStandX) + "," + std::to_string(w::kStandY) + ",0";
+        EXPECT_TRUE(parseClientOptions({"--headless", "--data", testkit::demoInstallDir(), "--world", place,
+                                        "--game-server", "127.0.0.1:" + std::to_string(port), "--game-key",
+                                        std::to_string(kGameKey)},
+                                       o, why))
+            << why;
+        return o;
+    }
+    // Runs the script through the real main loop until its quit.
+    void runScript(const std::string& script)
+    {
+        std::string error;
+        ASSERT_TRUE(platform::parseInputScript(script, &error)) << error;
+        MainLoop loop(theApp());
+        loop.begin();
+        loopStart = clock.ticks();
+        EXPECT_EQ(loop.run(), 0);
+        EXPECT_FALSE(networkStalled) << server->failure() << "\n" << transcript();
+        EXPECT_TRUE(platform::inputScriptFinished());
+    }
+    std::string transcript() const
+    {
+        std::string t;
+        for (const std::string& line : shard->transcript()) t += line + "\n";
+        return t;
+    }
+    // The client messages the shard read with one of the ids, in order.
+    std::vector<shard::Bytes> received(std::initializer_list<uint8_t> ids) const
+    {
+        std::vector<shard::Bytes> out;
+        for (const shard::Bytes& m : shard->received())
+            if (!m.empty() && std::find(ids.begin(), ids.end(), m[0]) != ids.end()) out.push_back(m);
+        return out;
+    }
+    // A saved frame; with ZQ_KEEP_FRAMES=DIR it is copied there as well (how the screenshots of
+    // docs/screenshots are made).
+    testkit::RgbImage frame(const std::string& name)
+    {
+        if (const char* keep = std::getenv("ZQ_KEEP_FRAMES")) std::filesystem::copy_file(dir.file(name), std::string(keep) + "/" + name, std::filesystem::copy_options::overwrite_existing);
+        testkit::RgbImage image;
+        std::string error;
+        EXPECT_TRUE(testkit::readPng(dir.file(name), image, &error)) << error;
+        return image;
+    }
+    void finish()
+    {
+        stopClient();
+        EXPECT_TRUE(shard->wait(10000)) << shard->failure();
+    }
+};
+
+}  // namespace windowtest
