@@ -101,7 +101,7 @@ Picture arrow(int k)
 
 std::vector<int32_t> demoWindowArtIds()
 {
-    std::vector<int32_t> ids = {60, 73, 80, 82, 2117, 2118, 2140, 2141, 2142, 2150, 4200, 4201};
+    std::vector<int32_t> ids = {60, 73, 80, 82, 2140, 2141, 2142, 2150, 4200, 4201};
     for (int32_t id = 4500; id <= 4507; ++id) ids.push_back(id);
     return ids;
 }
@@ -118,8 +118,6 @@ Picture demoWindowPicture(int32_t id)
         return p;
     }
     case 82: return framed(110, 62, kOffer, kParchmentEdge, 1);
-    case 2117:
-    case 2118: return framed(10, 14, id == 2117 ? kWood : kWoodLight, kIron, 1);
     case 2140: return stackPicker();
     case 2141:
     case 2142: return button(id == 2142);
