@@ -5,6 +5,7 @@
 #include "language/language.h"
 #include "platform/system.h"
 
+#include "datagen/demo_chat.h"
 #include "datagen/iff_writer.h"
 #include "datagen/language_files.h"
 #include "support/demo_install.h"
@@ -151,12 +152,18 @@ TEST_F(LanguageFixture, ASectionNoFileHoldsIsSearchedForOnce)
 // zq-inspect text starts the data folders as the client does, so it finds the demo's own sections.
 TEST(InspectText, FindsTheTextsOfTheDemoInstall)
 {
+    // The demo's chat texts are plain ASCII: each unit is one byte of the printed line.
+    auto chatText = [](size_t i) {
+        std::string s;
+        for (char16_t ch : datagen::demoChatTexts().at(i)) s += static_cast<char>(ch);
+        return s + "\n";
+    };
     struct Case {
         std::vector<std::string> args;
         std::string out;
     } cases[] = {
-        {{"chat", "1"}, "chat text 1 [enu]\n"},
-        {{"--lang", "enu", "chat", "2"}, "chat text 2 [enu]\n"},
+        {{"chat", "1"}, chatText(1)},
+        {{"--lang", "enu", "chat", "2"}, chatText(2)},
         {{"chat", "999"}, "no text\n"},
     };
     for (const Case& c : cases) {
