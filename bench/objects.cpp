@@ -131,13 +131,14 @@ void BM_MessageBurst10000(benchmark::State& state)
     chest.x = w::kStandX + 1;
     chest.y = w::kStandY;
     const shard::Bytes chestMessage = shard::worldItem(chest);
+    const int before = CObjectManager::dynamicList.count();  // the player and the demo's own objects
     for (auto _ : state) {
         state.PauseTiming();
         feed(chestMessage);
         state.ResumeTiming();
         feed(wire);
         state.PauseTiming();
-        if (CObjectManager::dynamicList.count() != 2 * kEach + 2) std::abort();  // the player, the chest, the burst
+        if (CObjectManager::dynamicList.count() != before + 1 + 2 * kEach) std::abort();  // the chest and the burst
         CObjectManager::FindObject(kChestSerial)->Release();
         for (int i = 0; i < kEach; ++i)
             if (CDynamicObj* o = CObjectManager::FindObject(kWorldFirst + static_cast<uint32_t>(i))) o->Release();

@@ -40,9 +40,11 @@ struct NodeKeyHash {
         return std::hash<uint64_t>()(v * 0x9E3779B97F4A7C15ull);
     }
 };
-std::vector<PathNode*> g_nodes;
-std::vector<PathNode*> g_heap;
-std::unordered_map<NodeKey, PathNode*, NodeKeyHash> g_index;
+// Never destroyed: the nodes of the last search stay reachable until the next search or
+// ReleaseNodes frees them, also while the process ends.
+std::vector<PathNode*>& g_nodes = *new std::vector<PathNode*>();
+std::vector<PathNode*>& g_heap = *new std::vector<PathNode*>();
+std::unordered_map<NodeKey, PathNode*, NodeKeyHash>& g_index = *new std::unordered_map<NodeKey, PathNode*, NodeKeyHash>();
 uint32_t g_made = 0;
 StackCell* g_stack = nullptr;
 int g_expanded = 0;
