@@ -154,8 +154,9 @@ TEST(InspectText, FindsTheTextsOfTheDemoInstall)
 {
     // The demo's chat texts are plain ASCII: each unit is one byte of the printed line.
     auto chatText = [](size_t i) {
+        const std::vector<std::u16string> texts = datagen::demoChatTexts();
         std::string s;
-        for (char16_t ch : datagen::demoChatTexts().at(i)) s += static_cast<char>(ch);
+        for (char16_t ch : texts.at(i)) s += static_cast<char>(ch);
         return s + "\n";
     };
     struct Case {
