@@ -63,6 +63,9 @@ void wireShardScreen();
 void wireOptionsWindow();
 // The container windows (ingame_wiring.cpp).
 void wireContainerWindows();
+// The books, the spellbook and its icons, the pickers and the text query (book_wiring.cpp; called
+// by wireServices).
+void wireBookWindows();
 // The web page window joined to the desktop and the game (html_wiring.cpp; called by wireServices).
 void wireHtmlWindows();
 // The effects and action sequences joined to the messages, sound and walking (effect_wiring.cpp;
