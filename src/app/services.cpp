@@ -425,4 +425,5 @@ void wireServices(Services& s)
     wireChatWindow();
     wireContainerWindows();
     wireHtmlWindows();
+    wireMessenger(s);
 }
