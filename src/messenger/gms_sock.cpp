@@ -170,7 +170,11 @@ bool CGMSSock::Launch(uint16_t port)
                                                       config().ZQMessengerPing),
                           folder, messenger::PrivateInput(theApp().accountPassword, s.token));
             if (!started.ok()) {
-                ZQReport::error("CGMSSock::Launch: %s; there is no mail in this run.\n", started.message.c_str());
+                // An install without the program has no mail: a warning, not an error.
+                if (started.error == platform::StartError::NotFound)
+                    ZQReport::warning("CGMSSock::Launch: %s; there is no mail in this run.\n", started.message.c_str());
+                else
+                    ZQReport::error("CGMSSock::Launch: %s; there is no mail in this run.\n", started.message.c_str());
                 s.launch = kLaunchFailed;
                 return false;
             }
