@@ -424,6 +424,8 @@ void wireServices(Services& s)
     wireOptionsWindow();
     wireChatWindow();
     wireContainerWindows();
+    wireVendorAndMapWindows();
     wireHtmlWindows();
     wireBookWindows();
+    wireMessenger(s);
 }
