@@ -4,11 +4,14 @@
 // goes out through it.
 #include "app/services.h"
 
+#include "base/unicode.h"
 #include "frontend/front_end.h"
+#include "gump/gump_manager.h"
 #include "gump/desktop.h"
 #include "gump/desktop_file.h"
 #include "html/html_gump.h"
 #include "messages/login_messages.h"
+#include "messenger/gm_chat.h"
 #include "messenger/gms_sock.h"
 #include "messenger/messenger_state.h"
 #include "messenger/messenger_store.h"
@@ -38,6 +41,18 @@ void wireMessenger(Services& s)
         auto* list = new MessageListGump(x, y, width, height);
         if (minimized) list->Minimize();
         return list;
+    };
+    // The staff chat: the accepted prompt opens the window, which the opener tells the program of
+    // with one "/i" (the window itself sends none: one acceptance, one line).
+    htmlWindowLinks().openStaffChat = [] { CGumpManager::OpenGMChatGump(); };
+    d.staffChatChannel = [](int& number, std::string& name) {
+        number = StaffChatSession();
+        name = unicodeToUtf8(StaffChatName().c_str());
+    };
+    d.createGMChatGump = [](int x, int y, int width, int height, bool minimized) -> CGump* {
+        auto* chat = new GMChatGump(x, y, width, height, StaffChatSession(), StaffChatName());
+        if (minimized) chat->Minimize();
+        return chat;
     };
     DesktopKindHandler mail;
     mail.save = [](CGump* gump, DesktopRecord& r) {

@@ -8,6 +8,7 @@
 #include "gump/text_manager.h"
 #include "html/html_gump.h"
 #include "language/language.h"
+#include "messenger/gm_chat.h"
 #include "messenger/messenger_state.h"
 #include "messenger/messenger_store.h"
 #include "messenger/messenger_windows.h"
@@ -359,6 +360,12 @@ void HandleMessengerCommand(const std::u16string& line)
         if (!MessageListGump::current()) return;
         int index = Messenger::StoreBody(arg);
         if (index >= 0) MessengerBodyArrived(index);
+    } else if (LineHasPrefix(line, "/i")) {
+        StaffChatRequest(arg);
+    } else if (LineHasPrefix(line, "/m")) {
+        StaffChatLine(arg);
+    } else if (LineHasPrefix(line, "/e")) {
+        StaffChatEnd(arg);
     } else if (LineHasPrefix(line, "/p")) {
         messengerState().viewState = kViewWaiting;
         SendMessengerCommand(messenger::kMessageList, std::u16string());

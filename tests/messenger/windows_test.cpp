@@ -2,6 +2,9 @@
 // message id across a new list, deletes of one and of a range, the reader, the composers and the
 // address book, with the command lines each queues on the link.
 #include "../gump/input_fixture.h"
+#include "app/services.h"
+#include "chat/chat_text_box.h"
+#include "messenger/gm_chat.h"
 #include "datagen/demo_controls.h"
 #include "datagen/demo_html_art.h"
 #include "gump/button_gump.h"
@@ -62,6 +65,7 @@ public:
     void TearDown() override
     {
         delete MessageListGump::current();
+        delete GMChatGump::current();
         DeleteMessengerLink();
         Messenger::ClearMessages();
         Messenger::ClearAddresses();
@@ -229,4 +233,41 @@ TEST_F(MailWindows, EditingADescriptionSendsTheOwnAddressAndTheNewEntry)
     delete list;
     EXPECT_EQ(AddressBookGump::current(), nullptr);
     EXPECT_EQ(sent(), (std::vector<std::u16string>{u"/y \r\n"}));
+}
+
+TEST_F(MailWindows, AStaffChatSessionOpensOnAcceptanceAndIgnoresOtherSessions)
+{
+    wireMessenger(services());
+    HandleMessengerCommand(u"/i\r\n42 Staff Member");
+    PromptGump* prompt = nullptr;
+    for (CGump* g = CGumpManager::head(); g; g = g->next)
+        if (g->IsHTMLGump() && static_cast<HTMLGump*>(g)->title().empty() && !g->parent) prompt = static_cast<PromptGump*>(g);
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_EQ(prompt->promptId, PromptGump::kStaffChatPrompt);
+    HandleMessengerCommand(u"/i\r\n43 Someone Else");  // no window yet: the later request is stored
+    EXPECT_EQ(StaffChatSession(), 43);
+    HandleMessengerCommand(u"/i\r\n42 Staff Member");
+    prompt->HandleButtonPress(PromptGump::kOk);
+    GMChatGump* chat = GMChatGump::current();
+    ASSERT_NE(chat, nullptr);
+    EXPECT_EQ(chat->session, 42);
+    EXPECT_EQ(chat->name, u"Staff Member");
+    EXPECT_EQ(sent(), (std::vector<std::u16string>{u"/i 42 Staff Member\r\n"}));  // once
+    // A second request while it is open changes nothing.
+    HandleMessengerCommand(u"/i\r\n9 Intruder");
+    EXPECT_EQ(StaffChatSession(), 42);
+    HandleMessengerCommand(u"/m\r\n42 Staff hello there");
+    HandleMessengerCommand(u"/m\r\n42 Staff Member hello");  // the name's later words lead the text
+    HandleMessengerCommand(u"/m\r\n7 Other not for this session");
+    HandleMessengerCommand(u"/m\r\n42");  // no spaces: an empty line, no overread
+    std::vector<std::u16string> lines;
+    for (const ChatTextBox::Line* l = chat->pane->lastLine(); l; l = l->prev) lines.insert(lines.begin(), l->text);
+    EXPECT_EQ(lines, (std::vector<std::u16string>{u"Welcome to Orvane Online GM chat!", u"hello there", u"Member hello", u""}));
+    chat->OnTextEntered(u"hi", nullptr);
+    EXPECT_EQ(sent(), (std::vector<std::u16string>{u"/m 42 Staff Member hi\r\n"}));
+    HandleMessengerCommand(u"/e\r\n7 Other");  // another session's end
+    ASSERT_EQ(GMChatGump::current(), chat);
+    HandleMessengerCommand(u"/e\r\n42 Staff Member");
+    EXPECT_EQ(GMChatGump::current(), nullptr);
+    EXPECT_EQ(sent(), (std::vector<std::u16string>{u"/e 42 Staff Member\r\n"}));
 }
