@@ -424,5 +424,7 @@ void wireServices(Services& s)
     wireOptionsWindow();
     wireChatWindow();
     wireContainerWindows();
+    wireVendorAndMapWindows();
     wireHtmlWindows();
+    wireMessenger(s);
 }
