@@ -40,8 +40,10 @@ public:
         bool guardAnswers;
     };
     std::vector<Said> spoken;
-    // Where the first words' texts stood when they came: over the player and over the guard.
+    // Where the first words' texts stood when they came: over the player and over the guard; and
+    // the screen column of each speaker's foot point then.
     mutable std::vector<Rect> textRects;
+    mutable std::vector<int> speakerColumns;
 
     void SetUp() override
     {
@@ -88,6 +90,10 @@ public:
                 if (std::vector<CGump*> barks = barksOf(speaker); !barks.empty()) {
                     const CGump* g = barks.front();
                     textRects.push_back(Rect{g->x + ox, g->y + oy, g->x + ox + g->width, g->y + oy + g->height});
+                    int32_t fx = 0, fy = 0, sx = 0, sy = 0;
+                    static_cast<const CMobile*>(speaker)->GetScreenPos(fx, fy);
+                    gumpLinks().viewScroll(sx, sy);
+                    speakerColumns.push_back(fx - sx + ox);
                 }
         }
         return true;
@@ -207,6 +213,11 @@ TEST_F(DemoWorld, AnswersAPlayerWhoTalksAndWalksALongWayAndStays)
     ASSERT_TRUE(testkit::readPng(talked, after, &error)) << error;
     ASSERT_TRUE(testkit::readPng(shore, sea, &error)) << error;
     ASSERT_EQ(textRects.size(), 2u) << "a text over the player and one over the guard";
+    for (size_t i = 0; i < textRects.size(); ++i) {
+        const int middle = (textRects[i].left + textRects[i].right) / 2;
+        EXPECT_LE(std::abs(middle - speakerColumns[i]), 2)
+            << "the text stands over its speaker, whose feet are at column " << speakerColumns[i];
+    }
     for (const Rect& r : textRects) {
         int changed = 0, all = 0;
         for (int y = std::max(0, r.top); y < std::min(before.height, r.bottom); ++y)
