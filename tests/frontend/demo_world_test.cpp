@@ -11,6 +11,10 @@
 #include "frontend/main_menu.h"
 #include "gump/bark_gump.h"
 #include "gump/text_manager.h"
+#include "gump/yes_no_gump.h"
+#include "gfx/font_manager.h"
+#include "gfx/gump_art.h"
+#include "gfx/spans.h"
 #include "shard/serving_shard.h"
 #include "world/objects.h"
 #include "world/walk.h"
@@ -292,6 +296,46 @@ public:
 
 TEST_F(LostWorld, TheConnectionLostBoxsButtonLeadsBackToTheMainMenu) { loseAndDismiss("click"); }
 TEST_F(LostWorld, EscapeOnTheConnectionLostBoxLeadsBackToTheMainMenu) { loseAndDismiss("Esc"); }
+
+// In the world the player's QuitGame macro (here Ctrl+X) asks "Quit Orvane Online?": the question
+// reads on two lines, both whole inside the box's text area (33, 30) to
+// (148, 63); none is cut by its bottom edge.
+TEST_F(DemoWorld, TheQuitQuestionReadsOnTwoWholeLines)
+{
+    ASSERT_TRUE(testkit::writeTextFile(testkit::configDir() + "/macros.txt", "X 1 0 0\r\nQuitGame\r\n########\r\n"));
+    const std::string shot = dir.file("quit.png");
+    run(logInLines(datagen::kDemoAccountName, datagen::kDemoAccountPassword) + "4000 click 616 456\n"
+        "5000 key ctrl+X\n"
+        "5500 screenshot " + shot + "\n"
+        "5600 quit\n");
+    auto* box = dynamic_cast<CYesNoGump*>(CGumpManager::modalGump());
+    ASSERT_NE(box, nullptr) << "the macro asked the question";
+    const GumpBitmap* picture = box->framePicture(0);
+    ASSERT_NE(picture, nullptr);
+    // The text is what the box's picture holds beyond its background art.
+    std::vector<uint16_t> background(static_cast<size_t>(picture->width) * picture->height, 0);
+    GumpArtDraw(CopySpan, CYesNoGump::kBackgroundArt, 0, 0, background.data(), picture->width, picture->height);
+    const Rect area{33, 30, 148, 63};
+    std::vector<int> inkRows;
+    int inkOutside = 0;
+    for (int y = 0; y < picture->height; ++y)
+        for (int x = 0; x < picture->width; ++x) {
+            const size_t i = static_cast<size_t>(y) * picture->width + x;
+            if (picture->pixels()[i] == background[i]) continue;
+            const bool inArea = x >= area.left && x < area.right && y >= area.top && y < area.bottom;
+            inkOutside += !inArea;
+            if (inArea && (inkRows.empty() || inkRows.back() != y)) inkRows.push_back(y);
+        }
+    int lineWidth = 0, lineHeight = 0, baseline = 0;
+    EXPECT_EQ(FontManager::GetStringExtent(1, "Quit Orvane Online?", &lineWidth, &lineHeight, &baseline), 1);
+    stopClient();
+    EXPECT_EQ(inkOutside, 0);
+    ASSERT_FALSE(inkRows.empty()) << "the question is drawn";
+    const int inkHeight = inkRows.back() - inkRows.front() + 1;
+    EXPECT_GT(inkHeight, lineHeight) << "more than one line";
+    EXPECT_LE(inkHeight, 2 * lineHeight) << "two lines";
+    EXPECT_LT(inkRows.back(), area.bottom - 1) << "the last line ends above the area's bottom edge, whole";
+}
 
 TEST_F(DemoWorld, WaitsForAPlayerWhoTakesMinutesOnEachScreen)
 {
