@@ -426,5 +426,7 @@ void wireServices(Services& s)
     wireOptionsWindow();
     wireChatWindow();
     wireContainerWindows();
+    wireVendorAndMapWindows();
     wireHtmlWindows();
+    wireMessenger(s);
 }
