@@ -428,5 +428,6 @@ void wireServices(Services& s)
     wireContainerWindows();
     wireVendorAndMapWindows();
     wireHtmlWindows();
+    wireBookWindows();
     wireMessenger(s);
 }

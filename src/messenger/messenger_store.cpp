@@ -6,6 +6,7 @@
 #include "messenger/gms_sock.h"
 #include "messenger/messenger_protocol.h"
 #include "messenger/messenger_state.h"
+#include "messenger/messenger_windows.h"
 
 #include <algorithm>
 #include <ctime>
@@ -74,7 +75,7 @@ bool addressBefore(const MessengerAddress& a, const MessengerAddress& b)
     return UnicodeStrCmp(a.comment.c_str(), b.comment.c_str()) < 0;
 }
 
-void refreshMessageViews() {}
+void refreshMessageViews() { MessengerWindowsRefreshViews(); }
 
 }  // namespace
 
@@ -251,10 +252,12 @@ void Messenger::ParseAddresses(const std::u16string& text)
         size_t next = 0;
         std::u16string line = lineAt(text, at, next);
         if (!line.empty() && line[0] == u'.') break;
+        if (addressCount() >= kMaxRecords) break;  // full: the rest of the book is ignored
         if (!line.empty()) AddAddress(line);
         if (next == at) break;
         at = next;
     }
+    MessengerWindowsRefreshAddressViews();
 }
 
 void Messenger::AddAddress(const std::u16string& line)
@@ -291,4 +294,5 @@ void Messenger::ResetAddresses() { ClearAddresses(); }
 void Messenger::RefreshWindows()
 {
     if (messengerLinks().unreadChanged) messengerLinks().unreadChanged();
+    MessengerWindowsRelayout();
 }

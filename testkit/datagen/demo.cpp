@@ -7,6 +7,7 @@
 #include "datagen/credits_writer.h"
 #include "datagen/datafiles.h"
 #include "datagen/demo_art.h"
+#include "datagen/demo_books.h"
 #include "datagen/demo_mobiles.h"
 #include "datagen/demo_world.h"
 #include "datagen/demo_controls.h"
@@ -60,6 +61,7 @@ void demoTileTables(std::map<int, LandTileEntry>& land, std::map<int, ItemTileEn
     addDemoWorldTiles(land, items);
     addDemoMobileTiles(items);
     addDemoEffectTiles(items);
+    addDemoBookTiles(items);
 }
 
 namespace {
@@ -143,6 +145,7 @@ bool writeDemoInstall(const std::string& dir, std::string* error)
     addDemoOptionsArt(gumps);
     addDemoChatArt(gumps);
     addDemoWindowArt(gumps);
+    addDemoBookArt(art, gumps);
     addDemoVendorArt(gumps);
     if (!writeIndexedPair(path(3), path(4), layOutItems(art)) ||
         !writeIndexedPair(path(11), path(12), layOutItems(gumps)))
@@ -237,7 +240,7 @@ bool writeDemoInstall(const std::string& dir, std::string* error)
     if (!writeDemoTutorial(dir, &why)) return fail(error, why);
     // Pages in the HTML subset ("html/welcome.htm", "html/mail.htm").
     if (!writeDemoPages(dir, &why)) return fail(error, why);
-    // The key names the macros are read with, and a few macros (F8 asks for chat, F9 opens the options window).
+    // The key names the macros are read with, and a few macros (F8 asks for chat, F9 opens the options window, F11 the mail).
     std::string keyNames = keyNamesText(pcKeyNames()), macros = macrosText(demoMacros());
     if (!writeFile(inDir("keynames.txt"), std::vector<uint8_t>(keyNames.begin(), keyNames.end())) ||
         !writeFile(inDir("macros.txt"), std::vector<uint8_t>(macros.begin(), macros.end())))
