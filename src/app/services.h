@@ -63,6 +63,8 @@ void wireShardScreen();
 void wireOptionsWindow();
 // The container windows (ingame_wiring.cpp).
 void wireContainerWindows();
+// The paperdoll and status windows (paperdoll_wiring.cpp).
+void wirePaperdollWindow();
 // The web page window joined to the desktop and the game (html_wiring.cpp; called by wireServices).
 void wireHtmlWindows();
 // The effects and action sequences joined to the messages, sound and walking (effect_wiring.cpp;

@@ -15,6 +15,7 @@
 #include "datagen/demo_chat.h"
 #include "datagen/demo_options.h"
 #include "datagen/demo_window_art.h"
+#include "datagen/demo_paperdoll_art.h"
 #include "datagen/keyfile_writer.h"
 #include "datagen/language_files.h"
 #include "datagen/midi_writer.h"
@@ -58,6 +59,7 @@ void demoTileTables(std::map<int, LandTileEntry>& land, std::map<int, ItemTileEn
     addDemoWorldTiles(land, items);
     addDemoMobileTiles(items);
     addDemoEffectTiles(items);
+    addDemoPaperdollTiles(items);
 }
 
 namespace {
@@ -141,6 +143,7 @@ bool writeDemoInstall(const std::string& dir, std::string* error)
     addDemoOptionsArt(gumps);
     addDemoChatArt(gumps);
     addDemoWindowArt(gumps);
+    addDemoPaperdollArt(art, gumps);
     if (!writeIndexedPair(path(3), path(4), layOutItems(art)) ||
         !writeIndexedPair(path(11), path(12), layOutItems(gumps)))
         return fail(error, "cannot write the art");

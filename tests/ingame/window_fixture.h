@@ -194,9 +194,10 @@ public:
             play.kind = shard::Step::Play;
             play.world = [player](const std::vector<shard::Bytes>&) { return shard::demoWorldSession(player); };
             play.timeoutMs = 20000;
-            // The placement and its walk keys, and the labels answering the two single clicks the
-            // client sends for the fill's objects that want their names shown.
-            initial += 4;
+            // What the world sends first (the placement, its walk keys, the player's clothes), and the
+            // labels answering the two single clicks the client sends for the fill's objects that
+            // want their names shown.
+            initial += static_cast<int>(shard::demoWorldSession(player)->takeSent().size()) + 2;
             scenario.steps.push_back(std::move(play));
         } else {
             initial += 2;  // the walk step's placement and keys
