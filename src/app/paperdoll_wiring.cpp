@@ -10,6 +10,7 @@
 #include "gump/open_gump.h"
 #include "appstate/app_hooks.h"
 #include "ingame/paperdoll_gump.h"
+#include "messenger/messenger_state.h"
 #include "world/objectmanager.h"
 #include "world/objects.h"
 #include "world/world_hooks.h"
@@ -61,6 +62,11 @@ void wirePaperdollWindow()
             if (CPaperdollGump* doll = PaperdollOf(*CObjectManager::player)) doll->SetWarButton(war);
     };
     paperdollLinks().logOutConfirmed = LogOutConfirmed;
+    // The player's mail bag follows the messenger's unread count.
+    messengerLinks().unreadChanged = [] {
+        if (CObjectManager::player)
+            if (CPaperdollGump* doll = PaperdollOf(*CObjectManager::player)) doll->Invalidate();
+    };
 
     // The player's own paperdoll is written to the desktop; the desktop asks the server for it again
     // and the paperdoll takes its place from the record when it is built.

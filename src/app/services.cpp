@@ -425,5 +425,7 @@ void wireServices(Services& s)
     wireChatWindow();
     wireContainerWindows();
     wirePaperdollWindow();
+    wireVendorAndMapWindows();
     wireHtmlWindows();
+    wireMessenger(s);
 }

@@ -65,8 +65,13 @@ void wireOptionsWindow();
 void wireContainerWindows();
 // The paperdoll and status windows (paperdoll_wiring.cpp).
 void wirePaperdollWindow();
+// The radar, the shop and bill windows and the course windows of map items (vendor_wiring.cpp).
+void wireVendorAndMapWindows();
 // The web page window joined to the desktop and the game (html_wiring.cpp; called by wireServices).
 void wireHtmlWindows();
+// The messenger link polled by the main loop and joined to the desktop, the front end, the HTML
+// windows and the help mail (messenger_wiring.cpp; called by wireServices).
+void wireMessenger(Services& s);
 // The effects and action sequences joined to the messages, sound and walking (effect_wiring.cpp;
 // called by wireServices).
 void wireEffects();

@@ -23,6 +23,7 @@
 #include "gump/open_gump.h"
 #include "gump/text_manager.h"
 #include "gump/yes_no_gump.h"
+#include "messenger/messenger_store.h"
 #include "net/builders.h"
 #include "net/client_sock.h"
 #include "net/packet_manager.h"
@@ -227,8 +228,7 @@ void CPaperdollGump::Redraw()
     if (!m) return;
     GumpArtDraw(CopySpan, kScrollArt, kScrollX, kScrollY, px, pw, ph);
     if (config().EnableMessenger && m_own) {
-        const int unread = paperdollLinks().unreadMessages ? paperdollLinks().unreadMessages() : 0;
-        m_mailbagArt = unread > 0 ? kMailbagArt : kEmptyMailbagArt;
+        m_mailbagArt = Messenger::CountUnread() > 0 ? kMailbagArt : kEmptyMailbagArt;
         GumpArtDraw(CopySpan, m_mailbagArt, kMailbagX, kMailbagY, px, pw, ph);
     }
 

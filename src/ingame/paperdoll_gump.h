@@ -24,8 +24,6 @@ struct PaperdollLinks {
     // The skills window opens when the skill list the paperdoll asked for comes
     // (SetSkillGumpPending(1)). Empty: the list comes and no window opens.
     std::function<void()> skillsRequested;
-    // The unread count of the messenger's mail store (Messenger::CountUnread). Empty: 0.
-    std::function<int()> unreadMessages;
 };
 PaperdollLinks& paperdollLinks();
 
