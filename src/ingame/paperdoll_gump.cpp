@@ -1,5 +1,7 @@
 #include "ingame/paperdoll_gump.h"
 
+#include "ingame/options_gump.h"
+
 #include "appstate/app.h"
 #include "appstate/server_feature.h"
 #include "base/report.h"
@@ -19,6 +21,7 @@
 #include "gump/gump_manager.h"
 #include "gump/gump_watch.h"
 #include "gump/input_window.h"
+#include "gump/macros.h"
 #include "gump/mouse.h"
 #include "gump/open_gump.h"
 #include "gump/text_manager.h"
@@ -505,7 +508,8 @@ void CPaperdollGump::SkillsButton(CGump*)
     PacketStorage<kStatusRequestLength> msg;
     BuildStatusRequest(msg, kStatusRequestSkills, serial);
     sendMessage(msg);
-    if (paperdollLinks().skillsRequested) paperdollLinks().skillsRequested();
+    // The skills window opens when the list comes.
+    if (macroLinks().setSkillGumpPending) macroLinks().setSkillGumpPending();
 }
 
 void CPaperdollGump::ChatButton(CGump*)
@@ -517,7 +521,7 @@ void CPaperdollGump::ChatButton(CGump*)
     if (currentConnection()) SendOpenChatRequest(u"");
 }
 
-void CPaperdollGump::OptionsButton(CGump*) { CGumpManager::OpenGump(nullptr, gumpnumber::Options, nullptr, false); }
+void CPaperdollGump::OptionsButton(CGump*) { OpenOptionsGump(); }
 
 void CPaperdollGump::LogOutButton(CGump*)
 {

@@ -21,9 +21,6 @@ struct PaperdollLinks {
     // The log-out the player confirmed: back to the main menu (LogOutConfirmed). Empty: nothing
     // more than the desktop saved.
     std::function<void()> logOutConfirmed;
-    // The skills window opens when the skill list the paperdoll asked for comes
-    // (SetSkillGumpPending(1)). Empty: the list comes and no window opens.
-    std::function<void()> skillsRequested;
 };
 PaperdollLinks& paperdollLinks();
 
