@@ -427,5 +427,6 @@ void wireServices(Services& s)
     wirePaperdollWindow();
     wireVendorAndMapWindows();
     wireHtmlWindows();
+    wireBookWindows();
     wireMessenger(s);
 }

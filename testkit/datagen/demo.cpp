@@ -7,6 +7,7 @@
 #include "datagen/credits_writer.h"
 #include "datagen/datafiles.h"
 #include "datagen/demo_art.h"
+#include "datagen/demo_books.h"
 #include "datagen/demo_mobiles.h"
 #include "datagen/demo_world.h"
 #include "datagen/demo_controls.h"
@@ -62,6 +63,7 @@ void demoTileTables(std::map<int, LandTileEntry>& land, std::map<int, ItemTileEn
     addDemoMobileTiles(items);
     addDemoEffectTiles(items);
     addDemoPaperdollTiles(items);
+    addDemoBookTiles(items);
 }
 
 namespace {
@@ -146,6 +148,7 @@ bool writeDemoInstall(const std::string& dir, std::string* error)
     addDemoChatArt(gumps);
     addDemoWindowArt(gumps);
     addDemoPaperdollArt(art, gumps);
+    addDemoBookArt(art, gumps);
     addDemoVendorArt(gumps);
     if (!writeIndexedPair(path(3), path(4), layOutItems(art)) ||
         !writeIndexedPair(path(11), path(12), layOutItems(gumps)))
