@@ -426,6 +426,7 @@ void wireServices(Services& s)
     wireOptionsWindow();
     wireChatWindow();
     wireContainerWindows();
+    wirePaperdollWindow();
     wireVendorAndMapWindows();
     wireHtmlWindows();
     wireBookWindows();

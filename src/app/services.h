@@ -63,6 +63,8 @@ void wireShardScreen();
 void wireOptionsWindow();
 // The container windows (ingame_wiring.cpp).
 void wireContainerWindows();
+// The paperdoll and status windows (paperdoll_wiring.cpp).
+void wirePaperdollWindow();
 // The books, the spellbook and its icons, the pickers and the text query (book_wiring.cpp; called
 // by wireServices).
 void wireBookWindows();

@@ -15,8 +15,6 @@
 namespace {
 
 constexpr int kNotorieties = 7;
-constexpr int kHidingRobe = 8270;  // worn on layer 22 it hides hair and beard
-constexpr int kRobeLayer = 22;
 constexpr int kHairLayer = 11;
 constexpr int kBeardLayer = 16;
 
@@ -98,18 +96,6 @@ int GetNotorietyHue(const CMobile* m)
     int n = m->GetNotoriety();
     const int32_t* table = config().HighlightHue;
     return table[n >= 0 && n < kNotorieties ? n : 0];
-}
-
-bool IsLayerHidden(int layer, CDynamicObj* const layers[kMobileLayers])
-{
-    switch (layer) {
-    case 3:
-    case 4: return layers[24] != nullptr;
-    case 11: return layers[kRobeLayer] && layers[kRobeLayer]->graphic == kHidingRobe;
-    case 13:
-    case 19: return layers[kRobeLayer] != nullptr;
-    default: return false;
-    }
 }
 
 bool CObj::IsHair(const CObj* obj)

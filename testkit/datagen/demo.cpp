@@ -16,6 +16,7 @@
 #include "datagen/demo_chat.h"
 #include "datagen/demo_options.h"
 #include "datagen/demo_window_art.h"
+#include "datagen/demo_paperdoll_art.h"
 #include "datagen/demo_vendor_art.h"
 #include "datagen/radar_files.h"
 #include "datagen/keyfile_writer.h"
@@ -61,6 +62,7 @@ void demoTileTables(std::map<int, LandTileEntry>& land, std::map<int, ItemTileEn
     addDemoWorldTiles(land, items);
     addDemoMobileTiles(items);
     addDemoEffectTiles(items);
+    addDemoPaperdollTiles(items);
     addDemoBookTiles(items);
 }
 
@@ -145,6 +147,7 @@ bool writeDemoInstall(const std::string& dir, std::string* error)
     addDemoOptionsArt(gumps);
     addDemoChatArt(gumps);
     addDemoWindowArt(gumps);
+    addDemoPaperdollArt(art, gumps);
     addDemoBookArt(art, gumps);
     addDemoVendorArt(gumps);
     if (!writeIndexedPair(path(3), path(4), layOutItems(art)) ||
@@ -240,7 +243,8 @@ bool writeDemoInstall(const std::string& dir, std::string* error)
     if (!writeDemoTutorial(dir, &why)) return fail(error, why);
     // Pages in the HTML subset ("html/welcome.htm", "html/mail.htm").
     if (!writeDemoPages(dir, &why)) return fail(error, why);
-    // The key names the macros are read with, and a few macros (F8 asks for chat, F9 opens the options window, F11 the mail).
+    // The key names the macros are read with, and a few macros (F3 the paperdoll, F4 the status window,
+    // F6 the radar, F8 asks for chat, F9 opens the options window, F11 the mail).
     std::string keyNames = keyNamesText(pcKeyNames()), macros = macrosText(demoMacros());
     if (!writeFile(inDir("keynames.txt"), std::vector<uint8_t>(keyNames.begin(), keyNames.end())) ||
         !writeFile(inDir("macros.txt"), std::vector<uint8_t>(macros.begin(), macros.end())))

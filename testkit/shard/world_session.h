@@ -67,6 +67,7 @@ struct WorldThing {
     std::string name;  // what a single click (0x09) shows
     int x = 0, y = 0, z = 0;
     uint32_t container = 0;  // an item inside (or worn by) another thing; 0 on the ground
+    uint8_t layer = 0;       // worn by the container (a mobile or the player) on this layer; 0: inside it
     uint16_t containerX = 0, containerY = 0;
     bool mobile = false;
     UseAnswer use = UseAnswer::Nothing;
@@ -91,6 +92,12 @@ struct WorldPlayer {
     uint16_t body = 400;
     std::string name;
     int x = 0, y = 0, z = 0, facing = 0;
+    // The full status the status window shows (0x11 with its extended part).
+    uint8_t sex = 0;
+    uint16_t strength = 45, dexterity = 30, intelligence = 25;
+    uint16_t hits = 38, maxHits = 45, mana = 20, maxMana = 25, stamina = 30, maxStamina = 30;
+    uint16_t armor = 6, weight = 38;
+    bool war = false;
 };
 
 // The demo world's state for one run.
@@ -174,9 +181,11 @@ void installWalkAnswers(WorldSession& session, const DemoPlayerPlan& player);
 // world_speech.cpp: 0x03 and 0xAD speech said back as the player's (0x1C, 0xAE) and answered by the
 // villagers who hear it.
 void installSpeechAnswers(WorldSession& session);
-// world_objects.cpp: 0x06 use and 0x09 single click answered by the thing's use answer and name;
-// 0x73 keep-alives answered in kind; 0x01 log-out noted; 0xBB answered with the messenger number
-// of the serial (the player's kDemoMessengerNumber, a villager's 1000 + its low byte, else none).
+// world_objects.cpp: 0x06 use and 0x09 single click answered by the thing's use answer and name (a
+// use of the player opens its paperdoll); 0x73 keep-alives answered in kind; 0x01 log-out noted; 0xBB
+// answered with the messenger number of the serial (the player's kDemoMessengerNumber, a villager's
+// 1000 + its low byte, else none). At the start the player is dressed: what it wears is equipped on
+// it (0x2E).
 constexpr uint32_t kDemoMessengerNumber = 4242;
 void installObjectAnswers(WorldSession& session);
 // world_actions.cpp: 0x72 war mode granted and said back; 0x6C target answers noted; 0x98 name
@@ -189,6 +198,12 @@ void askForTarget(WorldSession& session);
 // a villager opens a secure trade (0x6F) with the item in the player's offer and a lamp in theirs;
 // the villager ticks its box after the player's, and the trade completes (the offers change hands
 // into the backpacks) or, on the player's cancel, ends with the player's offer back in the backpack.
+// An equip request (0x13) puts the held thing on the player's free layer (0x2E); any other is put back.
 void installItemAnswers(WorldSession& session);
+// world_status.cpp: a status request (0x34 type 4) answered with the mobile's status (0x11: the
+// player's in full with its gold, another mobile's hits alone).
+void installStatusAnswers(WorldSession& session);
+// The player's gold: the coins inside what it wears, counted through every container.
+uint32_t playerGold(const WorldState& world);
 
 }  // namespace shard

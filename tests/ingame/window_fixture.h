@@ -194,10 +194,11 @@ public:
             play.kind = shard::Step::Play;
             play.world = [player](const std::vector<shard::Bytes>&) { return shard::demoWorldSession(player); };
             play.timeoutMs = 20000;
-            // The placement and its walk keys, the labels answering the two single clicks the
-            // client sends for the fill's objects that want their names shown, and the player's
-            // messenger number answering the client's 0xBB.
-            initial += 5;
+            // What the world sends first (the placement, its walk keys, the player's clothes), the
+            // labels answering the two single clicks the client sends for the fill's objects that
+            // want their names shown, and the messenger number it answers for the player (the
+            // demo's messenger is on, so the world entry asks for it).
+            initial += static_cast<int>(shard::demoWorldSession(player)->takeSent().size()) + 3;
             scenario.steps.push_back(std::move(play));
         } else {
             initial += 2;  // the walk step's placement and keys
