@@ -359,4 +359,5 @@ void wireServices(Services& s)
     wireFrontEnd();
     wireShardScreen();
     wireOptionsWindow();
+    wireSkillsWindow();
 }

@@ -61,6 +61,9 @@ void wireShardScreen();
 // The options window joined to the gump numbers and the window procedure's key capture
 // (options_wiring.cpp; called by wireServices).
 void wireOptionsWindow();
+// The skills window joined to the skill groups file, the desktop, the macros and world entry
+// (skills_wiring.cpp; called by wireServices).
+void wireSkillsWindow();
 // The effects and action sequences joined to the messages, sound and walking (effect_wiring.cpp;
 // called by wireServices).
 void wireEffects();

@@ -9,6 +9,7 @@
 #include "messages/movement.h"
 #include "messages/notice_messages.h"
 #include "messages/pickup_messages.h"
+#include "messages/skill_messages.h"
 #include "messages/speech_messages.h"
 #include "messages/status_messages.h"
 #include "messages/target_messages.h"
@@ -29,4 +30,5 @@ void InstallMessageHandlers()
     InstallEnvironmentHandlers();
     InstallTargetHandlers();
     InstallGumpMessageHandlers();
+    InstallSkillMessageHandlers();
 }
