@@ -426,7 +426,7 @@ bool CSkillGump::IsPointInside(int px, int py) { return StripWindowHit(*this, px
 
 void CSkillGump::OnLButtonDown(int px, int py)
 {
-    BringToFront(false);
+    BringToFront(CGumpManager::focusGump() == this);  // a selected group keeps the keys
     buttonHeld = 1;
     m_anchorX = px;
     m_anchorY = py;

@@ -13,6 +13,7 @@
 #include "datagen/demo_effects.h"
 #include "datagen/demo_fonts.h"
 #include "datagen/demo_options.h"
+#include "datagen/demo_skills.h"
 #include "datagen/keyfile_writer.h"
 #include "datagen/language_files.h"
 #include "datagen/midi_writer.h"
@@ -137,6 +138,7 @@ bool writeDemoInstall(const std::string& dir, std::string* error)
     std::vector<Item> gumps = demoArt().gumps;
     for (Item& item : demoEffectGumpArt()) gumps.push_back(std::move(item));
     addDemoOptionsArt(gumps);
+    addDemoSkillsArt(gumps);
     if (!writeIndexedPair(path(3), path(4), layOutItems(art)) ||
         !writeIndexedPair(path(11), path(12), layOutItems(gumps)))
         return fail(error, "cannot write the art");
@@ -184,6 +186,9 @@ bool writeDemoInstall(const std::string& dir, std::string* error)
     font.data = encodeFont(fonts->patchedFont);
     std::string verdata = (std::filesystem::path(dir) / "verdata.mul").string();
     if (!writeFile(verdata, buildVerdata({renamed, hues, lampPatch, font}))) return fail(error, "cannot write " + verdata);
+
+    // The skill groups every character of the demo starts with (the client writes its own copy).
+    if (!writeFile(inDir("skillgrp.mul"), demoSkillGroupFile())) return fail(error, "cannot write skillgrp.mul");
 
     // The world's tables.
     std::vector<RegionEntry> regions;
