@@ -1,6 +1,7 @@
 #include "datagen/demo_art.h"
 
 #include "datagen/demo_controls.h"
+#include "datagen/demo_html_art.h"
 #include "datagen/demo_journal_art.h"
 
 #include <algorithm>
@@ -274,6 +275,7 @@ const DemoArt& demoArt()
             a.gumps.push_back(Item{id, g.bytes, g.extra});
         }
         addDemoControlArt(a.art, a.gumps);  // the cursors, the waiting box, the death menu, the yes/no box
+        addDemoHtmlArt(a.gumps);            // last: the HTML windows' art that no other window brought
         return a;
     }();
     return art;

@@ -1,0 +1,106 @@
+#include "datagen/demo_html_art.h"
+
+#include <algorithm>
+
+namespace datagen {
+
+namespace {
+
+constexpr uint16_t kInk = rgb555(4, 3, 2);
+constexpr uint16_t kLight = rgb555(30, 29, 24);
+
+// A nine-piece frame of 4-pixel edges around a light field (a box's text reads dark on it).
+Picture boxPiece(int k, int edge, uint16_t rim, uint16_t field)
+{
+    const int column = k % 3, row = k / 3;
+    const int w = column == 1 ? 16 : edge, h = row == 1 ? 16 : edge;
+    Picture p(w, h, field);
+    if (k == 4) return p;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const bool onRim = (row == 0 && y < 2) || (row == 2 && y >= h - 2) || (column == 0 && x < 2) ||
+                               (column == 2 && x >= w - 2);
+            if (onRim) p.set(x, y, rim);
+        }
+    return p;
+}
+
+// A button face with a light top-left and dark bottom-right edge and a mark in its middle; the
+// pressed look swaps the edges, the hovered one is lighter.
+Picture button(int w, int h, uint16_t face, int look, int mark)
+{
+    Picture p(w, h, look == 2 ? rgb555(std::min(31, ((face >> 10) & 31) + 4), std::min(31, ((face >> 5) & 31) + 4),
+                                       std::min(31, (face & 31) + 4))
+                              : face);
+    const uint16_t hi = look == 1 ? kInk : kLight, lo = look == 1 ? kLight : kInk;
+    for (int x = 0; x < w; ++x) p.set(x, 0, hi), p.set(x, h - 1, lo);
+    for (int y = 0; y < h; ++y) p.set(0, y, hi), p.set(w - 1, y, lo);
+    // The mark: a small glyph-like pattern that tells the buttons apart.
+    for (int i = 0; i < 6; ++i)
+        if (mark & (1 << i)) p.fillRect(w / 2 - 6 + 2 * i, h / 2 - 3, 2, 6, kInk);
+    return p;
+}
+
+}  // namespace
+
+std::vector<int32_t> demoHtmlGumpIds()
+{
+    std::vector<int32_t> ids;
+    for (int k = 0; k <= 8; ++k) ids.push_back(3000 + k);
+    for (int k = 0; k <= 8; ++k) ids.push_back(3500 + k);
+    for (int32_t id = 4000; id <= 4031; ++id) ids.push_back(id);
+    for (int32_t id : {2703, 2708, 2709, 2710, 2711}) ids.push_back(id);
+    return ids;
+}
+
+Picture demoHtmlGumpPicture(int32_t id)
+{
+    if (id >= 3000 && id <= 3008) return boxPiece(id - 3000, 4, rgb555(8, 6, 4), rgb555(30, 30, 26));
+    if (id >= 3500 && id <= 3508) return boxPiece(id - 3500, 6, rgb555(10, 7, 4), rgb555(29, 28, 23));
+    if (id == 4000 || id == 4001) {
+        // The minimised window: a small letter, red-sealed while mail is unread.
+        Picture p(60, 40, rgb555(26, 24, 18));
+        for (int x = 0; x < 60; ++x) p.set(x, 0, kInk), p.set(x, 39, kInk);
+        for (int y = 0; y < 40; ++y) p.set(0, y, kInk), p.set(59, y, kInk);
+        for (int i = 1; i < 30; ++i) p.set(i, i * 2 / 3, kInk), p.set(59 - i, i * 2 / 3, kInk);
+        if (id == 4000) p.fillEllipse(30, 26, 6, 6, rgb555(26, 3, 3));
+        return p;
+    }
+    if (id >= 4002 && id <= 4031) {
+        const int first = 4002 + (id - 4002) / 3 * 3;  // up, pressed, hovered
+        const int look = id - first;
+        return button(48, 20, rgb555(14, 16, 22), look, (first - 4002) / 3 + 1);
+    }
+    switch (id) {
+    case 2703: {
+        Picture p(14, 14);
+        for (int i = 0; i < 14; ++i)
+            for (int j = 13 - i; j < 14; ++j) p.set(j, i, (i + j) % 3 == 0 ? kLight : kInk);
+        return p;
+    }
+    case 2708:
+    case 2709: {
+        Picture p = button(16, 16, rgb555(22, 6, 6), id == 2709 ? 1 : 0, 0);
+        for (int i = 4; i < 12; ++i) p.set(i, i, kLight), p.set(15 - i, i, kLight);
+        return p;
+    }
+    case 2710:
+    case 2711: {
+        Picture p = button(16, 16, rgb555(8, 12, 20), id == 2711 ? 1 : 0, 0);
+        p.fillRect(4, 10, 8, 2, kLight);
+        return p;
+    }
+    default: return Picture();
+    }
+}
+
+void addDemoHtmlArt(std::vector<Item>& gumps)
+{
+    for (int32_t id : demoHtmlGumpIds()) {
+        if (std::any_of(gumps.begin(), gumps.end(), [id](const Item& i) { return i.number == id; })) continue;
+        GumpArtItemBytes g = encodeGumpArt(demoHtmlGumpPicture(id));
+        gumps.push_back(Item{id, g.bytes, g.extra});
+    }
+}
+
+}  // namespace datagen

@@ -1,0 +1,21 @@
+// The demo install's gump art of the HTML windows and boxes: the boxes' two nine-piece frames
+// (3000-3008 small, 3500-3508 large), the minimised window (4001, and 4000 with unread mail), the
+// windows' buttons (4002-4031), the resize handle (2703), minimise (2710/2711) and close
+// (2708/2709) buttons.
+#pragma once
+
+#include "datagen/art_writer.h"
+#include "datagen/datafiles.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace datagen {
+
+// The picture of an id of the list below (an empty picture for another id).
+Picture demoHtmlGumpPicture(int32_t id);
+std::vector<int32_t> demoHtmlGumpIds();
+// Appends the art of every id not already in the list.
+void addDemoHtmlArt(std::vector<Item>& gumps);
+
+}  // namespace datagen
