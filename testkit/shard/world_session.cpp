@@ -210,6 +210,7 @@ void installDemoAnswers(WorldSession& session, const DemoPlayerPlan& player)
     installWalkAnswers(session, player);
     installSpeechAnswers(session);
     installObjectAnswers(session);
+    installSkillAnswers(session, player);
 }
 
 std::unique_ptr<WorldSession> demoWorldSession(const DemoPlayerPlan& player)
