@@ -1,6 +1,7 @@
 #include "app/mainloop.h"
 
 #include "app/services.h"
+#include "base/report.h"
 #include "platform/events.h"
 
 MainLoop::MainLoop(CApp& app) : m_app(app) {}
@@ -13,6 +14,7 @@ void MainLoop::begin()
 
 bool MainLoop::pass()
 {
+    ++m_passes;
     Services& s = services();
     uint32_t interval = m_app.frameInterval();
 
@@ -66,11 +68,16 @@ void MainLoop::waitForWork()
         uint32_t left = ran < static_cast<uint32_t>(m_exitAfterMs) ? static_cast<uint32_t>(m_exitAfterMs) - ran : 0;
         if (left < timeout) timeout = left;
     }
-    if (timeout > 0) platform::waitForEvents(timeout);
+    if (timeout == 0) return;
+    ++m_waits;
+    platform::waitForEvents(timeout);
 }
 
 int MainLoop::run()
 {
     while (pass()) waitForWork();
+    // How often the loop woke for how long it ran: an idle loop wakes about once a frame.
+    ZQReport::message("MainLoop::run: %llu passes and %llu waits in %u ms.\n", static_cast<unsigned long long>(m_passes),
+                      static_cast<unsigned long long>(m_waits), m_app.clock().ticks() - m_startTick);
     return m_exitCode;
 }

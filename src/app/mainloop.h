@@ -26,6 +26,9 @@ public:
     void setExitAfterMs(long ms) { m_exitAfterMs = ms; }
 
     int exitCode() const { return m_exitCode; }
+    // Passes run and waits begun (a wait is skipped when a step is already due).
+    uint64_t passes() const { return m_passes; }
+    uint64_t waits() const { return m_waits; }
     uint32_t baseTick() const { return m_baseTick; }
 
 private:
@@ -35,4 +38,6 @@ private:
     long m_exitAfterMs = -1;
     bool m_quitPosted = false;
     int m_exitCode = 0;
+    uint64_t m_passes = 0;
+    uint64_t m_waits = 0;
 };

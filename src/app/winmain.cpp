@@ -14,6 +14,7 @@
 #include "base/monitor.h"
 #include "base/report.h"
 #include "config/config.h"
+#include "config/config_file.h"
 #include "data/cdhdcache.h"
 #include "data/filemanager.h"
 #include "data/verdata.h"
@@ -337,8 +338,13 @@ int WinMain(const ClientOptions& options)
     loop.setExitAfterMs(options.exitAfterMs);
     g_mainLoop = &loop;
 
-    runSteps(kStartupSteps);
-    if (options.worldGiven) EnterLocalWorld(options);
+    {
+        // The start's own settings (the first launch over, the main menu's password keys) reach
+        // "zq.cfg" in one write, and none when they change nothing.
+        ClientFileBatch oneWrite;
+        runSteps(kStartupSteps);
+        if (options.worldGiven) EnterLocalWorld(options);
+    }
 
     ZQReport::message("WinMain: just before main program loop.\n");
     int code = loop.run();

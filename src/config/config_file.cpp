@@ -13,6 +13,7 @@
 #include "platform/file_io.h"
 
 #include <cstdio>
+#include <map>
 #include <sstream>
 
 namespace {
@@ -151,9 +152,52 @@ std::string clientFilePath(const std::string& relPath)
     return platform::joinPath(platform::userDir(platform::UserDir::Config), relPath);
 }
 
+namespace {
+
+// The client files written while a ClientFileBatch is open, by absolute path: the last text of
+// each, written once when the outermost batch closes.
+struct PendingFiles {
+    int depth = 0;
+    std::map<std::string, std::string> texts;
+};
+PendingFiles& pending()
+{
+    static PendingFiles p;
+    return p;
+}
+
+// Writes a client file unless it already holds exactly the text: a rewrite that changes nothing
+// costs no temporary file, flush and rename, and leaves the file's time alone.
+bool writeIfChanged(const std::string& path, const std::string& text)
+{
+    std::string old;
+    if (platform::isRegularFile(path) && platform::readWholeFile(path, old, text.size() + 1) && old == text) return true;
+    if (!platform::writeFileAtomic(path, text)) return false;
+    ZQReport::message("writeClientFile: wrote '%s' (%zu bytes).\n", path.c_str(), text.size());
+    return true;
+}
+
+}  // namespace
+
+ClientFileBatch::ClientFileBatch() { ++pending().depth; }
+
+ClientFileBatch::~ClientFileBatch()
+{
+    PendingFiles& p = pending();
+    if (--p.depth > 0) return;
+    std::map<std::string, std::string> texts;
+    texts.swap(p.texts);
+    for (const auto& [path, text] : texts)
+        if (!writeIfChanged(path, text)) ZQReport::error("writeClientFile: cannot write '%s'.\n", path.c_str());
+}
+
 bool readClientFile(const std::string& relPath, std::string& out)
 {
     if (relPath.empty()) return false;
+    if (auto it = pending().texts.find(clientFilePath(relPath)); it != pending().texts.end()) {
+        out = it->second;
+        return true;
+    }
     // The client writes these files itself, replacing them whole: its own copy is always the one.
     if (platform::isRegularFile(clientFilePath(relPath))) return platform::readWholeFile(clientFilePath(relPath), out);
     uint8_t* bytes = nullptr;
@@ -172,7 +216,12 @@ bool writeClientFile(const std::string& relPath, const std::string& text, bool c
         if (createFolder) platform::makeDirs(folder);
         if (!platform::isDirectory(folder)) return false;
     }
-    return platform::writeFileAtomic(path, text);
+    PendingFiles& p = pending();
+    if (p.depth > 0) {
+        p.texts[path] = text;
+        return true;
+    }
+    return writeIfChanged(path, text);
 }
 
 std::string configLineEnd(const std::string& text)

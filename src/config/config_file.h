@@ -24,8 +24,20 @@ std::string withFinalLineEnd(const std::string& text, const std::string& lineEnd
 // one (the client writes there), else the first found on the file manager's search paths.
 bool readClientFile(const std::string& relPath, std::string& out);
 
-// Replaces the config folder's copy of a client file atomically. createFolder: make missing folders.
+// Replaces the config folder's copy of a client file atomically, unless it already holds exactly
+// this text. createFolder: make missing folders. Inside a ClientFileBatch the text is kept (and
+// read back by readClientFile) until the batch closes.
 bool writeClientFile(const std::string& relPath, const std::string& text, bool createFolder);
+
+// While one is alive, client files are written once each, with their last text, when the
+// outermost batch ends: a start that sets several keys of "zq.cfg" writes it at most once.
+class ClientFileBatch {
+public:
+    ClientFileBatch();
+    ~ClientFileBatch();
+    ClientFileBatch(const ClientFileBatch&) = delete;
+    ClientFileBatch& operator=(const ClientFileBatch&) = delete;
+};
 
 // The absolute path of the config folder's copy of a client file.
 std::string clientFilePath(const std::string& relPath);

@@ -2,6 +2,7 @@
 
 #include "appstate/app.h"
 #include "config/config.h"
+#include "config/config_file.h"
 #include "frontend/front_end.h"
 #include "gfx/graphic_manager.h"
 #include "gfx/gump_art.h"
@@ -175,6 +176,7 @@ CAcctLoginGump::CAcctLoginGump()
     ClientConfig& c = config();
     if (!c.RememberAcctPW) {
         g_savePasswordAllowed = false;
+        ClientFileBatch oneWrite;
         saveConfigDirectiveGlobal("RememberAcctPW", "no");
         saveConfigDirectiveGlobal("AcctPassword", "");
         saveConfigDirectiveGlobal("NumPassTries", "-1");

@@ -129,6 +129,31 @@ inline void apply(uint16_t* t, const uint16_t* s, int count, const Copy&)
     if (count > 0) std::memmove(t, s, static_cast<size_t>(count) * sizeof(uint16_t));
 }
 
+// The hued and translucent runs of eight pixels or more, eight at a time where the processor can
+// (span_wide.cpp); the same pixels as the ops above.
+namespace wide {
+template <bool Keyed, bool Partial>
+void hueRun(uint16_t* t, const uint16_t* s, int n, const uint16_t* h);
+template <bool Keyed>
+void translucentRun(uint16_t* t, const uint16_t* s, int n);
+}  // namespace wide
+
+template <bool Keyed>
+inline void apply(uint16_t* t, const uint16_t* s, int count, const Hue<Keyed>& op)
+{
+    wide::hueRun<Keyed, false>(t, s, count, op.h);
+}
+template <bool Keyed>
+inline void apply(uint16_t* t, const uint16_t* s, int count, const PartialHue<Keyed>& op)
+{
+    wide::hueRun<Keyed, true>(t, s, count, op.h);
+}
+template <bool Keyed>
+inline void apply(uint16_t* t, const uint16_t* s, int count, const Translucent<Keyed>&)
+{
+    wide::translucentRun<Keyed>(t, s, count);
+}
+
 // The unkeyed twin of a keyed callback: the same pixels wherever the source holds no 0.
 SpanCallback unkeyedTwin(SpanCallback span);
 

@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 
 namespace platform::detail {
 
@@ -20,9 +21,11 @@ public:
     // Switches to full screen showing frames of width x height; `format` receives the surface's form.
     virtual FullScreenResult enterFullScreen(int width, int height, bool vsync, PixelFormat& format) = 0;
     virtual void leaveFullScreen() = 0;
-    // Shows one finished frame.
+    // Shows one finished frame. `changed` lists the parts that differ from the frame presented
+    // before (disjoint, top to bottom); empty when the frame is the same. `whole`: the first frame
+    // on this surface, or one after a change of its shape, which has no frame before it.
     virtual void present(const uint16_t* pixels, int width, int height, int pitch, PixelFormat format,
-                         bool fullScreen) = 0;
+                         bool fullScreen, std::span<const ChangedRect> changed, bool whole) = 0;
     // True once after the output lost its contents; the output is restored by then.
     virtual bool takeLost() = 0;
     // The form of the windowed surface for frames of the given form: the headless backend keeps it,

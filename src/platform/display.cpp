@@ -7,7 +7,9 @@
 #include "platform/dirs.h"
 #include "platform/png.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <iostream>
 #include <mutex>
@@ -196,7 +198,10 @@ public:
 
     bool lockSurface(Surface& out) override
     {
-        if (m_out.takeLost()) return false;  // restored; this frame is skipped
+        if (m_out.takeLost()) {
+            m_shownValid = false;  // the output shows nothing of the frames before
+            return false;          // restored; this frame is skipped
+        }
         if (m_current.width <= 0 || m_pixels.empty()) return false;
         out.pixels = m_pixels.data();
         out.width = m_current.width;
@@ -211,7 +216,10 @@ public:
     {
         if (!m_locked) return;
         m_locked = false;
-        m_out.present(m_pixels.data(), m_current.width, m_current.height, m_pitch, m_current.format, m_fullScreen);
+        const bool whole = !m_shownValid;
+        findChanges();
+        m_out.present(m_pixels.data(), m_current.width, m_current.height, m_pitch, m_current.format, m_fullScreen,
+                      m_changed, whole);
         recordPresentedFrame(m_pixels.data(), m_current.width, m_current.height, m_pitch, m_current.format, m_fullScreen);
     }
 
@@ -234,7 +242,61 @@ private:
         m_current = shape;
         m_pitch = shape.width + m_out.surfacePitchPadding();
         m_pixels.assign(static_cast<size_t>(m_pitch) * static_cast<size_t>(shape.height), 0);
+        m_shownValid = false;
     }
+
+    // What changed since the frame presented before: the surface is compared with a copy of that
+    // frame row by row, and each run of changed rows becomes one rectangle over the columns that
+    // changed in them. The copy takes the changes. The first frame of a surface changed whole.
+    void findChanges()
+    {
+        m_changed.clear();
+        const int w = m_current.width, h = m_current.height;
+        const size_t rowBytes = static_cast<size_t>(w) * sizeof(uint16_t);
+        if (!m_shownValid) {
+            m_shown.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+            for (int y = 0; y < h; ++y)
+                std::memcpy(m_shown.data() + static_cast<size_t>(y) * w, m_pixels.data() + static_cast<size_t>(y) * m_pitch,
+                            rowBytes);
+            m_shownValid = true;
+            m_changed.push_back(ChangedRect{0, 0, w, h});
+            return;
+        }
+        ChangedRect band;
+        bool open = false;
+        for (int y = 0; y < h; ++y) {
+            const uint16_t* row = m_pixels.data() + static_cast<size_t>(y) * m_pitch;
+            uint16_t* old = m_shown.data() + static_cast<size_t>(y) * w;
+            if (std::memcmp(row, old, rowBytes) == 0) {
+                if (open) m_changed.push_back(band);
+                open = false;
+                continue;
+            }
+            int left = 0, right = w;
+            while (row[left] == old[left]) ++left;
+            while (row[right - 1] == old[right - 1]) --right;
+            std::memcpy(old + left, row + left, static_cast<size_t>(right - left) * sizeof(uint16_t));
+            if (!open) {
+                band = ChangedRect{left, y, right - left, 1};
+                open = true;
+                continue;
+            }
+            int l = std::min(band.x, left), r = std::max(band.x + band.width, right);
+            band = ChangedRect{l, band.y, r - l, band.height + 1};
+        }
+        if (open) m_changed.push_back(band);
+        if (m_changed.size() > kMaxChangedRects) {
+            // Many small changes: one rectangle around them costs fewer uploads.
+            int l = w, r = 0;
+            for (const ChangedRect& c : m_changed) {
+                l = std::min(l, c.x);
+                r = std::max(r, c.x + c.width);
+            }
+            int top = m_changed.front().y, bottom = m_changed.back().y + m_changed.back().height;
+            m_changed.assign(1, ChangedRect{l, top, r - l, bottom - top});
+        }
+    }
+    static constexpr size_t kMaxChangedRects = 16;
 
     NativeWindow& m_out;
     Shape m_windowed;
@@ -244,6 +306,9 @@ private:
     bool m_integerScaling = true;
     int m_pitch = 0;
     std::vector<uint16_t> m_pixels;
+    std::vector<uint16_t> m_shown;  // the frame presented last, rows packed
+    bool m_shownValid = false;
+    std::vector<ChangedRect> m_changed;
 };
 
 std::unique_ptr<Display> makeDisplay(NativeWindow& window) { return std::make_unique<DisplayImpl>(window); }

@@ -24,6 +24,15 @@ struct Surface {
     PixelFormat format = PixelFormat::Rgb555;
 };
 
+// A rectangle of a frame, in pixels.
+struct ChangedRect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool operator==(const ChangedRect&) const = default;
+};
+
 enum class FullScreenResult {
     Entered,
     ModeRefused,    // the desktop cannot show a frame of that size; nothing changed

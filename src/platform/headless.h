@@ -3,6 +3,8 @@
 
 #include "platform/display.h"
 
+#include <vector>
+
 namespace platform::headless {
 
 // Full screen is refused as a mode the desktop cannot show (frames bigger than the desktop are
@@ -17,5 +19,8 @@ void setSurfacePitchPadding(int pixels);
 void loseSurface();
 void setKeyboardFocus(bool on);
 void setMinimized(bool on);
+// What the display handed the output with the last present: the rectangles that changed since the
+// present before it, and whether the frame was shown whole.
+std::vector<ChangedRect> lastChangedRects(bool* whole = nullptr);
 
 }  // namespace platform::headless

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <poll.h>
 #include <unistd.h>
+#include <vector>
 
 namespace platform {
 
@@ -19,6 +20,9 @@ std::atomic<int> g_pitchPadding{0};
 std::atomic<bool> g_lost{false};
 std::atomic<bool> g_keyboardFocus{true};
 std::atomic<bool> g_minimized{false};
+std::mutex g_changedMutex;
+std::vector<ChangedRect> g_lastChanged;
+bool g_lastWhole = false;
 }  // namespace
 
 namespace headless {
@@ -29,6 +33,12 @@ void setSurfacePitchPadding(int pixels) { g_pitchPadding = pixels < 0 ? 0 : pixe
 void loseSurface() { g_lost = true; }
 void setKeyboardFocus(bool on) { g_keyboardFocus = on; }
 void setMinimized(bool on) { g_minimized = on; }
+std::vector<ChangedRect> lastChangedRects(bool* whole)
+{
+    std::lock_guard<std::mutex> lock(g_changedMutex);
+    if (whole) *whole = g_lastWhole;
+    return g_lastChanged;
+}
 }  // namespace headless
 
 }  // namespace platform
@@ -110,7 +120,12 @@ public:
         m_fullScreen = false;
         postSize(m_size.width, m_size.height);
     }
-    void present(const uint16_t*, int, int, int, PixelFormat, bool) override {}
+    void present(const uint16_t*, int, int, int, PixelFormat, bool, std::span<const ChangedRect> changed, bool whole) override
+    {
+        std::lock_guard<std::mutex> lock(g_changedMutex);
+        g_lastChanged.assign(changed.begin(), changed.end());
+        g_lastWhole = whole;
+    }
     bool takeLost() override { return g_lost.exchange(false); }
     int surfacePitchPadding() const override { return g_pitchPadding; }
 

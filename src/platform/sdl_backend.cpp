@@ -2,6 +2,7 @@
 // clipboard and message boxes. Everything here runs on the main thread.
 #include "platform/audio_output.h"
 #include "platform/backend.h"
+#include "platform/sdl_testing.h"
 
 #include "platform/text.h"
 
@@ -99,6 +100,9 @@ public:
     PixelFormat windowedFormat(PixelFormat) const override { return PixelFormat::Rgb565; }
     bool fullScreen() const { return m_fullScreen; }
 
+    // The window's contents may be gone (exposed, resized, restored): the next frame is shown whole.
+    void noteStale() { m_stale = true; }
+    const sdl_testing::PresentCounts& presentCounts() const { return m_counts; }
     void noteLostTargets() { m_lostTargets = true; }
     void noteLostDevice() { m_lostDevice = true; }
 
@@ -221,8 +225,13 @@ public:
         postSize(s.width, s.height);
     }
 
-    void present(const uint16_t* pixels, int width, int height, int pitch, PixelFormat format, bool fullScreen) override
+    // Only what changed is uploaded to the texture, and a frame that changed nothing is not shown
+    // again: the screen still shows it. After anything that may have spoiled the window's contents
+    // (a window event, a new texture) the next frame is uploaded and shown whole.
+    void present(const uint16_t* pixels, int width, int height, int pitch, PixelFormat format, bool fullScreen,
+                 std::span<const ChangedRect> changed, bool whole) override
     {
+        if (!m_texture || m_texW != width || m_texH != height || m_texFormat != format) whole = true;
         if (!makeTexture(width, height, format)) return;
         // Whole multiples only while the frame fits: a window smaller than the frame (one the
         // window manager would not let grow) shows it scaled down instead of cut off.
@@ -232,8 +241,25 @@ public:
         if (integer != m_integerApplied) {
             SDL_RenderSetIntegerScale(m_renderer, integer ? SDL_TRUE : SDL_FALSE);
             m_integerApplied = integer;
+            whole = true;
         }
-        SDL_UpdateTexture(m_texture, nullptr, pixels, pitch * 2);
+        whole = whole || m_stale || fullScreen != m_shownFullScreen;
+        m_stale = false;
+        m_shownFullScreen = fullScreen;
+        if (whole) {
+            SDL_UpdateTexture(m_texture, nullptr, pixels, pitch * 2);
+            m_counts.uploadedPixels += static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
+        } else if (changed.empty()) {
+            ++m_counts.skipped;
+            return;
+        } else {
+            for (const ChangedRect& c : changed) {
+                SDL_Rect r{c.x, c.y, c.width, c.height};
+                SDL_UpdateTexture(m_texture, &r, pixels + static_cast<ptrdiff_t>(c.y) * pitch + c.x, pitch * 2);
+                m_counts.uploadedPixels += static_cast<uint64_t>(c.width) * static_cast<uint64_t>(c.height);
+            }
+        }
+        ++m_counts.shown;
         Uint8 c = fullScreen ? 0 : kWorkspaceGrey;
         SDL_SetRenderDrawColor(m_renderer, c, c, c, 255);
         SDL_RenderClear(m_renderer);
@@ -254,6 +280,7 @@ public:
             m_integerApplied = m_integerScale;
         }
         m_lostTargets = m_lostDevice = false;
+        m_stale = true;
         return true;
     }
 
@@ -299,6 +326,9 @@ private:
     bool m_integerApplied = true;
     bool m_lostTargets = false;
     bool m_lostDevice = false;
+    bool m_stale = true;
+    bool m_shownFullScreen = false;
+    sdl_testing::PresentCounts m_counts;
 };
 
 class SdlBackend final : public Backend {
@@ -535,6 +565,7 @@ private:
     {
         SdlWindow* w = ourWindow(we.windowID);
         if (!w) return;
+        w->noteStale();
         Event e;
         switch (we.event) {
         case SDL_WINDOWEVENT_CLOSE:
@@ -627,3 +658,14 @@ std::unique_ptr<Backend> makeSdlBackend(std::string* error)
 }
 
 }  // namespace platform::detail
+
+namespace platform::sdl_testing {
+
+PresentCounts presentCounts()
+{
+    if (!detail::backend() || detail::backend()->kind() != BackendKind::Sdl) return PresentCounts{};
+    auto* w = static_cast<detail::SdlWindow*>(detail::nativeWindow());
+    return w ? w->presentCounts() : PresentCounts{};
+}
+
+}  // namespace platform::sdl_testing

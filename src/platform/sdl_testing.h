@@ -16,4 +16,14 @@ bool pushMouseButton(bool right, bool down, int x, int y);
 bool pushMouseMotion(int x, int y);
 bool pushWindowChange(WindowChange change);
 
+// What the main window did with the frames presented to it: shown (uploaded in part or whole),
+// skipped because nothing changed, and how many pixels went to the texture.
+struct PresentCounts {
+    uint64_t shown = 0;
+    uint64_t skipped = 0;
+    uint64_t uploadedPixels = 0;
+};
+// Zeros when the sdl backend or the main window is not running.
+PresentCounts presentCounts();
+
 }  // namespace platform::sdl_testing

@@ -9,6 +9,7 @@
 #include "support/test_env.h"
 
 #include <chrono>
+#include <cstdio>
 #include <csignal>
 #include <filesystem>
 #include <thread>
@@ -66,25 +67,68 @@ TEST(Startup, HeadlessRunStartsInOrderAndShutsDownInReverse)
     EXPECT_FALSE(testkit::fileExists(testkit::stateDir() + "/ZQErrata0.log"));
 }
 
+// Idle for 20 s of the virtual clock, which moves only while the loop waits: the loop wakes about
+// once per 50 ms frame. A loop that spun would wake without waiting, or for a millisecond at a time,
+// thousands of times (and a loop that never waited would never reach its exit time).
 TEST(Startup, IdleLoopDoesNotSpin)
 {
-    testkit::ChildProcess child({ZQ_BINARY, "--data", testkit::demoInstallDir(), "--headless", "--exit-after-ms", "20000"});
-    ASSERT_TRUE(testkit::waitForFileContaining(testkit::stateDir() + "/ZQReport0.log",
-                                               "WinMain: just before main program loop.", 20000));
-    // Measure the idle loop alone, not the start-up before it.
-    double before = child.cpuSecondsSoFar();
-    auto start = std::chrono::steady_clock::now();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    double after = child.cpuSecondsSoFar();
-    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    ASSERT_GE(before, 0);
-    ASSERT_GE(after, 0);
-    // A spinning loop would use a whole core for the time.
-    EXPECT_LT(after - before, 0.3 * wall) << "cpu " << (after - before) << " s of " << wall << " s";
-    child.signal(SIGTERM);
-    testkit::ProcessResult r = child.wait(20000);
-    EXPECT_TRUE(r.exited);
+    testkit::ProcessResult r = testkit::runProcess(
+        {ZQ_BINARY, "--data", testkit::demoInstallDir(), "--headless", "--virtual-clock", "--exit-after-ms", "20000"});
+    ASSERT_TRUE(r.exited) << r.err;
     EXPECT_EQ(r.exitCode, 0);
+    std::string log = reportLog();
+    size_t at = log.find("MainLoop::run: ");
+    ASSERT_NE(at, std::string::npos) << log;
+    unsigned long long passes = 0, waits = 0;
+    unsigned ms = 0;
+    ASSERT_EQ(std::sscanf(log.c_str() + at, "MainLoop::run: %llu passes and %llu waits in %u ms.", &passes, &waits, &ms), 3);
+    EXPECT_GE(ms, 20000u);
+    EXPECT_LE(ms, 20100u);
+    // 400 frames in 20 s, a few passes more for the start and the quit.
+    EXPECT_GE(passes, 390u);
+    EXPECT_LE(passes, 420u);
+    EXPECT_LE(waits, passes);
+    EXPECT_GE(waits, 390u);
+}
+
+// Every write of a client file is reported; a start writes "zq.cfg" once when it changes something
+// in it (the first launch over, the password keys of the main menu) and not at all when it does not.
+TEST(Startup, AStartWritesTheConfigurationOnceAndAnUnchangedStartNotAtAll)
+{
+    testkit::TempDir folder;
+    const std::string cfg = folder.file("config") + "/zq.cfg";
+    auto writesOfConfig = [&] {
+        std::string log = reportLog();
+        size_t n = 0;
+        for (size_t at = log.find("writeClientFile: wrote '" + cfg + "'"); at != std::string::npos;
+             at = log.find("writeClientFile: wrote '" + cfg + "'", at + 1))
+            ++n;
+        return n;
+    };
+    auto start = [&] {
+        testkit::ProcessResult r = testkit::runProcess({ZQ_BINARY, "--data", testkit::demoInstallDir(), "--headless", "--config",
+                                                        folder.file("config"), "--virtual-clock", "--exit-after-ms", "300"});
+        ASSERT_TRUE(r.exited) << r.err;
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+    };
+
+    start();
+    EXPECT_EQ(writesOfConfig(), 1u) << reportLog();
+    std::string first = testkit::readTextFile(cfg);
+    EXPECT_NE(first.find("ClientFirstLaunch=no"), std::string::npos) << first;
+    EXPECT_NE(first.find("RememberAcctPW=no"), std::string::npos) << first;
+    EXPECT_NE(first.find("NumPassTries=-1"), std::string::npos) << first;
+
+    start();
+    EXPECT_EQ(writesOfConfig(), 0u) << reportLog();
+    EXPECT_EQ(testkit::readTextFile(cfg), first);
+    // The log does name the writes: another key makes the next start write again, once.
+    std::string changed = first;
+    changed.replace(changed.find("NumPassTries=-1"), 15, "NumPassTries=3");
+    ASSERT_TRUE(testkit::writeTextFile(cfg, changed));
+    start();
+    EXPECT_EQ(writesOfConfig(), 1u);
+    EXPECT_EQ(testkit::readTextFile(cfg), first);
 }
 
 TEST(Startup, SecondClientBesideARunningOneIsRefused)

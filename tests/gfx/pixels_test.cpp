@@ -1,9 +1,13 @@
 // Pixels, pictures and the line and rectangle helpers.
 #include "gfx/bitmap.h"
 #include "gfx/graphic_manager.h"
+#include "gfx/pixels.h"
+#include "gfx/spans.h"
 
 #include <gtest/gtest.h>
+#include <functional>
 #include <set>
+#include <vector>
 #include <utility>
 
 namespace {
@@ -153,6 +157,60 @@ TEST(GumpBitmap, HoldsItsSizeThenItsPixelsInOneBlock)
     EXPECT_EQ(p->row(1), p->pixels() + 3);
     EXPECT_EQ(NewGumpBitmap(0, 5, "test"), nullptr);
     EXPECT_EQ(NewGumpBitmap(70000, 1, "test"), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The hued and translucent callbacks pixel by pixel as their contract says, over runs of every
+// length from 0 to 40 at every alignment the blitters meet: sources with transparent 0s, greys
+// (which partial hue takes) and colours of every red level; the pixels beside the run stay.
+TEST(Spans, HuedAndTranslucentRunsOfEveryLengthWriteTheirContractsPixels)
+{
+    SetSpanHue(-1);  // the grey ramp: colour k is grey k, colour 0 is 1
+    const uint16_t* h = SpanHueColors();
+    auto hue = [&](uint16_t s) { return h[(s >> 10) & 31]; };
+    auto translucent = [](uint16_t d, uint16_t s) {
+        return static_cast<uint16_t>((((((d & 0x739C) + (s & 0x739C)) >> 1) + (s & 0x7BDE)) >> 1) | 1);
+    };
+    struct Case {
+        const char* name;
+        SpanCallback span;
+        std::function<uint16_t(uint16_t d, uint16_t s)> expect;
+    };
+    const Case cases[] = {
+        {"hue", HueSpan, [&](uint16_t, uint16_t s) { return hue(s); }},
+        {"hue keyed", HueKeyedSpan, [&](uint16_t d, uint16_t s) { return s ? hue(s) : d; }},
+        {"partial hue", PartialHueSpan, [&](uint16_t, uint16_t s) { return IsGreyPixel(s) ? hue(s) : s; }},
+        {"partial hue keyed", PartialHueKeyedSpan,
+         [&](uint16_t d, uint16_t s) { return s ? (IsGreyPixel(s) ? hue(s) : s) : d; }},
+        {"translucent", TranslucentSpan, translucent},
+        {"translucent keyed", TranslucentKeyedSpan, [&](uint16_t d, uint16_t s) { return s ? translucent(d, s) : d; }},
+    };
+    uint32_t seed = 7;
+    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int n = 0; n <= 40; ++n)
+            for (int at = 0; at < 8; ++at) {
+                std::vector<uint16_t> source(64), target(64), before;
+                for (uint16_t& v : target) v = static_cast<uint16_t>(next() >> 17);
+                for (uint16_t& v : source) {
+                    uint32_t r = next() >> 8;
+                    int level = static_cast<int>(r % 32);
+                    v = r % 7 == 0 ? 0 : r % 3 == 0 ? static_cast<uint16_t>(level * 0x421) : static_cast<uint16_t>(r >> 9);
+                }
+                before = target;
+                c.span(target.data() + at, source.data() + at, n);
+                for (int i = 0; i < 64; ++i) {
+                    bool inside = i >= at && i < at + n;
+                    uint16_t want = inside ? c.expect(before[static_cast<size_t>(i)], source[static_cast<size_t>(i)])
+                                           : before[static_cast<size_t>(i)];
+                    ASSERT_EQ(target[static_cast<size_t>(i)], want) << "length " << n << " at " << at << " pixel " << i;
+                }
+            }
+    }
 }
 
 }  // namespace

@@ -199,8 +199,11 @@ TEST(IntroRun, AHeadlessRunRecordsTheIntrosSoundAtTheStartOfTheWav)
 {
     testkit::TempDir folder;
     std::string wav = folder.file("out.wav");
-    testkit::ProcessResult r = testkit::runProcess({ZQ_BINARY, "--headless", "--data", testkit::demoInstallDir(), "--config",
-                                                    folder.file("config"), "--audio-out", wav, "--exit-after-ms", "200"});
+    // On the virtual clock the mix is rendered by the clock the intro is played on: where the sound
+    // lies in the recording does not hang on how busy the machine is.
+    testkit::ProcessResult r =
+        testkit::runProcess({ZQ_BINARY, "--headless", "--virtual-clock", "--data", testkit::demoInstallDir(), "--config",
+                             folder.file("config"), "--audio-out", wav, "--exit-after-ms", "200"});
     ASSERT_TRUE(r.exited) << r.err;
     ASSERT_EQ(r.exitCode, 0) << r.err;
     testkit::WavData out;

@@ -71,6 +71,60 @@ TEST_F(Headless, FramesAreKeptInOrderUpToTheirNumber)
     EXPECT_EQ(lastPresentedFrame()->width, 8);
 }
 
+// The display hands its output what changed since the last present: each run of changed rows as one
+// rectangle over their changed columns; nothing for the same frame; the whole frame first, after a
+// lost screen and on a surface of another shape.
+TEST_F(Headless, APresentNamesWhatChangedSinceTheLastOne)
+{
+    ASSERT_TRUE(createWindow({"t", 640, 480, true}, nullptr));
+    headless::setSurfacePitchPadding(3);
+    ASSERT_TRUE(display()->setWindowedSurface(640, 480, PixelFormat::Rgb555));
+    auto presentWith = [&](auto edit, bool expectWhole) {
+        Surface s;
+        EXPECT_TRUE(display()->lockSurface(s));
+        edit(s);
+        display()->unlockAndPresent();
+        bool whole = !expectWhole;
+        std::vector<ChangedRect> changed = headless::lastChangedRects(&whole);
+        EXPECT_EQ(whole, expectWhole);
+        return changed;
+    };
+    auto nothing = [](Surface&) {};
+    using Rects = std::vector<ChangedRect>;
+    EXPECT_EQ(presentWith(nothing, true), (Rects{{0, 0, 640, 480}}));
+    EXPECT_EQ(presentWith(nothing, false), Rects{});
+    Rects changed = presentWith(
+        [](Surface& s) {
+            for (int y = 40; y < 45; ++y)
+                for (int x = 30; x < 40; ++x) s.pixels[y * s.pitch + x] = 0x1234;
+            s.pixels[45 * s.pitch + 35] = 0x7FFF;  // the row below joins the run
+            s.pixels[200 * s.pitch + 639] = 1;     // the last column
+            s.pixels[300 * s.pitch + 5] = 1;       // two places on one row: one span over both
+            s.pixels[300 * s.pitch + 600] = 1;
+            s.pixels[479 * s.pitch + 0] = 1;
+        },
+        false);
+    EXPECT_EQ(changed, (Rects{{30, 40, 10, 6}, {639, 200, 1, 1}, {5, 300, 596, 1}, {0, 479, 1, 1}}));
+    // Writing the same pixels again changes nothing; putting one back is a change.
+    EXPECT_EQ(presentWith([](Surface& s) { s.pixels[300 * s.pitch + 600] = 1; }, false), Rects{});
+    EXPECT_EQ(presentWith([](Surface& s) { s.pixels[300 * s.pitch + 600] = 0; }, false), (Rects{{600, 300, 1, 1}}));
+    // Many scattered changes come as one rectangle around them.
+    EXPECT_EQ(presentWith(
+                  [](Surface& s) {
+                      for (int i = 0; i < 40; ++i) s.pixels[(10 + 10 * i) * s.pitch + 100 + i] = 2;
+                  },
+                  false),
+              (Rects{{100, 10, 40, 391}}));
+
+    headless::loseSurface();
+    Surface lost;
+    EXPECT_FALSE(display()->lockSurface(lost));
+    EXPECT_EQ(presentWith(nothing, true), (Rects{{0, 0, 640, 480}}));
+    ASSERT_TRUE(display()->setWindowedSurface(320, 200, PixelFormat::Rgb555));
+    EXPECT_EQ(presentWith(nothing, true), (Rects{{0, 0, 320, 200}}));
+    headless::setSurfacePitchPadding(0);
+}
+
 TEST_F(Headless, FullScreenHasItsOwnSurfaceAndGivesTheWindowsBack)
 {
     ASSERT_TRUE(createWindow({"t", 640, 480, true}, nullptr));
@@ -303,6 +357,33 @@ TEST_F(Sdl, TheWindowSizesAndPresents)
     s.pixels[0] = 0x7C00;
     display()->unlockAndPresent();
     EXPECT_EQ(lastPresentedFrame()->pixel(0, 0), 0x7C00);
+
+    // Only what changed goes to the texture; a frame the same as the one shown is not shown again;
+    // after a window event the next frame is uploaded whole.
+    const uint64_t whole = 704u * 520u;
+    sdl_testing::PresentCounts c0 = sdl_testing::presentCounts();
+    EXPECT_GE(c0.shown, 1u);
+    EXPECT_GE(c0.uploadedPixels, whole);
+    ASSERT_TRUE(display()->lockSurface(s));
+    display()->unlockAndPresent();
+    sdl_testing::PresentCounts c1 = sdl_testing::presentCounts();
+    EXPECT_EQ(c1.shown, c0.shown);
+    EXPECT_EQ(c1.skipped, c0.skipped + 1);
+    EXPECT_EQ(lastPresentedFrame()->pixel(0, 0), 0x7C00);  // still the client's frame
+    ASSERT_TRUE(display()->lockSurface(s));
+    for (int y = 100; y < 110; ++y)
+        for (int x = 200; x < 220; ++x) s.pixels[y * s.pitch + x] = 0x03E0;
+    display()->unlockAndPresent();
+    sdl_testing::PresentCounts c2 = sdl_testing::presentCounts();
+    EXPECT_EQ(c2.shown, c1.shown + 1);
+    EXPECT_EQ(c2.uploadedPixels, c1.uploadedPixels + 200u);
+    ASSERT_TRUE(sdl_testing::pushWindowChange(sdl_testing::WindowChange::Exposed));
+    drain();
+    ASSERT_TRUE(display()->lockSurface(s));
+    display()->unlockAndPresent();
+    sdl_testing::PresentCounts c3 = sdl_testing::presentCounts();
+    EXPECT_EQ(c3.shown, c2.shown + 1);
+    EXPECT_EQ(c3.uploadedPixels, c2.uploadedPixels + whole);
 
     ASSERT_EQ(display()->enterFullScreen(640, 480, false), FullScreenResult::Entered);
     EXPECT_EQ(display()->surfaceFormat(), PixelFormat::Rgb565);

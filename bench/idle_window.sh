@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# The client idle in the demo world in a real window: a virtual X server (Xvfb) with software GL,
+# the test shard's world fill on loopback, the client in the village at 800 x 600. After a settling
+# time it measures, over the measured seconds (30 by default), the processor time of the client
+# and of its main thread as a share of one core, and its resident memory at the end.
+#
+#   bench/idle_window.sh BUILD_DIR [SECONDS] [CPU]
+#
+# BUILD_DIR holds src/zq, testkit/zq-testshard and testkit/zq-datagen. CPU (default 7) is the core
+# the client is pinned to. Needs Xvfb (Debian: xvfb).
+set -euo pipefail
+build=$(cd "$1" && pwd)
+seconds=${2:-30}
+cpu=${3:-7}
+settle=8
+command -v Xvfb >/dev/null || { echo "idle_window: Xvfb is not installed" >&2; exit 1; }
+
+work=$(mktemp -d /tmp/zq-idle.XXXXXX)
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+"$build/testkit/zq-datagen" demo "$work/demo" >/dev/null
+mkdir -p "$work/config" "$work/state"
+
+# A display number nobody uses.
+display=$((100 + $$ % 400))
+while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
+Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
+
+"$build/testkit/zq-testshard" --data "$work/demo" --world-fill --port-file "$work/port" >"$work/shard.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$work/port" ] && break; sleep 0.1; done
+port=$(cat "$work/port")
+
+DISPLAY=":$display" LIBGL_ALWAYS_SOFTWARE=1 XDG_STATE_HOME="$work/state" SDL_AUDIODRIVER=dummy \
+  taskset -c "$cpu" "$build/src/zq" --data "$work/demo" --config "$work/config" --world 1056,1056,0 \
+  --world-size 800x600 --world-server "$port" --exit-after-ms $(((settle + seconds + 5) * 1000)) \
+  >"$work/zq.out" 2>&1 &
+zq=$!
+pids+=($zq)
+sleep "$settle"
+
+ticks() { awk '{print $14 + $15}' "$1"; }
+hz=$(getconf CLK_TCK)
+p0=$(ticks "/proc/$zq/stat")
+m0=$(ticks "/proc/$zq/task/$zq/stat")
+t0=$(date +%s.%N)
+sleep "$seconds"
+p1=$(ticks "/proc/$zq/stat")
+m1=$(ticks "/proc/$zq/task/$zq/stat")
+t1=$(date +%s.%N)
+rss=$(awk '/^VmRSS/ {print $2}' "/proc/$zq/status")
+renderer=$(grep -o "renderer [^ ]*" "$work/state/zq/ZQReport0.log" 2>/dev/null | head -1 || true)
+
+awk -v p0="$p0" -v p1="$p1" -v m0="$m0" -v m1="$m1" -v t0="$t0" -v t1="$t1" -v hz="$hz" -v rss="$rss" \
+  -v r="$renderer" 'BEGIN {
+    wall = t1 - t0
+    printf "idle in the demo world for %.1f s: process %.2f %% of a core, main thread %.2f %%, RSS %.1f MB %s\n",
+      wall, 100 * (p1 - p0) / hz / wall, 100 * (m1 - m0) / hz / wall, rss / 1024, r
+  }'

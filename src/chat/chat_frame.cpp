@@ -1,0 +1,237 @@
+#include "chat/chat_frame.h"
+
+#include "base/unicode.h"
+#include "config/config.h"
+#include "gfx/gump_art.h"
+#include "gfx/spans.h"
+#include "gfx/unicode_font.h"
+#include "gump/button_gump.h"
+#include "gump/frame_table.h"
+#include "gump/gump_manager.h"
+#include "gump/thumb_gump.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr const char* kBorderTableTag = "ChatBorder framedata";
+constexpr const char* kBorderPictureTag = "ChatBorder frame0";
+constexpr const char* kBarTableTag = "ChatScrollBar framedata";
+constexpr const char* kBarPictureTag = "ChatScrollBar frame0";
+
+int g_popupFontMode = 0;
+
+void replacePicture(CGump* g, const char* tag)
+{
+    if (!g->frames) return;
+    FreeGumpBitmap(g->frames[0].picture, tag);
+    g->frames[0].picture = NewFramePicture(g->width, g->height, tag);
+}
+
+CButtonGump* makeArrow(CGump* bar, int32_t up, int32_t down, int value)
+{
+    auto* b = new CButtonGump(0, 0, bar, CButtonGump::kAutoRepeat, 0, ForwardButtonValue, up, down, 0);
+    b->value = value;
+    b->passValue = 1;
+    CGumpManager::AddGump(b, bar);
+    return b;
+}
+
+}  // namespace
+
+int ChatArtWidth(int32_t art)
+{
+    int w = 0, h = 0;
+    GumpArtGetSize(art, &w, &h);
+    return w;
+}
+
+int ChatArtHeight(int32_t art)
+{
+    int w = 0, h = 0;
+    GumpArtGetSize(art, &w, &h);
+    return h;
+}
+
+uint16_t ChatShownColour(int32_t colour)
+{
+    auto c = static_cast<uint16_t>(colour & 0x7FFF);
+    return config().use565 ? Pixel555To565(c) : c;
+}
+
+// ---- the family ----------------------------------------------------------------------------
+
+ChatFrameGump* AsChatFrame(CGump* gump)
+{
+    return gump && gump->IsChatFamily() ? static_cast<ChatFrameGump*>(gump) : nullptr;
+}
+
+ChatFrameGump* ChatFrameGump::chatParent() const { return AsChatFrame(parent); }
+
+void ChatFrameGump::OnItemChosen(const char16_t* text, CGump*)
+{
+    if (ChatFrameGump* p = chatParent()) p->OnItemChosen(text, this);
+}
+
+void ChatFrameGump::OnMouseUpdate()
+{
+    if (parent) parent->OnMouseUpdate();
+}
+
+bool ChatFrameGump::AnyChildContains(int px, int py)
+{
+    for (CGump* c = firstChild; c; c = c->next) {
+        if (!c->visible || (c->page != 0 && c->page != page)) continue;
+        if (c->IsButtonGump() && CButtonGump::StateOf(c) != minimized) continue;
+        if (c->IsPointInside(px - c->x, py - c->y)) return true;
+    }
+    return false;
+}
+
+// ---- the font -------------------------------------------------------------------------------
+
+ChatFontScope::ChatFontScope()
+    : m_font(UnicodeGetFont()), m_spaceWidth(UnicodeGetSpaceWidth()), m_antiAlias(UnicodeGetAntiAlias())
+{
+    if (PopupFontMode::active()) {
+        UnicodeSetFont(config().PopupHelpTextFont);
+        return;
+    }
+    UnicodeSetFont(config().ChatFontNumber);
+    UnicodeSetSpaceWidth(config().ChatSpaceWidth);
+    UnicodeSetAntiAlias(config().ChatAntiAlias);
+}
+
+ChatFontScope::~ChatFontScope()
+{
+    UnicodeSetFont(m_font);
+    UnicodeSetSpaceWidth(m_spaceWidth);
+    UnicodeSetAntiAlias(m_antiAlias);
+}
+
+PopupFontMode::PopupFontMode() { ++g_popupFontMode; }
+PopupFontMode::~PopupFontMode() { --g_popupFontMode; }
+bool PopupFontMode::active() { return g_popupFontMode > 0; }
+
+// ---- border ---------------------------------------------------------------------------------
+
+ChatBorder::ChatBorder(CGump* p) : ChatFrameGump(0, 0, 0, 0)
+{
+    debugName = kDebugName;
+    MakeFrameTable(this, 1, kBorderTableTag);
+    CGumpManager::AddGump(this, p);
+}
+
+ChatBorder::~ChatBorder() { FreeFrameTable(this, {kBorderPictureTag}, kBorderTableTag); }
+
+void ChatBorder::SetLayout(int orientation, int32_t art, int px, int py, int length)
+{
+    x = px;
+    y = py;
+    const int aw = ChatArtWidth(art), ah = ChatArtHeight(art);
+    length = std::max(length, 0);
+    width = orientation == kHorizontal ? length : aw;
+    height = orientation == kHorizontal ? ah : length;
+    pitch = width;
+    replacePicture(this, kBorderPictureTag);
+    GumpBitmap* p = framePicture(0);
+    if (!p) return;
+    const int step = orientation == kHorizontal ? aw : ah;
+    for (int at = 0; step > 0 && at < length; at += step) {
+        const int tx = orientation == kHorizontal ? at : 0, ty = orientation == kHorizontal ? 0 : at;
+        GumpArtDrawClipped(CopyWords, art, Rect{0, 0, width, height}, tx, ty, p->pixels(), p->width, p->height);
+    }
+}
+
+void ChatBorder::OnLButtonDown(int px, int py)
+{
+    if (parent) parent->OnLButtonDown(px + x, py + y);
+}
+
+void ChatBorder::OnLButtonUp(int px, int py)
+{
+    if (parent) parent->OnLButtonUp(px + x, py + y);
+}
+
+void ChatBorder::OnRButtonUp(int px, int py)
+{
+    if (parent) parent->OnRButtonUp(px + x, py + y);
+}
+
+void ChatBorder::OnMouseDrag(int px, int py)
+{
+    if (parent) parent->OnMouseDrag(px + x, py + y);
+}
+
+// ---- scroll bar -----------------------------------------------------------------------------
+
+ChatScrollBar::ChatScrollBar(CGump* p) : ChatFrameGump(0, 0, 0, 0)
+{
+    debugName = kDebugName;
+    MakeFrameTable(this, 1, kBarTableTag);
+    upArrow = makeArrow(this, kUpArt, kUpDownArt, kUp);
+    downArrow = makeArrow(this, kDownArt, kDownDownArt, kDown);
+    CGumpManager::AddGump(this, p);
+}
+
+ChatScrollBar::~ChatScrollBar() { FreeFrameTable(this, {kBarPictureTag}, kBarTableTag); }
+
+void ChatScrollBar::SetPosition(int px, int py, int h)
+{
+    x = px;
+    y = py;
+    width = ChatArtWidth(kColumnArt);
+    height = std::max(h, 0);
+    pitch = width;
+    replacePicture(this, kBarPictureTag);
+    if (GumpBitmap* p = framePicture(0)) {
+        const int step = ChatArtHeight(kColumnArt);
+        for (int at = 0; step > 0 && at < height; at += step)
+            GumpArtDrawClipped(CopyWords, kColumnArt, Rect{0, 0, width, height}, 0, at, p->pixels(), p->width,
+                               p->height);
+    }
+    if (downArrow) downArrow->y = height - downArrow->height;
+    delete thumb;
+    const int trackStart = upArrow ? upArrow->height : 0;
+    const int trackEnd = height - (downArrow ? downArrow->height : 0);
+    thumb = new CThumbGump(0, trackStart, true, trackEnd, this, kThumbArt);
+    CGumpManager::AddGump(thumb, this);
+}
+
+void ChatScrollBar::OnLButtonDown(int px, int py)
+{
+    CButtonGump* arrow = thumb && py < thumb->y ? upArrow : downArrow;
+    if (!arrow) return;
+    pressedArrow = arrow;
+    pressed = 1;
+    // Held on the bar, the arrow repeats as if the mouse were on it.
+    arrow->hovered = 1;
+    arrow->OnLButtonDown(px - arrow->x, py - arrow->y);
+}
+
+void ChatScrollBar::OnLButtonUp(int px, int py)
+{
+    if (pressed && pressedArrow) {
+        CButtonGump* arrow = pressedArrow;
+        arrow->OnLButtonUp(px - arrow->x, py - arrow->y);
+        arrow->hovered = 0;
+    }
+    pressed = 0;
+    pressedArrow = nullptr;
+    ReleaseCaptureHandler();
+}
+
+void ChatScrollBar::OnMouseUpdate()
+{
+    if (pressed && pressedArrow) pressedArrow->OnMouseUpdate();
+}
+
+void ChatScrollBar::OnThumbDrag(int position, int range, CGump*)
+{
+    if (ChatFrameGump* p = chatParent()) p->OnScrollTo(position, range, this);
+}
+
+void ChatScrollBar::HandleButtonPress(int32_t v)
+{
+    if (ChatFrameGump* p = chatParent()) p->OnScrollStep(v == kDown ? 1 : 0, this);
+}

@@ -1,0 +1,133 @@
+// ChatFrameGump: the base of the chat family (the chat window's parts, the staff chat, the HTML
+// windows, the text popup), with the eight operations by which a child tells its parent about
+// chosen items, scrolling, entered text, dialog results and lost focus; ChatBorder, the tiled strip
+// that drags its window; ChatScrollBar, the vertical bar with two repeating arrows and a thumb; and
+// ChatFontScope, the UTF-16 font state every chat text box measures and draws with.
+#pragma once
+
+#include "gump/gump.h"
+
+#include <cstdint>
+
+class CButtonGump;
+class CThumbGump;
+class ChatDialog;
+
+class ChatFrameGump : public CGump {
+public:
+    ChatFrameGump(int x, int y, int width, int height) : CGump(x, y, nullptr, nullptr, 0, width, height) {}
+
+    // The child-to-parent operations, with their defaults.
+    // A chosen text goes on to the parent, with this gump as its source.
+    virtual void OnItemChosen(const char16_t* text, CGump* source);
+    virtual void OnScrollInfo(int /*offset*/, int /*total*/, int /*boxId*/) {}
+    // An input line's Enter: non-zero lets the line start a new one.
+    virtual int OnTextEntered(const char16_t* /*text*/, CGump* /*source*/) { return 1; }
+    virtual void OnScrollTo(int /*position*/, int /*range*/, CGump* /*source*/) {}
+    virtual void OnScrollStep(int /*direction*/, CGump* /*source*/) {}
+    virtual void OnDialogCancelled(ChatDialog* /*dialog*/) {}
+    virtual void OnDialogResult(ChatDialog* /*dialog*/, const char16_t* /*first*/, const char16_t* /*second*/) {}
+    virtual void KillFocus() {}
+
+    // The periodic mouse update goes to the parent.
+    void OnMouseUpdate() override;
+    // The framework's focus loss is the family's KillFocus.
+    void CommitFocus() override { KillFocus(); }
+    bool IsChatFamily() const override { return true; }
+    // The family's pictures are opaque: a black background is drawn, not seen through.
+    bool HasColorKey() const override { return false; }
+
+    // The parent as a member of the family, or null.
+    ChatFrameGump* chatParent() const;
+
+protected:
+    // The children, bottom-up (the family's own pictures are children).
+    void DrawFamilyChildren(const Rect& rect) { DrawChildren(rect); }
+    // Some visible child holds the point (the windows' hit rule).
+    bool AnyChildContains(int x, int y);
+};
+
+// A parent of the family found from any gump (null when it is not one).
+ChatFrameGump* AsChatFrame(CGump* gump);
+
+// A strip of one gump art tiled along its length; presses, releases and drags on it are its
+// parent's (in the parent's coordinates), so a border drags its window.
+class ChatBorder : public ChatFrameGump {
+public:
+    static constexpr const char* kDebugName = "ChatBorder";
+    enum Orientation { kHorizontal = 0, kVertical = 1 };
+
+    // Linked as the parent's child.
+    explicit ChatBorder(CGump* parent);
+    ~ChatBorder() override;
+
+    // Places the strip: the art's size with the length along the orientation; the art tiled from 0.
+    void SetLayout(int orientation, int32_t art, int x, int y, int length);
+
+    void OnLButtonDown(int x, int y) override;
+    void OnLButtonUp(int x, int y) override;
+    void OnRButtonUp(int x, int y) override;
+    void OnMouseDrag(int x, int y) override;
+};
+
+// The vertical scroll bar: up arrow (250/251, value 0), down arrow (252/253, value 1), both
+// repeating, and a thumb (254) between them; art 256 tiled as its column. It tells its parent of
+// arrow steps (OnScrollStep) and thumb drags (OnScrollTo).
+class ChatScrollBar : public ChatFrameGump {
+public:
+    static constexpr const char* kDebugName = "ChatScrollBar";
+    static constexpr int32_t kUpArt = 250, kUpDownArt = 251, kDownArt = 252, kDownDownArt = 253;
+    static constexpr int32_t kThumbArt = 254, kColumnArt = 256;
+    enum Arrow { kUp = 0, kDown = 1 };
+
+    explicit ChatScrollBar(CGump* parent);
+    ~ChatScrollBar() override;
+
+    // Moves the bar to (x, y) with the height; the width is art 256's. A new thumb runs between the
+    // arrows.
+    void SetPosition(int x, int y, int height);
+
+    void OnLButtonDown(int x, int y) override;
+    void OnLButtonUp(int x, int y) override;
+    void OnMouseUpdate() override;
+    void OnThumbDrag(int position, int range, CGump* thumbGump) override;
+    void HandleButtonPress(int32_t value) override;
+
+    CButtonGump* upArrow = nullptr;
+    CButtonGump* downArrow = nullptr;
+    CThumbGump* thumb = nullptr;
+    CButtonGump* pressedArrow = nullptr;
+    uint8_t pressed = 0;
+};
+
+// While it lives, the UTF-16 font is the chat's (ChatFontNumber, ChatSpaceWidth, ChatAntiAlias);
+// in the text popup's font mode the font is PopupHelpTextFont and the space width and
+// anti-aliasing stay as they are. The old state comes back when it ends.
+class ChatFontScope {
+public:
+    ChatFontScope();
+    ~ChatFontScope();
+    ChatFontScope(const ChatFontScope&) = delete;
+    ChatFontScope& operator=(const ChatFontScope&) = delete;
+
+private:
+    int m_font;
+    int m_spaceWidth;
+    bool m_antiAlias;
+};
+
+// The text popup's font mode, on while a PopupFontMode lives (nests).
+class PopupFontMode {
+public:
+    PopupFontMode();
+    ~PopupFontMode();
+    PopupFontMode(const PopupFontMode&) = delete;
+    PopupFontMode& operator=(const PopupFontMode&) = delete;
+    static bool active();
+};
+
+// Sizes of gump art (0 for a missing one).
+int ChatArtWidth(int32_t art);
+int ChatArtHeight(int32_t art);
+// A 5-5-5 colour as the display's pictures hold it.
+uint16_t ChatShownColour(int32_t colour);
