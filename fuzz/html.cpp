@@ -5,13 +5,16 @@
 // limits, laid out into a small picture at two widths and scrolls with a selection and a clip,
 // hit-tested over the picture, asked for positions and caret places, its first run edited and laid
 // out again; its text also goes through the colour readers, the mail date parser, the delimited
-// token extractor and the link address check of every link target.
+// token extractor and the link address check of every link target. Last, a box holds the text and
+// takes the bytes as a run of keys and mouse presses, drags and releases.
 #include "fuzz_picture.h"
 
 #include "base/unicode.h"
 #include "datagen/font_writer.h"
 #include "gfx/unicode_font.h"
+#include "gump/gump.h"
 #include "html/external_link.h"
+#include "html/html_box_core.h"
 #include "html/html_colors.h"
 #include "html/html_document.h"
 #include "html/mail_text.h"
@@ -137,6 +140,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     std::string url;
     if (HTMLExternalLinkUrl(text.c_str(), &url)) sum += static_cast<unsigned>(url.size());
+
+    // A box of the same options over the text, driven by the input's bytes: keys (editing,
+    // moving, the cut buffer) and mouse presses, drags and releases over and beyond its picture.
+    static const uint32_t kKeys[] = {'\r', '\t', '\b', 27, 'a', ' ', 0x4E00, kExtendedKeyCode + 0x25,
+                                     kExtendedKeyCode + 0x26, kExtendedKeyCode + 0x27, kExtendedKeyCode + 0x28,
+                                     kExtendedKeyCode + 0x24, kExtendedKeyCode + 0x23, kExtendedKeyCode + 0x2E,
+                                     kExtendedKeyCode + 0x2D, '\n'};
+    // (A page with a web link gets its links off: every opened address is recorded for good.)
+    const bool web = std::any_of(doc.links().begin(), doc.links().end(), [](const HTMLLink& l) {
+        return !l.target.empty() && (l.target[0] == 'h' || l.target[0] == 'H');
+    });
+    HTMLBoxCore box(1, web ? flags | HTMLOption::LinksOff : flags, (pick & 2) != 0, nullptr);
+    box.SetPicture(pixels, 64, 48);
+    box.SetHTML(text.c_str());
+    box.placeholder = (pick & 4) != 0;
+    for (size_t i = 3; i < size && i < 3 + 96; ++i) {
+        const uint8_t b = data[i];
+        const int x = (b * 7) % 80 - 8, y = (b * 13) % 64 - 8;
+        switch (b >> 6) {
+        case 0: box.KeyPress(kKeys[b & 15], static_cast<uint16_t>((b >> 4) & 3)); break;
+        case 1: box.LButtonDown(x, y); break;
+        case 2: box.MouseDrag(x, y); break;
+        default:
+            if (b & 1) box.ScrollStep(b & 2);
+            else box.LButtonUp(x, y);
+            break;
+        }
+        if (box.anchor < -1 || box.end < -1 || box.scrollOffset < 0 || box.scrollOffset > std::max(box.scrollRange, 0))
+            std::abort();
+    }
+    sum += static_cast<unsigned>(box.firstRunText().size());
 
     sum += pixels[0] + pixels[64 * 48 - 1];
     UnicodeSetAntiAlias(false);

@@ -130,20 +130,9 @@ void tearDownWorld()
     app.targetCallback = nullptr;
     app.targetCursorFlag = 0;
     CPlayerMobile* p = CObjectManager::player;
-    if (!p->detached) p->RemoveFromWorld();
-    for (CDynamicObj*& slot : p->layers)
-        if (CDynamicObj* item = slot) item->Release();
-    p->ReleaseChildren();
-    while (CObj* o = CObjectManager::worldList.head) o->Release();
-    for (CDynamicObj* o = CObjectManager::dynamicList.head; o;) {
-        if (o == p || o->container) {
-            o = o->dynLinks.next;
-            continue;
-        }
-        o->Release();
-        o = CObjectManager::dynamicList.head;
-    }
-    while (CObj* piece = CObjectManager::multiList.head) piece->Release();
+    // The client's own leaving of the world must free every object but the player: what it leaves
+    // behind is a leak the check below reports.
+    CObjectManager::DeleteAllButPlayer();
     DrawMapThingie::PurgeAll();
     CObjectManager::itemHeld = false;
     CObjectManager::liftedItem = LiftedItem{};

@@ -360,4 +360,5 @@ void wireServices(Services& s)
     wireShardScreen();
     wireOptionsWindow();
     wireSkillsWindow();
+    wireHtmlWindows();
 }

@@ -132,7 +132,13 @@ bool CLoginGump::IsPointInside(int px, int py) { return InsideFramePicture(this,
 
 void CLoginGump::HandleMouseMove(int px, int py)
 {
-    for (CLoginInputGump* row : rows) row->Redraw();
+    // The mouse is on the list itself, over no row: a row still shown hovered has lost the mouse and
+    // is repainted, once; the others keep their pictures.
+    for (CLoginInputGump* row : rows) {
+        if (!row || !row->hovered) continue;
+        row->hovered = 0;
+        row->Redraw();
+    }
     CGump::HandleMouseMove(px, py);
 }
 

@@ -184,7 +184,11 @@ bool CCredits::Run()
     if (music) music->Stop();
     // A file without songs plays none.
     if (m_songs.count() > 0) playSong(m_songs.Current());
+    // The roll fills the screen: no mouse cursor over it (the next frame of the screens draws it again).
+    WindowHooks& hooks = windowHooks();
+    if (hooks.enableCursor) hooks.enableCursor(false);
     while (!m_done) Frame();
+    if (hooks.enableCursor) hooks.enableCursor(true);
     if (music) music->Stop();
 
     // The front screen's background, for the screen the roll returns to.

@@ -13,6 +13,7 @@
 #include "gump/frame_table.h"
 #include "gump/gump_manager.h"
 #include "gump/input_control.h"
+#include "gump/simple_gumps.h"
 #include "gump/toggle_control.h"
 #include "net/client_sock.h"
 #include "net/net_hooks.h"
@@ -132,6 +133,8 @@ CMainMenuGump::CMainMenuGump()
         panel->password->Redraw();
     }
     CGumpManager::AddGump(panel, this);
+    // A new player has no remembered account: what they type first is the account name.
+    panel->FocusFirstEmptyField();
     AddFrontScreenButtons(this);
 }
 
@@ -217,6 +220,14 @@ void CAcctLoginGump::select(CLoginInputGump* field)
     field->Redraw();
 }
 
+void CAcctLoginGump::FocusFirstEmptyField()
+{
+    CLoginInputGump* field = account->TextLength() == 0 ? account : password;
+    if (CGumpManager::focusGump() == field) return;
+    CGumpManager::ReleaseFocus();
+    select(field);
+}
+
 void CAcctLoginGump::OnTab()
 {
     CGump* had = CGumpManager::focusGump();
@@ -281,7 +292,16 @@ void runLoginSequence(const std::string& account, const std::string& password, b
     }
     if (owner) owner->visible = 0;
     // The connect never waits: the box is drawn at once and the network passes carry the connect on.
-    OpenFrontWaitingBox("Connecting... ", frontScreens().mainMenu, true, false);
+    CGump* box = OpenFrontWaitingBox("Connecting... ", frontScreens().mainMenu, true, false);
+    // Its button (and Enter or Escape) gives up the connect: the walk over the servers ends, and
+    // the log-in panel shows again for another try.
+    if (box && box->firstChild && box->firstChild->IsButtonGump())
+        static_cast<CButtonGump*>(box->firstChild)->callback = [](CGump* shown) {
+            CApp::CancelConnectLoginServer();
+            if (CClientSock* sock = currentConnection()) sock->Close();
+            if (CAcctLoginGump* panel = frontScreens().loginPanel) panel->visible = 1;
+            CWaitingGump::CancelButton(shown);
+        };
     netGumpHooks().UpdateDeathFade();
     CApp::ConnectLoginServer([account, password, savePassword, owner](bool connected) {
         // The owner may have gone while the connect went on.

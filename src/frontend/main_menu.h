@@ -69,6 +69,9 @@ public:
     CLoginInputGump* password = nullptr;
     CToggleControlGump* savePassword = nullptr;
 
+    // The keyboard focus goes to the first empty field (the password field when both are filled).
+    void FocusFirstEmptyField();
+
 private:
     void select(CLoginInputGump* field);
 };

@@ -5,6 +5,8 @@
 #include "frontend/shard_list.h"
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 
 namespace {
 uint16_t portOf(int32_t value) { return static_cast<uint16_t>(std::clamp<int32_t>(value, 0, 65535)); }
@@ -50,6 +52,7 @@ bool ShardPing::Start(const std::vector<ShardEntry>& shards, uint32_t now)
     m_tried = false;
     m_outstanding = 0;
     m_bogusShown = false;
+    m_ignored = 0;
     m_running = true;
     m_sending = true;
     sendSome(now);
@@ -58,9 +61,23 @@ bool ShardPing::Start(const std::vector<ShardEntry>& shards, uint32_t now)
 
 void ShardPing::Cancel()
 {
+    if (m_running && m_ignored > 1)
+        ZQReport::warning("PingShards: %d datagrams ignored in this run (the first is logged above).\n", m_ignored);
+    m_ignored = 0;
     m_running = false;
     m_sending = false;
     m_socket.close();
+}
+
+void ShardPing::ignored(const char* format, ...)
+{
+    if (++m_ignored > 1) return;
+    char text[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    ZQReport::warning("%s", text);
 }
 
 void ShardPing::sendSome(uint32_t now)
@@ -110,7 +127,7 @@ bool ShardPing::TakeReply(uint32_t fromAddress, uint16_t fromPort, const uint8_t
     int index = length >= 4 ? static_cast<int8_t>(data[2]) : -1;
     int round = length >= 4 ? static_cast<int8_t>(data[3]) : -1;
     if (index < 0 || index >= m_count || round < 0 || round >= kRounds) {
-        ZQReport::error("PingShards: bogus return ping (index %d, round %d, %zu bytes).\n", index, round, length);
+        ignored("PingShards: bogus return ping (index %d, round %d, %zu bytes).\n", index, round, length);
         if (!m_bogusShown) {
             m_bogusShown = true;
             note(Trouble::BogusReply);
@@ -118,13 +135,12 @@ bool ShardPing::TakeReply(uint32_t fromAddress, uint16_t fromPort, const uint8_t
         return false;
     }
     if (fromAddress != m_addresses[index] || fromPort != m_port) {
-        ZQReport::warning("PingShards: an echo for shard %d came from %u.%u.%u.%u:%u, not from the shard; ignored.\n",
-                          index, fromAddress >> 24, (fromAddress >> 16) & 0xFF, (fromAddress >> 8) & 0xFF,
-                          fromAddress & 0xFF, fromPort);
+        ignored("PingShards: an echo for shard %d came from %u.%u.%u.%u:%u, not from the shard; ignored.\n", index, fromAddress >> 24, (fromAddress >> 16) & 0xFF, (fromAddress >> 8) & 0xFF,
+                fromAddress & 0xFF, fromPort);
         return false;
     }
     if (!m_sent[index][round] || m_answered[index][round]) {
-        ZQReport::warning("PingShards: an echo of probe %d of shard %d that is not waiting; ignored.\n", round, index);
+        ignored("PingShards: an echo of probe %d of shard %d that is not waiting; ignored.\n", round, index);
         return false;
     }
     m_answered[index][round] = true;
@@ -138,7 +154,7 @@ bool ShardPing::Poll(uint32_t now)
     if (!m_running) return true;
     if (m_sending) sendSome(now);
     uint8_t buffer[kProbeBytes];
-    for (;;) {
+    for (int reads = 0; reads < kReadsPerPoll; ++reads) {
         uint32_t from = 0;
         uint16_t port = 0;
         platform::IoResult got = m_socket.receiveFrom(buffer, sizeof buffer, from, port);

@@ -23,6 +23,9 @@ public:
     static constexpr uint32_t kSendGiveUpMs = 4000;
     static constexpr uint32_t kReceiveMs = 8000;
     static constexpr uint32_t kMissingScore = 200;
+    // The datagrams one Poll reads at most: a flood of the local port cannot hold a frame, and the
+    // twenty echoes of every shard still fit a few frames.
+    static constexpr int kReadsPerPoll = 64;
 
     // What a run ran into; the screen shows the first three as message boxes, the fourth once a run.
     enum class Trouble { None, SocketFailed, BindFailed, SendStalled, BogusReply };
@@ -35,8 +38,8 @@ public:
     // bound, the probes sent as far as the system takes them. False when no run could start
     // (trouble() says why; the scores stay as they are).
     bool Start(const std::vector<ShardEntry>& shards, uint32_t now);
-    // Sends what is left to send and reads every waiting echo; true once the run is over (every
-    // probe answered, or kReceiveMs after the last send). Never waits.
+    // Sends what is left to send and reads the waiting echoes (at most kReadsPerPoll); true once the
+    // run is over (every probe answered, or kReceiveMs after the last send). Never waits.
     bool Poll(uint32_t now);
     bool running() const { return m_running; }
     // Ends a run at once, the socket closed.
@@ -73,6 +76,13 @@ private:
     uint32_t m_receiveStart = 0;
     int m_outstanding = 0;
     bool m_bogusShown = false;
+    // Datagrams ignored in this run: the first is logged, the count once when the run ends.
+    int m_ignored = 0;
+    void ignored(const char* format, ...)
+#if defined(__GNUC__)
+        __attribute__((format(printf, 2, 3)))
+#endif
+        ;
     uint32_t m_sentAt[kMaxShards][kRounds] = {};
     uint32_t m_roundTrip[kMaxShards][kRounds] = {};
     bool m_sent[kMaxShards][kRounds] = {};

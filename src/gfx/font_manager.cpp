@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -319,11 +320,22 @@ void FontManager::LoadFonts()
 {
     const char* name = "fonts.mul";
     std::FILE* f = FileManager::open(name, "rb");
-    if (!f) ZQReport::fatal("FontManager::LoadFonts: cannot open '%s'.\n", name);
+    if (!f) {
+        // The first data file the client needs: without it the folder is no install at all.
+        const char* second = FileManager::getCDPath();
+        ZQReport::fatal("There is no game data in the folder '%s'%s%s%s: it holds no '%s'. Start the client with "
+                        "--data DIR, DIR being the folder of a game install, or run scripts/play to play the "
+                        "generated demo.\n",
+                        FileManager::getHDPath(), second && *second ? " (nor in the second data folder '" : "",
+                        second && *second ? second : "", second && *second ? "')" : "", name);
+    }
+    // The whole file, as long as it is (no read asks for more than it holds).
     std::vector<uint8_t> bytes;
-    uint8_t chunk[65536];
-    size_t got = 0;
-    while ((got = FileManager::read(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
+    long length = FileManager::seek(f, 0, SEEK_END) == 0 ? std::ftell(f) : -1;
+    if (length > 0 && FileManager::seek(f, 0, SEEK_SET) == 0) {
+        bytes.resize(static_cast<size_t>(length));
+        bytes.resize(FileManager::read(bytes.data(), 1, bytes.size(), f));
+    }
     FileManager::close(f);
     LoadFontsFromBytes(bytes.data(), bytes.size());
 }
@@ -501,6 +513,13 @@ int FontManager::DrawUnicodeStringEllips(int x, int y, int font, int hue, const 
 }
 
 // ---- measuring
+
+void FontManager::LineMetrics(int font, int& height, int& baseline)
+{
+    int w = 0;
+    height = baseline = 0;
+    GetStringExtent(font, "Aq", &w, &height, &baseline);
+}
 
 int FontManager::GetStringExtent(int font, const char* text, int* width, int* height, int* baseline)
 {

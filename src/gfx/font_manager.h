@@ -99,6 +99,9 @@ public:
     // One line: width = sum of the glyph widths; height = largest (height - descent) + largest
     // descent; baseline = largest (height - descent) - 1. Returns 1, or 0 for a missing font.
     static int GetStringExtent(int font, const char* text, int* width, int* height, int* baseline);
+    // The line height and baseline of a font, measured on "Aq" (a capital and a descender); 0, 0
+    // for a missing font.
+    static void LineMetrics(int font, int& height, int& baseline);
     // The text wrapped at wrapWidth: a line breaks before the last space (at index 2 or later) that
     // comes before the first character passing the width, else before that character; a space at
     // a break is dropped; when the first character alone passes the width the rest stays on one

@@ -144,6 +144,20 @@ void GumpArtGetSize(int32_t id, int* width, int* height)
     if (height) *height = item ? item->height() : 0;
 }
 
+int GumpArtWidth(int32_t id)
+{
+    int w = 0;
+    GumpArtGetSize(id, &w, nullptr);
+    return w;
+}
+
+int GumpArtHeight(int32_t id)
+{
+    int h = 0;
+    GumpArtGetSize(id, nullptr, &h);
+    return h;
+}
+
 void GumpArtDraw(SpanCallback span, int32_t id, int x, int y, uint16_t* target, int targetWidth, int targetHeight)
 {
     drawGumpArt(span, id, wholeTarget(targetWidth, targetHeight), x, y, target, targetWidth, targetHeight);

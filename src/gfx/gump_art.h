@@ -47,6 +47,9 @@ public:
 
 // The size of a gump art item; 0, 0 for a missing or damaged one.
 void GumpArtGetSize(int32_t id, int* width, int* height);
+// Its width alone, its height alone (0 for a missing or damaged item).
+int GumpArtWidth(int32_t id);
+int GumpArtHeight(int32_t id);
 // Draws the item with its top-left at (x, y), cut to the target; when use565 is on, each target
 // pixel written from a non-zero art pixel is converted to 5-6-5.
 void GumpArtDraw(SpanCallback span, int32_t id, int x, int y, uint16_t* target, int targetWidth, int targetHeight);

@@ -14,11 +14,6 @@ constexpr int32_t kRowArt = 5031;       // one row of the 8-bit list: its height
 constexpr int kScrollUpBelowY = 8;      // a line that gets the focus above this scrolls the list up
 constexpr size_t kMaxNarrowLine = 1023;
 
-void artSize(int32_t art, int& w, int& h)
-{
-    w = h = 0;
-    GumpArtGetSize(art, &w, &h);
-}
 
 }  // namespace
 
@@ -28,7 +23,7 @@ EditList<Line>::EditList(int px, int py, int32_t art, int maxLines, int lineMax,
 {
     debugName = name;
     artId = art;
-    artSize(art, width, height);
+    GumpArtGetSize(art, &width, &height);
     pitch = width;
     maximumLines = maxLines;
     lineMaximumLength = lineMax;
@@ -329,7 +324,7 @@ CEditListGump::CEditListGump(int px, int py, int, int, int32_t art, int maxLines
 int CEditListGump::rowHeightMoving() const
 {
     int w, h;
-    artSize(kRowArt, w, h);
+    GumpArtGetSize(kRowArt, &w, &h);
     return h + 1;
 }
 

@@ -15,24 +15,12 @@ constexpr int kMobileTargetKind = 2;
 
 CInputControlGump* g_targetField = nullptr;
 
-int artWidth(int32_t art)
-{
-    int w = 0, h = 0;
-    GumpArtGetSize(art, &w, &h);
-    return w;
-}
-int artHeight(int32_t art)
-{
-    int w = 0, h = 0;
-    GumpArtGetSize(art, &w, &h);
-    return h;
-}
 
 }  // namespace
 
 CInputControlGump::CInputControlGump(ArtSizedField, int px, int py, CGump*, int32_t art, int32_t disabled, uint8_t k,
                                      int32_t max, int f, int hu, bool isEditable, bool isCentred, int w)
-    : InputField(px, py, w != 0 ? w : artWidth(art), artHeight(art) + 1, k, max, f, hu, isEditable, isCentred)
+    : InputField(px, py, w != 0 ? w : GumpArtWidth(art), GumpArtHeight(art) + 1, k, max, f, hu, isEditable, isCentred)
 {
     artId = art;
     disabledArt = disabled;
@@ -112,5 +100,5 @@ int CLoginInputGump::textHue() const
 void CLoginInputGump::drawOverText(GumpBitmap* p)
 {
     if (iconArt == -1) return;
-    GumpArtDraw(CopySpan, iconArt, width - artWidth(iconArt) - 3, 2, p->pixels(), p->width, p->height);
+    GumpArtDraw(CopySpan, iconArt, width - GumpArtWidth(iconArt) - 3, 2, p->pixels(), p->width, p->height);
 }

@@ -72,8 +72,8 @@ NarrowFieldText::FontScope::~FontScope() = default;
 template <>
 int NarrowFieldText::baseline(int font)
 {
-    int w = 0, h = 0, b = 0;
-    FontManager::GetStringExtent(font, "Aq", &w, &h, &b);
+    int h = 0, b = 0;
+    FontManager::LineMetrics(font, h, b);
     return b;
 }
 template <>

@@ -21,11 +21,6 @@ constexpr int kArrowMargin = 12;
 // The list stays above these screen rows (a scrolling one above the second).
 constexpr int kScreenBottom = 480, kScrollingScreenBottom = 460;
 
-void artSize(int32_t art, int& w, int& h)
-{
-    w = h = 0;
-    GumpArtGetSize(art, &w, &h);
-}
 
 }  // namespace
 
@@ -33,7 +28,7 @@ CListBoxControlGump::CListBoxControlGump(int px, int py, int32_t art, int, int, 
     : CListBoxControlGump(GivenSize{}, px, py, art, 0, 0, f, hu, rows)
 {
     int w = 0, h = 0;
-    artSize(art, w, h);
+    GumpArtGetSize(art, &w, &h);
     width = w;
     height = topHeight() + bottomHeight();
     pitch = width;
@@ -63,21 +58,21 @@ CListBoxControlGump::~CListBoxControlGump()
 int CListBoxControlGump::topHeight() const
 {
     int w, h;
-    artSize(artId, w, h);
+    GumpArtGetSize(artId, &w, &h);
     return h;
 }
 
 int CListBoxControlGump::bottomHeight() const
 {
     int w, h;
-    artSize(artId + kMiddlePieces + 1, w, h);
+    GumpArtGetSize(artId + kMiddlePieces + 1, &w, &h);
     return h;
 }
 
 int CListBoxControlGump::baseline() const
 {
-    int w = 0, h = 0, b = 0;
-    FontManager::GetStringExtent(font, "Aq", &w, &h, &b);
+    int h = 0, b = 0;
+    FontManager::LineMetrics(font, h, b);
     return b;
 }
 
@@ -126,11 +121,11 @@ void CListBoxControlGump::drawArrows(GumpBitmap* p)
     if (!scrolling) return;
     int w, h;
     if (firstShown > 0) {
-        artSize(kMoreAbove, w, h);
+        GumpArtGetSize(kMoreAbove, &w, &h);
         GumpArtDraw(CopySpan, kMoreAbove, width - kArrowMargin - w, topHeight(), p->pixels(), p->width, p->height);
     }
     if (lastShown() < count) {
-        artSize(kMoreBelow, w, h);
+        GumpArtGetSize(kMoreBelow, &w, &h);
         GumpArtDraw(CopySpan, kMoreBelow, width - kArrowMargin - w, height - bottomHeight() - h, p->pixels(), p->width,
                     p->height);
     }
@@ -141,7 +136,7 @@ void CListBoxControlGump::Redraw(int row)
     GumpBitmap* p = picture();
     if (!p) return;
     int middleWidth, middleHeight;
-    artSize(artId + 1, middleWidth, middleHeight);
+    GumpArtGetSize(artId + 1, &middleWidth, &middleHeight);
     const int left = middleWidth < width ? (width - middleWidth) / 2 + kTextMargin : kTextMargin;
     const int top = topHeight();
     const Rect clip{left, top, width - kTextMargin, height - bottomHeight()};

@@ -43,19 +43,6 @@ constexpr int kMarkerX[3] = {26, 40, 54};
 constexpr int kMarkerBelowLineTop = 10;
 constexpr int kCaptionX = 28, kCaptionAboveBottom = 88, kCaptionFont = 6, kCaptionLineStep = 14;
 
-int artHeight(int32_t art)
-{
-    int w = 0, h = 0;
-    GumpArtGetSize(art, &w, &h);
-    return h;
-}
-
-void lineMetrics(int font, int& height, int& baseline)
-{
-    int w = 0;
-    height = baseline = 0;
-    FontManager::GetStringExtent(font, "Aq", &w, &height, &baseline);
-}
 
 template <class Count>
 void copyCut(Count* out, const Count* text, int capacity)
@@ -122,7 +109,7 @@ void drawEntries(ChoiceListGump& list, int font, const Rect& rect, bool markers,
 {
     GumpBitmap* p = list.framePicture(0);
     int lh = 0, baseline = 0;
-    lineMetrics(font, lh, baseline);
+    FontManager::LineMetrics(font, lh, baseline);
     if (!p || lh <= 0) return;
     int lineTop = rect.top;
     for (int i = std::max(0, static_cast<int>(list.firstShown)); i < list.count; ++i) {
@@ -295,7 +282,7 @@ CScrollChoiceGump::~CScrollChoiceGump()
 int CScrollChoiceGump::entryAt(int px, int py) const
 {
     int h = 0, b = 0;
-    lineMetrics(font, h, b);
+    FontManager::LineMetrics(font, h, b);
     if (h <= 0 || px < textRect.left || px >= textRect.right || py < textRect.top || py >= textRect.bottom) return -1;
     int index = firstShown + (py - textRect.top) / h;
     return index < count ? index : -1;
@@ -311,9 +298,9 @@ void CScrollChoiceGump::Redraw()
     // The scroll bar's track between the arrows: its top piece, the middle pieces down to the bottom
     // piece, and the bottom piece over their end.
     const int column = trackX - 1;
-    const int arrowHeight = artHeight(kUpArrow);
-    const int topHeight = artHeight(kTrackTop), middleHeight = artHeight(kTrackMiddle);
-    const int bottomTop = trackBottom - artHeight(kTrackBottom);
+    const int arrowHeight = GumpArtHeight(kUpArrow);
+    const int topHeight = GumpArtHeight(kTrackTop), middleHeight = GumpArtHeight(kTrackMiddle);
+    const int bottomTop = trackBottom - GumpArtHeight(kTrackBottom);
     auto draw = [&](int32_t art, int ax, int ay) { GumpArtDraw(CopySpan, art, ax, ay, p->pixels(), p->width, p->height); };
     draw(kTrackTop, column, arrowHeight);
     int y = arrowHeight + topHeight;
@@ -414,7 +401,7 @@ CPanelChoiceGump::CPanelChoiceGump(int px, int py, int w, int h, CGump* owner, C
 int CPanelChoiceGump::entryAt(int px, int py) const
 {
     int h = 0, b = 0;
-    lineMetrics(kFont, h, b);
+    FontManager::LineMetrics(kFont, h, b);
     if (h <= 0 || px < 0 || px >= width || py < 0 || py >= height) return -1;
     int index = firstShown + py / h;
     return index < count ? index : -1;

@@ -145,6 +145,14 @@ void CWaitingGump::build(bool busyStyle)
     savedFocus = CGumpManager::focusGump();
     if (savedFocus != this) CGumpManager::SetFocusGump(this);
 
+    // A text that the small box's three lines cannot hold would be cut short (a refusal's reason,
+    // a server's notice): it gets the large box, whose area holds nine lines of font 2.
+    if (!large && !unicode) {
+        int w = 0, h = 0, baseline = 0;
+        if (FontManager::CalcInfoWrap(1, text.data(), kSmallWrap, &w, &h, &baseline, 0) && h > kSmallTextHeight)
+            large = true;
+    }
+
     int aw = 0, ah = 0;
     GumpArtGetSize(kFrameArt, &aw, &ah);
     width = 2 * aw + (large ? kLargeWrap : kSmallWrap);
@@ -169,7 +177,7 @@ void CWaitingGump::build(bool busyStyle)
         if (clean) DrawGumpBackground(kFrameArt, clean, false);
         if (clean && shown) {
             std::memcpy(shown->pixels(), clean->pixels(), static_cast<size_t>(width) * static_cast<size_t>(height) * 2);
-            Rect clip = large ? Rect{44, 44, 312, 168} : Rect{44, 44, 159, 77};
+            Rect clip = large ? Rect{44, 44, 312, 168} : Rect{44, 44, 44 + kSmallWrap, 44 + kSmallTextHeight};
             int wrap = large ? kLargeWrap : kSmallWrap;
             if (unicode) {
                 int font = UnicodeGetFont(), space = UnicodeGetSpaceWidth();
@@ -182,7 +190,13 @@ void CWaitingGump::build(bool busyStyle)
                 UnicodeSetSpaceWidth(space);
                 UnicodeSetAntiAlias(antiAlias);
             } else {
-                FontManager::DrawstringBuf(44, 44, large ? 2 : 1, kTextHue, text.data(), wrap, shown, clip, 0, 0, true);
+                // The large box's font 2; a text taller than its area in font 2 takes the smaller
+                // font 1 rather than losing its end.
+                int font = large ? 2 : 1, w = 0, h = 0, baseline = 0;
+                if (large && FontManager::CalcInfoWrap(2, text.data(), wrap, &w, &h, &baseline, 0) &&
+                    h > clip.bottom - clip.top)
+                    font = 1;
+                FontManager::DrawstringBuf(44, 44, font, kTextHue, text.data(), wrap, shown, clip, 0, 0, true);
             }
         }
     }
@@ -264,8 +278,16 @@ void CWaitingGump::OnMouseDrag(int px, int py)
 void CWaitingGump::OnKeyPress(uint32_t key)
 {
     // Escape dismisses a box as its button does; a box without its button waits for the server.
+    // The keys press the button: its callback, which its opener may have replaced.
     const bool buttonShown = button() && button()->visible;
-    if (key == kEnterKey || (key == kEscapeKey && buttonShown)) CancelButton(this);
+    if (key != kEnterKey && !(key == kEscapeKey && buttonShown)) return;
+    auto* b = button() && button()->IsButtonGump() ? static_cast<CButtonGump*>(button()) : nullptr;
+    if (b && b->callback) {
+        CButtonGump::Callback pressed = b->callback;  // the box may die in it, and the button with it
+        pressed(this);
+    } else {
+        CancelButton(this);
+    }
 }
 
 // ---- CDeathMenuGump -----------------------------------------------------------------------------
@@ -285,8 +307,8 @@ CDeathMenuGump::CDeathMenuGump()
         frames[0].picture = p;
         if (p) {
             DrawGumpBackground(kFrameArt, p, false);
-            int w = 0, h = 0, baseline = 0;
-            FontManager::GetStringExtent(1, "Aq", &w, &h, &baseline);
+            int h = 0, baseline = 0;
+            FontManager::LineMetrics(1, h, baseline);
             Rect whole{0, 0, kWidth, kHeight};
             FontManager::Drawstring(60, baseline + 20, 1, kTextHue, "Play As Ghost", p, whole);
             FontManager::Drawstring(60, baseline + 60, 1, kTextHue, "Resurrect With Penalties", p, whole);

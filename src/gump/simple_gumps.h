@@ -61,10 +61,12 @@ public:
     static constexpr size_t kTextBytes = 512;  // 511 bytes or 255 UTF-16 units of text, and the end
     static constexpr int kLargeWrap = 268;
     static constexpr int kSmallWrap = 115;
+    static constexpr int kSmallTextHeight = 33;  // the small box's text area: three lines of font 1
 
     // x and y are ignored: the box centres itself (on the game view while in the game). busyStyle
     // picks the button arts and, for a large box, the busy cursor. The box takes the keyboard focus.
-    // The creator links it. Texts longer than the box holds are cut.
+    // The creator links it. An 8-bit text that the small box's three lines cannot hold opens the
+    // large box; what the large box cannot hold is cut.
     CWaitingGump(int x, int y, const char* text, CGump* hiddenGump, bool busyStyle, bool large,
                  bool cancelReturnsToMenu);
     CWaitingGump(int x, int y, const char16_t* text, CGump* hiddenGump, bool busyStyle, bool large,

@@ -25,19 +25,6 @@ constexpr int kThumbY = 72;
 constexpr int kTrackFromRight = 48;  // the thumb track: width - 48 .. width - 25
 constexpr int kTrackToRight = 25;
 
-int artWidth(int id)
-{
-    int w = 0, h = 0;
-    GumpArtGetSize(id, &w, &h);
-    return w;
-}
-int artHeight(int id)
-{
-    int w = 0, h = 0;
-    GumpArtGetSize(id, &w, &h);
-    return h;
-}
-
 int lastRow(int height) { return std::max(height - 1, 0); }
 
 void minimizeJournal(CGump* journal) { journal->Minimize(); }
@@ -51,7 +38,7 @@ CTextGump* journalOf(CGump* g) { return g && g->IsTextGump() ? static_cast<CText
 }  // namespace
 
 CTextGump::CTextGump(int px, int py)
-    : CGump(px, py, nullptr, nullptr, 2, artWidth(kFrameArt) > 0 ? artWidth(kFrameArt) : kFallbackWidth, kHeight)
+    : CGump(px, py, nullptr, nullptr, 2, GumpArtWidth(kFrameArt) > 0 ? GumpArtWidth(kFrameArt) : kFallbackWidth, kHeight)
 {
     debugName = "text gump";
     width = pitch;  // the art's width rounded up to a multiple of 8
@@ -84,7 +71,7 @@ void CTextGump::makeFrame()
 void CTextGump::makeControls()
 {
     const JournalControls& c = journalControls();
-    const int h94 = artHeight(kResizeArt);
+    const int h94 = GumpArtHeight(kResizeArt);
     auto link = [this](CGump* child) {
         if (child) CGumpManager::AddGump(child, this);
         return child;
@@ -218,7 +205,7 @@ void CTextGump::Refresh(bool, bool)
     GumpBitmap* p = framePicture(0);
     if (!p) return;
     std::fill(p->pixels(), p->pixels() + static_cast<size_t>(p->width) * p->height, uint16_t{0});
-    const int h93 = artHeight(kMinimizeArt), h94 = artHeight(kResizeArt);
+    const int h93 = GumpArtHeight(kMinimizeArt), h94 = GumpArtHeight(kResizeArt);
     DrawVerticalStrip(kFrameArt, 2, p, h93 - 1, h94);
     GumpArtDraw(CopySpan, kTitleArt, 111, h93 + 10, p->pixels(), p->width, p->height);
     GumpArtDraw(CopySpan, kRuleArt, 30, h93 + 34, p->pixels(), p->width, p->height);

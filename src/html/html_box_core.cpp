@@ -125,12 +125,20 @@ void HTMLBoxCore::drawFrame()
 
 void HTMLBoxCore::Render()
 {
-    if (!(options & HTMLOption::NoFrame)) drawFrame();
-    int32_t content = 0;
-    if (m_document && m_pixels)
-        content = m_document->Layout(m_pixels, m_width, m_height, &textRect, scrollOffset, anchor, end,
-                                     (options & HTMLOption::NoFrame) != 0);
+    auto draw = [this] {
+        if (!(options & HTMLOption::NoFrame)) drawFrame();
+        if (!m_document || !m_pixels) return 0;
+        return m_document->Layout(m_pixels, m_width, m_height, &textRect, scrollOffset, anchor, end,
+                                  (options & HTMLOption::NoFrame) != 0);
+    };
+    const int32_t content = draw();
     scrollRange = std::max<int32_t>(1, content - textRect.height());
+    // Text that got shorter leaves the view inside it: the offset never stays beyond the range (the
+    // kept lines are drawn again, nothing is measured).
+    if (scrollOffset > scrollRange) {
+        scrollOffset = scrollRange;
+        draw();
+    }
     m_host->ThumbMoved(scrollOffset, scrollRange);
     if (highlighted) HighlightRect(textRect);
 }

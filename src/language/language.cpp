@@ -12,6 +12,8 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <unordered_set>
 
 namespace {
 
@@ -24,7 +26,17 @@ struct ManagerState {
     char userCode[4] = {0, 0, 0, 0};
     const LanguageCode* user = nullptr;
     std::vector<std::unique_ptr<LanguageSection>> sections;  // newest first
+    // The sections no file held ("file|code|section", lower case): not searched for again until a
+    // forced load asks.
+    std::unordered_set<std::string> failed;
 };
+
+std::string failureKey(const char* fileName, const char* code, const char* sectionName)
+{
+    std::string key = std::string(fileName) + '|' + code + '|' + sectionName;
+    for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return key;
+}
 
 ManagerState& state()
 {
@@ -168,6 +180,8 @@ void preLoad()
     ZQReport::message("LanguageManager::preLoad: user language set to '%s'.\n", state().userCode);
     for (const std::string& name : LanguageManager::preloadedSectionNames())
         LanguageManager::loadSection(name.c_str(), state().user, name.c_str());
+    // The preload only tries: a section it missed is searched for once more when first asked for.
+    state().failed.clear();
 }
 
 }  // namespace
@@ -238,6 +252,7 @@ void LanguageManager::shutdown()
     if (!s.started) return;
     LanguageTranslationServer::uninstall();
     s.sections.clear();
+    s.failed.clear();
     s.codes.clear();
     s.user = nullptr;
     s.userCode[0] = '\0';
@@ -300,11 +315,15 @@ LanguageSection* LanguageManager::loadSection(const char* fileName, const char* 
         }
     }
     if (LanguageSection* found = findLoaded(fileName, code, sectionName, thisLanguageOnly)) return found;
+    const std::string key = failureKey(fileName, code, sectionName);
+    if (force) s.failed.erase(key);
+    else if (s.failed.count(key)) return nullptr;  // searched for and logged once already
     auto section = std::make_unique<LanguageSection>();
     if (!section->load(fileName, code, sectionName)) {
         if (report)
             ZQReport::error("LanguageManager::loadSection: no section <%s> found for language <%s> in file <%s>.\n",
                             sectionName, s.userCode, fileName);
+        s.failed.insert(key);
         return nullptr;
     }
     s.sections.insert(s.sections.begin(), std::move(section));

@@ -633,7 +633,7 @@ void HandleCharacterConfirmed(const PacketView& message)
         SetMainWindowTitle(title.c_str());
     }
     MapManager::areaBounds = bounds;
-    p->serial = serial;
+    p->SetSerial(serial);
     p->lastStrength = p->lastDexterity = p->lastIntelligence = -1;
     p->SetGraphic(body & 0x3FFF);
     CApp::ResetWorld();

@@ -4,6 +4,7 @@
 #include "messages/message_links.h"
 #include "messages/message_reader.h"
 #include "net/message_catalogue.h"
+#include "world/walk.h"
 
 #include <string>
 
@@ -28,12 +29,15 @@ void HandleFollow(const PacketView& m)
     if (follower == 0 || followed == 0) {
         notice(*p, "No longer following.", "YOU");
         p->following = 0;
+        Walk::SetWaitForAck(false);
         return;
     }
     if (CDynamicObj* target = CObjectManager::FindObject(followed)) {
         notice(*target, "Now following.", "???");
         p->following = 1;
         p->followSerial = followed;
+        // While the server leads the player, a step is shown only once it is acknowledged.
+        Walk::SetWaitForAck(true);
     }
 }
 

@@ -399,11 +399,23 @@ int MovieOpenFile(MoviePlayer& p, const char* fileName)
     std::memset(p.videoRing.get() + kMovieVideoRingBytes, 0, kMoviePayloadPadding);
     std::memset(p.audioRing.get() + kMovieAudioRingBytes / 2, 0, kMoviePayloadPadding);
     std::memset(p.work.get() + kMovieWorkBytes, 0, kMoviePayloadPadding);
+    // Everything the reader kept of an earlier movie starts afresh, so that a player can be opened
+    // again: the queue indexes, the ring offsets, the end and a chunk that waited for room.
     p.frameCounter.store(0);
     p.videoReadIndex.store(0);
     p.videoWriteIndex.store(0);
+    p.audioReadIndex.store(0);
+    p.audioWriteIndex.store(0);
     p.videoQueued.store(0);
     p.audioQueued.store(0);
+    p.videoWrite = 0;
+    p.audioWrite = 0;
+    p.audioDecoder = MovieAudioDecoder{};
+    p.readingEnded = false;
+    p.pending = false;
+    p.pendingTag = MovieTag::Unknown;
+    p.pendingLength = 0;
+    p.pendingPayloadRead = false;
     p.lastReadAhead = kChunkSkipped;
     return 0;
 }

@@ -317,7 +317,9 @@ void CClientSock::ConnectionLost()
 
     if (!gumps.waitingBoxOpen()) {
         gumps.deleteHeldItem();
-        gumps.OpenWaitingGump(kConnectionLostText, false, true);
+        // The box's button (its log-out) is the way back to the main menu: in the world nothing is
+        // retried, and out of it the retries may never reach a server.
+        gumps.OpenWaitingGump(kConnectionLostText, true, true);
     }
 
     if (--g_reconnectCountdown <= 0) {

@@ -1,4 +1,5 @@
 #include "platform/system.h"
+#include "platform/modal_wait.h"
 
 #include "platform/audio_output.h"
 #include "platform/backend.h"
@@ -28,8 +29,17 @@ std::atomic<int> g_waitSocket{-1};
 std::atomic<bool> g_waitSocketWrite{false};
 std::atomic<uint16_t> g_modifiers{0};
 
-extern "C" void onQuitSignal(int)
+std::atomic<int> g_modalWaits{0};
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads it");
+
+extern "C" void onQuitSignal(int signal)
 {
+    if (g_modalWaits.load() > 0) {
+        // Nothing takes the quit message while a modal box is up: end as the signal's default does.
+        std::signal(signal, SIG_DFL);
+        std::raise(signal);
+        return;
+    }
     g_quitSignal = 1;
     int fd = g_signalWakeFd.load();
     if (fd >= 0) {
@@ -102,12 +112,14 @@ DesktopMode desktopMode() { return g_backend ? g_backend->desktopMode() : Deskto
 void installSignalHandlers()
 {
     std::signal(SIGPIPE, SIG_IGN);
-    // SDL turns these signals into its own quit event; the headless backend needs ours.
-    if (!g_backend || g_backend->kind() == BackendKind::Headless) {
-        std::signal(SIGINT, onQuitSignal);
-        std::signal(SIGTERM, onQuitSignal);
-    }
+    // In place of SDL's own (which only queues its quit event, and no one takes it while a modal box
+    // is up): ours posts the quit message, or ends the process while a box is up.
+    std::signal(SIGINT, onQuitSignal);
+    std::signal(SIGTERM, onQuitSignal);
 }
+
+ModalWait::ModalWait() { ++g_modalWaits; }
+ModalWait::~ModalWait() { --g_modalWaits; }
 
 namespace {
 // What taking an event tells the rest of the layer: where the mouse is, which modifiers are held.
@@ -214,7 +226,10 @@ void messageBox(const std::string& text, const std::string& caption, MessageBoxI
     std::string head = caption;
     while (!head.empty() && (head.back() == ' ' || head.back() == ':')) head.pop_back();
     std::cerr << (head.empty() ? std::string() : head + ": ") << text << std::endl;
-    if (g_backend) g_backend->showMessageBox(text, caption, icon);
+    if (g_backend) {
+        ModalWait modal;
+        g_backend->showMessageBox(text, caption, icon);
+    }
 }
 
 std::vector<RecordedMessageBox> recordedMessageBoxes()

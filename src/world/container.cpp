@@ -8,6 +8,7 @@
 #include "world/world_hooks.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 void deleteGump(CGump*& gump)
@@ -35,14 +36,40 @@ CContainerObj::~CContainerObj()
     ReleaseChildren();
 }
 
+CDynamicObj* CContainerObj::FirstHeld() const
+{
+    if (contents) return contents;
+    if (!IsMobile()) return nullptr;
+    for (CDynamicObj* item : static_cast<const CMobile*>(this)->layers)
+        if (item) return item;
+    return nullptr;
+}
+
 void CContainerObj::ReleaseChildren()
 {
-    while (CDynamicObj* child = contents) {
-        child->Release();
-        if (contents == child) {  // a release that left it linked would loop for ever
-            ZQReport::error("CContainerObj::ReleaseChildren: a released object stayed in the contents.\n");
-            contents = nullptr;
+    // The path from this container down to the one whose first held object holds nothing: that
+    // object is released (its own release has nothing left to release), then the walk goes on.
+    std::vector<CContainerObj*> path{this};
+    while (!path.empty()) {
+        CContainerObj* at = path.back();
+        // This container's own worn items are its destructor's (it is no mobile any more here).
+        CDynamicObj* child = at == this ? contents : at->FirstHeld();
+        if (!child) {
+            path.pop_back();
+            continue;
         }
+        if (child->IsContainer() && static_cast<CContainerObj*>(child)->FirstHeld()) {
+            path.push_back(static_cast<CContainerObj*>(child));
+            continue;
+        }
+        child->Release();
+        if ((at == this ? contents : at->FirstHeld()) != child) continue;
+        // A release that left it linked would loop for ever.
+        ZQReport::error("CContainerObj::ReleaseChildren: a released object stayed in the contents.\n");
+        if (at->contents == child) at->contents = nullptr;
+        else
+            for (CDynamicObj*& slot : static_cast<CMobile*>(at)->layers)
+                if (slot == child) slot = nullptr;
     }
 }
 

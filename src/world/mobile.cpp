@@ -191,7 +191,7 @@ void CMobile::StopAnimation()
 
 void CMobile::Die(uint32_t corpseSerial, int fallKind)
 {
-    serial |= kDeadSerialBit;
+    SetSerial(serial | kDeadSerialBit);
     if (corpseSerial) CObjectManager::AddDeathEntry(corpseSerial, serial, Direction(), fallKind);
     int action = 0, frames = 5;
     if (graphic < 150) {
@@ -262,7 +262,7 @@ void CMobile::InvalidateLights() const
 
 CPlayerMobile::CPlayerMobile(uint32_t serialValue, int body, int increment)
 {
-    serial = serialValue;
+    SetSerial(serialValue);
     SetGraphic(body);
     graphicIncrement = static_cast<int8_t>(increment);
 }

@@ -15,6 +15,8 @@
 #include "world/tiledata.h"
 #include "world/world_hooks.h"
 
+#include <vector>
+
 bool g_buildingPoolBlock = false;
 bool CObj::deletingTexts = false;
 bool g_notorietyAbove100Seen = false;
@@ -165,6 +167,40 @@ bool CObj::IsInside(const CObj* other) const
     return false;
 }
 
+int CObj::NestingDepth() const
+{
+    if (!IsDynamic()) return 0;
+    int depth = 0;
+    for (const CContainerObj* c = static_cast<const CDynamicObj*>(this)->container; c && depth <= kMaxNesting;
+         c = c->container)
+        ++depth;
+    return depth;
+}
+
+int CObj::HeldLevels() const
+{
+    if (!IsContainer()) return 0;
+    // Breadth first, one level at a time, stopping past the cap.
+    std::vector<const CContainerObj*> level{static_cast<const CContainerObj*>(this)}, below;
+    int levels = 0;
+    while (levels <= kMaxNesting) {
+        below.clear();
+        for (const CContainerObj* c : level) {
+            for (const CObj* o = c->contents; o; o = o->worldLinks.next)
+                if (o->IsContainer()) below.push_back(static_cast<const CContainerObj*>(o));
+            if (c->IsMobile())
+                for (const CDynamicObj* item : static_cast<const CMobile*>(c)->layers)
+                    if (item && item->IsContainer()) below.push_back(static_cast<const CContainerObj*>(item));
+        }
+        bool holds = false;
+        for (const CContainerObj* c : level) holds = holds || c->FirstHeld();
+        if (!holds) break;
+        ++levels;
+        level.swap(below);
+    }
+    return levels;
+}
+
 int32_t CObj::SortPriority() const
 {
     int32_t p = locZ;
@@ -293,6 +329,11 @@ void CObj::AddToContainer(CContainerObj* holder, int x, int y, int z)
         ZQReport::error("CObj::AddToContainer: this object cannot go into that container; ignored.\n");
         return;
     }
+    if (holder->NestingDepth() + 1 + HeldLevels() > kMaxNesting) {
+        ZQReport::error("CObj::AddToContainer: 0x%08X would be held more than %d deep; ignored.\n",
+                        static_cast<CDynamicObj*>(this)->serial, kMaxNesting);
+        return;
+    }
     CDynamicObj* self = static_cast<CDynamicObj*>(this);
     if (!detached) RemoveFromWorld();
     locX = static_cast<int16_t>(x);
@@ -331,11 +372,16 @@ void CObj::SetEquipLayer(CMobile* mobile, int layerIndex)
                         layerIndex);
         return;
     }
+    if (mobile->NestingDepth() + 1 + HeldLevels() > kMaxNesting) {
+        ZQReport::error("CObj::SetEquipLayer: 0x%08X would be held more than %d deep; ignored.\n",
+                        static_cast<CDynamicObj*>(this)->serial, kMaxNesting);
+        return;
+    }
     CDynamicObj* self = static_cast<CDynamicObj*>(this);
     if (!detached) RemoveFromWorld();
-    // An object still on the slot leaves the mobile first, so that nothing keeps a link to a mobile
-    // that no longer holds it.
-    if (CDynamicObj* old = mobile->layers[layerIndex]; old && old != self) old->RemoveFromWorld();
+    // An object still on the slot is replaced: it leaves the world (the server sends it anew wherever
+    // it went), so that nothing keeps it detached for the rest of the session.
+    if (CDynamicObj* old = mobile->layers[layerIndex]; old && old != self) old->Release();
     self->layer = static_cast<uint8_t>(layerIndex);
     mobile->layers[layerIndex] = self;
     self->container = mobile;

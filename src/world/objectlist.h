@@ -5,6 +5,9 @@
 
 #include "world/objects.h"
 
+#include <cstdint>
+#include <unordered_map>
+
 template <class T, ListLinks<T> T::*Links>
 class ObjectList {
 public:
@@ -60,4 +63,25 @@ public:
         for (T* p = head; p; p = (p->*Links).next) ++n;
         return n;
     }
+};
+
+// The dynamic list with an index by serial beside it, so that a lookup by serial does not walk the
+// list. The list and its order are the plain list's; the index names, for each serial, every member
+// filed under it, the one nearest the head first (the one a walk from the head finds). An object's
+// serial changes only through reindex (CDynamicObj::SetSerial).
+class DynamicObjectList : public ObjectList<CDynamicObj, &CDynamicObj::dynLinks> {
+public:
+    void pushFront(CDynamicObj* item);
+    void unlink(CDynamicObj* item);
+    void clear();
+    // The member nearest the head with this serial, or null.
+    CDynamicObj* find(uint32_t serial) const;
+    // Files a member under a new serial (and sets it).
+    void reindex(CDynamicObj* item, uint32_t serial);
+
+private:
+    void fileUnder(CDynamicObj* item);
+    void takeOut(CDynamicObj* item);
+    std::unordered_map<uint32_t, CDynamicObj*> m_bySerial;
+    uint64_t m_pushes = 0;
 };

@@ -16,9 +16,10 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 
 ObjectList<CObj, &CObj::worldLinks> CObjectManager::worldList;
-ObjectList<CDynamicObj, &CDynamicObj::dynLinks> CObjectManager::dynamicList;
+DynamicObjectList CObjectManager::dynamicList;
 ObjectList<CMobile, &CMobile::mobileLinks> CObjectManager::mobileList;
 ObjectList<CObj, &CObj::lightLinks> CObjectManager::lightList;
 ObjectList<CObj, &CObj::foliageLinks> CObjectManager::foliageList;
@@ -77,10 +78,81 @@ void CObjectManager::shutdown()
 CDynamicObj* CObjectManager::FindObject(uint32_t serial)
 {
     if (player && player->serial == serial) return player;
-    for (CDynamicObj* o = dynamicList.head; o; o = o->dynLinks.next)
-        if (o->serial == serial) return o;
-    return nullptr;
+    return dynamicList.find(serial);
 }
+
+// ---- the dynamic list's index by serial
+
+void DynamicObjectList::fileUnder(CDynamicObj* item)
+{
+    item->indexedSerial = item->serial;
+    CDynamicObj*& first = m_bySerial[item->serial];
+    // Newer members stand nearer the head: the chain runs from the latest put at the head.
+    CDynamicObj** at = &first;
+    while (*at && (*at)->listedAt > item->listedAt) at = &(*at)->sameSerialOlder;
+    item->sameSerialOlder = *at;
+    *at = item;
+}
+
+void DynamicObjectList::takeOut(CDynamicObj* item)
+{
+    auto it = m_bySerial.find(item->indexedSerial);
+    if (it == m_bySerial.end()) return;
+    for (CDynamicObj** at = &it->second; *at; at = &(*at)->sameSerialOlder) {
+        if (*at != item) continue;
+        *at = item->sameSerialOlder;
+        break;
+    }
+    item->sameSerialOlder = nullptr;
+    if (!it->second) m_bySerial.erase(it);
+}
+
+void DynamicObjectList::pushFront(CDynamicObj* item)
+{
+    if (contains(item)) takeOut(item);
+    ObjectList::pushFront(item);
+    item->listedAt = ++m_pushes;
+    fileUnder(item);
+}
+
+void DynamicObjectList::unlink(CDynamicObj* item)
+{
+    if (!contains(item)) return;
+    takeOut(item);
+    ObjectList::unlink(item);
+}
+
+void DynamicObjectList::clear()
+{
+    ObjectList::clear();
+    for (auto& [serial, first] : m_bySerial) {
+        for (CDynamicObj* o = first; o;) {
+            CDynamicObj* older = o->sameSerialOlder;
+            o->sameSerialOlder = nullptr;
+            o = older;
+        }
+    }
+    m_bySerial.clear();
+}
+
+CDynamicObj* DynamicObjectList::find(uint32_t serial) const
+{
+    auto it = m_bySerial.find(serial);
+    return it == m_bySerial.end() ? nullptr : it->second;
+}
+
+void DynamicObjectList::reindex(CDynamicObj* item, uint32_t serial)
+{
+    if (!contains(item)) {
+        item->serial = serial;
+        return;
+    }
+    takeOut(item);
+    item->serial = serial;
+    fileUnder(item);
+}
+
+void CDynamicObj::SetSerial(uint32_t serialValue) { CObjectManager::dynamicList.reindex(this, serialValue); }
 
 int CObjectManager::AddDeathEntry(uint32_t corpseSerial, uint32_t deadSerial, int direction, int fallKind)
 {
@@ -167,19 +239,46 @@ CObj* CObjectManager::GetObjectAtTile(int x, int y, int zValue)
     return nullptr;
 }
 
+namespace {
+
+// The land's part of a surface height: 0 under the underground clip.
+int landTop(int x, int y)
+{
+    if (DrawManager::undergroundClip) return 0;
+    int8_t c[4] = {};
+    MapManager::CornersOf(x, y, c);
+    return (c[1] + c[3]) >> 1;
+}
+
+int surfaceOf(int top) { return top == -127 ? 0 : top; }
+
+}  // namespace
+
 int CObjectManager::GetSurfaceZ(int x, int y)
 {
-    int top = 0;
-    if (!DrawManager::undergroundClip) {
-        int8_t c[4] = {};
-        MapManager::CornersOf(x, y, c);
-        top = (c[1] + c[3]) >> 1;
-    }
+    int top = landTop(x, y);
     for (CObj* o = worldList.head; o; o = o->worldLinks.next) {
         if (o->locX != x || o->locY != y || o->IsHidden()) continue;
         top = std::max(top, o->locZ + o->GetHeight());
     }
-    return top == -127 ? 0 : top;
+    return surfaceOf(top);
+}
+
+std::vector<int> CObjectManager::GetSurfaceZs(const std::vector<std::pair<int, int>>& tiles)
+{
+    auto key = [](int x, int y) { return (static_cast<uint64_t>(static_cast<uint32_t>(x)) << 32) | static_cast<uint32_t>(y); };
+    std::unordered_map<uint64_t, int> tops;
+    tops.reserve(tiles.size());
+    for (auto [x, y] : tiles) tops.emplace(key(x, y), landTop(x, y));
+    for (CObj* o = worldList.head; o; o = o->worldLinks.next) {
+        auto it = tops.find(key(o->locX, o->locY));
+        if (it == tops.end() || o->IsHidden()) continue;
+        it->second = std::max(it->second, o->locZ + o->GetHeight());
+    }
+    std::vector<int> out;
+    out.reserve(tiles.size());
+    for (auto [x, y] : tiles) out.push_back(surfaceOf(tops[key(x, y)]));
+    return out;
 }
 
 // ---- range and reach
@@ -384,9 +483,7 @@ CDynamicObj* CObjectManager::HandleMove(uint32_t serial, int graphic, int increm
 CDynamicObj* CObjectManager::FindContainer(uint32_t containerSerial)
 {
     if (player && (containerSerial == player->serial || containerSerial == loginSerial)) return player;
-    for (CDynamicObj* o = dynamicList.head; o; o = o->dynLinks.next)
-        if (o->serial == containerSerial) return o;
-    return nullptr;
+    return dynamicList.find(containerSerial);
 }
 
 CDynamicObj* CObjectManager::CreateInContainer(uint32_t serial, int graphic, int increment, int amount, int x, int y,
@@ -395,6 +492,12 @@ CDynamicObj* CObjectManager::CreateInContainer(uint32_t serial, int graphic, int
     CDynamicObj* holder = FindContainer(containerSerial);
     if (!holder || !holder->IsContainer()) return nullptr;
     CContainerObj* container = static_cast<CContainerObj*>(holder);
+    if (container->NestingDepth() + 1 > kMaxNesting) {
+        ZQReport::error("CObjectManager::CreateInContainer: 0x%08X would be held more than %d deep (container "
+                        "0x%08X); ignored.\n",
+                        serial, kMaxNesting, containerSerial);
+        return nullptr;
+    }
 
     if (CDynamicObj* existing = FindObject(serial)) {
         // The object the message names must never take its own container with it.
@@ -429,6 +532,13 @@ CDynamicObj* CObjectManager::EquipItem(uint32_t serial, int graphic, int increme
                             mobile.serial);
             return nullptr;
         }
+    }
+    if (mobile.NestingDepth() + 1 + (item ? item->HeldLevels() : 0) > kMaxNesting) {
+        ZQReport::error("CObjectManager::EquipItem: 0x%08X would be held more than %d deep on 0x%08X; ignored.\n",
+                        serial, kMaxNesting, mobile.serial);
+        return nullptr;
+    }
+    if (item) {
         item->RemoveFromWorld();
         if (takeGraphic) {
             item->SetGraphic(graphic);
@@ -449,8 +559,11 @@ void CObjectManager::DeleteAllButPlayer()
     CPlayerMobile* p = player;
     if (p && !p->detached) p->RemoveFromWorld();
     if (p) {
-        for (int i = 0; i <= kMountLayer; ++i)
+        // Everything the player holds leaves with the world: every layer, the bank and vendor layers
+        // too, and what was sent into the player's own serial.
+        for (int i = 0; i < kMobileLayers; ++i)
             if (CDynamicObj* item = p->layers[i]) item->Release();
+        p->ReleaseChildren();
     }
     // Every multi keeps its pieces: the walk below releases them as ordinary world objects.
     for (CDynamicObj* o = dynamicList.head; o; o = o->dynLinks.next) MultiData::SetKeep(o->multi, true);
@@ -463,6 +576,14 @@ void CObjectManager::DeleteAllButPlayer()
     }
     // Pieces out of range were in no world list; they go too, or they would come back later.
     while (CObj* piece = multiList.head) piece->Release();
+    // So does every server object left outside the world (held by nothing), which nothing else
+    // would free.
+    for (;;) {
+        CDynamicObj* left = dynamicList.head;
+        while (left && left == p) left = left->dynLinks.next;
+        if (!left) break;
+        left->Release();
+    }
 }
 
 // ---- pending texts

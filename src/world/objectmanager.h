@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct DeathEntry {
@@ -77,6 +78,8 @@ public:
     // The highest top at a tile: the land's (0 under the underground clip) raised by every shown
     // object standing there.
     static int GetSurfaceZ(int x, int y);
+    // GetSurfaceZ of every tile of the list, in its order, with one walk of the world list.
+    static std::vector<int> GetSurfaceZs(const std::vector<std::pair<int, int>>& tiles);
 
     // ---- the server's world messages
     // Creates or updates a world object: an item (serial bit 30), a multi item (graphic 0x4000 and
@@ -138,7 +141,7 @@ public:
 
     // ---- the lists
     static ObjectList<CObj, &CObj::worldLinks> worldList;
-    static ObjectList<CDynamicObj, &CDynamicObj::dynLinks> dynamicList;
+    static DynamicObjectList dynamicList;
     static ObjectList<CMobile, &CMobile::mobileLinks> mobileList;
     static ObjectList<CObj, &CObj::lightLinks> lightList;
     static ObjectList<CObj, &CObj::foliageLinks> foliageList;

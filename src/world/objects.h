@@ -58,6 +58,9 @@ constexpr int kCorpseLayers = 26;
 constexpr int kMountLayer = 25;
 constexpr int kWalkKeySlots = 5;
 constexpr uint32_t kItemSerialBit = 0x40000000;
+// The deepest an object may be held: containers (and wearers) above it, outermost included. Deeper
+// puts are refused, so that what walks a chain of holders stays short.
+constexpr int kMaxNesting = 64;
 constexpr uint32_t kDeadSerialBit = 0x80000000;
 
 // One overhead text of an object, chained newest to oldest. `bark` is the text manager's own
@@ -121,6 +124,10 @@ public:
     const char* GetName() const;
     // True when `other` is reached by following container links from this object.
     bool IsInside(const CObj* other) const;
+    // The holders above the object (0 for one in the world), counted up to kMaxNesting + 1.
+    int NestingDepth() const;
+    // The levels held below the object (0 when it holds nothing), counted up to kMaxNesting + 1.
+    int HeldLevels() const;
     bool IsFleshArt() const { return IsFleshArtId(DisplayedGraphic()); }
     // True when the object's tile data layer is hair (11) or facial hair (16); false for null.
     static bool IsHair(const CObj* obj);  // mobdraw.cpp
@@ -225,8 +232,10 @@ public:
     // The dynamic fields of a fresh pooled object (NewDynamicObj).
     void InitDynamic(uint32_t serialValue, int graphicValue, int increment);
     CContainerObj* ContainerObj() const { return container; }
+    // Changes the serial; the dynamic list's index by serial follows.
+    void SetSerial(uint32_t serialValue);
 
-    uint32_t serial = 0;
+    uint32_t serial = 0;  // written through SetSerial once the object is made
     CContainerObj* container = nullptr;
     ListLinks<CDynamicObj> dynLinks;
     CGump* watchers[2] = {nullptr, nullptr};
@@ -237,6 +246,11 @@ public:
     int32_t personalLight = 0;
     std::string name;  // a vendor's description of the item
     int32_t price = 0;
+    // The dynamic list's index (objectlist.h): the serial the object is filed under, the next older
+    // member filed under it, and when it was put at the list's head.
+    uint32_t indexedSerial = 0;
+    CDynamicObj* sameSerialOlder = nullptr;
+    uint64_t listedAt = 0;
 
 protected:
     // What the pooled release and the destructor share: the name and multi freed, the object out of
@@ -278,8 +292,11 @@ public:
     bool IsContainer() const override { return true; }
     bool IsSpellbook() const override { return graphic == 3834 || graphic == 3643; }
 
-    // Releases every object of the contents (each release takes it out of the list).
+    // Releases every object of the contents (each release takes it out of the list), deepest first,
+    // so that however deep the contents nest the releases do not recurse into one another.
     void ReleaseChildren();
+    // The first object held: the first of the contents, else (for a mobile) the first worn item.
+    CDynamicObj* FirstHeld() const;
     // Releases every band of the chain.
     void ReleaseBands();
 

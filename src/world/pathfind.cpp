@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -24,8 +26,24 @@ struct StackCell {
     StackCell* next = nullptr;
 };
 
-PathNode g_open;    // dummy heads: the lists start at their link
-PathNode g_closed;
+// The search's nodes: every node made (to free them), the open ones as a binary heap, and all of them
+// by tile and height.
+struct NodeKey {
+    int32_t x, y, z;
+    bool operator==(const NodeKey& o) const { return x == o.x && y == o.y && z == o.z; }
+};
+struct NodeKeyHash {
+    size_t operator()(const NodeKey& k) const
+    {
+        uint64_t v = (static_cast<uint64_t>(static_cast<uint32_t>(k.x)) << 32) ^
+                     (static_cast<uint64_t>(static_cast<uint32_t>(k.y)) << 12) ^ static_cast<uint32_t>(k.z);
+        return std::hash<uint64_t>()(v * 0x9E3779B97F4A7C15ull);
+    }
+};
+std::vector<PathNode*> g_nodes;
+std::vector<PathNode*> g_heap;
+std::unordered_map<NodeKey, PathNode*, NodeKeyHash> g_index;
+uint32_t g_made = 0;
 StackCell* g_stack = nullptr;
 int g_expanded = 0;
 bool g_active = false;
@@ -58,23 +76,73 @@ PathNode* makeNode(int x, int y, int z)
     n->y = y;
     n->z = z;
     n->h = distance(x - g_goalX, y - g_goalY, z - g_goalZ);
+    n->order = ++g_made;
+    g_nodes.push_back(n);
+    g_index.emplace(NodeKey{x, y, z}, n);
     return n;
 }
 
-// Before the first node whose f is at least the new one's: a new node goes ahead of equal f.
-void insertOpen(PathNode* n)
+// The open heap's order: the lower f first; of equal f the node made later.
+bool before(const PathNode* a, const PathNode* b) { return a->f < b->f || (a->f == b->f && a->order > b->order); }
+
+void place(size_t i, PathNode* n)
 {
-    PathNode* at = &g_open;
-    while (at->link && at->link->f < n->f) at = at->link;
-    n->link = at->link;
-    at->link = n;
+    g_heap[i] = n;
+    n->heapIndex = static_cast<int32_t>(i);
 }
 
-PathNode* findIn(PathNode& head, int x, int y, int z)
+void siftUp(size_t i)
 {
-    for (PathNode* p = head.link; p; p = p->link)
-        if (p->x == x && p->y == y && p->z == z) return p;
-    return nullptr;
+    PathNode* n = g_heap[i];
+    while (i > 0) {
+        size_t up = (i - 1) / 2;
+        if (!before(n, g_heap[up])) break;
+        place(i, g_heap[up]);
+        i = up;
+    }
+    place(i, n);
+}
+
+void siftDown(size_t i)
+{
+    PathNode* n = g_heap[i];
+    const size_t count = g_heap.size();
+    for (;;) {
+        size_t child = 2 * i + 1;
+        if (child >= count) break;
+        if (child + 1 < count && before(g_heap[child + 1], g_heap[child])) ++child;
+        if (!before(g_heap[child], n)) break;
+        place(i, g_heap[child]);
+        i = child;
+    }
+    place(i, n);
+}
+
+void insertOpen(PathNode* n)
+{
+    g_heap.push_back(n);
+    siftUp(g_heap.size() - 1);
+}
+
+// The open node of the lowest f, taken out of the heap (closed); null when none is open.
+PathNode* takeBest()
+{
+    if (g_heap.empty()) return nullptr;
+    PathNode* best = g_heap.front();
+    PathNode* last = g_heap.back();
+    g_heap.pop_back();
+    if (!g_heap.empty()) {
+        place(0, last);
+        siftDown(0);
+    }
+    best->heapIndex = -1;
+    return best;
+}
+
+PathNode* findNode(int x, int y, int z)
+{
+    auto it = g_index.find(NodeKey{x, y, z});
+    return it == g_index.end() ? nullptr : it->second;
 }
 
 void recordNeighbour(PathNode& from, PathNode* n)
@@ -88,14 +156,12 @@ void recordNeighbour(PathNode& from, PathNode* n)
     }
 }
 
-void freeList(PathNode& head)
+void freeNodes()
 {
-    for (PathNode* p = head.link; p;) {
-        PathNode* next = p->link;
-        delete p;
-        p = next;
-    }
-    head.link = nullptr;
+    for (PathNode* p : g_nodes) delete p;
+    g_nodes.clear();
+    g_heap.clear();
+    g_index.clear();
 }
 
 bool push(PathNode* n)
@@ -130,6 +196,8 @@ void improve(PathNode& n, PathNode& parent, float g)
     n.g = g;
     n.parent = &parent;
     n.f = g + n.h;
+    // An open node moves up the heap by its lower f.
+    if (n.heapIndex >= 0) siftUp(static_cast<size_t>(n.heapIndex));
 }
 
 void sayOverPlayer(const char* text, int font)
@@ -164,7 +232,7 @@ void PathManager::startup()
     ZQReport::message("PathManager::startup: begin.\n");
     g_active = false;
     g_current = nullptr;
-    g_open.link = g_closed.link = nullptr;
+    freeNodes();
     if (!g_stack) g_stack = new (std::nothrow) StackCell{};
     if (!g_stack) outOfMemory();
 }
@@ -181,8 +249,7 @@ void PathManager::shutdown()
 
 void PathManager::ReleaseNodes()
 {
-    freeList(g_open);
-    freeList(g_closed);
+    freeNodes();
     clearStack();
 }
 
@@ -213,16 +280,11 @@ bool PathManager::CanStepDiagonal(const PathNode& from, int direction, int& newZ
 void PathManager::AddNeighbour(PathNode& from, int x, int y, int z)
 {
     float g = std::floor(from.g) + 1;
-    if (PathNode* n = findIn(g_open, x, y, z)) {
-        recordNeighbour(from, n);
-        if (g < n->g) improve(*n, from, g);
-        return;
-    }
-    if (PathNode* n = findIn(g_closed, x, y, z)) {
+    if (PathNode* n = findNode(x, y, z)) {
         recordNeighbour(from, n);
         if (g < n->g) {
             improve(*n, from, g);
-            PropagateCost(*n);
+            if (n->heapIndex < 0) PropagateCost(*n);  // a closed node passes the saving on
         }
         return;
     }
@@ -273,11 +335,8 @@ PathNode* PathManager::FindPath(int startX, int startY, int startZ, int goalX, i
     start->f = start->h;
     insertOpen(start);
     for (;;) {
-        PathNode* n = g_open.link;
+        PathNode* n = takeBest();
         if (!n) return nullptr;
-        g_open.link = n->link;
-        n->link = g_closed.link;
-        g_closed.link = n;
         ++g_expanded;
         if (g_expanded > nodeLimit || g_expanded > kMaxNodes) return nullptr;
         if (std::abs(n->x - goalX) <= tolerance && std::abs(n->y - goalY) <= tolerance &&

@@ -1,5 +1,6 @@
 #include "world/placement_preview.h"
 
+#include "base/report.h"
 #include "gump/gump_manager.h"
 #include "gump/mouse.h"
 #include "world/multi.h"
@@ -43,6 +44,11 @@ bool PlacementPreview::LoadMulti(int multiId, int x, int y, int z)
     if (!ReadMultiComponents(multiId, records)) return false;
     Clear();
     m_name = "multi";
+    if (records.size() > kMaxEntries) {
+        ZQReport::error("PlacementPreview::LoadMulti: multi %d has %zu pieces; the preview shows the first %zu.\n",
+                        multiId, records.size(), kMaxEntries);
+        records.resize(kMaxEntries);
+    }
     for (const MultiComponent& c : records)
         m_entries.push_back(Entry{static_cast<int16_t>(c.x - x), static_cast<int16_t>(c.y - y),
                                   static_cast<int16_t>(c.z - z), c.itemId, 0});
@@ -57,6 +63,11 @@ void PlacementPreview::LoadObjectList(int count, const std::vector<int32_t>& val
     if (count < 0) count = 0;
     size_t whole = values.size() / kObjectListValues;
     if (static_cast<size_t>(count) > whole) count = static_cast<int>(whole);
+    if (static_cast<size_t>(count) > kMaxEntries) {
+        ZQReport::error("PlacementPreview::LoadObjectList: %d entries; the preview shows the first %zu.\n", count,
+                        kMaxEntries);
+        count = static_cast<int>(kMaxEntries);
+    }
     for (int i = 0; i < count; ++i) {
         const int32_t* v = &values[static_cast<size_t>(i) * kObjectListValues];
         m_entries.push_back(Entry{static_cast<int16_t>(low16(v[2]) - x), static_cast<int16_t>(low16(v[3]) - y),
@@ -68,15 +79,22 @@ void PlacementPreview::LoadObjectList(int count, const std::vector<int32_t>& val
 
 void PlacementPreview::PlaceAt(int x, int y)
 {
-    m_baseZ = CObjectManager::GetSurfaceZ(x, y);
     // Every height is taken from the world as it is without the preview: pieces that share a tile
-    // (a floor, the wall on it, the roof above) do not stand on each other.
-    std::vector<int> heights;
-    heights.reserve(m_entries.size());
-    for (const Entry& e : m_entries) heights.push_back(CObjectManager::GetSurfaceZ(x + e.x, y + e.y) + e.z);
+    // (a floor, the wall on it, the roof above) do not stand on each other. They are taken once per
+    // tile the mouse comes to, in one walk of the world, not every frame.
+    if (x != m_lastX || y != m_lastY || m_heights.size() != m_entries.size()) {
+        std::vector<std::pair<int, int>> tiles;
+        tiles.reserve(m_entries.size() + 1);
+        tiles.emplace_back(x, y);
+        for (const Entry& e : m_entries) tiles.emplace_back(x + e.x, y + e.y);
+        std::vector<int> tops = CObjectManager::GetSurfaceZs(tiles);
+        m_baseZ = tops[0];
+        m_heights.resize(m_entries.size());
+        for (size_t i = 0; i < m_entries.size(); ++i) m_heights[i] = tops[i + 1] + m_entries[i].z;
+    }
     for (size_t i = 0; i < m_entries.size(); ++i) {
         const Entry& e = m_entries[i];
-        auto* o = new CPreviewObj(e.graphic, x + e.x, y + e.y, heights[i], NormalizeHue(e.hue));
+        auto* o = new CPreviewObj(e.graphic, x + e.x, y + e.y, m_heights[i], NormalizeHue(e.hue));
         if (o->prevDraw) o->prevDraw->Invalidate();
     }
     m_lastX = x;
@@ -96,6 +114,7 @@ void PlacementPreview::Clear()
     m_name.clear();
     m_entries.clear();
     m_entries.shrink_to_fit();
+    m_heights.clear();
     m_lastX = m_lastY = -1;
     m_active = false;
 }

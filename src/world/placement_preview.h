@@ -27,8 +27,11 @@ public:
     bool LoadMulti(int multiId, int x, int y, int z);
     // The list from count groups of {graphic, hue, x, y, z} (low 16 bits of each value used).
     void LoadObjectList(int count, const std::vector<int32_t>& values, int x, int y, int z);
+    // The most entries a list keeps (a longer multi or server list is cut there, with a log line).
+    static constexpr size_t kMaxEntries = 2048;
+
     // Makes the preview objects around a map tile, each at the surface height of its own tile plus
-    // its height offset.
+    // its height offset. The heights are taken when the tile differs from the one placed last.
     void PlaceAt(int x, int y);
     // Deletes every preview object (the item drawn before each is redrawn).
     static void DeleteObjects();
@@ -45,6 +48,7 @@ public:
 private:
     std::string m_name;
     std::vector<Entry> m_entries;
+    std::vector<int> m_heights;  // of each entry at the tile placed last
     int m_lastX = -1;
     int m_lastY = -1;
     int m_baseZ = 0;

@@ -4,7 +4,9 @@
 #include "base/report.h"
 #include "data/filemanager.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -126,10 +128,13 @@ void RegionManager::readRegionsIntoMemory()
         ZQReport::warning("RegionManager::readRegionsIntoMemory: cannot open file '%s'.\n", kRegionsFile);
         return;
     }
-    ZQReport::warning("RegionManager::readRegionsIntoMemory: ???.\n");
-    // At most 8192 records of the longest layout follow the first word.
-    std::vector<uint8_t> bytes(2 + static_cast<size_t>(kMaxRegions) * 107);
-    size_t got = FileManager::read(bytes.data(), 1, bytes.size(), f);
+    // At most 8192 records of the longest layout follow the first word; a file holds what it holds
+    // of them, and only that much is read.
+    const size_t cap = 2 + static_cast<size_t>(kMaxRegions) * 107;
+    long length = FileManager::seek(f, 0, SEEK_END) == 0 ? std::ftell(f) : -1;
+    if (length < 0 || FileManager::seek(f, 0, SEEK_SET) != 0) length = 0;
+    std::vector<uint8_t> bytes(std::min(cap, static_cast<size_t>(length)));
+    size_t got = bytes.empty() ? 0 : FileManager::read(bytes.data(), 1, bytes.size(), f);
     FileManager::close(f);
     readRegions(bytes.data(), got);
 }

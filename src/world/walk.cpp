@@ -336,8 +336,10 @@ void OnStepAck(int sequence)
 {
     State& s = g_state;
     if (s.outstanding > 0) --s.outstanding;
+    // An entry already acknowledged (kept until it is animated) is never matched again: a repeated
+    // acknowledgement matches nothing and resynchronises, as an unknown one does.
     for (int i = 0; i < s.queued; ++i) {
-        if (s.queue[i].sequence == static_cast<uint8_t>(sequence)) {
+        if (s.queue[i].sequence == static_cast<uint8_t>(sequence) && !s.queue[i].acknowledged) {
             acknowledgeEntry(s, i);
             return;
         }

@@ -105,9 +105,11 @@ Picture demoCursorPicture(int32_t art)
 
 namespace {
 
-// A nine-piece frame: corners of `corner` pixels, edges `corner` thick, a centre tile.
-Picture framePiece(int k, int corner, uint16_t dark, uint16_t light, uint16_t centre)
+// A nine-piece frame: corners of `corner` pixels, edges `corner` thick, a centre tile. The dark band
+// ends `band` pixels in (by default 3 short of the corner's size); the rest is the centre's colour.
+Picture framePiece(int k, int corner, uint16_t dark, uint16_t light, uint16_t centre, int band = -1)
 {
+    if (band < 0) band = corner - 3;
     const int column = k % 3, row = k / 3;
     const int w = column == 1 ? 24 : corner;
     const int h = row == 1 ? 24 : corner;
@@ -123,7 +125,7 @@ Picture framePiece(int k, int corner, uint16_t dark, uint16_t light, uint16_t ce
             if (row == 2) d = std::min(d, h - 1 - y);
             if (column == 0) d = std::min(d, x);
             if (column == 2) d = std::min(d, w - 1 - x);
-            p.set(x, y, d < 2 ? light : (d < corner - 3 ? dark : centre));
+            p.set(x, y, d < 2 ? light : (d < band ? dark : centre));
         }
     return p;
 }
@@ -254,8 +256,9 @@ std::vector<int32_t> demoControlGumpIds()
 
 Picture demoControlGumpPicture(int32_t id)
 {
-    // The waiting box's frame: 22-pixel corners, so that the text area lies inside the box.
-    if (id >= 2600 && id <= 2608) return framePiece(id - 2600, 22, kBoxDark, kBoxLight, kBoxParchment);
+    // The waiting box's frame: 44-pixel corners, the size the box's layout counts on (its text starts
+    // at 44, 44 and fills the box's inside, its button stands on the bottom edge), a 14-pixel band.
+    if (id >= 2600 && id <= 2608) return framePiece(id - 2600, 44, kBoxDark, kBoxLight, kBoxParchment, 14);
     if (id >= 5100 && id <= 5108) return framePiece(id - 5100, 12, rgb555(10, 2, 2), rgb555(24, 8, 8), rgb555(4, 1, 1));
     switch (id) {
     case 1150: return pushButton(64, 22, rgb555(10, 10, 18), rgb555(5, 5, 9), false);

@@ -49,7 +49,7 @@ std::vector<int32_t> demoHtmlGumpIds()
     for (int k = 0; k <= 8; ++k) ids.push_back(3000 + k);
     for (int k = 0; k <= 8; ++k) ids.push_back(3500 + k);
     for (int32_t id = 4000; id <= 4031; ++id) ids.push_back(id);
-    for (int32_t id : {2703, 2708, 2709, 2710, 2711}) ids.push_back(id);
+    for (int32_t id : {2700, 2703, 2708, 2709, 2710, 2711}) ids.push_back(id);
     return ids;
 }
 
@@ -72,6 +72,12 @@ Picture demoHtmlGumpPicture(int32_t id)
         return button(48, 20, rgb555(14, 16, 22), look, (first - 4002) / 3 + 1);
     }
     switch (id) {
+    case 2700: {
+        // The chat family's horizontal border strip (its height sizes the one-line fields).
+        Picture p(16, 4, rgb555(12, 9, 5));
+        for (int x = 0; x < 16; ++x) p.set(x, 0, kLight);
+        return p;
+    }
     case 2703: {
         Picture p(14, 14);
         for (int i = 0; i < 14; ++i)

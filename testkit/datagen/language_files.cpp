@@ -20,6 +20,25 @@ std::vector<std::u16string> inventTexts(const std::string& section, const std::s
     return texts;
 }
 
+// The tooltips of the front-end screens (the "tooltips" section, numbers 100000 on): what the player
+// reads over each button and field. Entries no screen uses stay empty, and so show no tooltip.
+std::vector<std::u16string> demoTooltips(int count)
+{
+    const std::pair<int, const char*> named[] = {
+        {0, "My account"},          {1, "Register an account"}, {2, "Support"},
+        {3, "The account page"},    {5, "Play the intro again"}, {6, "Credits"},
+        {8, "Log in"},              {9, "Your account name"},   {10, "Your password"},
+        {11, "Quit"},               {15, "Pick a shard from the list"}, {18, "Back"},
+        {19, "Play on the chosen shard"}, {22, "A character: click to choose it"},
+        {23, "An empty slot"},      {24, "Delete the chosen character"}, {25, "Create a new character"},
+        {26, "Back to the log-in"}, {27, "Play the chosen character"},
+    };
+    std::vector<std::u16string> texts(static_cast<size_t>(count));
+    for (const auto& [index, text] : named)
+        if (index < count) texts[static_cast<size_t>(index)] = widen(text);
+    return texts;
+}
+
 int textCountFor(const std::string& section)
 {
     if (section == "skilname") return 49;
@@ -152,7 +171,11 @@ bool writeLanguageFiles(const std::string& dir, const std::vector<std::string>& 
             s.code = code;
             s.name = name;
             // The options window's layout text; every other section invented texts.
-            s.texts = name == "options" ? demoOptionsLayout() : inventTexts(name, code, textCountFor(name));
+            s.texts = name == "options"    ? demoOptionsLayout()
+                      : name == "tooltips" ? demoTooltips(textCountFor(name))
+                                           : inventTexts(name, code, textCountFor(name));
+            // Number 0 is the tooltip of a gump without art (a label, a field): none.
+            if (name == "gt_0000" && !s.texts.empty()) s.texts[0].clear();
             if (name == "intro") {
                 // Subtitles: one frame range each; the first three fall in the demo's intro movie.
                 for (int i = 0; i < static_cast<int>(s.texts.size()); ++i) s.frames.push_back({i * 16 + 2, i * 16 + 13});

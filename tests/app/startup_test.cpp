@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <thread>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -219,6 +220,44 @@ TEST(Startup, CommandLine)
     EXPECT_NE(bad.err.find("unknown option '--bogus'"), std::string::npos);
     testkit::ProcessResult badValue = testkit::runProcess({ZQ_BINARY, "--headless", "--exit-after-ms", "soon"});
     EXPECT_EQ(badValue.exitCode, 64);
+}
+
+TEST(Startup, ADemoStartReadsEachDataFileAsLongAsItIsAndLogsNoRiddle)
+{
+    testkit::ProcessResult r =
+        testkit::runProcess({ZQ_BINARY, "--data", testkit::demoInstallDir(), "--headless", "--exit-after-ms", "300"});
+    ASSERT_TRUE(r.exited) << r.err;
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    const std::string log = reportLog();
+    ASSERT_NE(log.find("WinMain: just before main program loop."), std::string::npos);
+    for (const char* noise : {"items_read(", "???"}) {
+        std::istringstream lines(log);
+        for (std::string line; std::getline(lines, line);)
+            EXPECT_EQ(line.find(noise), std::string::npos) << line;
+    }
+}
+
+TEST(Startup, AFolderWithoutGameDataIsNamedWithTheWayToGiveOne)
+{
+    testkit::TempDir empty("zqnodata");
+    const std::string programFolder = std::filesystem::path(ZQ_BINARY).parent_path().string();
+    struct Case {
+        std::vector<std::string> argv;
+        std::string folder;  // the one the client says it searched
+    };
+    const Case cases[] = {
+        {{ZQ_BINARY, "--headless", "--data", empty.path()}, empty.path()},
+        {{ZQ_BINARY, "--headless"}, programFolder},  // no --data: the folder the program lies in
+    };
+    for (const Case& c : cases) {
+        testkit::ProcessResult r = testkit::runProcess(c.argv, {}, 30000, empty.path());
+        ASSERT_TRUE(r.exited) << r.err;
+        EXPECT_NE(r.exitCode, 0);
+        for (const std::string& said : {"There is no game data in the folder '" + c.folder,
+                                        std::string("it holds no 'fonts.mul'"), std::string("--data DIR"),
+                                        std::string("scripts/play")})
+            EXPECT_NE(r.err.find(said), std::string::npos) << "stderr lacks \"" << said << "\":\n" << r.err;
+    }
 }
 
 TEST(Startup, ConfigOptionMovesTheConfigFolder)

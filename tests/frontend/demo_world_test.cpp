@@ -8,6 +8,7 @@
 
 #include "datagen/demo_world.h"
 #include "datagen/shard_accounts.h"
+#include "frontend/main_menu.h"
 #include "gump/bark_gump.h"
 #include "gump/text_manager.h"
 #include "shard/serving_shard.h"
@@ -216,6 +217,70 @@ TEST_F(DemoWorld, AnswersAPlayerWhoTalksAndWalksALongWayAndStays)
     EXPECT_LT(seaPixels(before, sea.width / 2, sea.width), sea.width * sea.height / 20) << "the village: no sea";
     EXPECT_GT(seaPixels(sea, sea.width / 2, sea.width), sea.width * sea.height / 8) << "the shore: the sea";
 }
+
+// The serving shard goes away while the player is in the world: the "Connection lost" box shows
+// its button, and the button (or Escape) leads back to the main menu, where a new log-in can start.
+class LostWorld : public DemoWorld {
+public:
+    uint32_t goneAt = 0;  // ms into the loop when the shard stops
+    mutable bool gone = false;
+    mutable Rect shownButton{};  // where the box's button stood on the screen
+    bool clientWaits() const override
+    {
+        if (!gone && loopStart && clock.ticks() - loopStart >= goneAt) {
+            serving->stop();
+            gone = true;
+        }
+        if (CWaitingGump* box = CWaitingGump::From(CGumpManager::currentWaitingBox()))
+            if (std::string(box->text.data()) == "Connection lost" && box->button() && box->button()->visible) {
+                const Rect b = box->button()->screenRect();
+                shownButton = b;
+            }
+        return !gone && DemoWorld::clientWaits();
+    }
+    // Enters the world, loses the shard at 6 s and dismisses the box at 7.5 s ("click" on the
+    // button, or a key).
+    void loseAndDismiss(const std::string& dismiss)
+    {
+        goneAt = 6000;
+        const std::string lost = dir.file("lost.png"), menu = dir.file("menu.png");
+        // The button stands at the box's bottom centre; the box is centred in the game view.
+        const std::string press = dismiss == "click" ? "click 308 267" : "key " + dismiss;
+        run(logInLines(datagen::kDemoAccountName, datagen::kDemoAccountPassword) + "4000 click 616 456\n"
+            "7000 screenshot " + lost + "\n"
+            "7500 " + press + "\n"
+            "8400 screenshot " + menu + "\n"
+            "8500 quit\n");
+        ASSERT_TRUE(gone);
+        EXPECT_GT(shownButton.right, shownButton.left) << "the box showed its button";
+        if (dismiss == "click") {
+            EXPECT_TRUE(308 >= shownButton.left && 308 < shownButton.right && 267 >= shownButton.top &&
+                        267 < shownButton.bottom)
+                << "the click fell on the button at " << shownButton.left << "," << shownButton.top << "-"
+                << shownButton.right << "," << shownButton.bottom;
+        }
+        EXPECT_FALSE(theApp().inGame) << "out of the world";
+        EXPECT_EQ(CGumpManager::currentWaitingBox(), nullptr) << "the box went";
+        ASSERT_NE(frontScreens().mainMenu, nullptr) << "back at the main menu";
+        ASSERT_NE(frontScreens().loginPanel, nullptr);
+        EXPECT_TRUE(frontScreens().loginPanel->visible);
+        EXPECT_FALSE(theApp().loginConnecting) << "no more retries";
+        stopClient();
+        // The box was drawn over the world, and the menu's frame has none of it.
+        testkit::RgbImage a, b;
+        std::string error;
+        ASSERT_TRUE(testkit::readPng(lost, a, &error)) << error;
+        ASSERT_TRUE(testkit::readPng(menu, b, &error)) << error;
+        int differing = 0;
+        for (int y = shownButton.top; y < shownButton.bottom; ++y)
+            for (int x = shownButton.left; x < shownButton.right; ++x)
+                differing += !std::equal(a.at(x, y), a.at(x, y) + 3, b.at(x, y));
+        EXPECT_GT(differing, (shownButton.right - shownButton.left) * (shownButton.bottom - shownButton.top) / 4);
+    }
+};
+
+TEST_F(LostWorld, TheConnectionLostBoxsButtonLeadsBackToTheMainMenu) { loseAndDismiss("click"); }
+TEST_F(LostWorld, EscapeOnTheConnectionLostBoxLeadsBackToTheMainMenu) { loseAndDismiss("Esc"); }
 
 TEST_F(DemoWorld, WaitsForAPlayerWhoTakesMinutesOnEachScreen)
 {

@@ -101,11 +101,12 @@ public:
         }
     }
 
-    // Starts the client at its main menu against a login server on the port.
-    void startClient(uint16_t loginPort)
+    // Starts the client at its main menu against a login server on the port (of the host, a name
+    // or an address).
+    void startClient(uint16_t loginPort, const std::string& host = "127.0.0.1")
     {
         ASSERT_TRUE(testkit::writeTextFile(testkit::configDir() + "/login.cfg",
-                                           "LoginServer=127.0.0.1," + std::to_string(loginPort) + "\r\n"));
+                                           "LoginServer=" + host + "," + std::to_string(loginPort) + "\r\n"));
         ClientOptions options;
         std::string why;
         ASSERT_TRUE(parseClientOptions({"--headless", "--data", testkit::demoInstallDir()}, options, why)) << why;

@@ -49,19 +49,20 @@ public:
     }
 };
 
-TEST_F(FrontEnd, ThePanelStartsInThePasswordFieldTabSwitchesAndTheArrowBlinksOnlyWithBothFields)
+TEST_F(FrontEnd, ThePanelStartsInTheEmptyAccountFieldTabSwitchesAndTheArrowBlinksOnlyWithBothFields)
 {
     CAcctLoginGump* panel = frontScreens().loginPanel;
     ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(CGumpManager::focusGump(), panel->password);
-    EXPECT_TRUE(panel->password->highlighted);
-    EXPECT_FALSE(panel->account->highlighted);
-    panel->OnTab();
     EXPECT_EQ(CGumpManager::focusGump(), panel->account);
     EXPECT_TRUE(panel->account->highlighted);
     EXPECT_FALSE(panel->password->highlighted);
     panel->OnTab();
     EXPECT_EQ(CGumpManager::focusGump(), panel->password);
+    EXPECT_TRUE(panel->password->highlighted);
+    EXPECT_FALSE(panel->account->highlighted);
+    panel->OnTab();
+    EXPECT_EQ(CGumpManager::focusGump(), panel->account);
+    panel->OnTab();
 
     panel->Update();
     EXPECT_EQ(panel->arrow->blinkArt, 0);
@@ -105,6 +106,31 @@ TEST_F(FrontEnd, RemovingACharacterMovesTheLaterRowsUp)
     EXPECT_EQ((std::vector<int>(list->slots, list->slots + 5)), (std::vector<int>{0, 2, -1, -1, -1}));
     CLoginGump::RemoveCharacter(list, 7);
     EXPECT_EQ(list->count, 2) << "a slot without a row changes nothing";
+}
+
+// The mouse resting on the list between its rows repaints no row; a row still shown hovered is
+// repainted once when the mouse has left it. Each row's picture is marked to see which are painted.
+TEST_F(FrontEnd, TheMouseRestingOnTheCharacterListRepaintsOnlyARowWhoseHoverChanged)
+{
+    CLoginGump* list = listOf({{"Ann", ""}, {"Bob", ""}});
+    constexpr uint16_t kMark = 0x1234;
+    auto mark = [&] {
+        for (CLoginInputGump* row : list->rows) row->frames[0].picture->pixels()[0] = kMark;
+    };
+    auto painted = [&] {
+        std::vector<int> out;
+        for (int i = 0; i < CLoginGump::kRows; ++i)
+            if (list->rows[i]->frames[0].picture->pixels()[0] != kMark) out.push_back(i);
+        return out;
+    };
+    mark();
+    for (int frame = 0; frame < 5; ++frame) list->HandleMouseMove(2, 2);
+    EXPECT_EQ(painted(), std::vector<int>{});
+    list->rows[1]->hovered = 1;  // the mouse went from row 1 onto the list
+    list->HandleMouseMove(2, 2);
+    list->HandleMouseMove(3, 2);
+    EXPECT_EQ(painted(), std::vector<int>{1});
+    EXPECT_FALSE(list->rows[1]->hovered);
 }
 
 TEST_F(FrontEnd, PlayingAnEmptyRowShowsItsBoxOverTheHiddenList)

@@ -103,7 +103,9 @@ TEST_F(SimpleGumps, TheTextIsCutToWhatTheBoxHoldsAndDrawnInsideItsArea)
     std::string longText(600, 'a');
     CWaitingGump* b = box(longText.c_str());
     EXPECT_EQ(std::string(b->text.data()).size(), 511u);
-    // The glyphs stand inside the clip {44, 44, 159, 77} of frame 0; frame 1 stays the clean frame.
+    // Far more than the small box's three lines: the large box, its glyphs inside the clip
+    // {44, 44, 312, 168} of frame 0; frame 1 stays the clean frame.
+    EXPECT_TRUE(b->large);
     const GumpBitmap* shown = b->framePicture(0);
     const GumpBitmap* clean = b->framePicture(1);
     ASSERT_TRUE(shown && clean);
@@ -111,7 +113,7 @@ TEST_F(SimpleGumps, TheTextIsCutToWhatTheBoxHoldsAndDrawnInsideItsArea)
     for (int y = 0; y < shown->height; ++y)
         for (int x = 0; x < shown->width; ++x) {
             int i = y * shown->width + x;
-            bool inside = x >= 44 && x < 155 && y >= 44 && y < 73;
+            bool inside = x >= 44 && x < 312 && y >= 44 && y < 168;
             if (shown->pixels()[i] != clean->pixels()[i]) {
                 ASSERT_TRUE(inside) << "ink outside the text area at " << x << "," << y;
                 ++inked;

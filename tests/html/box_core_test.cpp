@@ -328,6 +328,18 @@ TEST_F(HtmlBoxCore, ScrollingMovesByLinesAndByTheThumbWithoutALayoutAnew)
     EXPECT_EQ(b->document()->measureCount(), measures) << "a box that only scrolls keeps its lines";
 }
 
+TEST_F(HtmlBoxCore, TextThatGetsShorterKeepsTheViewInsideIt)
+{
+    auto b = field(0, std::u16string(20, u'\n'), 20);
+    b->ScrollTo(1, 1);
+    ASSERT_EQ(b->scrollOffset, 21 * kHTMLLineHeight - picture.h);
+    b->anchor = 2;
+    b->KeyPress(key(platform::vk::Delete), kShift);  // cuts 18 of the 20 lines
+    EXPECT_EQ(b->scrollRange, 1);
+    EXPECT_EQ(b->scrollOffset, 1);
+    EXPECT_EQ(host.thumb, std::make_pair(1, 1));
+}
+
 TEST_F(HtmlBoxCore, TypingBelowTheLastShownLineScrollsToTheCaret)
 {
     auto b = field(0, u"", 0);

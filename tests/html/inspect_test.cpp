@@ -46,4 +46,36 @@ TEST(InspectHtml, LaysTheDemoWebPageOut)
     EXPECT_EQ(r.exitCode, 2) << "no --png";
 }
 
+TEST(InspectHtml, ShowsTheDemoWebPageInItsWindow)
+{
+    testkit::TempDir out;
+    const std::string demo = testkit::demoInstallDir();
+    const std::string png = out.file("window.png");
+    testkit::ProcessResult r = testkit::runProcess({ZQ_INSPECT_BINARY, "html", "--data", demo, demo + "/html/welcome.htm",
+                                                    "--window", "200x100", "--png", png});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("window 320x160 title 'Welcome to Orvane'"), std::string::npos)
+        << "a window smaller than its minimum is widened: " << r.out;
+    testkit::RgbImage img;
+    std::string error;
+    ASSERT_TRUE(testkit::readPng(png, img, &error)) << error;
+    ASSERT_EQ(img.width, 320);
+    ASSERT_EQ(img.height, 160);
+    // Inside the body box: its framed field (a framed box keeps its field, the page's BGCOLOR is for
+    // frameless boxes) with the page's text on it.
+    const uint8_t* field = img.at(160, 60);
+    EXPECT_EQ(field[0], (29 << 3) | (29 >> 2));
+    EXPECT_EQ(field[1], (28 << 3) | (28 >> 2));
+    EXPECT_EQ(field[2], (23 << 3) | (23 >> 2));
+    bool text = false;
+    for (int y = 40; y < 120 && !text; ++y)
+        for (int x = 20; x < 280 && !text; ++x) text = img.at(x, y)[0] == ((8 << 3) | (8 >> 2));
+    EXPECT_TRUE(text);
+    EXPECT_EQ(img.at(0, 0)[3], 255) << "the frame covers the corner";
+
+    r = testkit::runProcess({ZQ_INSPECT_BINARY, "html", "--data", demo, demo + "/html/welcome.htm", "--window", "9",
+                             "--png", png});
+    EXPECT_EQ(r.exitCode, 2) << "--window wants WxH";
+}
+
 }  // namespace

@@ -7,6 +7,8 @@
 
 #include "datagen/iff_writer.h"
 #include "datagen/language_files.h"
+#include "support/demo_install.h"
+#include "support/process.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
 #include "support/test_env.h"
@@ -126,6 +128,44 @@ TEST_F(LanguageFixture, SectionsFallBackToTheUserAndDefaultLanguage)
     ASSERT_NE(help, nullptr);
     EXPECT_STREQ(help->code(), "enu");
     EXPECT_EQ(LanguageManager::loadSection("absent", "fra", "absent"), nullptr);
+}
+
+// A section that no file holds is searched for and logged once; later asks return at once, without
+// a line, until a forced load looks again.
+TEST_F(LanguageFixture, ASectionNoFileHoldsIsSearchedForOnce)
+{
+    put("langcode.iff", datagen::langCodeIff(datagen::standardLanguageCodes()));
+    LanguageManager::startup();
+    const size_t before = log().size();
+    EXPECT_EQ(LanguageManager::loadSection("absent", "enu", "absent", false, true), nullptr);
+    const std::string once = log();
+    ASSERT_GT(once.size(), before) << "the miss is logged";
+    for (int i = 0; i < 50; ++i) EXPECT_EQ(LanguageManager::loadSection("Absent", "enu", "absent", false, true), nullptr);
+    EXPECT_EQ(log(), once) << "no search and no line for a section known to be missing";
+    putSection("absent", "enu", {u"Here now"});
+    LanguageSection* found = LanguageManager::loadSection("absent", "enu", "absent", true);
+    ASSERT_NE(found, nullptr) << "a forced load looks again";
+    EXPECT_EQ(text(found->getStr(0)), "Here now");
+}
+
+// zq-inspect text starts the data folders as the client does, so it finds the demo's own sections.
+TEST(InspectText, FindsTheTextsOfTheDemoInstall)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::string out;
+    } cases[] = {
+        {{"chat", "1"}, "chat text 1 [enu]\n"},
+        {{"--lang", "enu", "chat", "2"}, "chat text 2 [enu]\n"},
+        {{"chat", "999"}, "no text\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> argv = {ZQ_INSPECT_BINARY, "text", "--data", testkit::demoInstallDir()};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        testkit::ProcessResult r = testkit::runProcess(argv);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.out, c.out) << c.args[0];
+    }
 }
 
 TEST_F(LanguageFixture, PreloadedSectionsAreThereAfterStartup)

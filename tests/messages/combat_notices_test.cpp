@@ -6,6 +6,7 @@
 
 #include "gump/gump.h"
 #include "gump/gump_manager.h"
+#include "world/walk.h"
 
 namespace {
 
@@ -156,10 +157,12 @@ TEST_F(Combat, FollowingIsShownAndKept)
     receive(shard::followNotice(kPlayer, kDog));
     EXPECT_EQ(p->following, 1);
     EXPECT_EQ(p->followSerial, kDog);
+    EXPECT_TRUE(Walk::state().waitForAck) << "steps are shown once acknowledged while following";
     receive(shard::followNotice(kPlayer, 0x777));
     EXPECT_EQ(p->followSerial, kDog) << "an unknown object is not followed";
     receive(shard::followNotice(0, kDog));
     EXPECT_EQ(p->following, 0);
+    EXPECT_FALSE(Walk::state().waitForAck);
     ASSERT_EQ(objectTexts.size(), 2u);
     EXPECT_EQ(objectTexts[0].owner, mobile(kDog));
     EXPECT_EQ(objectTexts[0].text, "Now following.");

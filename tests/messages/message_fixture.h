@@ -17,6 +17,7 @@
 #include "platform/clock.h"
 #include "shard/world_messages.h"
 #include "world/mapmanager.h"
+#include "world/walk.h"
 
 #include <string>
 #include <vector>
@@ -73,6 +74,7 @@ public:
         stagedStatusRecord() = StatusRecord{};
         SetServerFeatureFlag(0);
         GraphicManager::setDeathFadeStep(0);
+        Walk::ClearState();
         platform::setClock(nullptr);
     }
 

@@ -345,6 +345,38 @@ TEST_F(ShardScreen, OnlyAnEchoOfAWaitingProbeFromTheShardItselfIsTaken)
         << "one \"Bogus return ping\" box a run, however many bogus echoes";
 }
 
+// A flood of the ping's port: each Poll reads a bounded number of datagrams, so an echo behind the
+// flood waits for a later frame; the ignored datagrams log one line and, at the run's end, a count.
+TEST_F(ShardScreen, AFloodOfThePingPortIsReadAFewDatagramsAFrameAndLoggedOnce)
+{
+    platform::UdpSocket fakeShard;
+    ASSERT_TRUE(fakeShard.open() && fakeShard.bind(platform::kLoopbackAddress, 0));
+    config().ShardPingPort = fakeShard.localPort();
+    const size_t logBefore = log().size();
+    ShardPing ping;
+    ASSERT_TRUE(ping.Start({shardOf(1, "Flooded", 0, 0, 0)}, 1000));
+    const uint16_t pingPort = ping.socket().localPort();
+    constexpr int kFlood = 150;
+    const uint8_t bogus[4] = {0x2E, 0xE0, 0x80, 0};
+    for (int i = 0; i < kFlood; ++i)
+        ASSERT_EQ(fakeShard.sendTo(platform::kLoopbackAddress, pingPort, bogus, sizeof bogus).status,
+                  platform::IoStatus::Ok);
+    const uint8_t echo[4] = {0x2E, 0xE0, 0, 0};
+    ASSERT_EQ(fakeShard.sendTo(platform::kLoopbackAddress, pingPort, echo, sizeof echo).status, platform::IoStatus::Ok);
+    const uint16_t unanswered = ShardPing::kRounds * ShardPing::kMissingScore;
+    ping.Poll(1000);
+    EXPECT_EQ(ping.ScoreOf(0), unanswered) << "the echo is still behind the flood";
+    for (int frame = 1; frame * ShardPing::kReadsPerPoll <= kFlood; ++frame) ping.Poll(1000);
+    EXPECT_EQ(ping.ScoreOf(0), unanswered - ShardPing::kMissingScore + 1);
+    ping.Cancel();
+    const std::string text = log().substr(logBefore);
+    size_t lines = 0;
+    for (size_t at = text.find("bogus return ping"); at != std::string::npos; at = text.find("bogus return ping", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 1u);
+    EXPECT_NE(text.find("PingShards: 150 datagrams ignored in this run"), std::string::npos);
+}
+
 TEST_F(ShardScreen, ASlowShardsScoreStopsAtTheTopInsteadOfWrapping)
 {
     config().ShardPingPort = 40000;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <sys/resource.h>
 
 namespace {
 
@@ -189,6 +190,49 @@ TEST_F(WorldObjects, ContainerItemsThatAreNoItemsOrWouldHoldTheirContainerAreRef
     EXPECT_EQ(p->container, nullptr);
     receive(contained(kCoins, kCoinsGraphic, 0x40000777));
     EXPECT_EQ(find(kCoins), nullptr) << "no such container";
+}
+
+// A chain of containers each inside the one before: the server can send any depth. Puts deeper than
+// kMaxNesting are refused, and deleting the outermost releases the whole chain. The child process
+// runs with a 1 MB stack, which a release recursing once per level would overflow.
+TEST_F(WorldObjects, AChainOfContainersIsCappedInDepthAndReleasedWithoutRecursion)
+{
+    constexpr int kSent = 20000;
+    constexpr uint32_t kFirst = 0x40100000;
+    auto chainAndDelete = [&] {
+        rlimit limit;
+        limit.rlim_cur = limit.rlim_max = 1u << 20;
+        ::setrlimit(RLIMIT_STACK, &limit);
+        receive(item(kFirst, kChestGraphic, 1001, 1001));
+        for (uint32_t i = 1; i < kSent; ++i) receive(contained(kFirst + i, kChestGraphic, kFirst + i - 1));
+        bool capped = find(kFirst + kMaxNesting) && find(kFirst + kMaxNesting)->NestingDepth() == kMaxNesting &&
+                      !find(kFirst + kMaxNesting + 1) && !find(kFirst + kSent - 1);
+        receive(shard::deleteObject(kFirst));
+        std::_Exit(capped && objectCount() == 0 ? 0 : 1);
+    };
+    EXPECT_EXIT(chainAndDelete(), testing::ExitedWithCode(0), "");
+}
+
+// The depth counts what a put item holds: a chest holding a chain of kMaxNesting bags is refused on a
+// wearer (it would take the last bag one level past the cap); what is worn goes with its wearer.
+TEST_F(WorldObjects, AnItemIsPutOnlyWhereWhatItHoldsStaysWithinTheCapAndGoesWithItsHolder)
+{
+    receive(item(kChest, kChestGraphic, 1001, 1001));
+    for (uint32_t i = 0; i < kMaxNesting; ++i) receive(contained(0x40000100 + i, kBagGraphic, i ? 0x40000100 + i - 1 : kChest));
+    ASSERT_EQ(find(0x40000100 + kMaxNesting - 1)->NestingDepth(), kMaxNesting);
+    EXPECT_EQ(find(kChest)->HeldLevels(), kMaxNesting);
+    receive(shard::mobileIncoming(state(kGuard, 400, 1002, 1001), {}));
+    CMobile& guard = *mobile(kGuard);
+    EXPECT_EQ(CObjectManager::EquipItem(kChest, kChestGraphic, 0, guard, 21, 0, true), nullptr);
+    EXPECT_TRUE(CObjectManager::worldList.contains(find(kChest))) << "the refused chest stays where it was";
+    receive(shard::equipItem(kBag, kBagGraphic, 0, 21, kGuard, 0));
+    receive(contained(kCoins, kCoinsGraphic, kBag));
+    EXPECT_EQ(find(kCoins)->NestingDepth(), 2);
+    receive(shard::deleteObject(kGuard));
+    EXPECT_EQ(find(kBag), nullptr);
+    EXPECT_EQ(find(kCoins), nullptr);
+    receive(shard::deleteObject(kChest));
+    EXPECT_EQ(objectCount(), 0);
 }
 
 TEST_F(WorldObjects, ContainerContentsReplaceWhatTheContainerHeldAndRedrawItsWindowOnce)

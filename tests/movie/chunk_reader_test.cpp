@@ -309,6 +309,35 @@ TEST(ChunkReader, OnlySoundBlocksInARowMakeTheSoundTheClock)
     }
 }
 
+// A player closed and opened again reads its movie from the start, with empty queues: nothing of
+// the first run (its end, its queue indexes, its ring offsets) carries over.
+TEST(ChunkReader, APlayerOpenedAgainReadsItsMovieFromTheStart)
+{
+    MovieBytes m;
+    m.chunk("SCHl", header());
+    for (int i = 0; i < 3; ++i) m.chunk("SCDl", movietest::pcm(4, 2, static_cast<int16_t>(100 + i)));
+    m.chunk("SCEl");
+    MemoryMovie movie(m.bytes);
+    std::unique_ptr<MoviePlayer> p = MovieCreatePlayer(movie.control);
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        MemoryMovieSource source(movie.bytes.data(), movie.bytes.size());
+        movie.control.file = &source;
+        ASSERT_EQ(MovieOpenFile(*p, nullptr), 0);
+        EXPECT_EQ(MovieReadChunk(*p), kChunkHeader);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(MovieReadChunk(*p), kChunkAudio);
+            const MovieAudioEntry* e = MoviePeekAudio(*p);
+            ASSERT_NE(e, nullptr);
+            EXPECT_EQ(e->block.load()[0], 100 + i) << "the block just read is the one waiting";
+            MovieFreeAudio(*p);
+        }
+        EXPECT_EQ(MovieReadChunk(*p), kChunkEnd);
+        EXPECT_EQ(p->audioQueued.load(), 0);
+        MovieCloseFile(*p);
+    }
+}
+
 TEST(ChunkReader, AMovieOfSoundOnlyIsClockedBySoundFromTheStart)
 {
     MovieBytes m;

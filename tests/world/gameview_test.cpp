@@ -12,6 +12,7 @@
 #include "world/placement_preview.h"
 
 #include <algorithm>
+#include <map>
 
 namespace {
 
@@ -230,6 +231,34 @@ TEST_F(PreviewTest, TheHallsPiecesAreDrawnOverTheLandForOneFrameAndFollowTheGrou
     worldHooks().previewActive = nullptr;
     render();
     EXPECT_EQ(frame(), before);
+}
+
+// The longest server list (6,551 entries fill a message) is cut to what a preview keeps; placed
+// twice on one tile, the pieces stand where the heights of the first placing put them.
+TEST_F(PreviewTest, AServerListIsCutToTheLongestPreviewAndEachTileTakesItsHeightsOnce)
+{
+    std::vector<int32_t> values;
+    for (int i = 0; i < 6551; ++i)
+        for (int32_t v : {static_cast<int32_t>(w::kChest), 0, i % 9, i / 9 % 9, 0}) values.push_back(v);
+    preview.LoadObjectList(6551, values, 0, 0, 0);
+    EXPECT_EQ(preview.entries().size(), PlacementPreview::kMaxEntries);
+    const int tx = w::kStandX + 3, ty = w::kStandY + 5;
+    auto heights = [&] {
+        std::vector<int> z;
+        for (CPreviewObj* o = CObjectManager::previewList.head; o; o = o->previewLinks.next) z.push_back(o->locZ);
+        PlacementPreview::DeleteObjects();
+        return z;
+    };
+    std::map<std::pair<int, int>, int> ground;
+    for (int dy = 0; dy < 9; ++dy)
+        for (int dx = 0; dx < 9; ++dx) ground[{tx + dx, ty + dy}] = CObjectManager::GetSurfaceZ(tx + dx, ty + dy);
+    preview.PlaceAt(tx, ty);
+    for (CPreviewObj* o = CObjectManager::previewList.head; o; o = o->previewLinks.next)
+        ASSERT_EQ(o->locZ, (ground[{o->locX, o->locY}]));
+    const std::vector<int> first = heights();
+    EXPECT_EQ(first.size(), PlacementPreview::kMaxEntries);
+    preview.PlaceAt(tx, ty);
+    EXPECT_EQ(heights(), first);
 }
 
 TEST_F(PreviewTest, AnObjectListKeepsItsHuesAndAMissingMultiKeepsTheListBefore)

@@ -82,6 +82,52 @@ TEST_F(ObjectsTest, StaticAndDynamicObjectsStartAsTheirConstructorsSay)
     delete hidden;
 }
 
+// The lookup by serial answers what a walk of the dynamic list from its head answers, through
+// objects made, released, re-listed, renamed (a death) and made again under a serial in use.
+TEST_F(ObjectsTest, TheLookupBySerialFindsWhatAWalkOfTheDynamicListFinds)
+{
+    auto walk = [](uint32_t serial) -> CDynamicObj* {
+        for (CDynamicObj* o = CObjectManager::dynamicList.head; o; o = o->dynLinks.next)
+            if (o->serial == serial) return o;
+        return nullptr;
+    };
+    std::vector<CDynamicObj*> live;
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    for (int step = 0; step < 3000; ++step) {
+        uint32_t serial = (next(2) ? kItemSerialBit : 0) | (1 + next(6));
+        switch (live.empty() ? 0 : next(5)) {
+        case 0:
+        case 1:
+            live.push_back(serial & kItemSerialBit ? NewDynamicObj(serial, 70, 0) : new CMobile(serial, 400, 0));
+            break;
+        case 2: {
+            size_t i = next(static_cast<uint32_t>(live.size()));
+            live[i]->Release();
+            live.erase(live.begin() + static_cast<long>(i));
+            break;
+        }
+        case 3: {
+            CDynamicObj* o = live[next(static_cast<uint32_t>(live.size()))];
+            if (o->IsMobile()) static_cast<CMobile*>(o)->Die(0, 0);
+            else o->SetSerial(serial | kItemSerialBit);
+            break;
+        }
+        default:
+            CObjectManager::dynamicList.pushFront(live[next(static_cast<uint32_t>(live.size()))]);
+            break;
+        }
+        for (uint32_t s = 1; s <= 6; ++s)
+            for (uint32_t bits : {0u, kItemSerialBit, kDeadSerialBit})
+                ASSERT_EQ(CObjectManager::FindObject(s | bits), walk(s | bits)) << step << " " << (s | bits);
+    }
+    for (CDynamicObj* o : live) o->Release();
+    EXPECT_EQ(CObjectManager::FindObject(kItemSerialBit | 1), nullptr);
+}
+
 TEST_F(ObjectsTest, PoolsBuildBlocksAndRecycleReleasedObjects)
 {
     ObjPoolCounts before = staticPoolCounts();
@@ -518,16 +564,38 @@ TEST_F(ObjectsTest, EquipmentSetsAndClearsTheHandAndMountFlags)
     EXPECT_FALSE(m->mounted);
     EXPECT_EQ(m->layers[kMountLayer], nullptr);
     EXPECT_TRUE(horse->detached);
-    // A second item on the same slot takes the first one off the mobile.
+    // A second item on the same slot replaces the first one, which leaves the world.
     CDynamicObj* axe = NewDynamicObj(0x40000602, 0x0F49, 0);
     axe->SetEquipLayer(m, 1);
     EXPECT_EQ(m->layers[1], axe);
-    EXPECT_EQ(sword->container, nullptr);
-    EXPECT_TRUE(sword->detached);
+    EXPECT_EQ(CObjectManager::FindObject(0x40000600), nullptr) << "the replaced sword is released";
     EXPECT_TRUE(m->handsFull);
     delete m;
     EXPECT_EQ(CObjectManager::FindObject(0x40000602), nullptr) << "released with the mobile";
-    EXPECT_EQ(CObjectManager::FindObject(0x40000600), sword) << "it had left the mobile";
+    EXPECT_EQ(CObjectManager::FindObject(0x40000601), horse) << "it had left the mobile before";
+}
+
+// Replaced equipment, what was sent into the player's serial, its layers 26-29 and objects left
+// outside the world are all gone once the world is left: only the player stays.
+TEST_F(ObjectsTest, LeavingTheWorldReleasesEverythingButThePlayer)
+{
+    CObjectManager::player = new CPlayerMobile(0x11, 400, 0);
+    CPlayerMobile* p = CObjectManager::player;
+    auto* guard = new CMobile(0x71, 400, 0);
+    for (uint32_t i = 0; i < 1000; ++i) NewDynamicObj(0x40001000 + i, 0x13B9, 0)->SetEquipLayer(guard, 1);
+    for (int layer = 26; layer < kMobileLayers; ++layer)
+        NewDynamicObj(0x40002000 + static_cast<uint32_t>(layer), 0x0E75, 0)->SetEquipLayer(p, layer);
+    auto* pack = new CContainerObj(0x40003000, 0x0E75, 0, true);
+    NewDynamicObj(0x40003001, 0x0EED, 0)->AddToContainer(p, 1, 1, 0);
+    NewDynamicObj(0x40003002, 0x0EED, 0)->AddToContainer(pack, 1, 1, 0);
+    NewDynamicObj(0x40003003, 0x0EED, 0);  // never placed
+    guard->AddToWorld(1000, 1000, 0);
+    EXPECT_EQ(CObjectManager::dynamicList.count(), 1 + 1 + 1 + 4 + 1 + 1 + 1 + 1);
+    CObjectManager::DeleteAllButPlayer();
+    EXPECT_EQ(CObjectManager::dynamicList.head, p);
+    EXPECT_EQ(p->dynLinks.next, nullptr);
+    EXPECT_EQ(p->contents, nullptr);
+    for (CDynamicObj* item : p->layers) EXPECT_EQ(item, nullptr);
 }
 
 TEST_F(ObjectsTest, LightSourcesJoinTheLightListInTheWorldAndWhenWorn)

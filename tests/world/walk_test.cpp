@@ -72,6 +72,8 @@ const Scenario kScenarios[] = {
      {{2, 2, 1, 0}}, 0, {X + 1, Y, 0}, {X + 1, Y, 0}, 2, false},
     {"AnAcknowledgementOfNoQueuedStepResynchronisesOnce", {}, {key(2), ack(9), ack(10), key(2)},
      {S(2, 0, K1), kResync}, {}, 0, {X, Y, 0}, {X, Y, 0}, 2, true},
+    {"ARepeatedAcknowledgementMatchesNothingAndResynchronises", {}, {key(2), ack(0), ack(0)},
+     {S(2, 0, K1), kResync}, {}, 0, {X + 1, Y, 0}, {X, Y, 0}, 2, true},
     {"ARejectionPutsThePlayerWhereTheServerSaysAndNumberingStartsAgain", {},
      {key(2), key(2), update(4), reject(1, X, Y, 0), key(2)}, {S(2, 0, K1), S(2, 1, K2), S(2, 0, K3)},
      {{2, 2, 0, 0}}, 0, {X, Y, 0}, {X, Y, 0}, 2, false},
@@ -182,6 +184,23 @@ TEST_F(WalkTest, ADropOf11IsAFallWithoutAWord)
     frames(1);
     EXPECT_EQ(player().locX, X + 1);
     EXPECT_TRUE(said.empty());
+}
+
+// While the follow message's wait-for-acknowledgement flag is up, a queued step waits for its
+// acknowledgement before it is shown; without it the step is shown at once.
+TEST_F(WalkTest, WaitingForAcknowledgementsAStepIsShownOnlyOnceAcknowledged)
+{
+    Walk::SetWaitForAck(true);
+    Walk::SendStep(3, 0, true);
+    frames(8);
+    EXPECT_EQ(player().locX, X) << "not acknowledged yet";
+    Walk::OnStepAck(0);
+    frames(8);
+    EXPECT_EQ(player().locX, X + 1);
+    Walk::SetWaitForAck(false);
+    Walk::SendStep(3, 0, true);
+    frames(8);
+    EXPECT_EQ(player().locX, X + 2);
 }
 
 TEST_F(WalkTest, FramesPerTileAreNeverBelowOne)

@@ -1,5 +1,6 @@
 #include "datafiles.h"
 
+#include "base/options.h"
 #include "base/report.h"
 #include "config/config.h"
 #include "data/cdhdcache.h"
@@ -43,6 +44,11 @@ bool parseFileArguments(const InspectArgs& given, const char* verb, DataFolders&
 
 void openDataFiles(const DataFolders& folders)
 {
+    // The client's own start-up of its data folders: the options name the install folder (the
+    // language and configuration files are found through them), the file manager searches it.
+    ClientOptions options = clientOptions();
+    options.dataDir = folders.data;
+    setClientOptions(options);
     ZQReport::start();
     FileManager::useInstallFolder(folders.data);
     if (!folders.cd.empty()) {

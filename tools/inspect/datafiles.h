@@ -15,7 +15,8 @@ struct DataFolders {
 // Reads "--data DIR [--cd DIR] FILE_ID N"; false after printing why (bad arguments).
 bool parseFileArguments(const InspectArgs& args, const char* verb, DataFolders& folders, int32_t& fileId,
                         int32_t& n);
-// Brings the file manager, the data cache and the patch file up on the folders.
+// Brings the data folders up as the client does: the client options' install folder, the file
+// manager, the data cache and the patch file. Every verb that reads the install starts with it.
 void openDataFiles(const DataFolders& folders);
 void closeDataFiles();
 

@@ -75,9 +75,6 @@ int run(const InspectArgs& given)
         printTree(parsed);
         return 0;
     }
-    ClientOptions options;
-    options.dataDir = folders.data;
-    setClientOptions(options);
     openPictureData(folders);
     FontManager::startup();
     auto* gump = new GenericGump(0, 0, layout, lines, 0, 0);

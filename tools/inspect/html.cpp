@@ -4,8 +4,15 @@
 // most 8192 rows), written as an RGBA PNG in which pixels left 0 are transparent. Prints the size,
 // the title, the runs and links, and each link's target, anchor and pieces. F is the owning box's
 // option word (decimal or 0x hex). "no font" and exit 1 when a UTF-16 font is missing.
+// With --window WxH the page is shown instead in the client's web page window of that size (frame,
+// title, buttons, the body box with its frame and scroll bar), drawn as the screen would show it.
 #include "base/unicode.h"
+#include "gfx/gump_art.h"
+#include "gfx/spans.h"
+#include "gump/gump.h"
+#include "html/html_box.h"
 #include "html/html_document.h"
+#include "html/html_gump.h"
 #include "picture.h"
 
 #include <algorithm>
@@ -17,7 +24,8 @@
 
 namespace {
 
-const char* const kUsage = "--data DIR FILE [--width W] [--flags F] --png OUT   an HTML page laid out as the client does";
+const char* const kUsage =
+    "--data DIR FILE [--width W] [--flags F] [--window WxH] --png OUT   an HTML page laid out as the client does";
 
 constexpr int kMaxRows = 8192;
 
@@ -27,6 +35,8 @@ struct HtmlArguments {
     std::string png;
     int width = 400;
     uint32_t flags = 0;
+    int windowWidth = 0;  // --window: the web page window's size
+    int windowHeight = 0;
 };
 
 bool parse(const InspectArgs& given, HtmlArguments& a)
@@ -37,6 +47,7 @@ bool parse(const InspectArgs& given, HtmlArguments& a)
     a.png = takeOption(args, "--png");
     std::string width = takeOption(args, "--width");
     std::string flags = takeOption(args, "--flags");
+    std::string window = takeOption(args, "--window");
     long long v = 0;
     if (a.folders.data.empty()) return badArguments("html", "--data DIR is required"), false;
     if (a.png.empty()) return badArguments("html", "--png OUT is required"), false;
@@ -48,12 +59,48 @@ bool parse(const InspectArgs& given, HtmlArguments& a)
         if (!parseInteger(flags, v) || v < 0 || v > 0xFFFF) return badArguments("html", "--flags wants 0 to 0xFFFF"), false;
         a.flags = static_cast<uint32_t>(v);
     }
+    if (!window.empty()) {
+        const size_t by = window.find('x');
+        long long w = 0, h = 0;
+        if (by == std::string::npos || !parseInteger(window.substr(0, by), w) || !parseInteger(window.substr(by + 1), h) ||
+            w < 1 || h < 1 || w > 4096 || h > 4096)
+            return badArguments("html", "--window wants WxH, each 1 to 4096 pixels"), false;
+        a.windowWidth = static_cast<int>(w);
+        a.windowHeight = static_cast<int>(h);
+    }
     if (args.size() != 1) return badArguments("html", "wants one FILE"), false;
     a.file = args[0];
     return true;
 }
 
 std::string utf8(const std::u16string& s) { return unicodeToUtf8(s.c_str()); }
+
+// A gump and its children as the screen shows them, into a picture: each frame picture colour-keyed,
+// a gump without one (a button, a thumb) as its art.
+void composite(CGump* g, int ox, int oy, std::vector<uint16_t>& out, int w, int h)
+{
+    if (!g->visible) return;
+    const int gx = ox + g->x, gy = oy + g->y;
+    if (const GumpBitmap* p = g->framePicture(g->currentFrame))
+        BitmapBlit(CopySpan, p->pixels(), p->width, p->height, gx, gy, out.data(), w, h);
+    else if (g->artId > 0)
+        GumpArtDraw(CopySpan, g->artId, gx, gy, out.data(), w, h);
+    for (CGump* c = g->lastChild; c; c = c->prev) composite(c, gx, gy, out, w, h);
+}
+
+// The page in a web page window of the asked size.
+bool writeWindow(const HtmlArguments& a, const std::u16string& text)
+{
+    auto* window = new WebPageGump(0, 0, a.windowWidth, a.windowHeight);
+    window->SetPage(text.c_str());
+    window->UpdateButtons();
+    std::vector<uint16_t> pixels(static_cast<size_t>(window->width) * static_cast<size_t>(window->height), 0);
+    composite(window, 0, 0, pixels, window->width, window->height);
+    const bool ok = writePicturePng(a.png, pixels, window->width, window->height);
+    if (ok) std::printf("window %dx%d title '%s'\n", window->width, window->height, utf8(window->title()).c_str());
+    delete window;
+    return ok;
+}
 
 int runHtml(const InspectArgs& given)
 {
@@ -72,6 +119,12 @@ int runHtml(const InspectArgs& given)
         return 1;
     }
     std::u16string text = utf8ToUnicode(bytes);
+    if (a.windowWidth > 0) {
+        const bool shown = writeWindow(a, text);
+        UnicodeFontsUnload();
+        closeDataFiles();
+        return shown ? 0 : 2;
+    }
     HTMLDocument doc(text.c_str(), a.flags);
     // The content height first (a one-row picture), then the picture of that height.
     std::vector<uint16_t> row(static_cast<size_t>(a.width), 0);

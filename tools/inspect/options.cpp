@@ -70,9 +70,6 @@ int run(const InspectArgs& given)
     long long tab = 0;
     if (!args.empty() || !parseInteger(tabText, tab) || tab < 0 || tab >= kOptionTabs)
         return badArguments("options", "--tab N must be 0-9");
-    ClientOptions options;
-    options.dataDir = folders.data;
-    setClientOptions(options);
     openPictureData(folders);
     LanguageManager::startup();
     LanguageSection* section =

@@ -1,7 +1,7 @@
 // zq-inspect text: one text of a language section, as the client finds it.
+#include "datafiles.h"
 #include "verbs.h"
 
-#include "app/winmain.h"
 #include "base/unicode.h"
 #include "language/language.h"
 
@@ -11,14 +11,14 @@ namespace {
 int run(const InspectArgs& given)
 {
     InspectArgs args = given;
-    ClientOptions options;
-    options.dataDir = takeOption(args, "--data");
+    DataFolders folders;
+    folders.data = takeOption(args, "--data");
     std::string lang = takeOption(args, "--lang");
-    if (options.dataDir.empty()) return badArguments("text", "--data DIR is required");
+    if (folders.data.empty()) return badArguments("text", "--data DIR is required");
     if (args.size() != 2) return badArguments("text", "SECTION and N are required");
     long long n = 0;
     if (!parseInteger(args[1], n)) return badArguments("text", "N must be a number");
-    setClientOptions(options);
+    openDataFiles(folders);
     LanguageManager::startup();
     LanguageSection* section =
         LanguageManager::loadSection(args[0].c_str(), lang.empty() ? nullptr : lang.c_str(), args[0].c_str(), false,
@@ -27,6 +27,7 @@ int run(const InspectArgs& given)
     if (text) std::printf("%s\n", unicodeToUtf8(GetFirstMember(*text)).c_str());
     else std::printf("no text\n");
     LanguageManager::shutdown();
+    closeDataFiles();
     return 0;
 }
 

@@ -28,9 +28,6 @@ int run(const InspectArgs& given)
     if (folders.data.empty()) return badArguments("tooltip", "--data DIR is required");
     long long number = 0;
     if (args.size() != 1 || !parseInteger(args[0], number)) return badArguments("tooltip", "N is required");
-    ClientOptions options;
-    options.dataDir = folders.data;
-    setClientOptions(options);
     openPictureData(folders);
     LanguageManager::startup();
 
