@@ -8,20 +8,6 @@
 
 #include <algorithm>
 
-int GumpArtWidth(int32_t id)
-{
-    int w = 0, h = 0;
-    GumpArtGetSize(id, &w, &h);
-    return w;
-}
-
-int GumpArtHeight(int32_t id)
-{
-    int w = 0, h = 0;
-    GumpArtGetSize(id, &w, &h);
-    return h;
-}
-
 void DrawStripWindow(CGump& g, const Rect& rect)
 {
     if (!g.visible) return;

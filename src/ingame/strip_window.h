@@ -1,18 +1,16 @@
 // What the skills, profile and tips windows share: the picture of the current look (the window, or
 // its minimised picture) drawn colour-keyed with the children only while not minimised, its hit
-// test, the sizes of gump art, the thumb track's move on a resize, and the one mapping of a thumb
-// position to a list index.
+// test, the thumb track's move on a resize, and the one mapping of a thumb
+// position to a list index. (The sizes of gump art are gfx/gump_art.h's GumpArtWidth/Height.)
 #pragma once
 
 #include "base/rect.h"
+#include "gfx/gump_art.h"
 
 #include <cstdint>
 
 class CGump;
 class CThumbGump;
-
-int GumpArtWidth(int32_t id);
-int GumpArtHeight(int32_t id);
 
 // Frame 1 while minimised, else frame 0, at the window's screen place, clipped to rect; then the
 // children unless minimised.
