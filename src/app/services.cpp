@@ -424,5 +424,6 @@ void wireServices(Services& s)
     wireOptionsWindow();
     wireChatWindow();
     wireContainerWindows();
+    wireSkillsWindow();
     wireHtmlWindows();
 }

@@ -63,6 +63,9 @@ void wireShardScreen();
 void wireOptionsWindow();
 // The container windows (ingame_wiring.cpp).
 void wireContainerWindows();
+// The skills window joined to the skill groups file, the desktop, the macros and world entry
+// (skills_wiring.cpp; called by wireServices).
+void wireSkillsWindow();
 // The web page window joined to the desktop and the game (html_wiring.cpp; called by wireServices).
 void wireHtmlWindows();
 // The effects and action sequences joined to the messages, sound and walking (effect_wiring.cpp;

@@ -15,6 +15,7 @@
 #include "datagen/demo_chat.h"
 #include "datagen/demo_options.h"
 #include "datagen/demo_window_art.h"
+#include "datagen/demo_skills.h"
 #include "datagen/keyfile_writer.h"
 #include "datagen/language_files.h"
 #include "datagen/midi_writer.h"
@@ -141,6 +142,7 @@ bool writeDemoInstall(const std::string& dir, std::string* error)
     addDemoOptionsArt(gumps);
     addDemoChatArt(gumps);
     addDemoWindowArt(gumps);
+    addDemoSkillsArt(gumps);
     if (!writeIndexedPair(path(3), path(4), layOutItems(art)) ||
         !writeIndexedPair(path(11), path(12), layOutItems(gumps)))
         return fail(error, "cannot write the art");
@@ -189,6 +191,9 @@ bool writeDemoInstall(const std::string& dir, std::string* error)
     std::string verdata = (std::filesystem::path(dir) / "verdata.mul").string();
     if (!writeFile(verdata, buildVerdata({renamed, hues, lampPatch, font}))) return fail(error, "cannot write " + verdata);
 
+    // The skill groups every character of the demo starts with (the client writes its own copy).
+    if (!writeFile(inDir("skillgrp.mul"), demoSkillGroupFile())) return fail(error, "cannot write skillgrp.mul");
+
     // The world's tables.
     std::vector<RegionEntry> regions;
     for (const auto& [id, name] : demo.regions) {
@@ -230,7 +235,8 @@ bool writeDemoInstall(const std::string& dir, std::string* error)
     if (!writeDemoTutorial(dir, &why)) return fail(error, why);
     // Pages in the HTML subset ("html/welcome.htm", "html/mail.htm").
     if (!writeDemoPages(dir, &why)) return fail(error, why);
-    // The key names the macros are read with, and a few macros (F8 asks for chat, F9 opens the options window).
+    // The key names the macros are read with, and a few macros (F7 opens the skills window, F8 asks
+    // for chat, F9 opens the options window).
     std::string keyNames = keyNamesText(pcKeyNames()), macros = macrosText(demoMacros());
     if (!writeFile(inDir("keynames.txt"), std::vector<uint8_t>(keyNames.begin(), keyNames.end())) ||
         !writeFile(inDir("macros.txt"), std::vector<uint8_t>(macros.begin(), macros.end())))

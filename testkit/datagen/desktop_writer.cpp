@@ -105,6 +105,7 @@ std::vector<MacroEntry> demoMacros()
     std::vector<MacroEntry> macros = sampleMacros();
     macros.push_back({"F8", false, false, false, {"Open Chat"}});
     macros.push_back({"F9", false, false, false, {"Open Configuration"}});
+    macros.push_back({"F7", false, false, false, {"Open Skills"}});
     return macros;
 }
 

@@ -143,6 +143,7 @@ Scenario gameServerScenario(const LoginRoadPlan& plan)
     player.walkKeys.assign(std::begin(plan.walkKeys), std::end(plan.walkKeys));
     world.world = [player](const std::vector<Bytes>& received) {
         DemoPlayerPlan played = player;
+        noteWorldEntryRequests(played, received);
         for (auto m = received.rbegin(); m != received.rend(); ++m)
             if (m->size() >= 35 && (*m)[0] == 0x5D) {
                 std::string name = field(*m, 5, 30);

@@ -225,6 +225,7 @@ void installDemoAnswers(WorldSession& session, const DemoPlayerPlan& player)
     installChatAnswers(session);
     installActionAnswers(session);
     installItemAnswers(session);
+    installSkillAnswers(session, player);
 }
 
 std::unique_ptr<WorldSession> demoWorldSession(const DemoPlayerPlan& player)
