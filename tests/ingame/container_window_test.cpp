@@ -8,6 +8,7 @@
 #include "gfx/gump_art.h"
 #include "gfx/skip_draw_handler.h"
 #include "ingame/container_gump.h"
+#include "ingame/tips_gump.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -43,7 +44,13 @@ TEST_F(ContainerWindows, BackpackAndChestOpenShowTheirItemsAndTakeADraggedLamp)
     const int lampInChestX = chestX + 60 + lx, lampInChestY = chestY + 40 + ly;
     const int dropX = packX + 110, dropY = movedPackY + 120;
 
-    std::string script = doubleClickAt(1000, px, py) +
+    // World entry brought the tip of the day over the scene; the player closes it with a right-click
+    // on it before playing.
+    CTipsGump* tip = nullptr;
+    for (CGump* g = CGumpManager::head(); g; g = g->next)
+        if (auto* t = dynamic_cast<CTipsGump*>(g)) tip = t;
+    ASSERT_NE(tip, nullptr) << "the tip the shard sent for the world entry's request";
+    std::string script = rightClickAt(300, tip->x + tip->width / 2, tip->y + tip->height / 2) + doubleClickAt(1000, px, py) +
                          // The backpack's leather, away from its items: the window follows the drag.
                          dragFromTo(2000, packX + 30, packY + 100, packX + 30, movedPackY + 100) +
                          doubleClickAt(3200, chx, chy) + moveTo(4500, 630, 470) + screenshotAt(4800, dir.file("backpack-and-chest.png")) +
@@ -61,6 +68,7 @@ TEST_F(ContainerWindows, BackpackAndChestOpenShowTheirItemsAndTakeADraggedLamp)
     EXPECT_EQ(pack->contentsGump->x, packX);
     EXPECT_EQ(pack->contentsGump->y, movedPackY) << "dragged by its leather";
     EXPECT_EQ(CObjectManager::player->layers[21], pack) << "worn on the backpack layer";
+    for (CGump* g = CGumpManager::head(); g; g = g->next) EXPECT_EQ(dynamic_cast<CTipsGump*>(g), nullptr) << "the tip closed";
     CDynamicObj* lamp = CObjectManager::FindObject(f::kChestLamp);
     ASSERT_NE(lamp, nullptr);
     EXPECT_EQ(lamp->container, pack) << "the lamp went into the backpack";

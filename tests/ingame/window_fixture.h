@@ -192,11 +192,16 @@ public:
         if (steps.empty()) {
             shard::Step play;
             play.kind = shard::Step::Play;
-            play.world = [player](const std::vector<shard::Bytes>&) { return shard::demoWorldSession(player); };
+            play.world = [player](const std::vector<shard::Bytes>& received) {
+                shard::DemoPlayerPlan played = player;
+                shard::noteWorldEntryRequests(played, received);
+                return shard::demoWorldSession(played);
+            };
             play.timeoutMs = 20000;
-            // The placement and its walk keys, and the labels answering the two single clicks the
-            // client sends for the fill's objects that want their names shown.
-            initial += 4;
+            // The placement and its walk keys, the labels answering the two single clicks the
+            // client sends for the fill's objects that want their names shown, and the skills list
+            // and the tip answering the skills and tip requests of world entry.
+            initial += 6;
             scenario.steps.push_back(std::move(play));
         } else {
             initial += 2;  // the walk step's placement and keys
