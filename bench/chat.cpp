@@ -5,6 +5,7 @@
 #include "chat/chat_frame.h"
 #include "chat/chat_text_box.h"
 #include "demo_fonts.h"
+#include "frame_timing.h"
 #include "gump/gump_manager.h"
 
 #include <benchmark/benchmark.h>
@@ -58,15 +59,13 @@ int addLines(int count)
     return box->total;
 }
 
-double cpuMicros() { return 1e6 * static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
-
 double microsOf(int count)
 {
     constexpr int kRounds = 20;
     benchmark::DoNotOptimize(addLines(count));
-    const double t0 = cpuMicros();
+    const double t0 = benchtiming::cpuMicros();
     for (int i = 0; i < kRounds; ++i) benchmark::DoNotOptimize(addLines(count));
-    return (cpuMicros() - t0) / kRounds;
+    return (benchtiming::cpuMicros() - t0) / kRounds;
 }
 
 void BM_AddLines(benchmark::State& state)
@@ -75,9 +74,9 @@ void BM_AddLines(benchmark::State& state)
     const int count = static_cast<int>(state.range(0));
     double total = 0;
     for (auto _ : state) {
-        const double t0 = cpuMicros();
+        const double t0 = benchtiming::cpuMicros();
         benchmark::DoNotOptimize(addLines(count));
-        total += cpuMicros() - t0;
+        total += benchtiming::cpuMicros() - t0;
     }
     if (count > 1000) state.counters["x_1k"] = total / static_cast<double>(state.iterations()) / microsOf(1000);
     state.SetItemsProcessed(state.iterations() * count);

@@ -9,11 +9,16 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 namespace benchtiming {
 
 using Clock = std::chrono::steady_clock;
+
+// Processor time of this process in microseconds: on a loaded machine it counts the benchmark's own
+// work, where the wall clock also counts the time other programs held the cores.
+inline double cpuMicros() { return 1e6 * static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
 // Microseconds of one memcpy of `pixels` 16-bit pixels (the best of many runs), for each size once.
 inline double memcpyMicros(size_t pixels)

@@ -22,6 +22,7 @@
 #include "world/objects.h"
 #include "world/tiledata.h"
 
+#include "demo_island.h"
 #include "frame_timing.h"
 
 #include <benchmark/benchmark.h>
@@ -51,16 +52,9 @@ void setUpWorld()
     static bool done = false;
     if (done) return;
     done = true;
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("zq-bench-mobiles-" + std::to_string(::getpid()));
-    datagen::writeDemoInstall(dir.string());
-    std::atexit([] {
-        std::error_code ec;
-        std::filesystem::remove_all(std::filesystem::temp_directory_path() /
-                                        ("zq-bench-mobiles-" + std::to_string(::getpid())),
-                                    ec);
-    });
+    const std::string& dir = benchisland::demoInstall("mobiles");
     ZQReport::start();
-    FileManager::useInstallFolder(dir.string());
+    FileManager::useInstallFolder(dir);
     FileManager::startup();
     CDHDCache::startup();
     CDHDCache::Init();

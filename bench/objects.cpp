@@ -24,6 +24,8 @@
 
 #include "support/world_managers.h"
 
+#include "demo_island.h"
+
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <filesystem>
@@ -35,28 +37,10 @@ namespace {
 namespace w = datagen::demoworld;
 constexpr int W = 800, H = 600;
 
-std::string scratchDir() { return (std::filesystem::temp_directory_path() / ("zq-bench-objects-" + std::to_string(::getpid()))).string(); }
-
 void startIsland()
 {
     static bool started = [] {
-        if (!datagen::writeDemoInstall(scratchDir())) std::abort();
-        std::atexit([] {
-            std::error_code ec;
-            std::filesystem::remove_all(scratchDir(), ec);
-        });
-        GraphicManager::setGameplayWindowPixelWidthAndHeight(W, H);
-        ScreenSurfaces& s = screenSurfaces();
-        s.width = W;
-        s.height = H;
-        CreateBackBuffer();
-        DrawMapThingie::Clear();
-        DrawManager::startup();
-        testkit::startWorldManagers(scratchDir());
-        CreatePlayerObject();
-        PlacePlayerAt(w::kStandX, w::kStandY, w::kStandZ, 400);
-        RunWorldScriptText(datagen::demoWorldScript());
-        DrawManager::UpdateRoof();
+        benchisland::start("objects");
         InstallMessageHandlers();
         return true;
     }();

@@ -1,6 +1,6 @@
 // The in-game windows' frame cost on the demo island at 800 x 600: a whole frame (the world repainted
 // and the gump pass) bare, and with the backpack window open holding 200 items and nothing changing,
-// both timed in the same run, alternately, with their ratio ("with_windows_ratio", at most 1.3 by
+// both timed in the same run, alternately and in processor time, with their ratio ("with_windows_ratio", at most 1.3 by
 // the windows' rule); and the backpack window's redraw of all its items with 200 and with 2,000 of
 // them, with their ratio ("growth_ratio", at most 12 for ten times the items). Later window issues
 // open their windows in the same frame.
@@ -22,6 +22,7 @@
 
 #include "support/world_managers.h"
 
+#include "demo_island.h"
 #include "frame_timing.h"
 
 #include <benchmark/benchmark.h>
@@ -38,34 +39,7 @@ namespace w = datagen::demoworld;
 constexpr uint32_t kPack = 0x40007000;
 constexpr int kBackpackArt = 60;
 
-void startIsland()
-{
-    static bool started = [] {
-        std::string dir =
-            (std::filesystem::temp_directory_path() / ("zq-bench-windows-" + std::to_string(::getpid()))).string();
-        if (!datagen::writeDemoInstall(dir)) std::abort();
-        std::atexit([] {
-            std::error_code ec;
-            std::filesystem::remove_all(
-                std::filesystem::temp_directory_path() / ("zq-bench-windows-" + std::to_string(::getpid())), ec);
-        });
-        GraphicManager::setGameplayWindowPixelWidthAndHeight(W, H);
-        ScreenSurfaces& s = screenSurfaces();
-        s.width = W;
-        s.height = H;
-        CreateBackBuffer();
-        DrawMapThingie::Clear();
-        DrawManager::startup();
-        testkit::startWorldManagers(dir);
-        CGumpManager::startup();
-        CreatePlayerObject();
-        PlacePlayerAt(w::kStandX, w::kStandY, w::kStandZ, 400);
-        RunWorldScriptText(datagen::demoWorldScript());
-        DrawManager::UpdateRoof();
-        return true;
-    }();
-    (void)started;
-}
+void startIsland() { benchisland::start("windows", true); }
 
 // A backpack worn by nobody, holding `count` coin piles and lamps spread over its item area.
 CContainerObj* backpackOf(int count)
@@ -83,12 +57,12 @@ CContainerObj* backpackOf(int count)
 
 double frameMicros()
 {
-    auto t0 = Clock::now();
+    const double t0 = benchtiming::cpuMicros();
     DrawManager::InvalidateAll();
     DrawManager::DrawDirtyRects();
     CGumpManager::DrawAllGumps(Rect{0, 0, W, H}, true);
     benchmark::ClobberMemory();
-    return std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+    return benchtiming::cpuMicros() - t0;
 }
 
 void BM_FrameWithBackpackOf200(benchmark::State& state)
@@ -122,10 +96,10 @@ void BM_BackpackRedrawGrowth(benchmark::State& state)
     double base = 0, large = 0;
     int64_t n = 0;
     for (auto _ : state) {
-        auto t0 = Clock::now();
+        const double t0 = benchtiming::cpuMicros();
         a->RedrawAll();
         benchmark::ClobberMemory();
-        base += std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+        base += benchtiming::cpuMicros() - t0;
         ++n;
     }
     delete a;
@@ -133,10 +107,10 @@ void BM_BackpackRedrawGrowth(benchmark::State& state)
     auto* b = new CContainerGump(40, 40, nullptr, big, kBackpackArt);
     CGumpManager::AddGump(b);
     for (int64_t i = 0; i < n; ++i) {
-        auto t0 = Clock::now();
+        const double t0 = benchtiming::cpuMicros();
         b->RedrawAll();
         benchmark::ClobberMemory();
-        large += std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+        large += benchtiming::cpuMicros() - t0;
     }
     delete b;
     big->Release();

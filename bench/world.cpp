@@ -28,6 +28,7 @@
 
 #include "support/world_managers.h"
 
+#include "demo_island.h"
 #include "frame_timing.h"
 
 #include <benchmark/benchmark.h>
@@ -42,33 +43,7 @@ using namespace benchframe;
 namespace w = datagen::demoworld;
 
 // The demo install in a scratch folder, the client's managers on it, the player in the village.
-void startIsland()
-{
-    static bool started = [] {
-        std::string dir = (std::filesystem::temp_directory_path() / ("zq-bench-world-" + std::to_string(::getpid()))).string();
-        if (!datagen::writeDemoInstall(dir)) std::abort();
-        std::atexit([] {
-            std::error_code ec;
-            std::filesystem::remove_all(std::filesystem::temp_directory_path() /
-                                            ("zq-bench-world-" + std::to_string(::getpid())),
-                                        ec);
-        });
-        GraphicManager::setGameplayWindowPixelWidthAndHeight(W, H);
-        ScreenSurfaces& s = screenSurfaces();
-        s.width = W;
-        s.height = H;
-        CreateBackBuffer();
-        DrawMapThingie::Clear();
-        DrawManager::startup();
-        testkit::startWorldManagers(dir);
-        CreatePlayerObject();
-        PlacePlayerAt(w::kStandX, w::kStandY, w::kStandZ, 400);
-        RunWorldScriptText(datagen::demoWorldScript());
-        DrawManager::UpdateRoof();
-        return true;
-    }();
-    (void)started;
-}
+void startIsland() { benchisland::start("world"); }
 
 void BM_FullRepaint(benchmark::State& state)
 {

@@ -425,5 +425,7 @@ void wireServices(Services& s)
     wireChatWindow();
     wireContainerWindows();
     wireSkillsWindow();
+    wireVendorAndMapWindows();
     wireHtmlWindows();
+    wireMessenger(s);
 }

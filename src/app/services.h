@@ -66,8 +66,13 @@ void wireContainerWindows();
 // The skills window joined to the skill groups file, the desktop, the macros and world entry
 // (skills_wiring.cpp; called by wireServices).
 void wireSkillsWindow();
+// The radar, the shop and bill windows and the course windows of map items (vendor_wiring.cpp).
+void wireVendorAndMapWindows();
 // The web page window joined to the desktop and the game (html_wiring.cpp; called by wireServices).
 void wireHtmlWindows();
+// The messenger link polled by the main loop and joined to the desktop, the front end, the HTML
+// windows and the help mail (messenger_wiring.cpp; called by wireServices).
+void wireMessenger(Services& s);
 // The effects and action sequences joined to the messages, sound and walking (effect_wiring.cpp;
 // called by wireServices).
 void wireEffects();

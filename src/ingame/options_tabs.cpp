@@ -351,8 +351,10 @@ void OptionsGump::applyFilters()
             if (name[0] == 0 || (line->number == 0 && std::strcmp(name, kNewLine) == 0)) continue;
             if (app.ignored.size() >= static_cast<size_t>(CApp::kMaxIgnored)) break;
             CApp::Ignored e;
-            std::strncpy(e.name, name, CApp::kIgnoreNameBytes - 1);  // the name ends inside its field
-            e.name[CApp::kIgnoreNameBytes - 1] = '\0';
+            // The name ends inside its field: a longer one is cut.
+            const size_t length = strnlen(name, CApp::kIgnoreNameBytes - 1);
+            std::memcpy(e.name, name, length);
+            e.name[length] = '\0';
             e.serial = static_cast<uint32_t>(line->number);
             app.ignored.push_back(e);
         }

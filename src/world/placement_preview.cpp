@@ -82,15 +82,23 @@ void PlacementPreview::PlaceAt(int x, int y)
     // Every height is taken from the world as it is without the preview: pieces that share a tile
     // (a floor, the wall on it, the roof above) do not stand on each other. They are taken once per
     // tile the mouse comes to, in one walk of the world, not every frame.
+    //
+    // A multi's pieces stand on the base height plus their offsets, as the multi placed there would
+    // (its pieces keep their places relative to the item): on a slope, pieces that each followed
+    // their own tile's ground put walls through the roof and broke the roof's rows apart. The
+    // entries of a server list are separate objects and each follows the ground of its own tile.
     if (x != m_lastX || y != m_lastY || m_heights.size() != m_entries.size()) {
+        const bool followGround = m_name != "multi";
         std::vector<std::pair<int, int>> tiles;
-        tiles.reserve(m_entries.size() + 1);
+        tiles.reserve(followGround ? m_entries.size() + 1 : 1);
         tiles.emplace_back(x, y);
-        for (const Entry& e : m_entries) tiles.emplace_back(x + e.x, y + e.y);
+        if (followGround)
+            for (const Entry& e : m_entries) tiles.emplace_back(x + e.x, y + e.y);
         std::vector<int> tops = CObjectManager::GetSurfaceZs(tiles);
         m_baseZ = tops[0];
         m_heights.resize(m_entries.size());
-        for (size_t i = 0; i < m_entries.size(); ++i) m_heights[i] = tops[i + 1] + m_entries[i].z;
+        for (size_t i = 0; i < m_entries.size(); ++i)
+            m_heights[i] = (followGround ? tops[i + 1] : m_baseZ) + m_entries[i].z;
     }
     for (size_t i = 0; i < m_entries.size(); ++i) {
         const Entry& e = m_entries[i];

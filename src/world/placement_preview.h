@@ -30,8 +30,10 @@ public:
     // The most entries a list keeps (a longer multi or server list is cut there, with a log line).
     static constexpr size_t kMaxEntries = 2048;
 
-    // Makes the preview objects around a map tile, each at the surface height of its own tile plus
-    // its height offset. The heights are taken when the tile differs from the one placed last.
+    // Makes the preview objects around a map tile: a multi's pieces at the tile's surface height
+    // plus their height offsets (where the multi placed there would stand), a server list's entries
+    // each at the surface height of its own tile plus its offset. The heights are taken when the
+    // tile differs from the one placed last.
     void PlaceAt(int x, int y);
     // Deletes every preview object (the item drawn before each is redrawn).
     static void DeleteObjects();

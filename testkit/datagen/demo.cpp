@@ -16,6 +16,8 @@
 #include "datagen/demo_options.h"
 #include "datagen/demo_window_art.h"
 #include "datagen/demo_skills.h"
+#include "datagen/demo_vendor_art.h"
+#include "datagen/radar_files.h"
 #include "datagen/keyfile_writer.h"
 #include "datagen/language_files.h"
 #include "datagen/midi_writer.h"
@@ -143,6 +145,7 @@ bool writeDemoInstall(const std::string& dir, std::string* error)
     addDemoChatArt(gumps);
     addDemoWindowArt(gumps);
     addDemoSkillsArt(gumps);
+    addDemoVendorArt(gumps);
     if (!writeIndexedPair(path(3), path(4), layOutItems(art)) ||
         !writeIndexedPair(path(11), path(12), layOutItems(gumps)))
         return fail(error, "cannot write the art");
@@ -151,6 +154,10 @@ bool writeDemoInstall(const std::string& dir, std::string* error)
         !writeFile(inDir("palette.mul"), encodePalette(demoPalette())) ||
         !writeFile(inDir("animinfo.mul"), encodeAnimInfo(demoAnimSpeeds())))
         return fail(error, "cannot write the hues, the palette or the animation speeds");
+    // The radar's colours and the overview map of the course windows.
+    if (!writeFile(inDir("radarcol.mul"), encodeRadarColors(demoRadarColors())) ||
+        !writeFile(inDir("mdoredap.rle"), encodeOverviewMap(demoOverviewMap())))
+        return fail(error, "cannot write the radar colours or the overview map");
 
     std::vector<Item> skills;
     for (size_t i = 0; i < demo.skillNames.size(); ++i)

@@ -196,10 +196,12 @@ Picture demoFrontEndPicture(int32_t id)
         p.fillRect(4, 12, 392, 16, rgb555(28, 22, 8));
         return p;
     }
-    case 1417: return pushButton(180, 40, rgb555(8, 8, 14), rgb555(2, 2, 4), false);  // the shard pick's plate
+    // The shard pick's plate at (150, 390) holds the pick button at (160, 400) and, right of it and
+    // below, the preselected shard's name (a label at 240, 418).
+    case 1417: return pushButton(260, 48, rgb555(8, 8, 14), rgb555(2, 2, 4), false);
     case 5608:
     case 5609:
-    case 5610: return pushButton(120, 22, id == 5609 ? rgb555(26, 24, 10) : rgb555(18, 16, 6), rgb555(3, 3, 1),
+    case 5610: return pushButton(72, 16, id == 5609 ? rgb555(26, 24, 10) : rgb555(18, 16, 6), rgb555(3, 3, 1),
                                  id == 5610);  // the shard pick button
     case 1418: {
         Picture p(68, 60);

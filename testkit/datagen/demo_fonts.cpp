@@ -53,21 +53,30 @@ uint16_t bodyColour(Scheme s, int y, int h)
 // Outlines are never grey, so that a partial hue leaves them.
 constexpr uint16_t kOutline = rgb555(2, 1, 1);
 
-// A bitmap glyph: the glyph's ink over its advance, the rows above and below the baseline row,
-// an outline of one pixel around the ink when asked.
+// A bitmap glyph: the glyph's ink from its first inked column to its last, then the gap to the next
+// letter (the advance is the glyph's width): a blank column, or the outline of one pixel around the
+// ink when the design has one (two outlines stand between two letters); the rows above and below the
+// baseline row. The ink is the rendering's pixels of at least 100/255 coverage. FreeType's bearings
+// and advance are left out: they count faint edge columns the threshold drops, which opened gaps
+// inside words ("severa l").
 FontGlyph bitmapGlyph(const RenderedGlyph& r, const Design& d)
 {
     int pad = d.outline ? 1 : 0;
-    int inkLeft = std::max(r.left, 0);
-    int width = std::clamp(std::max(r.advance, inkLeft + r.width) + 2 * pad, 1, 255);
+    auto inked = [&](int x, int y) { return r.coverage[static_cast<size_t>(y) * r.width + x] >= 100; };
+    int first = r.width, last = -1;
+    for (int y = 0; y < r.rows; ++y)
+        for (int x = 0; x < r.width; ++x)
+            if (inked(x, y)) first = std::min(first, x), last = std::max(last, x);
+    if (last < 0) first = 0, last = std::max(r.advance, 1) - 2;  // nothing inked: a blank of the advance
+    int width = std::clamp(last - first + 1 + (d.outline ? 2 : 1), 1, 255);
     int above = std::max(r.top, 1) + pad;
     int below = std::max(r.rows - r.top, 0) + pad;
     int height = std::clamp(above + below, 1, 255);
     Picture ink(width, height);
-    int ox = pad + inkLeft, oy = above - r.top;
+    int ox = pad - first, oy = above - r.top;
     for (int y = 0; y < r.rows; ++y)
-        for (int x = 0; x < r.width; ++x)
-            if (r.coverage[static_cast<size_t>(y) * r.width + x] >= 100) ink.set(ox + x, oy + y, 1);
+        for (int x = first; x <= last && x < r.width; ++x)
+            if (inked(x, y)) ink.set(ox + x, oy + y, 1);
     FontGlyph g;
     g.width = static_cast<uint8_t>(width);
     g.height = static_cast<uint8_t>(height);

@@ -103,6 +103,7 @@ std::vector<MacroEntry> sampleMacros()
 std::vector<MacroEntry> demoMacros()
 {
     std::vector<MacroEntry> macros = sampleMacros();
+    macros.push_back({"F6", false, false, false, {"Open Overview"}});
     macros.push_back({"F8", false, false, false, {"Open Chat"}});
     macros.push_back({"F9", false, false, false, {"Open Configuration"}});
     macros.push_back({"F7", false, false, false, {"Open Skills"}});

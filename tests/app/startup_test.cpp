@@ -7,6 +7,7 @@
 #include "support/process.h"
 #include "support/temp_dir.h"
 #include "support/test_env.h"
+#include "zq_test_paths.h"
 
 #include <chrono>
 #include <cstdio>

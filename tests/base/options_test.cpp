@@ -1,5 +1,6 @@
 // The README's table of options and the client's --help text name the same options.
 #include "base/options.h"
+#include "zq_test_paths.h"
 
 #include <fstream>
 #include <gtest/gtest.h>

@@ -7,6 +7,7 @@
 #include "support/files.h"
 #include "support/process.h"
 #include "support/test_env.h"
+#include "zq_test_paths.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

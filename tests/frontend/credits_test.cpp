@@ -22,6 +22,7 @@
 #include "support/demo_install.h"
 #include "support/png_reader.h"
 #include "support/process.h"
+#include "zq_test_paths.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -6,6 +6,7 @@
 #include "support/png_reader.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
+#include "zq_test_paths.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -11,6 +11,7 @@
 #include "support/png_reader.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
+#include "zq_test_paths.h"
 
 namespace gumptest {
 namespace {

@@ -7,6 +7,7 @@
 
 #include "support/demo_install.h"
 #include "support/process.h"
+#include "zq_test_paths.h"
 
 namespace translation_test {
 namespace {

@@ -16,6 +16,7 @@
 #include "support/files.h"
 #include "support/temp_dir.h"
 #include "support/test_env.h"
+#include "zq_test_paths.h"
 
 #include <chrono>
 #include <cstdlib>

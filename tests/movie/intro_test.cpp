@@ -22,6 +22,7 @@
 #include "support/temp_dir.h"
 #include "support/test_env.h"
 #include "support/wav_reader.h"
+#include "zq_test_paths.h"
 
 #include <cstdlib>
 #include <filesystem>

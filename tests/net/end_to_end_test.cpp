@@ -12,6 +12,7 @@
 #include "support/process.h"
 #include "support/temp_dir.h"
 #include "test_hooks.h"
+#include "zq_test_paths.h"
 
 #include <chrono>
 #include <functional>

@@ -6,6 +6,7 @@
 #include "support/files.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
+#include "zq_test_paths.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

@@ -3,6 +3,7 @@
 
 #include "support/files.h"
 #include "support/temp_dir.h"
+#include "zq_test_paths.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -255,6 +255,7 @@ TEST(IntRing, NextGoesRoundAndAFullRingRefusesMore)
 
 #include "support/process.h"
 #include "support/test_env.h"
+#include "zq_test_paths.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "gump/gump_manager.h"
 #include "window/mainwindow.h"
 #include "world/gameview.h"
+#include "world/multi.h"
 #include "world/placement_preview.h"
 
 #include <algorithm>
@@ -172,7 +173,7 @@ public:
     }
 };
 
-TEST_F(PreviewTest, TheHallsPiecesAreDrawnOverTheLandForOneFrameAndFollowTheGround)
+TEST_F(PreviewTest, TheHallsPiecesAreDrawnOverTheLandForOneFrameAtTheBaseHeight)
 {
     const int tx = w::kStandX + 2, ty = w::kStandY + 6;
     render();
@@ -184,12 +185,11 @@ TEST_F(PreviewTest, TheHallsPiecesAreDrawnOverTheLandForOneFrameAndFollowTheGrou
     ASSERT_TRUE(preview.active());
     EXPECT_EQ(preview.lastX(), -1);
 
-    // Placed once by hand: each piece stands on its own tile's surface (as the world had it before
-    // the preview) plus its height offset.
-    std::vector<int> ground;
-    for (const PlacementPreview::Entry& e : preview.entries())
-        ground.push_back(CObjectManager::GetSurfaceZ(tx + e.x, ty + e.y) + e.z);
+    // Placed once by hand: each piece stands on the surface of the tile under the mouse (as the
+    // world had it before the preview) plus its height offset.
     const int baseZ = CObjectManager::GetSurfaceZ(tx, ty);
+    std::vector<int> ground;
+    for (const PlacementPreview::Entry& e : preview.entries()) ground.push_back(baseZ + e.z);
     preview.PlaceAt(tx, ty);
     EXPECT_EQ(preview.lastX(), tx);
     EXPECT_EQ(preview.baseZ(), baseZ);
@@ -231,6 +231,48 @@ TEST_F(PreviewTest, TheHallsPiecesAreDrawnOverTheLandForOneFrameAndFollowTheGrou
     worldHooks().previewActive = nullptr;
     render();
     EXPECT_EQ(frame(), before);
+}
+
+// On the slope east of the stand the ground rises 13 steps under the cottage. Its preview covers the
+// pixels the cottage placed there covers, no more and no fewer: the pieces keep the places the multi
+// gives them (pieces that each followed their own tile's ground broke the roof into steps and put
+// the walls through it).
+TEST_F(PreviewTest, AMultisPreviewOnASlopeCoversWhatTheMultiPlacedThereCovers)
+{
+    const int tx = w::kStandX + 2, ty = w::kStandY + 6;
+    int low = 1 << 30, high = -(1 << 30);
+    for (int dy = -2; dy <= 3; ++dy)
+        for (int dx = -2; dx <= 3; ++dx) {
+            low = std::min(low, CObjectManager::GetSurfaceZ(tx + dx, ty + dy));
+            high = std::max(high, CObjectManager::GetSurfaceZ(tx + dx, ty + dy));
+        }
+    ASSERT_GE(high - low, 8) << "the cottage's tiles lie on a slope";
+    render();
+    const std::vector<uint16_t> bare = frame();
+
+    ASSERT_TRUE(preview.LoadMulti(w::kCottage, 0, 0, 0));
+    worldHooks().previewActive = [] { return true; };
+    worldHooks().placePreview = [&] { preview.PlaceAt(tx, ty); };
+    render();
+    const std::vector<uint16_t> previewed = frame();
+    worldHooks().previewActive = nullptr;
+    preview.Clear();
+
+    auto* cottage = new CDynamicObj(0x40009999, 0x4000 + w::kCottage, 0, true);
+    PlaceMultiItem(cottage, tx, ty, CObjectManager::GetSurfaceZ(tx, ty), w::kCottage);
+    render();
+    const std::vector<uint16_t> placed = frame();
+
+    int covered = 0, differ = 0;
+    for (size_t i = 0; i < bare.size(); ++i) {
+        const bool byPreview = previewed[i] != bare[i];
+        const bool byPlaced = placed[i] != bare[i];
+        covered += byPlaced;
+        differ += byPreview != byPlaced;
+    }
+    ASSERT_GT(covered, 10000) << "the cottage shows";
+    // A translucent pixel can come out as the colour under it; allow that for a few.
+    EXPECT_LT(differ, covered / 200) << covered << " pixels covered by the placed cottage";
 }
 
 // The longest server list (6,551 entries fill a message) is cut to what a preview keeps; placed

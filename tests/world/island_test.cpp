@@ -8,6 +8,7 @@
 #include "support/png_reader.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
+#include "zq_test_paths.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -15,6 +15,7 @@
 #include "support/demo_install.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
+#include "zq_test_paths.h"
 
 #include <cctype>
 #include <cstring>
