@@ -4,6 +4,15 @@
 // buttons, which only show its values).
 #include "skills_fixture.h"
 
+#include "app/services.h"
+#include "config/config.h"
+#include "datagen/desktop_writer.h"
+#include "gump/desktop.h"
+#include "gump/desktop_file.h"
+#include "gump/gump_links.h"
+#include "gump/macros.h"
+#include "messages/login_messages.h"
+
 #include "gfx/gump_art.h"
 #include "gump/gump_manager.h"
 #include "gump/input_control.h"
@@ -199,6 +208,46 @@ TEST_F(SkillsWindow, GroupsAreRenamedFoldedAndSavedByteForByte)
     EXPECT_EQ(skillTables().groupCount, 4);
     EXPECT_EQ(std::string(skillTables().groupNames[3]), "New Group");
     EXPECT_EQ(skillTables().group[3], 1);
+}
+
+// The desktop's skills record, as the client wires it: restoring it asks the server for the skills
+// and marks the window pending, so the list that answers opens the window where it stood.
+TEST_F(SkillsWindow, TheDesktopsSkillsRecordAsksForTheListAndItsAnswerOpensTheWindowThere)
+{
+    start();
+    const ClientConfig saved = config();
+    config().DefaultChar = 0;
+    config().ShardName.clear();
+    ResetDesktopState();
+    ClearDesktopKinds();
+    wireSkillsWindow();
+    desktopLinks().playerSerial = [] { return kPlayer; };
+    Bytes desktop;
+    ASSERT_TRUE(datagen::buildDesktop(kPlayer, {{DSK_SKILLS, {150, 120, 0, 320, 280}}}, desktop));
+    ASSERT_TRUE(writeClientFile("desktop.zq1", std::string(desktop.begin(), desktop.end()), false));
+    connection.take();
+    CGumpManager::LoadDesktop();
+
+    std::vector<Bytes> sent = connection.take();
+    ASSERT_EQ(sent.size(), 1u);
+    ASSERT_EQ(sent[0].size(), 10u);
+    EXPECT_EQ(sent[0][0], 0x34);
+    EXPECT_EQ(Bytes(sent[0].begin() + 5, sent[0].end()), (Bytes{5, 0, 0, 0x12, 0x34})) << "the skills of the player";
+    EXPECT_TRUE(IsSkillGumpPending());
+    HandleSkills(view(skillList(0, {{1, 500, 600, 0}})));
+    CSkillGump* w = mainSkillGump();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->x, 150);
+    EXPECT_EQ(w->y, 120);
+    EXPECT_FALSE(IsSkillGumpPending());
+
+    ResetDesktopState();
+    ClearDesktopKinds();
+    desktopLinks() = DesktopLinks{};
+    gumpLinks().loadSkillGroups = nullptr;
+    macroLinks().setSkillGumpPending = nullptr;
+    loginScreenLinks().setSkillGumpPending = nullptr;
+    config() = saved;
 }
 
 TEST_F(SkillsWindow, DeletingAGroupMovesItsSkillsAndTheFirstGroupStays)
