@@ -426,6 +426,7 @@ void wireServices(Services& s)
     wireContainerWindows();
     wireSkillsWindow();
     wireVendorAndMapWindows();
+    wireCharacterCreation();
     wireHtmlWindows();
     wireMessenger(s);
 }

@@ -68,6 +68,9 @@ void wireContainerWindows();
 void wireSkillsWindow();
 // The radar, the shop and bill windows and the course windows of map items (vendor_wiring.cpp).
 void wireVendorAndMapWindows();
+// The character creation screens joined to the character list, the log-in messages and the
+// create-character request (creation_wiring.cpp; called by wireServices).
+void wireCharacterCreation();
 // The web page window joined to the desktop and the game (html_wiring.cpp; called by wireServices).
 void wireHtmlWindows();
 // The messenger link polled by the main loop and joined to the desktop, the front end, the HTML

@@ -5,6 +5,7 @@
 
 #include "datagen/config_files.h"
 #include "datagen/credits_writer.h"
+#include "datagen/demo_creation.h"
 #include "datagen/datafiles.h"
 #include "datagen/demo_art.h"
 #include "datagen/demo_mobiles.h"
@@ -146,6 +147,7 @@ bool writeDemoInstall(const std::string& dir, std::string* error)
     addDemoWindowArt(gumps);
     addDemoSkillsArt(gumps);
     addDemoVendorArt(gumps);
+    addDemoCreationArt(gumps);
     if (!writeIndexedPair(path(3), path(4), layOutItems(art)) ||
         !writeIndexedPair(path(11), path(12), layOutItems(gumps)))
         return fail(error, "cannot write the art");
@@ -238,6 +240,10 @@ bool writeDemoInstall(const std::string& dir, std::string* error)
     if (!writeDemoIntro(dir, &why)) return fail(error, why);
     // The credits roll's text and songs.
     if (!demoCredits().write(inDir("credits.dat"), &why)) return fail(error, why);
+    // The professions of character creation.
+    const std::string professions = professionText(demoProfessions());
+    if (!writeFile(inDir("prof.txt"), std::vector<uint8_t>(professions.begin(), professions.end())))
+        return fail(error, "cannot write prof.txt");
     // The first tutorial picture ("tutorial/1gen.tga").
     if (!writeDemoTutorial(dir, &why)) return fail(error, why);
     // Pages in the HTML subset ("html/welcome.htm", "html/mail.htm").
