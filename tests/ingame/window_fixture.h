@@ -199,9 +199,10 @@ public:
             };
             play.timeoutMs = 20000;
             // The placement and its walk keys, the labels answering the two single clicks the
-            // client sends for the fill's objects that want their names shown, and the skills list
-            // and the tip answering the skills and tip requests of world entry.
-            initial += 6;
+            // client sends for the fill's objects that want their names shown, and the skills list,
+            // the tip and the messenger numbers answering the skills, tip and messenger requests of
+            // world entry.
+            initial += 7;
             scenario.steps.push_back(std::move(play));
         } else {
             initial += 2;  // the walk step's placement and keys
