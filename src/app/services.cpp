@@ -427,7 +427,9 @@ void wireServices(Services& s)
     wireChatWindow();
     wireContainerWindows();
     wirePaperdollWindow();
+    wireSkillsWindow();
     wireVendorAndMapWindows();
+    wireCharacterCreation();
     wireHtmlWindows();
     wireBookWindows();
     wireMessenger(s);

@@ -12,6 +12,7 @@
 #include "messages/movement.h"
 #include "messages/notice_messages.h"
 #include "messages/pickup_messages.h"
+#include "messages/skill_messages.h"
 #include "messages/speech_messages.h"
 #include "messages/status_messages.h"
 #include "messages/target_messages.h"
@@ -36,5 +37,6 @@ void InstallMessageHandlers()
     InstallChatHandlers();
     InstallWindowMessageHandlers();
     InstallBookMessageHandlers();
+    InstallSkillMessageHandlers();
     InstallMessengerHandlers();
 }

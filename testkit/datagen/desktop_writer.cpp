@@ -109,6 +109,7 @@ std::vector<MacroEntry> demoMacros()
     macros.push_back({"F8", false, false, false, {"Open Chat"}});
     macros.push_back({"F9", false, false, false, {"Open Configuration"}});
     macros.push_back({"F11", false, false, false, {"Open Mail"}});
+    macros.push_back({"F7", false, false, false, {"Open Skills"}});
     return macros;
 }
 

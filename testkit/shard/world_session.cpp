@@ -243,6 +243,7 @@ void installDemoAnswers(WorldSession& session, const DemoPlayerPlan& player)
     installActionAnswers(session);
     installItemAnswers(session);
     installStatusAnswers(session);
+    installSkillAnswers(session, player);
 }
 
 std::unique_ptr<WorldSession> demoWorldSession(const DemoPlayerPlan& player)

@@ -100,6 +100,12 @@ struct WorldPlayer {
     bool war = false;
 };
 
+// One of the player's skills (numbered from 0, as the skills data numbers them).
+struct WorldSkill {
+    uint16_t value = 0, base = 0;  // tenths
+    uint8_t lock = 0;
+};
+
 // The demo world's state for one run.
 struct WorldState {
     WorldPlayer player;
@@ -116,6 +122,9 @@ struct WorldState {
         uint32_t theirs = 0;
         bool ownAccepted = false;
     } trade;
+    std::map<int, WorldSkill> skills;  // the player's skills, by number
+    std::u16string playerProfile;      // the player's biography, as last sent
+    std::vector<std::string> tips;     // the tips the tip requests page through
     // The thing with the serial, or null (the player is not one of the things).
     WorldThing* find(uint32_t serial);
     // The things inside (or worn by) the container, in serial order.
@@ -163,7 +172,15 @@ struct DemoPlayerPlan {
     // The world entry did not place the player: the session starts with the player update (0x20)
     // and five walk keys from nextWalkKey.
     bool placeFirst = false;
+    // What the client asked for at its world entry before the world played: the skills list (a
+    // status request of type 5) and a tip (0xA7 with its number and direction).
+    bool skillsAsked = false;
+    bool tipAsked = false;
+    uint16_t tipNumber = 0;
+    uint8_t tipForward = 1;
 };
+// Reads what the world entry asked for from the messages received before the world played.
+void noteWorldEntryRequests(DemoPlayerPlan& plan, const std::vector<Bytes>& received);
 
 // The demo island's things as the world fill sends them (world_fill.h), with their names, what
 // using them answers and the villagers' answers.
@@ -205,5 +222,10 @@ void installItemAnswers(WorldSession& session);
 void installStatusAnswers(WorldSession& session);
 // The player's gold: the coins inside what it wears, counted through every container.
 uint32_t playerGold(const WorldState& world);
+// world_skills.cpp: 0x34 skills requests answered with the whole list (0x3A), lock changes (0x3A)
+// kept; 0xB8 profile requests answered with the player's (as last sent back) or a villager's, the
+// player's edits (0xB8) kept; 0xA7 tip requests answered with the tip after or before (0xA6). What
+// the world entry asked for is answered first.
+void installSkillAnswers(WorldSession& session, const DemoPlayerPlan& player);
 
 }  // namespace shard

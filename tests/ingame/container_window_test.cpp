@@ -10,6 +10,7 @@
 #include "gfx/skip_draw_handler.h"
 #include "datagen/demo_paperdoll_art.h"
 #include "ingame/container_gump.h"
+#include "ingame/tips_gump.h"
 #include "window/surfaces.h"
 
 #include <algorithm>
@@ -46,11 +47,17 @@ TEST_F(ContainerWindows, BackpackAndChestOpenShowTheirItemsAndTakeADraggedLamp)
     const int lampInChestX = chestX + 60 + lx, lampInChestY = chestY + 40 + ly;
     const int dropX = packX + 110, dropY = movedPackY + 120;
 
+    // World entry brought the tip of the day over the scene; the player closes it with a right-click
+    // on it before playing.
+    CTipsGump* tip = nullptr;
+    for (CGump* g = CGumpManager::head(); g; g = g->next)
+        if (auto* t = dynamic_cast<CTipsGump*>(g)) tip = t;
+    ASSERT_NE(tip, nullptr) << "the tip the shard sent for the world entry's request";
     // The paperdoll stands at the screen's right edge; its backpack hangs at the figure's right hip.
     namespace dp = datagen::demopaperdoll;
     const int dollX = screenSurfaces().width - GumpArtWidth(10);
     const int bagX = dollX + 8 + dp::kBackpackLeft + dp::kBackpackWidth / 2, bagY = 19 + dp::kBackpackTop + dp::kBackpackHeight / 2;
-    std::string script = doubleClickAt(1000, px, py) + doubleClickAt(1700, bagX, bagY) + rightClickAt(2500, dollX + 20, 8) +
+    std::string script = rightClickAt(300, tip->x + tip->width / 2, tip->y + tip->height / 2) + doubleClickAt(1000, px, py) + doubleClickAt(1700, bagX, bagY) + rightClickAt(2500, dollX + 20, 8) +
                          // The backpack's leather, away from its items: the window follows the drag.
                          dragFromTo(3500, packX + 30, packY + 100, packX + 30, movedPackY + 100) +
                          doubleClickAt(4700, chx, chy) + moveTo(6000, 630, 470) + screenshotAt(6300, dir.file("backpack-and-chest.png")) +
@@ -68,6 +75,7 @@ TEST_F(ContainerWindows, BackpackAndChestOpenShowTheirItemsAndTakeADraggedLamp)
     EXPECT_EQ(pack->contentsGump->x, packX);
     EXPECT_EQ(pack->contentsGump->y, movedPackY) << "dragged by its leather";
     EXPECT_EQ(CObjectManager::player->layers[21], pack) << "worn on the backpack layer";
+    for (CGump* g = CGumpManager::head(); g; g = g->next) EXPECT_EQ(dynamic_cast<CTipsGump*>(g), nullptr) << "the tip closed";
     CDynamicObj* lamp = CObjectManager::FindObject(f::kChestLamp);
     ASSERT_NE(lamp, nullptr);
     EXPECT_EQ(lamp->container, pack) << "the lamp went into the backpack";
