@@ -10,6 +10,7 @@
 #include "messages/movement.h"
 #include "messages/notice_messages.h"
 #include "messages/pickup_messages.h"
+#include "messages/shop_messages.h"
 #include "messages/speech_messages.h"
 #include "messages/status_messages.h"
 #include "messages/target_messages.h"
@@ -33,4 +34,5 @@ void InstallMessageHandlers()
     InstallGumpMessageHandlers();
     InstallChatHandlers();
     InstallWindowMessageHandlers();
+    InstallShopMessageHandlers();
 }
