@@ -426,4 +426,5 @@ void wireServices(Services& s)
     wireContainerWindows();
     wireVendorAndMapWindows();
     wireHtmlWindows();
+    wireMessenger(s);
 }

@@ -67,6 +67,9 @@ void wireContainerWindows();
 void wireVendorAndMapWindows();
 // The web page window joined to the desktop and the game (html_wiring.cpp; called by wireServices).
 void wireHtmlWindows();
+// The messenger link polled by the main loop and joined to the desktop, the front end, the HTML
+// windows and the help mail (messenger_wiring.cpp; called by wireServices).
+void wireMessenger(Services& s);
 // The effects and action sequences joined to the messages, sound and walking (effect_wiring.cpp;
 // called by wireServices).
 void wireEffects();

@@ -29,6 +29,7 @@
 #include "gump/text_manager.h"
 #include "language/language.h"
 #include "messages/message_handlers.h"
+#include "messenger/gms_sock.h"
 #include "net/net_info.h"
 #include "net/packet_manager.h"
 #include "platform/message_box.h"
@@ -224,6 +225,12 @@ void takeBaseTick()
     if (g_mainLoop) g_mainLoop->begin();
 }
 
+void stopMessenger()
+{
+    DeleteMessengerLink();
+    StopMessengerProgram();
+}
+
 void markShutdownStarted() { shutdownSequenceStarted = true; }
 
 // After the loop: the player and the speech line join this step when they are built.
@@ -305,7 +312,7 @@ const StartupStep kStartupSteps[] = {
     {43, "CNetInfo", NetStartup::createNetInfo, nullptr, nullptr},
     {44, "LanguageManager::startup", startLanguages, nullptr, nullptr},
     {45, "PlayIntroVideo", playIntro, nullptr, nullptr},
-    {46, "CGMSSock", nullptr, nullptr, nullptr},
+    {46, "CGMSSock", CreateMessengerLink, nullptr, nullptr},
     {47, "accelerator table 142", loadAccelerators, nullptr, nullptr},
     {48, "GraphicManager::CreateMapGump", GraphicManager::CreateMapGump, nullptr, nullptr},
     {49, "CInputWindow", CreateInputWindow, nullptr, nullptr},
@@ -320,6 +327,7 @@ const StartupStep kStartupSteps[] = {
 const StartupStep kAfterLoopSteps[] = {
     {1, "LanguageManager::shutdown", stopLanguages, nullptr, nullptr},
     {2, "kill the cursor timer", KillCursorTimer, nullptr, nullptr},
+    {3, "delete the messenger link and end its program", stopMessenger, nullptr, nullptr},
     {4, "delete the player, the speech line, the connection and CNetInfo", deleteAfterLoopObjects, nullptr, nullptr},
     {5, "close the journal file", TextManager::CloseJournalFile, nullptr, nullptr},
 };

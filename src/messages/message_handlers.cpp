@@ -4,6 +4,7 @@
 #include "messages/combat_messages.h"
 #include "messages/data_update_messages.h"
 #include "messages/login_messages.h"
+#include "messages/messenger_messages.h"
 #include "messages/effect_messages.h"
 #include "messages/environment_messages.h"
 #include "messages/gump_messages.h"
@@ -35,4 +36,5 @@ void InstallMessageHandlers()
     InstallChatHandlers();
     InstallWindowMessageHandlers();
     InstallShopMessageHandlers();
+    InstallMessengerHandlers();
 }

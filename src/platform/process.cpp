@@ -14,6 +14,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
+#include <fcntl.h>
+#include <sys/random.h>
 #include <unistd.h>
 
 extern char** environ;
@@ -66,7 +68,10 @@ bool startsWithNoCase(const std::string& text, const char* prefix)
 
 }  // namespace
 
-StartResult startProcess(const std::string& program, const std::vector<std::string>& args, const std::string& workingDir)
+namespace {
+
+StartResult spawn(const std::string& program, const std::vector<std::string>& args, const std::string& workingDir,
+                  const std::string* input)
 {
     StartResult result;
     if (program.empty()) {
@@ -84,9 +89,25 @@ StartResult startProcess(const std::string& program, const std::vector<std::stri
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
 
+    int pipeEnds[2] = {-1, -1};
+    if (input) {
+        if (input->size() > 4096 || program.empty() || program[0] != '/') {
+            result.error = StartError::Failed;
+            result.message = "a child with private input needs an absolute program path and at most 4096 bytes";
+            return result;
+        }
+        if (::pipe2(pipeEnds, O_CLOEXEC) != 0) {
+            result.error = StartError::Failed;
+            result.message = std::string("no pipe: ") + std::strerror(errno);
+            return result;
+        }
+    }
     posix_spawn_file_actions_t actions;
     ::posix_spawn_file_actions_init(&actions);
     if (!workingDir.empty()) ::posix_spawn_file_actions_addchdir_np(&actions, workingDir.c_str());
+    // The pipe's reading end becomes the child's standard input (dup2 leaves the copy open across
+    // the exec; both original ends close with the rest).
+    if (input) ::posix_spawn_file_actions_adddup2(&actions, pipeEnds[0], 0);
     // The child gets the standard descriptors only: whatever else is open here (a descriptor a
     // library made without close-on-exec, or one opened on another thread in the middle of
     // this call) stays ours.
@@ -96,10 +117,25 @@ StartResult startProcess(const std::string& program, const std::vector<std::stri
     {
         // Registered before the reaper can run, so that the child's end is never missed.
         std::lock_guard<std::mutex> lock(g_mutex);
-        rc = ::posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+        rc = input ? ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ)
+                   : ::posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
         if (rc == 0) g_children[pid] = Child{};
     }
     ::posix_spawn_file_actions_destroy(&actions);
+    if (input) {
+        ::close(pipeEnds[0]);
+        if (rc == 0) {
+            // Less than a pipe's capacity: the write completes at once, whether the child reads or not.
+            size_t done = 0;
+            while (done < input->size()) {
+                ssize_t n = ::write(pipeEnds[1], input->data() + done, input->size() - done);
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) break;
+                done += static_cast<size_t>(n);
+            }
+        }
+        ::close(pipeEnds[1]);
+    }
     if (rc != 0) {
         result.error = rc == ENOENT ? StartError::NotFound : StartError::Failed;
         result.message = std::string("cannot start '") + program + "': " + std::strerror(rc);
@@ -108,6 +144,44 @@ StartResult startProcess(const std::string& program, const std::vector<std::stri
     std::thread([pid] { reap(pid); }).detach();
     result.pid = pid;
     return result;
+}
+
+}  // namespace
+
+StartResult startProcess(const std::string& program, const std::vector<std::string>& args, const std::string& workingDir)
+{
+    return spawn(program, args, workingDir, nullptr);
+}
+
+StartResult startProcessWithInput(const std::string& program, const std::vector<std::string>& args,
+                                  const std::string& workingDir, const std::string& input)
+{
+    return spawn(program, args, workingDir, &input);
+}
+
+std::string absolutePath(const std::string& path)
+{
+    if (!path.empty() && path[0] == '/') return path;
+    char buffer[4096];
+    if (!::getcwd(buffer, sizeof buffer)) return path;
+    std::string out = buffer;
+    if (path.empty() || path == ".") return out;
+    std::string rest = path;
+    if (rest.rfind("./", 0) == 0) rest.erase(0, 2);
+    return out + (out.empty() || out.back() != '/' ? "/" : "") + rest;
+}
+
+bool randomBytes(void* buffer, size_t length)
+{
+    auto* out = static_cast<uint8_t*>(buffer);
+    while (length > 0) {
+        ssize_t n = ::getrandom(out, length, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        out += n;
+        length -= static_cast<size_t>(n);
+    }
+    return true;
 }
 
 bool processRunning(int pid)

@@ -27,6 +27,16 @@ struct StartResult {
 // so it never stays a zombie.
 StartResult startProcess(const std::string& program, const std::vector<std::string>& args,
                          const std::string& workingDir = std::string());
+// As startProcess, but the child's standard input is a pipe that holds `input` and then ends: a
+// private channel for what must not be on its command line (any local user can read that). The
+// program must be an absolute path (it is never looked up on PATH). At most 4096 bytes of input.
+StartResult startProcessWithInput(const std::string& program, const std::vector<std::string>& args,
+                                  const std::string& workingDir, const std::string& input);
+// The absolute form of a path (relative ones taken from the current folder); the path itself when
+// the current folder cannot be read.
+std::string absolutePath(const std::string& path);
+// Fills the buffer with bytes from the system's random source; false when it cannot.
+bool randomBytes(void* buffer, size_t length);
 // True while a child started here runs.
 bool processRunning(int pid);
 // Asks a child started here that still runs to end (SIGTERM).

@@ -114,6 +114,18 @@ void installObjectAnswers(WorldSession& session)
     session.answer(0x09, click);
     session.answer(0x73, [](WorldSession& s, const Bytes& m) { s.send(m); });
     session.answer(0x01, [](WorldSession& s, const Bytes&) { s.note("world: the client logs out"); });
+    // Messenger numbers: the player's own (which starts the client's messenger program) and a
+    // villager's (where a greeting card goes); anything else has none.
+    session.answer(0xBB, [](WorldSession& s, const Bytes& m) {
+        FieldReader r(m);
+        const uint32_t serial = r.u32();
+        if (!r.ok()) return s.note("messenger: a 0xBB too short to read; no answer");
+        uint32_t number = 0xFFFFFFFFu;
+        if (serial == s.world().player.serial) number = kDemoMessengerNumber;
+        else if (const WorldThing* t = s.world().find(serial); t && t->mobile) number = 1000 + (serial & 0xFF);
+        s.send(MessageWriter(0xBB).u32(serial).u32(number).finish());
+        s.note("messenger: the number of " + serialText(serial));
+    });
 }
 
 }  // namespace shard

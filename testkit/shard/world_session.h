@@ -175,7 +175,9 @@ void installWalkAnswers(WorldSession& session, const DemoPlayerPlan& player);
 // villagers who hear it.
 void installSpeechAnswers(WorldSession& session);
 // world_objects.cpp: 0x06 use and 0x09 single click answered by the thing's use answer and name;
-// 0x73 keep-alives answered in kind; 0x01 log-out noted.
+// 0x73 keep-alives answered in kind; 0x01 log-out noted; 0xBB answered with the messenger number
+// of the serial (the player's kDemoMessengerNumber, a villager's 1000 + its low byte, else none).
+constexpr uint32_t kDemoMessengerNumber = 4242;
 void installObjectAnswers(WorldSession& session);
 // world_actions.cpp: 0x72 war mode granted and said back; 0x6C target answers noted; 0x98 name
 // requests answered. askForTarget sends a target request for a place (the speech "target").
