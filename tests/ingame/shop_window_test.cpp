@@ -105,9 +105,9 @@ TEST_F(ShopWindow, ASellListOpensTheSellWindowAndItsBillSendsTheSale)
     acceptPoint(s->bill(), ax, ay);
     std::string script = moveTo(300, 630, 470) + doubleClickAt(500, px, py) + doubleClickAt(1200, px, py) +
                          doubleClickAt(1900, lx, ly) + doubleClickAt(2600, lx, ly) +
-                         screenshotAt(3100, dir.file("sell.png")) + clickAt(3300, ax, ay) + moveTo(4600, 630, 470) +
-                         "5000 quit\n";
-    dues = {{4500, 0x3B, 1}};  // the server's answer
+                         screenshotAt(3100, dir.file("sell.png")) + clickAt(3300, ax, ay) + moveTo(6400, 630, 470) +
+                         "7000 quit\n";
+    dues = {{6000, 0x3B, 1}};  // the server's answer
     runScript(script);
     if (HasFatalFailure()) return;
     EXPECT_EQ(shop(), nullptr);
