@@ -1,15 +1,21 @@
 // The messenger joined to the client: the main loop polls its link, log-out makes a new link with
 // empty stores, the desktop sends its commands and empties its stores, the HTML windows ask for
-// unread mail, and the server's help mail goes out through it.
+// unread mail, the desktop opens the messages window and keeps its place, and the server's help mail
+// goes out through it.
 #include "app/services.h"
 
+#include "base/unicode.h"
 #include "frontend/front_end.h"
+#include "gump/gump_manager.h"
 #include "gump/desktop.h"
+#include "gump/desktop_file.h"
 #include "html/html_gump.h"
 #include "messages/login_messages.h"
+#include "messenger/gm_chat.h"
 #include "messenger/gms_sock.h"
 #include "messenger/messenger_state.h"
 #include "messenger/messenger_store.h"
+#include "messenger/messenger_windows.h"
 
 void wireMessenger(Services& s)
 {
@@ -30,6 +36,36 @@ void wireMessenger(Services& s)
         Messenger::ResetMessages();
         Messenger::ResetAddresses();
     };
+    d.createMessengerGump = [](int x, int y, int width, int height, bool minimized) -> CGump* {
+        delete MessageListGump::current();
+        auto* list = new MessageListGump(x, y, width, height);
+        if (minimized) list->Minimize();
+        return list;
+    };
+    // The staff chat: the accepted prompt opens the window, which the opener tells the program of
+    // with one "/i" (the window itself sends none: one acceptance, one line).
+    htmlWindowLinks().openStaffChat = [] { CGumpManager::OpenGMChatGump(); };
+    d.staffChatChannel = [](int& number, std::string& name) {
+        number = StaffChatSession();
+        name = unicodeToUtf8(StaffChatName().c_str());
+    };
+    d.createGMChatGump = [](int x, int y, int width, int height, bool minimized) -> CGump* {
+        auto* chat = new GMChatGump(x, y, width, height, StaffChatSession(), StaffChatName());
+        if (minimized) chat->Minimize();
+        return chat;
+    };
+    DesktopKindHandler mail;
+    mail.save = [](CGump* gump, DesktopRecord& r) {
+        if (gump != MessageListGump::current()) return false;
+        r.x = gump->minimized ? gump->normalX : gump->x;
+        r.y = gump->minimized ? gump->normalY : gump->y;
+        r.width = gump->width;
+        r.height = gump->height;
+        r.minimized = gump->minimized;
+        r.open = 1;
+        return true;
+    };
+    RegisterDesktopKind(DSK_MESSENGER, mail);
     htmlWindowLinks().unreadMessages = [] { return Messenger::CountUnread() > 0; };
     loginScreenLinks().helpMail = [](const std::u16string& address, const std::u16string& name,
                                      const std::u16string& subject, const std::u16string& text) {

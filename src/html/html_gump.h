@@ -28,6 +28,14 @@ struct HTMLWindowLinks {
 };
 HTMLWindowLinks& htmlWindowLinks();
 
+// The content of a window that lists records (the messenger's message and address views): placed
+// by the window's Layout.
+class HTMLContentView : public ChatFrameGump {
+public:
+    HTMLContentView() : ChatFrameGump(0, 0, 1, 1) {}
+    virtual void SetRect(int x, int y, int width, int height) = 0;
+};
+
 class HTMLGump : public ChatFrameGump {
 public:
     static constexpr const char* kDebugName = "HTMLGump";
@@ -95,8 +103,8 @@ public:
     bool titleCentred = false;
     bool oneLineBody = false;
     bool headerShown[kHeaders] = {};
-    HTMLBox* addressView = nullptr;
-    HTMLBox* messageView = nullptr;
+    HTMLContentView* addressView = nullptr;
+    HTMLContentView* messageView = nullptr;
     HTMLBox* recipientBox = nullptr;
     HTMLBox* subjectBox = nullptr;
     HTMLBox* bodyBox = nullptr;

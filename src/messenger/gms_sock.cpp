@@ -8,8 +8,10 @@
 #include "gump/text_manager.h"
 #include "html/html_gump.h"
 #include "language/language.h"
+#include "messenger/gm_chat.h"
 #include "messenger/messenger_state.h"
 #include "messenger/messenger_store.h"
+#include "messenger/messenger_windows.h"
 #include "net/client_sock.h"
 #include "platform/clock.h"
 #include "platform/process.h"
@@ -354,6 +356,16 @@ void HandleMessengerCommand(const std::u16string& line)
         if (WebPageGump* page = WebPageGump::current()) page->SetPage(arg.c_str());
     } else if (LineHasPrefix(line, "/f")) {
         if (WebPageGump* page = WebPageGump::current()) page->SetPage(WebPageGump::kLoadFailedPage);
+    } else if (LineHasPrefix(line, "/r")) {
+        if (!MessageListGump::current()) return;
+        int index = Messenger::StoreBody(arg);
+        if (index >= 0) MessengerBodyArrived(index);
+    } else if (LineHasPrefix(line, "/i")) {
+        StaffChatRequest(arg);
+    } else if (LineHasPrefix(line, "/m")) {
+        StaffChatLine(arg);
+    } else if (LineHasPrefix(line, "/e")) {
+        StaffChatEnd(arg);
     } else if (LineHasPrefix(line, "/p")) {
         messengerState().viewState = kViewWaiting;
         SendMessengerCommand(messenger::kMessageList, std::u16string());
@@ -403,8 +415,9 @@ bool ComposeMessengerMail(bool pickRecipient, const std::u16string& recipientAdd
                           const std::u16string& title, const std::u16string* senderNumber)
 {
     if (pickRecipient || editSubject || editBody) {
-        (void)title;
-        return false;
+        OpenSendMessageGump(pickRecipient, recipientAddress, recipientName, fromAccount, editSubject, subject, editBody,
+                            body, title);
+        return true;
     }
     messenger::MailParts p;
     p.recipientAddress = recipientAddress;

@@ -6,6 +6,7 @@
 #include "messenger/gms_sock.h"
 #include "messenger/messenger_protocol.h"
 #include "messenger/messenger_state.h"
+#include "messenger/messenger_windows.h"
 
 #include <algorithm>
 #include <ctime>
@@ -74,7 +75,7 @@ bool addressBefore(const MessengerAddress& a, const MessengerAddress& b)
     return UnicodeStrCmp(a.comment.c_str(), b.comment.c_str()) < 0;
 }
 
-void refreshMessageViews() {}
+void refreshMessageViews() { MessengerWindowsRefreshViews(); }
 
 }  // namespace
 
@@ -255,6 +256,7 @@ void Messenger::ParseAddresses(const std::u16string& text)
         if (next == at) break;
         at = next;
     }
+    MessengerWindowsRefreshAddressViews();
 }
 
 void Messenger::AddAddress(const std::u16string& line)
@@ -291,4 +293,5 @@ void Messenger::ResetAddresses() { ClearAddresses(); }
 void Messenger::RefreshWindows()
 {
     if (messengerLinks().unreadChanged) messengerLinks().unreadChanged();
+    MessengerWindowsRelayout();
 }

@@ -106,6 +106,7 @@ std::vector<MacroEntry> demoMacros()
     macros.push_back({"F6", false, false, false, {"Open Overview"}});
     macros.push_back({"F8", false, false, false, {"Open Chat"}});
     macros.push_back({"F9", false, false, false, {"Open Configuration"}});
+    macros.push_back({"F11", false, false, false, {"Open Mail"}});
     return macros;
 }
 

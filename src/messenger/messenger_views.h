@@ -1,0 +1,98 @@
+// The two list views of the messenger windows: MessengerMessageView (messages grouped by
+// correspondent: a header row per group, the open group's messages under its header) and
+// MessengerAddressView (the address book), each a framed picture with a chat scroll bar and rows of
+// HTML boxes. Selections are kept by message id and address, and looked up again whenever the
+// stores change, so a new list never leaves them on another record.
+#pragma once
+
+#include "chat/chat_frame.h"
+#include "html/html_gump.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class HTMLBox;
+
+class MessengerMessageView : public HTMLContentView {
+public:
+    static constexpr const char* kDebugName = "MessengerMessageView";
+    static constexpr int kRow = 18;
+    static constexpr int kMaxRows = 500;
+    static constexpr uint32_t kReadStyle = 439, kUnreadStyle = 4535;
+
+    // Linked as the window's child; `owner` gets button 49 when the single selected row is clicked.
+    MessengerMessageView(HTMLGump* window, HTMLGump* owner);
+    ~MessengerMessageView() override;
+
+    void SetRect(int x, int y, int width, int height) override;
+    // The frame, the state line or the column headers and rows; the thumb.
+    void Refresh();
+    void BuildRows();
+
+    // The selection as store indexes (-1 none), found from the kept ids.
+    int firstIndex() const;
+    int lastIndex() const;
+    void SelectOnly(int index);
+    void ClearSelection();
+    // A press on message `index` (with Shift held alone: the selection extends).
+    void PressMessage(int index, bool shift);
+    // A press on the header of the group that begins at `index`.
+    void PressGroup(int index, bool open);
+
+    void Draw(const Rect& rect) override;
+    void OnScrollTo(int position, int range, CGump* source) override;
+    void OnScrollStep(int direction, CGump* source) override;
+    void OnKeyPress(uint32_t key) override;
+    void OnLButtonDown(int x, int y) override;
+    void OnLButtonUp(int x, int y) override;
+    void OnMouseDrag(int x, int y) override;
+    bool IsMessengerView() const override { return true; }
+
+    HTMLGump* owner = nullptr;
+    int32_t firstId = -1, lastId = -1;
+    int left = 0, top = 0, areaWidth = 0, bottom = 0;
+    int fromX = 0, subjectX = 0, dateX = 0;
+    int scrollRange = 1, scrollOffset = 0;
+    ChatScrollBar* scrollBar = nullptr;
+    std::vector<CGump*> rows;  // every row, in order
+    int rowCount = 0;          // rows laid out (visible or not) at the last build
+    bool dirty = false;        // rebuilt before the next draw
+
+private:
+    void drawFrame();
+};
+
+class MessengerAddressView : public HTMLContentView {
+public:
+    static constexpr const char* kDebugName = "MessengerAddressView";
+    static constexpr int kRow = 18;
+    static constexpr int kMaxRows = 500;
+
+    MessengerAddressView(HTMLGump* window, HTMLGump* owner, int flag);
+    ~MessengerAddressView() override;
+
+    void SetRect(int x, int y, int width, int height) override;
+    void Refresh();
+    void BuildRows();
+    int selectedIndex() const;
+    void Select(int index);
+
+    void Draw(const Rect& rect) override;
+    void OnScrollTo(int position, int range, CGump* source) override;
+    void OnScrollStep(int direction, CGump* source) override;
+    void OnKeyPress(uint32_t key) override;
+    void OnLButtonDown(int x, int y) override;
+    void OnLButtonUp(int x, int y) override;
+    void OnMouseDrag(int x, int y) override;
+    bool IsMessengerView() const override { return true; }
+
+    HTMLGump* owner = nullptr;
+    int flag = 0;
+    std::u16string selected;  // the selected entry's address, empty none
+    int left = 0, top = 0, areaWidth = 0, bottom = 0;
+    int scrollRange = 1, scrollOffset = 0;
+    ChatScrollBar* scrollBar = nullptr;
+    std::vector<CGump*> rows;
+    bool dirty = false;
+};

@@ -1,0 +1,273 @@
+// The mail windows on the demo's art: the messages window over the stores, the selection kept by
+// message id across a new list, deletes of one and of a range, the reader, the composers and the
+// address book, with the command lines each queues on the link.
+#include "../gump/input_fixture.h"
+#include "app/services.h"
+#include "chat/chat_text_box.h"
+#include "messenger/gm_chat.h"
+#include "datagen/demo_controls.h"
+#include "datagen/demo_html_art.h"
+#include "gump/button_gump.h"
+#include "gump/gump_manager.h"
+#include "html/html_box.h"
+#include "messenger/gms_sock.h"
+#include "messenger/messenger_state.h"
+#include "messenger/messenger_store.h"
+#include "messenger/messenger_views.h"
+#include "messenger/messenger_windows.h"
+#include "platform/tcp_socket.h"
+
+#include <chrono>
+#include <thread>
+#include <memory>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::u16string w(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+
+std::u16string header(int id, const std::string& from, const std::string& subject, int read)
+{
+    return w(std::to_string(id) + "\r\nFrom: <" + std::to_string(id) + "@x> \"" + from +
+             "\"\r\nDate: Thu, Dec 30 10:15:00 1999 UT\r\nSubject: " + subject + "\r\nRead: " + std::to_string(read) +
+             "\r\n");
+}
+
+class MailWindows : public gumptest::InputControlsTest {
+public:
+    void SetUp() override
+    {
+        InputControlsTest::SetUp();
+        for (int32_t id = 2600; id <= 2608; ++id) addGump(id, datagen::demoControlGumpPicture(id));
+        for (int32_t id : datagen::demoHtmlGumpIds()) addGump(id, datagen::demoHtmlGumpPicture(id));
+        addControlArt();
+        std::vector<datagen::Item> once;
+        for (const datagen::Item& item : gumps)
+            if (std::none_of(once.begin(), once.end(), [&](const datagen::Item& i) { return i.number == item.number; }))
+                once.push_back(item);
+        gumps = once;
+        startControls(800, 600);
+        Messenger::ClearMessages();
+        Messenger::ClearAddresses();
+        messengerState() = MessengerState{};
+        messengerState().ownNumber = 77;
+        CreateMessengerLink();
+        connectLink();
+        Messenger::ParseAddresses(u"<1@x> \"Irsa\" (guild)\r\n<2@x> \"Tomas\" ()\r\n.\r\n");
+        Messenger::ParseMessageList(header(1, "Irsa", "one", 1) + header(2, "Irsa", "two", 0) +
+                                    header(3, "Irsa", "three", 1) + header(4, "Tomas", "four", 1));
+        messengerState().viewState = kViewListed;
+        sentBefore = 0;
+    }
+    void TearDown() override
+    {
+        delete MessageListGump::current();
+        delete GMChatGump::current();
+        DeleteMessengerLink();
+        Messenger::ClearMessages();
+        Messenger::ClearAddresses();
+        InputControlsTest::TearDown();
+    }
+    // The link connected to a listener here that proves itself with the token.
+    void connectLink()
+    {
+        ASSERT_TRUE(listener.listen(0));
+        messengerState().token = "t0k3n";
+        ASSERT_TRUE(messengerLink()->Connect(platform::kLoopbackAddress, listener.port()));
+        peer = listener.accept(5000);
+        ASSERT_TRUE(peer);
+        const std::u16string proof = u"/t t0k3n";
+        std::vector<uint8_t> b;
+        for (char16_t c : proof) {
+            b.push_back(static_cast<uint8_t>(c));
+            b.push_back(0);
+        }
+        b.push_back(0);
+        b.push_back(0);
+        ASSERT_TRUE(peer->sendAll(b.data(), b.size(), 5000));
+        for (int i = 0; i < 2000 && !MessengerConnected(); ++i) {
+            messengerLink()->Poll();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(MessengerConnected());
+    }
+    platform::TcpListener listener;
+    std::unique_ptr<platform::TcpSocket> peer;
+    // The lines queued on the link since the last call (the link sends nothing: it is not polled).
+    std::vector<std::u16string> sent()
+    {
+        std::vector<std::u16string> out;
+        const std::vector<uint8_t>& b = messengerLink()->pending();
+        std::u16string line;
+        for (size_t i = 0; i + 1 < b.size(); i += 2) {
+            char16_t c = static_cast<char16_t>(b[i] | b[i + 1] << 8);
+            if (c) {
+                line.push_back(c);
+                continue;
+            }
+            out.push_back(line);
+            line.clear();
+        }
+        std::vector<std::u16string> fresh(out.begin() + static_cast<long>(std::min(sentBefore, out.size())), out.end());
+        sentBefore = out.size();
+        return fresh;
+    }
+    MessageListGump* openList()
+    {
+        auto* list = new MessageListGump(50, 40, 500, 400);
+        CGumpManager::AddGump(list);
+        sent();
+        return list;
+    }
+    size_t sentBefore = 0;
+};
+
+}  // namespace
+
+TEST_F(MailWindows, TheListShowsTheOpenGroupAndKeepsItsSelectionByIdAcrossANewList)
+{
+    MessageListGump* list = openList();
+    MessengerMessageView* view = list->view;
+    // Two groups (by sender); nothing open: two header rows.
+    EXPECT_EQ(view->rows.size(), 2u);
+    view->PressMessage(Messenger::findMessage(2), false);
+    drawAll();  // the view takes the new selection when it is drawn
+    EXPECT_EQ(view->rows.size(), 5u);  // Irsa's header, her three messages, Tomas's header
+    EXPECT_EQ(view->firstIndex(), Messenger::findMessage(2));
+    // A new list in another order: the selection follows message 2.
+    Messenger::ResetMessages();
+    Messenger::ParseMessageList(header(9, "Ann", "new", 0) + header(2, "Irsa", "two", 0) + header(4, "Tomas", "four", 1));
+    ASSERT_EQ(Messenger::message(view->firstIndex())->id, 2);
+    list->HandleButtonPress(MessageListGump::kDeleteMessage);
+    list->OnNotify(8, nullptr, 0);
+    EXPECT_EQ(sent(), (std::vector<std::u16string>{u"/o 2\r\n"}));
+    EXPECT_EQ(Messenger::findMessage(2), -1);
+    EXPECT_EQ(Messenger::messageCount(), 2);
+    // Message 2's selection is gone with it: the buttons that need one are off.
+    list->UpdateButtons();
+    EXPECT_EQ(list->button(MessageListGump::kDeleteMessage)->disabled, 1);
+}
+
+TEST_F(MailWindows, ARangeDeleteRemovesEachMessageOnceInOrder)
+{
+    MessageListGump* list = openList();
+    MessengerMessageView* view = list->view;
+    view->PressMessage(0, false);
+    view->PressMessage(2, true);  // Shift: the range 0-2
+    list->HandleButtonPress(MessageListGump::kDeleteMessage);
+    list->OnNotify(47, nullptr, 0);
+    EXPECT_EQ(sent(), (std::vector<std::u16string>{u"/o 1\r\n", u"/o 2\r\n", u"/o 3\r\n"}));
+    ASSERT_EQ(Messenger::messageCount(), 1);
+    EXPECT_EQ(Messenger::message(0)->id, 4);
+}
+
+TEST_F(MailWindows, ReadingAsksForTheBodyThenOpensTheReaderWhichActsByIdWhenTheStoreChanged)
+{
+    MessageListGump* list = openList();
+    list->view->PressMessage(Messenger::findMessage(3), false);
+    list->view->PressMessage(Messenger::findMessage(3), false);  // the single selected row again: read
+    EXPECT_EQ(sent(), (std::vector<std::u16string>{u"/r 3\r\n"}));
+    EXPECT_EQ(ReadMessageGump::current(), nullptr);
+    HandleMessengerCommand(u"/r\r\n3\r\nSubject: three\r\n\r\nThe <B>body</B>\r\n.\r\n");
+    ReadMessageGump* reader = ReadMessageGump::current();
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(reader->messageId, 3);
+    EXPECT_EQ(sent(), (std::vector<std::u16string>{u"/j 3 1\r\n"}));
+    // A new list puts another message at the reader's old index; deleting still names message 3.
+    Messenger::ResetMessages();
+    Messenger::ParseMessageList(header(8, "Ann", "x", 0) + header(3, "Irsa", "three", 1));
+    reader->OnNotify(8, nullptr, 0);
+    EXPECT_EQ(sent(), (std::vector<std::u16string>{u"/o 3\r\n"}));
+    EXPECT_EQ(ReadMessageGump::current(), nullptr);
+    EXPECT_EQ(Messenger::findMessage(8), 0);
+}
+
+TEST_F(MailWindows, AReplyCannotSendItsPlaceholderAndCarriesTheQuoteUnlessItIsCleared)
+{
+    MessageListGump* list = openList();
+    const int index = Messenger::findMessage(1);
+    Messenger::StoreBody(u"1\r\nSubject: one\r\n\r\nMeet at dawn.\r\n.\r\n");
+    list->view->PressMessage(index, false);
+    list->HandleButtonPress(MessageListGump::kReply);
+    ComposerGump* c = ComposerGump::current();
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->recipient, u"1@x");
+    EXPECT_FALSE(c->canSend());
+    sent();
+    // One click into the body empties its placeholder.
+    int bx = c->bodyBox->width / 2, by = 6;
+    c->bodyBox->GumpToScreenCoords(bx, by);
+    click(bx, by);
+    update();
+    ASSERT_TRUE(c->canSend());
+    const std::u16string quoted = c->mailText();
+    EXPECT_NE(quoted.find(u"<BQ>"), std::u16string::npos);
+    EXPECT_NE(quoted.find(u"Meet at dawn."), std::u16string::npos) << unicodeToUtf8(quoted.c_str());
+    c->HandleButtonPress(14);  // the quote check box cleared
+    const std::u16string mail = c->mailText();
+    EXPECT_EQ(mail.find(u"Meet at dawn"), std::u16string::npos);
+    EXPECT_EQ(mail.rfind(u"To: <1@x> \"Irsa\" (guild)\r\nFrom: <77@mail.zq.invalid> ", 0), 0u) << unicodeToUtf8(mail.c_str());
+    EXPECT_NE(mail.find(u"Subject: Re: one\r\n\r\n"), std::u16string::npos);
+    c->HandleButtonPress(6);
+    EXPECT_EQ(ComposerGump::current(), nullptr);
+    std::vector<std::u16string> lines = sent();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], u"/x\r\n" + mail + u"\r\n");
+}
+
+TEST_F(MailWindows, EditingADescriptionSendsTheOwnAddressAndTheNewEntry)
+{
+    MessageListGump* list = openList();
+    list->HandleButtonPress(MessageListGump::kAddresses);
+    AddressBookGump* book = AddressBookGump::current();
+    ASSERT_NE(book, nullptr);
+    EXPECT_EQ(book->view->rows.size(), 2u);
+    book->view->Select(Messenger::findAddress(u"2@x"));
+    book->OnNotify(11, u"the forge", 0);
+    EXPECT_EQ(sent(), (std::vector<std::u16string>{u"/a <77@mail.zq.invalid> <2@x> \"Tomas\" (the forge)\r\n"}));
+    EXPECT_EQ(Messenger::address(Messenger::findAddress(u"2@x"))->comment, u"the forge");
+    // Closing the messages window closes the book and tells the program.
+    delete list;
+    EXPECT_EQ(AddressBookGump::current(), nullptr);
+    EXPECT_EQ(sent(), (std::vector<std::u16string>{u"/y \r\n"}));
+}
+
+TEST_F(MailWindows, AStaffChatSessionOpensOnAcceptanceAndIgnoresOtherSessions)
+{
+    wireMessenger(services());
+    HandleMessengerCommand(u"/i\r\n42 Staff Member");
+    PromptGump* prompt = nullptr;
+    for (CGump* g = CGumpManager::head(); g; g = g->next)
+        if (g->IsHTMLGump() && static_cast<HTMLGump*>(g)->title().empty() && !g->parent) prompt = static_cast<PromptGump*>(g);
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_EQ(prompt->promptId, PromptGump::kStaffChatPrompt);
+    HandleMessengerCommand(u"/i\r\n43 Someone Else");  // no window yet: the later request is stored
+    EXPECT_EQ(StaffChatSession(), 43);
+    HandleMessengerCommand(u"/i\r\n42 Staff Member");
+    prompt->HandleButtonPress(PromptGump::kOk);
+    GMChatGump* chat = GMChatGump::current();
+    ASSERT_NE(chat, nullptr);
+    EXPECT_EQ(chat->session, 42);
+    EXPECT_EQ(chat->name, u"Staff Member");
+    EXPECT_EQ(sent(), (std::vector<std::u16string>{u"/i 42 Staff Member\r\n"}));  // once
+    // A second request while it is open changes nothing.
+    HandleMessengerCommand(u"/i\r\n9 Intruder");
+    EXPECT_EQ(StaffChatSession(), 42);
+    HandleMessengerCommand(u"/m\r\n42 Staff hello there");
+    HandleMessengerCommand(u"/m\r\n42 Staff Member hello");  // the name's later words lead the text
+    HandleMessengerCommand(u"/m\r\n7 Other not for this session");
+    HandleMessengerCommand(u"/m\r\n42");  // no spaces: an empty line, no overread
+    std::vector<std::u16string> lines;
+    for (const ChatTextBox::Line* l = chat->pane->lastLine(); l; l = l->prev) lines.insert(lines.begin(), l->text);
+    EXPECT_EQ(lines, (std::vector<std::u16string>{u"Welcome to Orvane Online GM chat!", u"hello there", u"Member hello", u""}));
+    chat->OnTextEntered(u"hi", nullptr);
+    EXPECT_EQ(sent(), (std::vector<std::u16string>{u"/m 42 Staff Member hi\r\n"}));
+    HandleMessengerCommand(u"/e\r\n7 Other");  // another session's end
+    ASSERT_EQ(GMChatGump::current(), chat);
+    HandleMessengerCommand(u"/e\r\n42 Staff Member");
+    EXPECT_EQ(GMChatGump::current(), nullptr);
+    EXPECT_EQ(sent(), (std::vector<std::u16string>{u"/e 42 Staff Member\r\n"}));
+}
