@@ -24,6 +24,9 @@ void wireMessenger(Services& s)
     };
     frontEndLinks().resetMessenger = [] {
         DeleteMessengerLink();
+        // The program was started for this log-in's account and number: the next log-in starts
+        // its own rather than reaching this one's mail.
+        StopMessengerProgram();
         Messenger::ClearMessages();
         Messenger::ClearAddresses();
         CreateMessengerLink();

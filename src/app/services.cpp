@@ -426,5 +426,6 @@ void wireServices(Services& s)
     wireContainerWindows();
     wireVendorAndMapWindows();
     wireHtmlWindows();
+    wireBookWindows();
     wireMessenger(s);
 }

@@ -63,6 +63,9 @@ void wireShardScreen();
 void wireOptionsWindow();
 // The container windows (ingame_wiring.cpp).
 void wireContainerWindows();
+// The books, the spellbook and its icons, the pickers and the text query (book_wiring.cpp; called
+// by wireServices).
+void wireBookWindows();
 // The radar, the shop and bill windows and the course windows of map items (vendor_wiring.cpp).
 void wireVendorAndMapWindows();
 // The web page window joined to the desktop and the game (html_wiring.cpp; called by wireServices).

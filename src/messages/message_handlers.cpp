@@ -1,5 +1,6 @@
 #include "messages/message_handlers.h"
 
+#include "messages/book_messages.h"
 #include "messages/chat_messages.h"
 #include "messages/combat_messages.h"
 #include "messages/data_update_messages.h"
@@ -36,5 +37,6 @@ void InstallMessageHandlers()
     InstallChatHandlers();
     InstallWindowMessageHandlers();
     InstallShopMessageHandlers();
+    InstallBookMessageHandlers();
     InstallMessengerHandlers();
 }

@@ -50,6 +50,18 @@ public:
     }
     // The rest of the body as 8-bit text up to its first zero (or the message's end).
     std::string textToEnd() { return text(remaining()); }
+    // 8-bit text up to and with its terminating zero (at most maxChars of it kept); empty and failed
+    // when the message ends before the zero.
+    std::string zeroTerminated(size_t maxChars = SIZE_MAX)
+    {
+        std::string s;
+        for (;;) {
+            const uint8_t* p = bytes(1);
+            if (!p) return std::string();
+            if (*p == 0) return s;
+            if (s.size() < maxChars) s.push_back(static_cast<char>(*p));
+        }
+    }
 
     // False once any read ran past the message.
     bool ok() const { return m_ok; }

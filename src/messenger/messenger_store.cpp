@@ -252,6 +252,7 @@ void Messenger::ParseAddresses(const std::u16string& text)
         size_t next = 0;
         std::u16string line = lineAt(text, at, next);
         if (!line.empty() && line[0] == u'.') break;
+        if (addressCount() >= kMaxRecords) break;  // full: the rest of the book is ignored
         if (!line.empty()) AddAddress(line);
         if (next == at) break;
         at = next;

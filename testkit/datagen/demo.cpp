@@ -7,6 +7,7 @@
 #include "datagen/credits_writer.h"
 #include "datagen/datafiles.h"
 #include "datagen/demo_art.h"
+#include "datagen/demo_books.h"
 #include "datagen/demo_mobiles.h"
 #include "datagen/demo_world.h"
 #include "datagen/demo_controls.h"
@@ -61,6 +62,7 @@ void demoTileTables(std::map<int, LandTileEntry>& land, std::map<int, ItemTileEn
     addDemoMobileTiles(items);
     addDemoEffectTiles(items);
     addDemoVendorTiles(items);
+    addDemoBookTiles(items);
 }
 
 namespace {
@@ -144,6 +146,7 @@ bool writeDemoInstall(const std::string& dir, std::string* error)
     addDemoOptionsArt(gumps);
     addDemoChatArt(gumps);
     addDemoWindowArt(gumps);
+    addDemoBookArt(art, gumps);
     addDemoVendorArt(gumps);
     if (!writeIndexedPair(path(3), path(4), layOutItems(art)) ||
         !writeIndexedPair(path(11), path(12), layOutItems(gumps)))

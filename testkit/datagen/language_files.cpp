@@ -1,5 +1,6 @@
 #include "datagen/language_files.h"
 
+#include "datagen/demo_books.h"
 #include "datagen/demo_chat.h"
 #include "datagen/demo_options.h"
 #include "datagen/iff_writer.h"
@@ -156,7 +157,7 @@ std::vector<std::string> startupSectionNames()
     return names;
 }
 
-std::vector<std::string> onDemandSectionNames() { return {"gt_4000", "tooltips"}; }
+std::vector<std::string> onDemandSectionNames() { return {"gt_4000", "tooltips", "spells"}; }
 
 bool writeLanguageFiles(const std::string& dir, const std::vector<std::string>& codes)
 {
@@ -176,6 +177,7 @@ bool writeLanguageFiles(const std::string& dir, const std::vector<std::string>& 
             s.texts = name == "options"    ? demoOptionsLayout()
                       : name == "chat"     ? demoChatTexts()
                       : name == "tooltips" ? demoTooltips(textCountFor(name))
+                      : name == "spells"   ? demoSpellTexts()
                                            : inventTexts(name, code, textCountFor(name));
             // Number 0 is the tooltip of a gump without art (a label, a field): none.
             if (name == "gt_0000" && !s.texts.empty()) s.texts[0].clear();

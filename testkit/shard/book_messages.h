@@ -1,0 +1,54 @@
+// The test shard's writers of the messages of books, spellbooks and the server's choices: 0x93 a
+// book's header, 0x66 its pages, 0x7C a menu of items or texts, 0xAB a text query. Each is laid out
+// as the protocol has it, independently of the client's readers.
+#pragma once
+
+#include "shard/shard_protocol.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace shard {
+
+Bytes bookHeader(uint32_t book, bool allPages, bool writable, uint16_t pages, const std::string& title,
+                 const std::string& author);  // 0x93 (99 bytes)
+struct BookPage {
+    uint16_t number = 0;
+    std::vector<std::string> lines;
+};
+Bytes bookPages(uint32_t book, const std::vector<BookPage>& pages);  // 0x66
+
+struct MenuEntry {
+    uint16_t graphic = 0;
+    uint16_t hue = 0;
+    std::string text;
+};
+Bytes itemMenu(uint32_t serial, uint16_t menuId, const std::string& question,
+               const std::vector<MenuEntry>& entries);  // 0x7C
+
+struct TextQuery {
+    uint32_t serial = 0;
+    uint16_t id = 0;
+    std::string caption;
+    bool cancel = true;
+    uint8_t style = 1;  // 0 no field, 1 text, 2 number
+    uint32_t maximum = 20;
+    std::string description;
+};
+Bytes textQuery(const TextQuery& q);  // 0xAB
+
+// A client's 0x66 read back: the book, then each page with its lines (a request has 0xFFFF lines and
+// none read). False when the message is cut short.
+struct ReadBookPages {
+    uint32_t book = 0;
+    struct Page {
+        uint16_t number = 0;
+        uint16_t lineCount = 0;
+        std::vector<std::string> lines;
+    };
+    std::vector<Page> pages;
+};
+bool readBookPages(const Bytes& message, ReadBookPages& out);
+
+}  // namespace shard

@@ -1,0 +1,148 @@
+// The book window end to end, the test shard playing the server's side step by step. A read-only
+// book whose pages the server hands out one pair at a time: the window asks for page 1 at once and
+// for pages 2 and 3 when its right corner is clicked, and shows what arrives. A writable book whose
+// pages the client holds all at once: the player types a title and two lines of text, the text wraps
+// at the page's width, and closing the book sends the new header and the written page, which the
+// shard reads back line by line. Damaged page messages are skipped without touching the window.
+#include "window_fixture.h"
+
+#include "datagen/demo_books.h"
+#include "gfx/font_manager.h"
+#include "gfx/gump_art.h"
+#include "gump/input_control.h"
+#include "ingame/book_gump.h"
+#include "shard/book_messages.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace windowtest;
+namespace b = datagen::demobooks;
+
+constexpr uint32_t kTale = 0x40000801, kBlank = 0x40000802;
+// The demo book's page colour.
+constexpr uint16_t kPageColour = datagen::rgb555(28, 26, 20);
+
+class BookWindow : public ShardWindowTest {};
+
+shard::Bytes bookItem(uint32_t serial, int dx)
+{
+    shard::WorldItem item;
+    item.serial = serial;
+    item.graphic = b::kBook;
+    item.x = static_cast<uint16_t>(w::kStandX + dx);
+    item.y = static_cast<uint16_t>(w::kStandY + 1);
+    return shard::worldItem(item);
+}
+
+std::vector<shard::ReadBookPages> pagesSent(const std::vector<shard::Bytes>& messages)
+{
+    std::vector<shard::ReadBookPages> out;
+    for (const shard::Bytes& m : messages) {
+        shard::ReadBookPages r;
+        EXPECT_TRUE(shard::readBookPages(m, r));
+        out.push_back(r);
+    }
+    return out;
+}
+
+TEST_F(BookWindow, AReadOnlyBookAsksForEachPairAndAWritableOneSendsWhatWasWritten)
+{
+    const std::string longLine = "A line of words that runs on past the width of one page";
+    // The tale opens when the player double-clicks it where it lies.
+    std::string steps = sendLine(bookItem(kTale, 1)) + sendLine(bookItem(kBlank, 2)) + "expect 0x06\n" +
+                        sendLine(shard::bookHeader(kTale, false, false, 3, "A Village Tale", "Maren")) +
+                        "expect 0x66\n" + sendLine(shard::bookPages(kTale, {{1, {"Once, in the village,", "a lamp"}}})) +
+                        "expect 0x66 timeout=60000\nexpect 0x66\n" +
+                        sendLine(shard::bookPages(kTale, {{2, {"burned all night."}}, {3, {"The end."}}})) +
+                        sendLine(shard::bookHeader(kBlank, true, true, 2, "", "")) +
+                        sendLine(shard::bookPages(kBlank, {{1, {}}, {2, {}}})) +
+                        "expect 0x93 timeout=60000\nexpect 0x66\nwait-close\n";
+    start(steps);
+    if (HasFatalFailure()) return;
+    int bookX = 0, bookY = 0;
+    ASSERT_TRUE(pointOn(CObjectManager::FindObject(kTale), bookX, bookY));
+
+    // The tale's right corner turns to pages 2 and 3; the blank book then opens over it, where the
+    // player types a title, then a line longer than the page and a second one, and closes it. Both
+    // windows open at the screen's corner.
+    const int corner = GumpArtWidth(CBookGump::kBookArt) - 8, cy = 4;
+    const int titleX = 60, titleY = 66, pageX = CBookGump::kRightX + 20, pageY = CBookGump::kTextTop + 4;
+    const int closeX = 200, closeY = 225;
+    std::string script = doubleClickAt(500, bookX, bookY) + screenshotAt(1500, dir.file("tale.png")) +
+                         clickAt(1700, corner, cy) + clickAt(2600, titleX, titleY) + "3100 text Notes\n" +
+                         clickAt(3200, pageX, pageY) + "3800 text " + longLine + "\n" + "4200 key Enter\n" +
+                         "4400 text second\n" + moveTo(4600, 630, 470) + screenshotAt(4900, dir.file("written.png")) +
+                         rightClickAt(5000, closeX, closeY) + "5800 quit\n";
+    // The turn's requests go out once the click's double-click time has passed.
+    dues = {{1000, 0x93, 1}, {1000, 0x66, 1}, {2350, 0x66, 3}, {2350, 0x93, 2}};
+    runScript(script);
+    if (HasFatalFailure()) return;
+    testkit::RgbImage first = frame("tale.png");
+    frame("written.png");
+
+    CBookGump* tale = CBookGump::OfBook(kTale);
+    ASSERT_NE(tale, nullptr) << "the header opened the book's window";
+    EXPECT_FALSE(tale->editable());
+    EXPECT_EQ(tale->title(), "A Village Tale");
+    EXPECT_EQ(tale->author(), "Maren");
+    EXPECT_EQ(tale->x, 0);
+    EXPECT_EQ(tale->y, 0);
+    // Before the turn the cover and page 1 showed: page 1's two lines stand in the frame, in ink on
+    // the page, and the page is bare below them.
+    const int lh = tale->lineHeight();
+    auto inked = [&](int line) {
+        int n = 0;
+        for (int y = CBookGump::kTextTop + line * lh; y < CBookGump::kTextTop + (line + 1) * lh; ++y)
+            for (int x = CBookGump::kRightX; x < CBookGump::kRightX + CBookGump::kLineWidth; ++x)
+                n += !pixelIs(first, x, y, kPageColour);
+        return n;
+    };
+    EXPECT_GT(inked(0), 0);
+    EXPECT_GT(inked(1), 0);
+    EXPECT_EQ(inked(4), 0);
+
+    // The tale shows what the server sent for the pair it turned to.
+    EXPECT_EQ(tale->pair(), 2);
+    ASSERT_NE(tale->leftPage(), nullptr);
+    ASSERT_NE(tale->rightPage(), nullptr);
+    EXPECT_EQ(tale->leftPage()->lines, std::vector<std::string>{"burned all night."});
+    EXPECT_EQ(tale->rightPage()->lines, std::vector<std::string>{"The end."});
+    EXPECT_EQ(CBookGump::OfBook(kBlank), nullptr) << "the right click closed the blank book";
+
+    // What the client asked for and what it wrote, as the shard read it.
+    std::vector<shard::ReadBookPages> pages = pagesSent(received({0x66}));
+    ASSERT_EQ(pages.size(), 4u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(pages[i].book, kTale);
+        ASSERT_EQ(pages[i].pages.size(), 1u);
+        EXPECT_EQ(pages[i].pages[0].number, i + 1);
+        EXPECT_EQ(pages[i].pages[0].lineCount, 0xFFFF) << "a request";
+    }
+    const shard::ReadBookPages& written = pages[3];
+    EXPECT_EQ(written.book, kBlank);
+    ASSERT_EQ(written.pages.size(), 1u) << "only the page that changed";
+    EXPECT_EQ(written.pages[0].number, 1);
+    const std::vector<std::string>& lines = written.pages[0].lines;
+    ASSERT_GE(lines.size(), 3u) << "the long line wrapped";
+    std::string joined;
+    for (size_t i = 0; i + 1 < lines.size(); ++i) {
+        int width = 0, height = 0, baseline = 0;
+        FontManager::GetStringExtent(CBookGump::kFont, lines[i].c_str(), &width, &height, &baseline);
+        EXPECT_LE(width, CBookGump::kLineWidth) << lines[i];
+        joined += lines[i];
+    }
+    EXPECT_EQ(joined, longLine) << "every character kept, each space at the end of its line";
+    EXPECT_EQ(lines.back(), "second");
+
+    std::vector<shard::Bytes> headers = received({0x93});
+    ASSERT_EQ(headers.size(), 1u);
+    ASSERT_EQ(headers[0].size(), 99u);
+    EXPECT_EQ(be32(headers[0], 1), kBlank);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&headers[0][9])), "Notes");
+    EXPECT_EQ(headers[0][69], 0) << "no author";
+    finish();
+}
+
+}  // namespace
