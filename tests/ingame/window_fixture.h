@@ -194,9 +194,10 @@ public:
             play.kind = shard::Step::Play;
             play.world = [player](const std::vector<shard::Bytes>&) { return shard::demoWorldSession(player); };
             play.timeoutMs = 20000;
-            // The placement and its walk keys, and the labels answering the two single clicks the
-            // client sends for the fill's objects that want their names shown.
-            initial += 4;
+            // The placement and its walk keys, the labels answering the two single clicks the
+            // client sends for the fill's objects that want their names shown, and the player's
+            // messenger number answering the client's 0xBB.
+            initial += 5;
             scenario.steps.push_back(std::move(play));
         } else {
             initial += 2;  // the walk step's placement and keys
