@@ -13,6 +13,7 @@
 #include "messages/notice_messages.h"
 #include "messages/pickup_messages.h"
 #include "messages/skill_messages.h"
+#include "messages/shop_messages.h"
 #include "messages/speech_messages.h"
 #include "messages/status_messages.h"
 #include "messages/target_messages.h"
@@ -36,6 +37,7 @@ void InstallMessageHandlers()
     InstallGumpMessageHandlers();
     InstallChatHandlers();
     InstallWindowMessageHandlers();
+    InstallShopMessageHandlers();
     InstallBookMessageHandlers();
     InstallSkillMessageHandlers();
     InstallMessengerHandlers();

@@ -65,6 +65,7 @@ void demoTileTables(std::map<int, LandTileEntry>& land, std::map<int, ItemTileEn
     addDemoMobileTiles(items);
     addDemoEffectTiles(items);
     addDemoPaperdollTiles(items);
+    addDemoVendorTiles(items);
     addDemoBookTiles(items);
 }
 
