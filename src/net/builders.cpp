@@ -363,13 +363,6 @@ void BuildRename(PacketBuffer& b, uint32_t serial, const char* name)
     PM::putFixedText(b, name, 30);
 }
 
-void BuildProfileRequest(PacketBuffer& b, uint32_t serial)
-{
-    PM::beginPacket(b, 0xB8);
-    PM::putByte(b, 0);
-    PM::putLong(b, serial);
-}
-
 void BuildNameRequest(PacketBuffer& b, uint32_t serial) { buildSerialMessage(b, 0x98, serial); }
 
 // ----------------------------------------------------------------------------- gumps and trade

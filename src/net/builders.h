@@ -35,7 +35,6 @@ constexpr uint32_t kBulletinBoardPostCap = 16384;  // 0x71 post
 constexpr uint32_t kWarModeLength = 5;
 constexpr uint32_t kPingLength = 2;
 constexpr uint32_t kRenameLength = 35;
-constexpr uint32_t kProfileRequestLength = 8;  // 0xB8, the request form
 constexpr uint32_t kPickerChoiceLength = 13;
 constexpr uint32_t kAccountLoginLength = 62;
 constexpr uint32_t kGameLoginLength = 65;
@@ -145,8 +144,6 @@ void BuildDeathChoice(PacketBuffer& b, uint8_t choice);
 void BuildStatusRequest(PacketBuffer& b, uint8_t type, uint32_t serial);
 void BuildWarMode(PacketBuffer& b, uint8_t mode, uint8_t byte2, uint8_t byte3, uint8_t byte4);
 void BuildRename(PacketBuffer& b, uint32_t serial, const char* name);
-// 0xB8 asking for the profile of a mobile (mode 0).
-void BuildProfileRequest(PacketBuffer& b, uint32_t serial);
 void BuildNameRequest(PacketBuffer& b, uint32_t serial);
 
 // Gumps and trade.
