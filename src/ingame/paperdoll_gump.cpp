@@ -55,7 +55,6 @@ constexpr int kButtonX = 185;
 constexpr int kGhostlyBody = 987, kGhostlyShadeHue = 1002;
 constexpr int32_t kGhostlyArt = 50987;
 constexpr int kDeathShroud = 51;
-constexpr int kLayerCount = 26;  // layers 1-25 are worn and drawn
 
 void sendMessage(PacketBuffer& m)
 {
