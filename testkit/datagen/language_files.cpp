@@ -152,14 +152,14 @@ std::vector<LanguageCodeEntry> standardLanguageCodes()
 std::vector<std::string> startupSectionNames()
 {
     std::vector<std::string> names = {"intro",   "gt_0000", "gt_1010", "gt_2000",  "gt_2310", "gt_2400",
-                                      "gt_5000", "gt_5400", "skilname", "chat",    "options", "professn",
-                                      "citytext"};
+                                      "gt_5000", "gt_5400", "skilname", "chat",    "options"};
     for (int i = 1; i <= 6; ++i) names.push_back(std::to_string(i) + "gen");
     for (int i = 1; i <= 46; ++i) names.push_back((i < 10 ? "skill0" : "skill") + std::to_string(i));
     return names;
 }
 
-std::vector<std::string> onDemandSectionNames() { return {"gt_4000", "tooltips", "spells"}; }
+// Loaded when a screen first asks: the character creation's texts among them.
+std::vector<std::string> onDemandSectionNames() { return {"gt_4000", "tooltips", "spells", "professn", "citytext"}; }
 
 bool writeLanguageFiles(const std::string& dir, const std::vector<std::string>& codes)
 {

@@ -222,10 +222,13 @@ void installItemAnswers(WorldSession& session);
 void installStatusAnswers(WorldSession& session);
 // The player's gold: the coins inside what it wears, counted through every container.
 uint32_t playerGold(const WorldState& world);
-// world_skills.cpp: 0x34 skills requests answered with the whole list (0x3A), lock changes (0x3A)
+// world_skills.cpp: skills requests answered with the whole list (0x3A), lock changes (0x3A)
 // kept; 0xB8 profile requests answered with the player's (as last sent back) or a villager's, the
 // player's edits (0xB8) kept; 0xA7 tip requests answered with the tip after or before (0xA6). What
 // the world entry asked for is answered first.
 void installSkillAnswers(WorldSession& session, const DemoPlayerPlan& player);
+// The whole skills list (0x3A) sent for a skills request (0x34 type 5), which the status answers
+// (world_status.cpp, the one 0x34 handler) pass on.
+void answerSkillsRequest(WorldSession& session);
 
 }  // namespace shard

@@ -67,17 +67,6 @@ Bytes profile(uint32_t serial, const std::string& title, const std::u16string& h
     return m.finish();
 }
 
-void statusRequest(WorldSession& s, const Bytes& m)
-{
-    FieldReader r(m);
-    r.u32();
-    const uint8_t type = r.u8();
-    if (!r.ok()) return s.note("world: a status request too short to read; no answer");
-    if (type != kStatusSkills) return s.note("world: status request of type " + numberText(type) + "; no answer");
-    s.note("world: skills asked for: the whole list");
-    s.send(skillList(s.world()));
-}
-
 void lockChange(WorldSession& s, const Bytes& m)
 {
     FieldReader r(m, 3);
@@ -133,6 +122,12 @@ void tipRequest(WorldSession& s, const Bytes& m)
 
 }  // namespace
 
+void answerSkillsRequest(WorldSession& s)
+{
+    s.note("world: skills asked for: the whole list");
+    s.send(skillList(s.world()));
+}
+
 void noteWorldEntryRequests(DemoPlayerPlan& plan, const std::vector<Bytes>& received)
 {
     for (const Bytes& m : received) {
@@ -158,7 +153,6 @@ void installSkillAnswers(WorldSession& session, const DemoPlayerPlan& plan)
     }
     if (world.playerProfile.empty()) world.playerProfile = u"A traveller new to the island.";
     if (world.tips.empty()) world.tips.assign(std::begin(kTips), std::end(kTips));
-    session.answer(0x34, statusRequest);
     session.answer(0x3A, lockChange);
     session.answer(0xB8, profileMessage);
     session.answer(0xA7, tipRequest);

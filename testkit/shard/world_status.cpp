@@ -1,16 +1,18 @@
 // The demo world's status answers: a status request (0x34) of type 4 gets the mobile's status
 // (0x11): the player's in full, with the gold its backpack holds; a villager's with its hits only.
+// Type 5 asks for the skills list (world_skills.cpp).
 #include "datagen/demo_world.h"
 #include "shard/world_messages.h"
 #include "shard/world_session.h"
 
 #include <cstdio>
+#include <string>
 
 namespace shard {
 
 namespace {
 
-constexpr uint8_t kStatusType = 4;
+constexpr uint8_t kStatusType = 4, kStatusSkills = 5;
 constexpr uint16_t kCoins = datagen::demoworld::kCoins;
 
 void statusRequest(WorldSession& s, const Bytes& m)
@@ -23,7 +25,8 @@ void statusRequest(WorldSession& s, const Bytes& m)
         s.note("status: a request too short to read; no answer");
         return;
     }
-    if (type != kStatusType) return;  // the skill list is not part of the demo world
+    if (type == kStatusSkills) return answerSkillsRequest(s);
+    if (type != kStatusType) return s.note("world: status request of type " + std::to_string(type) + "; no answer");
     const WorldState& world = s.world();
     MobileStatus st;
     st.serial = serial;

@@ -412,7 +412,9 @@ TEST_F(DemoWorldSession, DressesThePlayerAnswersEquipRequestsAndStatusRequests)
     a = answer(statusRequest(4, f::kGuard));
     ASSERT_EQ(a.size(), 1u);
     EXPECT_EQ(a[0].size(), 43u) << "the hits alone";
-    EXPECT_TRUE(answer(statusRequest(5, plan.serial)).empty()) << "no skill list";
+    a = answer(statusRequest(5, plan.serial));
+    ASSERT_EQ(a.size(), 1u) << "type 5 asks for the skills";
+    EXPECT_EQ(a[0][0], 0x3A) << "the whole skills list";
     EXPECT_TRUE(answer(statusRequest(4, 0x40001234)).empty()) << "no mobile";
     EXPECT_TRUE(answer({0x34, 0, 0}).empty()) << "too short";
 }
