@@ -148,14 +148,7 @@ MessengerMessageView::~MessengerMessageView()
 
 void MessengerMessageView::SetRect(int px, int py, int w, int h)
 {
-    x = px;
-    y = py;
-    makePicture(this, w, h);
-    left = artWidth(3503);
-    top = artHeight(3501);
-    areaWidth = width - artWidth(kHTMLBoxScrollBarArt) - left;
-    bottom = height - top;
-    placeScrollBar(this, scrollBar, top, bottom);
+    layOutFrame(px, py, w, h);
     UnicodePushStyle(2);
     const int w12 = UnicodeTextWidth(u"12/30/99    ");
     UnicodePopStyle();
@@ -314,6 +307,18 @@ void MessengerMessageView::BuildRows()
 
 // ---- what both views share
 
+void MessengerListView::layOutFrame(int px, int py, int w, int h)
+{
+    x = px;
+    y = py;
+    makePicture(this, w, h);
+    left = artWidth(3503);
+    top = artHeight(3501);
+    areaWidth = width - artWidth(kHTMLBoxScrollBarArt) - left;
+    bottom = height - top;
+    placeScrollBar(this, scrollBar, top, bottom);
+}
+
 void MessengerListView::Draw(const Rect& rect)
 {
     if (dirty) Refresh();
@@ -372,14 +377,7 @@ MessengerAddressView::~MessengerAddressView()
 
 void MessengerAddressView::SetRect(int px, int py, int w, int h)
 {
-    x = px;
-    y = py;
-    makePicture(this, w, h);
-    left = artWidth(3503);
-    top = artHeight(3501);
-    areaWidth = width - artWidth(kHTMLBoxScrollBarArt) - left;
-    bottom = height - top;
-    placeScrollBar(this, scrollBar, top, bottom);
+    layOutFrame(px, py, w, h);
     Refresh();
 }
 

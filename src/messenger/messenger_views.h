@@ -41,6 +41,10 @@ public:
     ChatScrollBar* scrollBar = nullptr;
     std::vector<CGump*> rows;  // every row, in order
     bool dirty = false;        // rebuilt before the next draw
+protected:
+    // Moves the view, makes its picture at the new size and lays out the area inside the frame and
+    // the scroll bar beside it.
+    void layOutFrame(int px, int py, int w, int h);
 };
 
 class MessengerMessageView : public MessengerListView {
