@@ -218,6 +218,8 @@ void wireOverheadTexts()
                static_cast<const CDynamicObj*>(o)->container->IsMobile())
             o = static_cast<const CDynamicObj*>(o)->container;
         r = o->bounds();
+        // A mobile's bounds make room on the right for its shadow; its texts stand over the body.
+        if (o->IsMobile()) r.right -= static_cast<const CMobile*>(o)->shadowRoom;
         return true;
     };
     b.mobileOffsetY = [](const CObj* o) { return o->IsMobile() ? static_cast<const CMobile*>(o)->pixelOffsetY : 0; };
@@ -424,7 +426,10 @@ void wireServices(Services& s)
     wireOptionsWindow();
     wireChatWindow();
     wireContainerWindows();
+    wirePaperdollWindow();
+    wireSkillsWindow();
     wireVendorAndMapWindows();
+    wireCharacterCreation();
     wireHtmlWindows();
     wireBookWindows();
     wireMessenger(s);

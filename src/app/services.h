@@ -63,11 +63,19 @@ void wireShardScreen();
 void wireOptionsWindow();
 // The container windows (ingame_wiring.cpp).
 void wireContainerWindows();
+// The paperdoll and status windows (paperdoll_wiring.cpp).
+void wirePaperdollWindow();
 // The books, the spellbook and its icons, the pickers and the text query (book_wiring.cpp; called
 // by wireServices).
 void wireBookWindows();
+// The skills window joined to the skill groups file, the desktop, the macros and world entry
+// (skills_wiring.cpp; called by wireServices).
+void wireSkillsWindow();
 // The radar, the shop and bill windows and the course windows of map items (vendor_wiring.cpp).
 void wireVendorAndMapWindows();
+// The character creation screens joined to the character list, the log-in messages and the
+// create-character request (creation_wiring.cpp; called by wireServices).
+void wireCharacterCreation();
 // The web page window joined to the desktop and the game (html_wiring.cpp; called by wireServices).
 void wireHtmlWindows();
 // The messenger link polled by the main loop and joined to the desktop, the front end, the HTML

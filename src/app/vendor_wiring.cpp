@@ -1,12 +1,17 @@
 // The windows of vendors and maps joined to the client: the radar opened by its gump numbers,
 // updated by the gump manager's frame update and rebuilt at once when the light around the player
-// changes.
+// changes; the shop opened by its number for a vendor, closed when the vendor's goods are sent
+// again, told the player's gold and the changes of the goods, and raised with its bill.
 #include "app/services.h"
 
 #include "gump/gump_links.h"
 #include "gump/gump_manager.h"
 #include "gump/open_gump.h"
+#include "gump/gump_watch.h"
 #include "ingame/radar_gump.h"
+#include "ingame/shop_gump.h"
+#include "messages/message_links.h"
+#include "world/objects.h"
 #include "world/world_hooks.h"
 
 namespace {
@@ -31,5 +36,29 @@ void wireVendorAndMapWindows()
     };
     worldHooks().refreshRadar = [] {
         if (CRadarGump* radar = openRadar()) radar->Refresh();
+    };
+
+    RegisterGumpNumber(gumpnumber::Shop, [](const GumpOpenRequest& r) -> CGump* {
+        if (!r.object || !r.object->IsMobile()) return nullptr;
+        return new CShopGump(r.x, r.y, *static_cast<CMobile*>(r.object));
+    });
+    messageLinks().closeShopOf = [](CMobile& vendor) {
+        GumpCursor walk(CGumpManager::head());
+        while (CGump* g = walk.take())
+            if (g->IsShopGump() && static_cast<CShopGump*>(g)->vendorSerial() == vendor.serial) delete g;
+    };
+    messageLinks().shopGold = [](uint32_t gold) {
+        for (CGump* g = CGumpManager::head(); g; g = g->next)
+            if (g->IsShopGump()) static_cast<CShopGump*>(g)->SetGold(gold);
+    };
+    worldHooks().shopEntryChanged = [](CObj& vendor, uint32_t serial) {
+        for (CGump* g = CGumpManager::head(); g; g = g->next)
+            if (g->IsShopGump() && static_cast<CShopGump*>(g)->vendorSerial() == static_cast<CDynamicObj&>(vendor).serial)
+                static_cast<CShopGump*>(g)->RefreshListEntry(serial);
+    };
+    gumpLinks().shopPartner = [](const CGump* g) -> CGump* {
+        if (g && g->IsShopGump()) return static_cast<const CShopGump*>(g)->bill();
+        if (g && g->IsBillGump()) return static_cast<const CBillGump*>(g)->shop();
+        return nullptr;
     };
 }

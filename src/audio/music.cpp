@@ -244,7 +244,17 @@ void MusicManager::SetEnabled(bool on)
 
 MusicManager* musicManager() { return g_musicManager.get(); }
 
-void createMusicManager() { g_musicManager = std::make_unique<MusicManager>(); }
+void createMusicManager()
+{
+    g_musicManager = std::make_unique<MusicManager>();
+    // Ended before the static destructors close the audio device it plays into (see the sound
+    // manager's).
+    static const bool atExit = [] {
+        std::atexit([] { g_musicManager.reset(); });
+        return true;
+    }();
+    (void)atExit;
+}
 
 bool toggleMusic()
 {

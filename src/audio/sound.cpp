@@ -573,7 +573,18 @@ void SoundManager::SetEnabled(bool on)
 
 SoundManager* soundManager() { return g_soundManager.get(); }
 
-void createSoundManager() { g_soundManager = std::make_unique<SoundManager>(); }
+void createSoundManager()
+{
+    g_soundManager = std::make_unique<SoundManager>();
+    // A program that ends through exit with the manager alive (a fatal error) ends it here, while
+    // the audio device it releases its buffers into is still open: left to the static destructors,
+    // the device could go first.
+    static const bool atExit = [] {
+        std::atexit([] { g_soundManager.reset(); });
+        return true;
+    }();
+    (void)atExit;
+}
 
 bool toggleSound()
 {

@@ -18,7 +18,9 @@
 #include "window/mainwindow.h"
 #include "window/surfaces.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -52,7 +54,20 @@ void to565(GumpBitmap* p)
         if (px[i]) px[i] = Pixel555To565(px[i]);
 }
 
+// The drag gumps alive (one or two at most).
+std::vector<CDragGump*>& liveDrags()
+{
+    static std::vector<CDragGump*> drags;
+    return drags;
+}
+
 }  // namespace
+
+void CDragGump::ForgetHighlight(const CGump* paperdoll)
+{
+    for (CDragGump* d : liveDrags())
+        if (d->highlightTarget == paperdoll) d->highlightTarget = nullptr;
+}
 
 DragLinks& dragLinks()
 {
@@ -73,6 +88,7 @@ int32_t CDragGump::PictureArt(const DragItem& item, bool& pile)
 CDragGump::CDragGump(const DragItem& lifted) : item(lifted)
 {
     debugName = kDebugName;
+    liveDrags().push_back(this);
     MouseManager::SetCapture(this);
     MakeFrameTable(this, 1, kTableTag);
     makeItemPicture();
@@ -82,6 +98,7 @@ CDragGump::CDragGump(const DragItem& lifted) : item(lifted)
 CDragGump::CDragGump(int32_t gumpArt)
 {
     debugName = kGenericDebugName;
+    liveDrags().push_back(this);
     MouseManager::SetCapture(this);
     MakeFrameTable(this, 1, kTableTag);
     if (frames) useGumpArtPicture(gumpArt);
@@ -156,6 +173,8 @@ void CDragGump::makeItemPicture()
 
 CDragGump::~CDragGump()
 {
+    auto& drags = liveDrags();
+    drags.erase(std::remove(drags.begin(), drags.end(), this), drags.end());
     if (dragLinks().dragEnded) dragLinks().dragEnded(this);
     MouseManager::ReleaseCaptureIf(this);
     if (highlightTarget && dragLinks().setPaperdollHighlight) dragLinks().setPaperdollHighlight(highlightTarget, -1);

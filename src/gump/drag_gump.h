@@ -112,6 +112,9 @@ public:
     // The static art a lifted item is drawn with, and whether it is drawn twice as a pile.
     static int32_t PictureArt(const DragItem& item, bool& pile);
 
+    // A paperdoll that closes while a drag lights it: every drag gump lets go of it.
+    static void ForgetHighlight(const CGump* paperdoll);
+
     CGump* highlightTarget = nullptr;
     int32_t rightButtonDown = 0;
     int32_t greetingCard = 0;

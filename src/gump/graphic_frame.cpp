@@ -19,6 +19,7 @@
 #include "window/window_hooks.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -50,18 +51,36 @@ void darkenGameplayArea()
     }
 }
 
+// The fade's "You are dead." text: it shows until the fade ends. (A bark lives at least one line's
+// time, four seconds, which would leave it standing over the death menu long after the fade.)
+CGump* g_deadMessage = nullptr;
+
 void showDeadMessage()
 {
     const GumpLinks& links = gumpLinks();
     CGump* bark = links.createSystemBark ? links.createSystemBark("You are dead.", kDeadBarkHue, kDeadBarkFont) : nullptr;
+    g_deadMessage = bark;
     if (!bark) return;
     bark->x = GraphicManager::getGameplayWindowPixelWidth() / 2 - bark->width / 2;
     bark->y = GraphicManager::getGameplayWindowPixelHeight() / 2 - bark->height / 2;
 }
 
+// Deletes the fade's text when it is still up: a right click or a chain trim may have taken it, so
+// only a system bark still in the top-level list is deleted.
+void removeDeadMessage()
+{
+    CGump* bark = std::exchange(g_deadMessage, nullptr);
+    for (CGump* g = CGumpManager::head(); bark && g; g = g->next)
+        if (g == bark && g->IsBarkGump() && !g->owner) {
+            delete bark;
+            return;
+        }
+}
+
 void endDeathFade()
 {
     GraphicManager::setDeathFadeStep(0);
+    removeDeadMessage();
     if (windowHooks().invalidateAll) windowHooks().invalidateAll();
     if (config().AssumePlayAsGhost) {
         if (CClientSock* sock = currentConnection()) {

@@ -563,6 +563,8 @@ void HandleLoginError(const PacketView& message)
     call(L().deleteStartCityScreen);
     call(L().deleteShardScreen);
     call(L().deleteCreationScreen);
+    // A creation that failed leaves no tutorial over the character list.
+    call(L().deleteTutorial);
     const bool list = characterListExists();
     const WaitingBoxOwner owner = list ? WaitingBoxOwner::CharacterList : WaitingBoxOwner::LoginPanel;
     switch (code) {
@@ -585,7 +587,6 @@ void HandleLoginError(const PacketView& message)
         return;
     case 2: openBox("This character already exists.\nPlaying...", owner, true, false); return;
     case 5:
-        call(L().deleteTutorial);
         openBox("Another character from this account is currently online in this world.  You must either log in "
                 "as that character or wait for it to time out.",
                 owner, true, false);
@@ -645,6 +646,7 @@ void HandleCharacterConfirmed(const PacketView& message)
 
     call(L().deleteWaitingBox);
     call(L().deleteCharacterList);
+    call(L().deleteProfessionScreen);
     call(L().deleteStartCityScreen);
     call(L().deleteCreationScreen);
 

@@ -12,6 +12,8 @@
 #include "messages/movement.h"
 #include "messages/notice_messages.h"
 #include "messages/pickup_messages.h"
+#include "messages/skill_messages.h"
+#include "messages/shop_messages.h"
 #include "messages/speech_messages.h"
 #include "messages/status_messages.h"
 #include "messages/target_messages.h"
@@ -35,6 +37,8 @@ void InstallMessageHandlers()
     InstallGumpMessageHandlers();
     InstallChatHandlers();
     InstallWindowMessageHandlers();
+    InstallShopMessageHandlers();
     InstallBookMessageHandlers();
+    InstallSkillMessageHandlers();
     InstallMessengerHandlers();
 }

@@ -7,6 +7,7 @@
 #include "appstate/app.h"
 #include "ingame/container_gump.h"
 #include "ingame/health_bar.h"
+#include "ingame/paperdoll_gump.h"
 #include "ingame/trade_gump.h"
 #include "net/builders.h"
 #include "net/client_sock.h"
@@ -135,6 +136,29 @@ void HandleCombatTarget(const PacketView& m)
     if (now->IsMobile()) OpenCombatTargetBar(*static_cast<CMobile*>(now));
 }
 
+// ---- 0x88 open paperdoll
+
+void HandleOpenPaperdoll(const PacketView& m)
+{
+    MessageReader r(m);
+    const uint32_t serial = r.u32();
+    const uint8_t* name = r.bytes(CPaperdollGump::kNameBytes);
+    const uint8_t mode = r.u8();
+    if (!r.ok() || !name) {
+        ZQReport::error("HandleOpenPaperdoll: the message is cut short; skipped.\n");
+        return;
+    }
+    CMobile* mobile = IsPlayerSerial(serial) ? CObjectManager::player : FindMobile(serial);
+    if (!mobile) {
+        ZQReport::warning("HandleOpenPaperdoll: 0x%08X is no known mobile; no paperdoll.\n", serial);
+        return;
+    }
+    // The name up to its first zero, at most 59 characters.
+    char text[CPaperdollGump::kNameBytes] = {};
+    for (int i = 0; i < CPaperdollGump::kNameBytes - 1 && name[i]; ++i) text[i] = static_cast<char>(name[i]);
+    OpenPaperdoll(*mobile, text, mode != 0);
+}
+
 // ---- 0xBA quest pointer
 
 void HandleQuestPointer(const PacketView& m)
@@ -156,6 +180,7 @@ void InstallWindowMessageHandlers()
 {
     installPacketHandler(0x24, HandleOpenContainer);
     installPacketHandler(0x6F, HandleSecureTrade);
+    installPacketHandler(0x88, HandleOpenPaperdoll);
     installPacketHandler(0xAA, HandleCombatTarget);
     installPacketHandler(0xBA, HandleQuestPointer);
 }

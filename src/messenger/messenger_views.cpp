@@ -102,7 +102,7 @@ int scrollRangeFor(int rows, int top, int bottom)
     return range <= 0 ? 1 : range;
 }
 
-int roundDown(int v) { return v / MessengerMessageView::kRow * MessengerMessageView::kRow; }
+int roundDown(int v) { return v / MessengerListView::kRow * MessengerListView::kRow; }
 
 void deleteRows(std::vector<CGump*>& rows)
 {
@@ -131,7 +131,7 @@ std::u16string plural(int n, const char16_t* one, const char16_t* many)
 
 // ---- the message view
 
-MessengerMessageView::MessengerMessageView(HTMLGump* window, HTMLGump* o) : owner(o)
+MessengerMessageView::MessengerMessageView(HTMLGump* window, HTMLGump* o) : MessengerListView(o)
 {
     debugName = kDebugName;
     MakeFrameTable(this, 1, kTableTag);
@@ -148,14 +148,7 @@ MessengerMessageView::~MessengerMessageView()
 
 void MessengerMessageView::SetRect(int px, int py, int w, int h)
 {
-    x = px;
-    y = py;
-    makePicture(this, w, h);
-    left = artWidth(3503);
-    top = artHeight(3501);
-    areaWidth = width - artWidth(kHTMLBoxScrollBarArt) - left;
-    bottom = height - top;
-    placeScrollBar(this, scrollBar, top, bottom);
+    layOutFrame(px, py, w, h);
     UnicodePushStyle(2);
     const int w12 = UnicodeTextWidth(u"12/30/99    ");
     UnicodePopStyle();
@@ -312,20 +305,34 @@ void MessengerMessageView::BuildRows()
     scrollRange = scrollRangeFor(laid, top, bottom);
 }
 
-void MessengerMessageView::Draw(const Rect& rect)
+// ---- what both views share
+
+void MessengerListView::layOutFrame(int px, int py, int w, int h)
+{
+    x = px;
+    y = py;
+    makePicture(this, w, h);
+    left = artWidth(3503);
+    top = artHeight(3501);
+    areaWidth = width - artWidth(kHTMLBoxScrollBarArt) - left;
+    bottom = height - top;
+    placeScrollBar(this, scrollBar, top, bottom);
+}
+
+void MessengerListView::Draw(const Rect& rect)
 {
     if (dirty) Refresh();
     DrawFrameZero(rect);
 }
 
-void MessengerMessageView::OnScrollTo(int position, int range, CGump*)
+void MessengerListView::OnScrollTo(int position, int range, CGump*)
 {
     if (scrollRange <= 0 || range <= 0) return;
     scrollOffset = roundDown(static_cast<int>(static_cast<int64_t>(position) * scrollRange / range));
     Refresh();
 }
 
-void MessengerMessageView::OnScrollStep(int direction, CGump*)
+void MessengerListView::OnScrollStep(int direction, CGump*)
 {
     int next = roundDown(std::clamp(scrollOffset + (direction ? kRow : -kRow), 0, scrollRange));
     if (next == scrollOffset) return;
@@ -333,27 +340,27 @@ void MessengerMessageView::OnScrollStep(int direction, CGump*)
     Refresh();
 }
 
-void MessengerMessageView::OnKeyPress(uint32_t key)
+void MessengerListView::OnKeyPress(uint32_t key)
 {
     if (key == 27 && CGumpManager::focusGump() == this) CGumpManager::ReleaseFocus();
 }
 
-void MessengerMessageView::OnLButtonDown(int px, int py)
+void MessengerListView::OnLButtonDown(int px, int py)
 {
     if (parent) parent->OnLButtonDown(px + x, py + y);
 }
-void MessengerMessageView::OnLButtonUp(int px, int py)
+void MessengerListView::OnLButtonUp(int px, int py)
 {
     if (parent) parent->OnLButtonUp(px + x, py + y);
 }
-void MessengerMessageView::OnMouseDrag(int px, int py)
+void MessengerListView::OnMouseDrag(int px, int py)
 {
     if (parent) parent->OnMouseDrag(px + x, py + y);
 }
 
 // ---- the address view
 
-MessengerAddressView::MessengerAddressView(HTMLGump* window, HTMLGump* o, int f) : owner(o), flag(f)
+MessengerAddressView::MessengerAddressView(HTMLGump* window, HTMLGump* o, int f) : MessengerListView(o), flag(f)
 {
     debugName = kDebugName;
     MakeFrameTable(this, 1, kTableTag);
@@ -370,14 +377,7 @@ MessengerAddressView::~MessengerAddressView()
 
 void MessengerAddressView::SetRect(int px, int py, int w, int h)
 {
-    x = px;
-    y = py;
-    makePicture(this, w, h);
-    left = artWidth(3503);
-    top = artHeight(3501);
-    areaWidth = width - artWidth(kHTMLBoxScrollBarArt) - left;
-    bottom = height - top;
-    placeScrollBar(this, scrollBar, top, bottom);
+    layOutFrame(px, py, w, h);
     Refresh();
 }
 
@@ -422,41 +422,3 @@ void MessengerAddressView::BuildRows()
     scrollRange = scrollRangeFor(count, top, bottom);
 }
 
-void MessengerAddressView::Draw(const Rect& rect)
-{
-    if (dirty) Refresh();
-    DrawFrameZero(rect);
-}
-
-void MessengerAddressView::OnScrollTo(int position, int range, CGump*)
-{
-    if (scrollRange <= 0 || range <= 0) return;
-    scrollOffset = roundDown(static_cast<int>(static_cast<int64_t>(position) * scrollRange / range));
-    Refresh();
-}
-
-void MessengerAddressView::OnScrollStep(int direction, CGump*)
-{
-    int next = roundDown(std::clamp(scrollOffset + (direction ? kRow : -kRow), 0, scrollRange));
-    if (next == scrollOffset) return;
-    scrollOffset = next;
-    Refresh();
-}
-
-void MessengerAddressView::OnKeyPress(uint32_t key)
-{
-    if (key == 27 && CGumpManager::focusGump() == this) CGumpManager::ReleaseFocus();
-}
-
-void MessengerAddressView::OnLButtonDown(int px, int py)
-{
-    if (parent) parent->OnLButtonDown(px + x, py + y);
-}
-void MessengerAddressView::OnLButtonUp(int px, int py)
-{
-    if (parent) parent->OnLButtonUp(px + x, py + y);
-}
-void MessengerAddressView::OnMouseDrag(int px, int py)
-{
-    if (parent) parent->OnMouseDrag(px + x, py + y);
-}

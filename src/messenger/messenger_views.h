@@ -14,11 +14,42 @@
 
 class HTMLBox;
 
-class MessengerMessageView : public HTMLContentView {
+// What both list views share: the framed area, the chat scroll bar stepping a row at a time, the
+// rows, Escape giving the focus back, and presses passed on to the window that lays them out.
+class MessengerListView : public HTMLContentView {
 public:
-    static constexpr const char* kDebugName = "MessengerMessageView";
     static constexpr int kRow = 18;
     static constexpr int kMaxRows = 500;
+
+    explicit MessengerListView(HTMLGump* o) : owner(o) {}
+
+    // The frame and the rows again, and the thumb.
+    virtual void Refresh() = 0;
+
+    void Draw(const Rect& rect) override;
+    void OnScrollTo(int position, int range, CGump* source) override;
+    void OnScrollStep(int direction, CGump* source) override;
+    void OnKeyPress(uint32_t key) override;
+    void OnLButtonDown(int x, int y) override;
+    void OnLButtonUp(int x, int y) override;
+    void OnMouseDrag(int x, int y) override;
+    bool IsMessengerView() const override { return true; }
+
+    HTMLGump* owner = nullptr;
+    int left = 0, top = 0, areaWidth = 0, bottom = 0;
+    int scrollRange = 1, scrollOffset = 0;
+    ChatScrollBar* scrollBar = nullptr;
+    std::vector<CGump*> rows;  // every row, in order
+    bool dirty = false;        // rebuilt before the next draw
+protected:
+    // Moves the view, makes its picture at the new size and lays out the area inside the frame and
+    // the scroll bar beside it.
+    void layOutFrame(int px, int py, int w, int h);
+};
+
+class MessengerMessageView : public MessengerListView {
+public:
+    static constexpr const char* kDebugName = "MessengerMessageView";
     static constexpr uint32_t kReadStyle = 439, kUnreadStyle = 4535;
 
     // Linked as the window's child; `owner` gets button 49 when the single selected row is clicked.
@@ -27,7 +58,7 @@ public:
 
     void SetRect(int x, int y, int width, int height) override;
     // The frame, the state line or the column headers and rows; the thumb.
-    void Refresh();
+    void Refresh() override;
     void BuildRows();
 
     // The selection as store indexes (-1 none), found from the kept ids.
@@ -40,59 +71,27 @@ public:
     // A press on the header of the group that begins at `index`.
     void PressGroup(int index, bool open);
 
-    void Draw(const Rect& rect) override;
-    void OnScrollTo(int position, int range, CGump* source) override;
-    void OnScrollStep(int direction, CGump* source) override;
-    void OnKeyPress(uint32_t key) override;
-    void OnLButtonDown(int x, int y) override;
-    void OnLButtonUp(int x, int y) override;
-    void OnMouseDrag(int x, int y) override;
-    bool IsMessengerView() const override { return true; }
-
-    HTMLGump* owner = nullptr;
     int32_t firstId = -1, lastId = -1;
-    int left = 0, top = 0, areaWidth = 0, bottom = 0;
     int fromX = 0, subjectX = 0, dateX = 0;
-    int scrollRange = 1, scrollOffset = 0;
-    ChatScrollBar* scrollBar = nullptr;
-    std::vector<CGump*> rows;  // every row, in order
-    int rowCount = 0;          // rows laid out (visible or not) at the last build
-    bool dirty = false;        // rebuilt before the next draw
+    int rowCount = 0;  // rows laid out (visible or not) at the last build
 
 private:
     void drawFrame();
 };
 
-class MessengerAddressView : public HTMLContentView {
+class MessengerAddressView : public MessengerListView {
 public:
     static constexpr const char* kDebugName = "MessengerAddressView";
-    static constexpr int kRow = 18;
-    static constexpr int kMaxRows = 500;
 
     MessengerAddressView(HTMLGump* window, HTMLGump* owner, int flag);
     ~MessengerAddressView() override;
 
     void SetRect(int x, int y, int width, int height) override;
-    void Refresh();
+    void Refresh() override;
     void BuildRows();
     int selectedIndex() const;
     void Select(int index);
 
-    void Draw(const Rect& rect) override;
-    void OnScrollTo(int position, int range, CGump* source) override;
-    void OnScrollStep(int direction, CGump* source) override;
-    void OnKeyPress(uint32_t key) override;
-    void OnLButtonDown(int x, int y) override;
-    void OnLButtonUp(int x, int y) override;
-    void OnMouseDrag(int x, int y) override;
-    bool IsMessengerView() const override { return true; }
-
-    HTMLGump* owner = nullptr;
     int flag = 0;
     std::u16string selected;  // the selected entry's address, empty none
-    int left = 0, top = 0, areaWidth = 0, bottom = 0;
-    int scrollRange = 1, scrollOffset = 0;
-    ChatScrollBar* scrollBar = nullptr;
-    std::vector<CGump*> rows;
-    bool dirty = false;
 };

@@ -539,6 +539,25 @@ void BuildTipRequest(PacketBuffer& b, uint16_t tip, uint8_t flag)
     PM::putByte(b, flag);
 }
 
+void BuildProfileRequest(PacketBuffer& b, uint32_t serial)
+{
+    PM::beginPacket(b, 0xB8);
+    PM::putByte(b, 0);
+    PM::putLong(b, serial);
+}
+
+void BuildProfileUpdate(PacketBuffer& b, uint32_t serial, const char16_t* text, uint32_t units)
+{
+    PM::beginPacket(b, 0xB8);
+    PM::putByte(b, 1);
+    PM::putLong(b, serial);
+    PM::putShort(b, 1);
+    if (!text) units = 0;
+    units = fitting(b, kProfileUpdateCap, units * 2, 2) / 2;
+    PM::putShort(b, static_cast<uint16_t>(units));
+    for (uint32_t i = 0; i < units; ++i) PM::putShort(b, static_cast<uint16_t>(text[i]));
+}
+
 void BuildMessengerAddress(PacketBuffer& b, uint32_t value)
 {
     PM::beginPacket(b, 0xBB);

@@ -47,6 +47,8 @@ constexpr uint32_t kHelpRequestLength = 258;
 constexpr uint32_t kSelectServerLength = 3;
 constexpr uint32_t kHardwareProfileLength = 149;
 constexpr uint32_t kTipRequestLength = 4;
+constexpr uint32_t kProfileRequestLength = 8;
+constexpr uint32_t kProfileUpdateCap = 1036;     // 0xB8 update: 12 bytes and at most 512 units
 constexpr uint32_t kQueryAnswerCap = 512;        // 0xAC
 constexpr uint32_t kUnicodeSpeechCap = 496;      // 0xAD: at most 242 code units with the terminator
 constexpr uint32_t kHelpTextRequestLength = 9;
@@ -162,6 +164,10 @@ void BuildBookHeader(PacketBuffer& b, uint32_t bookSerial, const uint8_t title[6
 void BuildHueChoice(PacketBuffer& b, uint32_t serial, uint16_t graphic, uint16_t hue);
 void BuildSellItems(PacketBuffer& b, uint32_t vendor, const SellRow* rows, int count);
 void BuildTipRequest(PacketBuffer& b, uint16_t tip, uint8_t flag);
+// 0xB8: the profile of a character asked for (mode 0), and the player's edited text sent back
+// (mode 1, its units without a terminator; cut to what the cap holds).
+void BuildProfileRequest(PacketBuffer& b, uint32_t serial);
+void BuildProfileUpdate(PacketBuffer& b, uint32_t serial, const char16_t* text, uint32_t units);
 void BuildMessengerAddress(PacketBuffer& b, uint32_t value);
 
 // Keep-alive.

@@ -15,8 +15,6 @@
 namespace {
 
 constexpr int kNotorieties = 7;
-constexpr int kHidingRobe = 8270;  // worn on layer 22 it hides hair and beard
-constexpr int kRobeLayer = 22;
 constexpr int kHairLayer = 11;
 constexpr int kBeardLayer = 16;
 
@@ -100,18 +98,6 @@ int GetNotorietyHue(const CMobile* m)
     return table[n >= 0 && n < kNotorieties ? n : 0];
 }
 
-bool IsLayerHidden(int layer, CDynamicObj* const layers[kMobileLayers])
-{
-    switch (layer) {
-    case 3:
-    case 4: return layers[24] != nullptr;
-    case 11: return layers[kRobeLayer] && layers[kRobeLayer]->graphic == kHidingRobe;
-    case 13:
-    case 19: return layers[kRobeLayer] != nullptr;
-    default: return false;
-    }
-}
-
 bool CObj::IsHair(const CObj* obj)
 {
     if (!obj) return false;
@@ -188,6 +174,7 @@ bool CMobile::FrameBounds(bool withShadow, Rect& out)
     effectMarginX = effectMarginY = 0;
     Rect r{sx, gy, sx, gy};
     int32_t shift = 0;
+    int32_t inkRight = sx;
     if (graphic < 1000) {
         const int body = DrawnBody(*this);
         AnimFrame f;
@@ -198,6 +185,7 @@ bool CMobile::FrameBounds(bool withShadow, Rect& out)
         if (chosen == Chosen::Good) {
             const bool mirror = AnimDirectionMirrored(Direction());
             r = AnimFrameBounds(f, sx, gy, mirror);
+            inkRight = r.right;
             shift = bandShiftOf(r.right - sx);
             const bool shadowSkipped = IsPlayer() && ((statusFlags & StatusFlag::Hidden) || IsGhost());
             if (withShadow && castsShadow(body) && !shadowSkipped) r.right += f.height / 2;
@@ -210,12 +198,14 @@ bool CMobile::FrameBounds(bool withShadow, Rect& out)
                     AnimFrame lf;
                     if (!item || anim <= 0 || !chosenFrame(*this, anim, lf)) continue;
                     Rect lr = AnimFrameBounds(lf, sx, gy, mirror);
+                    inkRight = std::max(inkRight, layer == kMountLayer ? lr.left + lf.width : lr.right);
                     if (layer == kMountLayer) lr.right = lr.left + lf.width + lf.width / 2;
                     unite(r, lr);
                 }
             }
         }
     }
+    if (withShadow) shadowRoom = std::max(0, r.right - inkRight);
     GrowForFixedEffects(*this, r);
     bandShift = shift;
     out = r;
@@ -224,6 +214,7 @@ bool CMobile::FrameBounds(bool withShadow, Rect& out)
 
 void CMobile::CalcBounds()
 {
+    shadowRoom = 0;
     if (worldHooks().spriteBounds) {  // a stand-in sprite (the draw list's own tests)
         CalcSpriteBounds();
         return;

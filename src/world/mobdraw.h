@@ -1,10 +1,11 @@
 // Drawing of mobiles, the player and corpses: their bounds from the animation frames of the body,
 // the mount and the worn equipment, the hue of each part (notoriety highlights, hidden and ghost
 // grey), the shadow, the layer order, and the pixel tests picking uses; with the rules they share
-// with the seated drawing and the paperdoll (IsLayerHidden, GetNotorietyHue).
+// with the seated drawing and the paperdoll (GetNotorietyHue; the layer order in layer_order.h).
 #pragma once
 
 #include "base/rect.h"
+#include "world/layer_order.h"
 #include "world/objects.h"
 
 #include <cstdint>
@@ -17,9 +18,6 @@ constexpr uint16_t kGreyHue = 995;  // hidden objects, and everything while the 
 // The notoriety highlight hue of a mobile: its notoriety (modulo 100) indexes the configured
 // highlight hues (0 none, 1 innocent ... 6 murderer); other values and a null mobile give entry 0.
 int GetNotorietyHue(const CMobile* m);
-// True when the item on `layer` is covered by another worn item: layers 3 and 4 by an item on 24,
-// layer 11 by graphic 8270 on 22, layers 13 and 19 by any item on 22.
-bool IsLayerHidden(int layer, CDynamicObj* const layers[kMobileLayers]);
 
 // The body a mobile's animations are drawn with (the ghost bodies 402 and 403 as 400 and 401).
 int DrawnBody(const CMobile& m);

@@ -16,13 +16,6 @@ namespace {
 constexpr int kFold[8] = {3, 2, 1, 0, 1, 2, 3, 4};
 constexpr bool kMirror[8] = {true, true, true, false, false, false, false, false};
 
-constexpr int kOrderBack[kLayerOrderPositions] = {25, 5, 4, 3, 24, 13, 8, 9, 14, 15, 19, 7, 23,
-                                                   17, 22, 12, 10, 11, 16, 18, 6, 1, 2, 21, 20};
-constexpr int kOrderSide[kLayerOrderPositions] = {25, 5, 4, 3, 24, 13, 8, 9, 14, 15, 19, 7, 23,
-                                                   17, 22, 12, 10, 11, 16, 18, 6, 1, 21, 20, 2};
-constexpr int kOrderFront[kLayerOrderPositions] = {25, 20, 5, 4, 3, 24, 13, 8, 9, 14, 15, 19, 7,
-                                                    23, 17, 22, 12, 10, 11, 16, 18, 6, 1, 2, 21};
-
 constexpr int kTwoHandedStance[] = {611, 612, 613, 614, 615, 616, 617, 621, 624, 626,
                                     628, 634, 636, 639, 641, 646, 648, 649, 651};
 constexpr int kUnarmedGait[] = {576, 577, 578, 579, 580, 581, 582, 992, 993};
@@ -73,18 +66,6 @@ int32_t AnimationIndex(int body, int action, int direction)
 
 bool IsTwoHandedStanceAnim(int animId) { return listed(kTwoHandedStance, animId); }
 bool IsUnarmedGaitAnim(int animId) { return listed(kUnarmedGait, animId); }
-
-int LayerDrawOrder(int direction, int position)
-{
-    if (position < 0 || position >= kLayerOrderPositions) return 0;
-    switch (direction & 7) {
-    case 0:
-    case 6:
-    case 7: return kOrderBack[position];
-    case 3: return kOrderFront[position];
-    default: return kOrderSide[position];
-    }
-}
 
 void ChooseAnimation(int body, int direction, int frameCounter, int explicitFrame, int explicitAction, bool running,
                      const CMobile* m, int32_t& outIndex, int& outFrame)

@@ -4,13 +4,14 @@
 // mobiles and their frame stepping).
 #pragma once
 
+#include "world/layer_order.h"
+
 #include <cstdint>
 #include <functional>
 
 class CMobile;
 
 constexpr int kAnimDirections = 5;
-constexpr int kLayerOrderPositions = 25;
 constexpr int kBackpackLayer = 21;  // never drawn
 
 // The stored direction column (0-4) of direction d (0-7) and whether it is drawn mirrored.
@@ -31,9 +32,6 @@ void ChooseAnimationFor(const CMobile& m, int body, int32_t& outIndex, int& outF
 // The death animation of a body and the fixed frame its corpse shows; bit 7 of the direction picks
 // the second death animation.
 void GetDeathAnimation(int body, int direction, int32_t& outIndex, int& outFrame);
-
-// Layer number at position 0-24 of the draw order for direction d (position 0 is the mount).
-int LayerDrawOrder(int direction, int position);
 
 // True when an item's animation id holds a weapon in the two-handed stance, or keeps the unarmed
 // gait.

@@ -456,6 +456,9 @@ public:
     CSequence* sequence = nullptr;  // the sequence waiting for this mobile's animation
     int32_t effectMarginX = 0;
     int32_t effectMarginY = 0;
+    // How far the stored bounds reach right of the body, mount and equipment for the shadow (an
+    // overhead text stands over the middle of the body, not of its shadow).
+    int32_t shadowRoom = 0;
     int32_t animSlot = -1;
     CGump* tradeGump = nullptr;
     int32_t notoriety = 0;

@@ -5,6 +5,7 @@
 
 #include "datagen/config_files.h"
 #include "datagen/credits_writer.h"
+#include "datagen/demo_creation.h"
 #include "datagen/datafiles.h"
 #include "datagen/demo_art.h"
 #include "datagen/demo_books.h"
@@ -16,6 +17,8 @@
 #include "datagen/demo_chat.h"
 #include "datagen/demo_options.h"
 #include "datagen/demo_window_art.h"
+#include "datagen/demo_paperdoll_art.h"
+#include "datagen/demo_skills.h"
 #include "datagen/demo_vendor_art.h"
 #include "datagen/radar_files.h"
 #include "datagen/keyfile_writer.h"
@@ -61,6 +64,8 @@ void demoTileTables(std::map<int, LandTileEntry>& land, std::map<int, ItemTileEn
     addDemoWorldTiles(land, items);
     addDemoMobileTiles(items);
     addDemoEffectTiles(items);
+    addDemoPaperdollTiles(items);
+    addDemoVendorTiles(items);
     addDemoBookTiles(items);
 }
 
@@ -145,8 +150,11 @@ bool writeDemoInstall(const std::string& dir, std::string* error)
     addDemoOptionsArt(gumps);
     addDemoChatArt(gumps);
     addDemoWindowArt(gumps);
+    addDemoPaperdollArt(art, gumps);
     addDemoBookArt(art, gumps);
+    addDemoSkillsArt(gumps);
     addDemoVendorArt(gumps);
+    addDemoCreationArt(gumps);
     if (!writeIndexedPair(path(3), path(4), layOutItems(art)) ||
         !writeIndexedPair(path(11), path(12), layOutItems(gumps)))
         return fail(error, "cannot write the art");
@@ -199,6 +207,9 @@ bool writeDemoInstall(const std::string& dir, std::string* error)
     std::string verdata = (std::filesystem::path(dir) / "verdata.mul").string();
     if (!writeFile(verdata, buildVerdata({renamed, hues, lampPatch, font}))) return fail(error, "cannot write " + verdata);
 
+    // The skill groups every character of the demo starts with (the client writes its own copy).
+    if (!writeFile(inDir("skillgrp.mul"), demoSkillGroupFile())) return fail(error, "cannot write skillgrp.mul");
+
     // The world's tables.
     std::vector<RegionEntry> regions;
     for (const auto& [id, name] : demo.regions) {
@@ -236,11 +247,16 @@ bool writeDemoInstall(const std::string& dir, std::string* error)
     if (!writeDemoIntro(dir, &why)) return fail(error, why);
     // The credits roll's text and songs.
     if (!demoCredits().write(inDir("credits.dat"), &why)) return fail(error, why);
+    // The professions of character creation.
+    const std::string professions = professionText(demoProfessions());
+    if (!writeFile(inDir("prof.txt"), std::vector<uint8_t>(professions.begin(), professions.end())))
+        return fail(error, "cannot write prof.txt");
     // The first tutorial picture ("tutorial/1gen.tga").
     if (!writeDemoTutorial(dir, &why)) return fail(error, why);
     // Pages in the HTML subset ("html/welcome.htm", "html/mail.htm").
     if (!writeDemoPages(dir, &why)) return fail(error, why);
-    // The key names the macros are read with, and a few macros (F8 asks for chat, F9 opens the options window, F11 the mail).
+    // The key names the macros are read with, and a few macros (F3 the paperdoll, F4 the status window,
+    // F6 the radar, F7 the skills window, F8 asks for chat, F9 opens the options window, F11 the mail).
     std::string keyNames = keyNamesText(pcKeyNames()), macros = macrosText(demoMacros());
     if (!writeFile(inDir("keynames.txt"), std::vector<uint8_t>(keyNames.begin(), keyNames.end())) ||
         !writeFile(inDir("macros.txt"), std::vector<uint8_t>(macros.begin(), macros.end())))

@@ -113,7 +113,8 @@ bool makeBitmapFont(const Design& d, BitmapFont& out, std::string* error)
         if (!r) continue;
         FontGlyph& g = out[static_cast<size_t>(code - 32)];
         if (code == 32) {
-            g.width = static_cast<uint8_t>(std::max(r->advance, 1));
+            // An outlined font's letters are two pixels wider than their ink; its space is too.
+            g.width = static_cast<uint8_t>(std::max(r->advance, 1) + (d.outline ? 2 : 0));
             g.height = 1;
             g.pixels.assign(g.width, 0);
         } else {

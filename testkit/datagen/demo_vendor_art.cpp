@@ -25,15 +25,73 @@ Picture radarFrame(int side)
     return p;
 }
 
+constexpr uint16_t kPaper = rgb555(27, 25, 19), kPaperEdge = rgb555(19, 15, 9), kInk = rgb555(6, 4, 2);
+constexpr uint16_t kField = rgb555(30, 29, 24), kSeal = rgb555(22, 5, 4);
+
+Picture framed(int w, int h, uint16_t fill, uint16_t rim, int thickness)
+{
+    Picture p(w, h, rim);
+    p.fillRect(thickness, thickness, w - 2 * thickness, h - 2 * thickness, fill);
+    return p;
+}
+
+// The goods list: parchment with the list's field (30, 58)-(228, 236) and the slider's groove.
+Picture shopWindow(bool sell)
+{
+    Picture p = framed(262, 250, kPaper, kPaperEdge, 4);
+    p.fillRect(30, 58, 199, 179, kField);
+    p.fillRect(238, 48, 12, 160, kPaperEdge);
+    p.fillRect(234, 48, 18, 14, kInk);   // up
+    p.fillRect(234, 192, 18, 14, kInk);  // down
+    p.fillRect(30, 18, 120, 6, sell ? kSeal : kInk);  // the heading's stroke
+    return p;
+}
+
+// The bill: its lines (32, 66)-(228, 156), the total and gold fields, the signing line with the
+// accept seal at (34, 196) and the clear mark at (207, 200).
+Picture billWindow(bool sell)
+{
+    Picture p = framed(262, 228, kPaper, kPaperEdge, 4);
+    p.fillRect(32, 66, 197, 91, kField);
+    p.fillRect(238, 50, 12, 120, kPaperEdge);
+    p.fillRect(232, 50, 20, 13, kInk);
+    p.fillRect(232, 158, 20, 13, kInk);
+    p.fillRect(66, 170, 50, 14, kField);
+    if (!sell) p.fillRect(184, 170, 50, 14, kField);
+    p.fillRect(70, 212, 130, 1, kInk);
+    p.fillEllipse(44, 207, 10, 10, kSeal);
+    p.fillRect(207, 200, 17, 16, kInk);
+    p.fillRect(210, 203, 11, 10, kField);
+    return p;
+}
+
+Picture rowButton(bool plus)
+{
+    Picture p = framed(16, 16, kField, kInk, 1);
+    p.fillRect(3, 7, 10, 2, kInk);
+    if (plus) p.fillRect(7, 3, 2, 10, kInk);
+    return p;
+}
+
 }  // namespace
 
-std::vector<int32_t> demoVendorArtIds() { return {kRadarSmall, kRadarLarge}; }
+std::vector<int32_t> demoVendorArtIds() { return {kRadarSmall, kRadarLarge, 2160, 2161, 2162, 2163, 2088, 55, 56, 57, 58, 59}; }
 
 Picture demoVendorPicture(int32_t id)
 {
     switch (id) {
     case kRadarSmall: return radarFrame(kRadarSmallSide);
     case kRadarLarge: return radarFrame(kRadarLargeSide);
+    case 2160: return shopWindow(false);
+    case 2161: return billWindow(false);
+    case 2162: return shopWindow(true);
+    case 2163: return billWindow(true);
+    case 2088: return framed(12, 18, kSeal, kInk, 1);
+    case 55: return rowButton(true);
+    case 56: return rowButton(false);
+    case 57: return framed(6, 3, kPaperEdge, kInk, 1);
+    case 58: return Picture(8, 3, kPaperEdge);
+    case 59: return framed(6, 3, kPaperEdge, kInk, 1);
     default: break;
     }
     return Picture();
@@ -45,6 +103,15 @@ void addDemoVendorArt(std::vector<Item>& gumps)
         GumpArtItemBytes g = encodeGumpArt(demoVendorPicture(id));
         gumps.push_back(Item{id, g.bytes, g.extra});
     }
+}
+
+void addDemoVendorTiles(std::map<int, ItemTileEntry>& items)
+{
+    ItemTileEntry e;
+    e.flags = 0x200000;  // a container
+    e.name = "shop container";
+    e.amount = 1;
+    items[11000] = e;
 }
 
 }  // namespace datagen

@@ -1,11 +1,14 @@
 // The demo install's art for the vendor and map windows: the radar's two frames (5010, 5011), whose
-// diamond inside holds the key colour the client paints the map into.
+// diamond inside holds the key colour the client paints the map into; the shop and bill windows of
+// buying (2160, 2161) and selling (2162, 2163), their slider (2088), the bill lines' plus and minus
+// (55, 56) and the three pieces of the list's separator (57-59).
 #pragma once
 
 #include "datagen/art_writer.h"
 #include "datagen/datafiles.h"
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
 namespace datagen {
@@ -22,5 +25,7 @@ std::vector<int32_t> demoVendorArtIds();
 Picture demoVendorPicture(int32_t id);
 // Appends every one of them to the gump art items.
 void addDemoVendorArt(std::vector<Item>& gumps);
+// The tile data of a vendor's shop containers (graphic 11000, worn on layers 26 and 27).
+void addDemoVendorTiles(std::map<int, ItemTileEntry>& items);
 
 }  // namespace datagen

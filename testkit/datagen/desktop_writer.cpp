@@ -103,10 +103,13 @@ std::vector<MacroEntry> sampleMacros()
 std::vector<MacroEntry> demoMacros()
 {
     std::vector<MacroEntry> macros = sampleMacros();
+    macros.push_back({"F3", false, false, false, {"Open Paperdoll"}});
+    macros.push_back({"F4", false, false, false, {"Open Status"}});
     macros.push_back({"F6", false, false, false, {"Open Overview"}});
     macros.push_back({"F8", false, false, false, {"Open Chat"}});
     macros.push_back({"F9", false, false, false, {"Open Configuration"}});
     macros.push_back({"F11", false, false, false, {"Open Mail"}});
+    macros.push_back({"F7", false, false, false, {"Open Skills"}});
     return macros;
 }
 

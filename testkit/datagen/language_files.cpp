@@ -2,6 +2,7 @@
 
 #include "datagen/demo_books.h"
 #include "datagen/demo_chat.h"
+#include "datagen/demo_creation.h"
 #include "datagen/demo_options.h"
 #include "datagen/iff_writer.h"
 
@@ -157,7 +158,8 @@ std::vector<std::string> startupSectionNames()
     return names;
 }
 
-std::vector<std::string> onDemandSectionNames() { return {"gt_4000", "tooltips", "spells"}; }
+// Loaded when a screen first asks: the character creation's texts among them.
+std::vector<std::string> onDemandSectionNames() { return {"gt_4000", "tooltips", "spells", "professn", "citytext"}; }
 
 bool writeLanguageFiles(const std::string& dir, const std::vector<std::string>& codes)
 {
@@ -176,6 +178,8 @@ bool writeLanguageFiles(const std::string& dir, const std::vector<std::string>& 
             // invented texts.
             s.texts = name == "options"    ? demoOptionsLayout()
                       : name == "chat"     ? demoChatTexts()
+                      : name == "professn" ? demoProfessionTexts()
+                      : name == "citytext" ? demoCityTexts()
                       : name == "tooltips" ? demoTooltips(textCountFor(name))
                       : name == "spells"   ? demoSpellTexts()
                                            : inventTexts(name, code, textCountFor(name));
@@ -184,6 +188,14 @@ bool writeLanguageFiles(const std::string& dir, const std::vector<std::string>& 
             if (name == "intro") {
                 // Subtitles: one frame range each; the first three fall in the demo's intro movie.
                 for (int i = 0; i < static_cast<int>(s.texts.size()); ++i) s.frames.push_back({i * 16 + 2, i * 16 + 13});
+            }
+            if (name == "1gen") {
+                // The first tutorial page's texts stand at their places on the picture.
+                s.texts = {u"Welcome to the island", u"Walk with the right mouse button held where you want to go.",
+                           u"Double-click yourself to see what you carry."};
+                s.positions = {{40, 40}, {40, 380}, {40, 410}};
+                s.colours = {{255, 240, 160}, {255, 255, 255}, {255, 255, 255}};
+                s.fonts = {1, 1, 1};
             }
             if (!writeFile(folder + "/" + name + "." + code, sectionIff(s))) return false;
         }

@@ -1,7 +1,11 @@
 #include "shard/login_road.h"
 
+#include "datagen/demo_creation.h"
 #include "datagen/demo_world.h"
 #include "shard/world_fill.h"
+
+#include <algorithm>
+#include <cctype>
 
 namespace shard {
 
@@ -38,14 +42,27 @@ std::string field(const Bytes& m, size_t at, size_t n)
     return out;
 }
 
+// The account's characters: its own, then those made in this run.
+std::vector<CharacterSlot> charactersOf(const std::vector<std::string>& own, CreatedCharacters& created,
+                                        const std::string& account)
+{
+    std::vector<CharacterSlot> slots;
+    for (const std::string& c : own) slots.push_back(CharacterSlot{c, ""});
+    std::lock_guard<std::mutex> lock(created.mutex);
+    for (const std::string& c : created.byAccount[account])
+        if (slots.size() < 5) slots.push_back(CharacterSlot{c, ""});
+    return slots;
+}
+
 // The account book's answer to a log-in: nothing more to send when it lets the client in (or
 // the game log-in's character list), else the refusal that ends the road.
-Step checkAccount(const LoginRoadPlan& plan, bool gameServer)
+Step checkAccount(const LoginRoadPlan& plan, bool gameServer, std::shared_ptr<std::string> accountSeen)
 {
     Step s;
     s.kind = Step::Answer;
     auto book = plan.accounts;
-    s.answer = [book, gameServer](const Bytes& received, bool& ends) {
+    auto created = plan.created;
+    s.answer = [book, gameServer, created, accountSeen](const Bytes& received, bool& ends) {
         std::string name, password;
         const datagen::ShardAccount* account = nullptr;
         if (loginCredentials(received, name, password)) account = datagen::findShardAccount(*book, name);
@@ -54,9 +71,40 @@ Step checkAccount(const LoginRoadPlan& plan, bool gameServer)
             return std::vector<Bytes>{loginDenied(0)};
         }
         if (!gameServer) return std::vector<Bytes>{};
-        std::vector<CharacterSlot> slots;
-        for (const std::string& c : account->characters) slots.push_back(CharacterSlot{c, ""});
-        return std::vector<Bytes>{characterList(slots, {{0, "Corvessa", "The Green"}})};
+        if (accountSeen) *accountSeen = name;
+        return std::vector<Bytes>{characterList(charactersOf(account->characters, *created, name), demoStartCityEntries())};
+    };
+    return s;
+}
+
+// The client plays a character (0x5D) or makes one (0x00): a name the shard's rules refuse gets its
+// login error and the client may try again; a name it takes joins the account for the run.
+Step playOrCreate(const LoginRoadPlan& plan, std::shared_ptr<std::string> accountSeen)
+{
+    Step s;
+    s.kind = Step::Converse;
+    auto created = plan.created;
+    auto book = plan.accounts;
+    std::vector<std::string> plain;
+    for (const CharacterSlot& c : plan.characters) plain.push_back(c.name);
+    s.converse = [created, book, accountSeen, plain](const Bytes& m, bool& done) {
+        if (m.empty() || m[0] == 0x5D) {
+            done = true;
+            return std::vector<Bytes>{};
+        }
+        if (m[0] != 0x00 || m.size() < 40) return std::vector<Bytes>{};
+        const std::string account = accountSeen ? *accountSeen : std::string();
+        std::vector<std::string> names = plain;
+        if (book)
+            if (const datagen::ShardAccount* a = datagen::findShardAccount(*book, account)) names = a->characters;
+        const std::string name = field(m, 10, 30);
+        std::lock_guard<std::mutex> lock(created->mutex);
+        std::vector<std::string>& made = created->byAccount[account];
+        names.insert(names.end(), made.begin(), made.end());
+        if (uint8_t code = refusedCharacterName(name, names)) return std::vector<Bytes>{loginError(code)};
+        made.push_back(name);
+        done = true;
+        return std::vector<Bytes>{};
     };
     return s;
 }
@@ -70,6 +118,28 @@ Scenario waitingAsPlanned(Scenario sc, const LoginRoadPlan& plan)
 }
 
 }  // namespace
+
+std::vector<StartCityEntry> demoStartCityEntries()
+{
+    std::vector<StartCityEntry> out;
+    for (const datagen::DemoStartCity& c : datagen::demoStartCities()) out.push_back({c.value, c.city, c.area});
+    return out;
+}
+
+uint8_t refusedCharacterName(const std::string& name, const std::vector<std::string>& existing)
+{
+    for (const std::string& e : existing)
+        if (e.size() == name.size() &&
+            std::equal(e.begin(), e.end(), name.begin(), [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b)); }))
+            return 2;
+    if (name.size() < 2 || name.size() > 16 || name.front() == ' ' || name.back() == ' ') return 4;
+    for (size_t i = 0; i < name.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        if (c == ' ' && name[i + 1] == ' ') return 4;
+        if (c != ' ' && !std::isalpha(c)) return 4;
+    }
+    return 0;
+}
 
 bool loginCredentials(const Bytes& m, std::string& account, std::string& password)
 {
@@ -91,7 +161,7 @@ Scenario loginServerScenario(const LoginRoadPlan& plan)
     Scenario sc;
     sc.ignored.insert(0xA4);  // the hardware profile, when the client's changed
     sc.steps = {simple(Step::Accept), simple(Step::Seed), simple(Step::Login), expect(0x80)};
-    if (plan.accounts) sc.steps.push_back(checkAccount(plan, false));
+    if (plan.accounts) sc.steps.push_back(checkAccount(plan, false, nullptr));
     ShardListEntry entry;
     entry.index = plan.shardIndex;
     entry.name = plan.shardName;
@@ -115,9 +185,10 @@ Scenario gameServerScenario(const LoginRoadPlan& plan)
     seed.value = plan.key;
     seed.checkValue = true;
     sc.steps = {simple(Step::Accept), seed, simple(Step::Game), expect(0x91)};
-    if (plan.accounts) sc.steps.push_back(checkAccount(plan, true));
-    else sc.steps.push_back(send(characterList(plan.characters, {{0, "Corvessa", "The Green"}})));
-    sc.steps.push_back(expect(0x5D));
+    auto accountSeen = std::make_shared<std::string>();
+    if (plan.accounts) sc.steps.push_back(checkAccount(plan, true, accountSeen));
+    else sc.steps.push_back(send(characterList(plan.characters, demoStartCityEntries())));
+    sc.steps.push_back(playOrCreate(plan, accountSeen));
     CharacterConfirm c;
     c.serial = plan.playerSerial;
     c.x = static_cast<uint16_t>(w::kStandX);
@@ -143,12 +214,16 @@ Scenario gameServerScenario(const LoginRoadPlan& plan)
     player.walkKeys.assign(std::begin(plan.walkKeys), std::end(plan.walkKeys));
     world.world = [player](const std::vector<Bytes>& received) {
         DemoPlayerPlan played = player;
-        for (auto m = received.rbegin(); m != received.rend(); ++m)
-            if (m->size() >= 35 && (*m)[0] == 0x5D) {
-                std::string name = field(*m, 5, 30);
-                if (!name.empty()) played.name = name;
-                break;
-            }
+        noteWorldEntryRequests(played, received);
+        // The character played (0x5D) or made (0x00) last.
+        for (auto m = received.rbegin(); m != received.rend(); ++m) {
+            std::string name;
+            if (m->size() >= 35 && (*m)[0] == 0x5D) name = field(*m, 5, 30);
+            else if (m->size() >= 40 && (*m)[0] == 0x00) name = field(*m, 10, 30);
+            else continue;
+            if (!name.empty()) played.name = name;
+            break;
+        }
         return demoWorldSession(played);
     };
     sc.steps.push_back(world);

@@ -11,11 +11,25 @@
 #include "shard/test_shard.h"
 
 #include <cstdint>
+#include <map>
+#include <mutex>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace shard {
+
+struct CreatedCharacters {
+    std::mutex mutex;
+    std::map<std::string, std::vector<std::string>> byAccount;
+};
+
+// The start cities the game server lists: the demo's, one for each city of the client's map.
+std::vector<StartCityEntry> demoStartCityEntries();
+// The shard's own name rules for a new character: 2 to 16 letters, single spaces between words,
+// and no name the account already has. The login error code of a refusal (2 for a name the
+// account has, 4 for one the rules refuse), 0 when the name is taken.
+uint8_t refusedCharacterName(const std::string& name, const std::vector<std::string>& existing);
 
 struct LoginRoadPlan {
     std::string shardName = "Demo Shard";
@@ -36,6 +50,9 @@ struct LoginRoadPlan {
     // account log-in (0x80) or game log-in (0x91) whose account or password it does not hold is
     // refused with 0x82 reason 0, and the game server lists the account's own characters.
     std::shared_ptr<const std::vector<datagen::ShardAccount>> accounts;
+    // The characters made with 0x00 in this run, by account ("" without a book): the character lists
+    // show them after the account's own, and the world is entered with the one just made.
+    std::shared_ptr<CreatedCharacters> created = std::make_shared<CreatedCharacters>();
 };
 
 // The account and password a 0x80 (account log-in) or 0x91 (game log-in) carries.

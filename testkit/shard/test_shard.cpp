@@ -565,6 +565,22 @@ bool TestShard::step(const Step& s, const Scenario& scenario)
                 return fail("expected message " + idText(s.id) + ", got " + idText(message[0]));
         }
     }
+    case Step::Converse: {
+        for (bool done = false; !done;) {
+            Bytes message;
+            if (!nextMessage(message, s.timeoutMs)) return false;
+            note("recv " + idText(message[0]) + " length=" + std::to_string(message.size()));
+            if (scenario.ignored.count(message[0])) continue;
+            std::vector<Bytes> replies = s.converse ? s.converse(message, done) : std::vector<Bytes>{};
+            for (const Bytes& r : replies) {
+                note("send " + idText(r[0]) + " length=" + std::to_string(r.size()));
+                if (!writeWire(wireForm(r), {})) return false;
+                std::lock_guard<std::mutex> lock(m_mutex);
+                ++m_messagesSent;
+            }
+        }
+        return true;
+    }
     case Step::Send: {
         note("send " + idText(s.bytes[0]) + " length=" + std::to_string(s.bytes.size()));
         if (!writeWire(wireForm(s.bytes), s.splits)) return false;

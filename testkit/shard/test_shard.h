@@ -40,6 +40,8 @@ struct Step {
         Walk,       // the walking scenario of `walk` (walk_server.h) until its requests are answered
         Answer,     // the messages `answer` makes of the message the last Expect read; when it
                     // ends the road (a refusal), the client must close and the scenario is over
+        Converse,   // client messages (ignored ids skipped) handed to `converse` one by one, its replies
+                    // written, until it says the step is done
         Play,       // the game world `world` makes, answering every client message until the client
                     // closes (which ends the step well); the time-out is the longest silence
     };
@@ -54,6 +56,7 @@ struct Step {
     uint32_t timeoutMs = 10000;  // kWaitForever: no time-out
     WalkPlan walk;
     std::function<std::vector<Bytes>(const Bytes& received, bool& endsRoad)> answer;
+    std::function<std::vector<Bytes>(const Bytes& received, bool& done)> converse;
     // The world to play, made from the client messages read so far.
     std::function<std::unique_ptr<WorldSession>(const std::vector<Bytes>& received)> world;
 };

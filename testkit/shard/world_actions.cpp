@@ -20,6 +20,7 @@ void warModeRequest(WorldSession& s, const Bytes& m)
     uint8_t war = r.u8(), a = r.u8(), b = r.u8(), c = r.u8();
     if (!r.ok()) return s.note("war: a 0x72 too short to read; no answer");
     s.note(war ? "war: the player is at war" : "war: the player is at peace");
+    s.world().player.war = war != 0;
     s.send(warMode(war ? 1 : 0, a, b, c));
 }
 

@@ -24,6 +24,9 @@ constexpr uint32_t kGuardShirt = 0x40000311, kGuardLamp = 0x40000312, kGuardPack
 // player), and what lies in it.
 constexpr uint32_t kPlayerPack = 0x40000401, kPlayerPackCoins = 0x40000402, kPlayerPackLamp = 0x40000403;
 constexpr uint16_t kPlayerPackCoinsAmount = 25;
+constexpr uint32_t kPlayerTunic = 0x40000404, kPlayerTrousers = 0x40000405, kPlayerBoots = 0x40000406;
+constexpr uint32_t kPlayerHair = 0x40000407, kPlayerSword = 0x40000408;
+constexpr uint16_t kPlayerBootsHue = 0x0021;
 constexpr uint16_t kHumanBody = 400, kDogBody = 0xD9, kShirt = 0x1517;
 constexpr uint16_t kShirtHue = 0x0021, kGroundCoinsHue = 0x0035;
 constexpr int kShirtLayer = 5, kLampLayer = 2, kPackLayer = 21;

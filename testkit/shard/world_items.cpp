@@ -15,6 +15,7 @@ constexpr uint32_t kGround = 0xFFFFFFFF;
 constexpr uint16_t kAnyPlace = 0xFFFF;
 constexpr uint16_t kDefaultX = 20, kDefaultY = 20;
 constexpr uint8_t kCannotLift = 0, kNotYours = 1;
+constexpr uint8_t kLayers = 30;
 
 std::string serialText(uint32_t serial)
 {
@@ -26,6 +27,7 @@ std::string serialText(uint32_t serial)
 // Where the thing is, as the client is told.
 Bytes placeOf(const WorldThing& t)
 {
+    if (t.container && t.layer) return equipItem(t.serial, t.graphic, 0, t.layer, t.container, t.hue);
     if (t.container)
         return containerItem({t.serial, t.graphic, 0, t.amount, t.containerX, t.containerY, t.container, t.hue});
     WorldItem w;
@@ -198,6 +200,8 @@ void drop(WorldSession& s, const Bytes& m)
     WorldThing t = *world.held;
     world.held.reset();
     WorldThing* target = into == kGround ? nullptr : world.find(into);
+    const uint8_t wornOn = t.layer;
+    t.layer = 0;
     if (into == kGround) {
         t.container = 0;
         t.x = x;
@@ -220,8 +224,46 @@ void drop(WorldSession& s, const Bytes& m)
         return;
     } else {
         s.note("world: " + t.name + " cannot go to " + serialText(into) + "; put back");
+        t.layer = wornOn;
     }
     world.things[t.serial] = t;
+    s.send(placeOf(t));
+}
+
+// 0x13: the held thing goes on the player's layer when that layer is free; anything else puts it
+// back where it was lifted from.
+void equip(WorldSession& s, const Bytes& m)
+{
+    FieldReader r(m);
+    const uint32_t serial = r.u32();
+    const uint8_t layer = r.u8();
+    const uint32_t mobile = r.u32();
+    if (!r.ok()) {
+        s.note("world: an equip request too short to read; no answer");
+        return;
+    }
+    WorldState& world = s.world();
+    if (!world.held || world.held->serial != serial) {
+        s.note("world: equip of " + serialText(serial) + ", which is not held");
+        s.send(pickUpRefused(kCannotLift));
+        return;
+    }
+    WorldThing t = *world.held;
+    world.held.reset();
+    bool taken = false;
+    for (const WorldThing* w : world.contentsOf(world.player.serial)) taken = taken || w->layer == layer;
+    if (mobile != world.player.serial || layer == 0 || layer >= kLayers || taken) {
+        s.note("world: " + t.name + " cannot be worn on layer " + std::to_string(layer) + " of " + serialText(mobile) +
+               "; put back");
+        world.things[t.serial] = t;
+        s.send(placeOf(t));
+        return;
+    }
+    t.container = mobile;
+    t.layer = layer;
+    t.containerX = t.containerY = 0;
+    world.things[t.serial] = t;
+    s.note("world: " + t.name + " worn on layer " + std::to_string(layer));
     s.send(placeOf(t));
 }
 
@@ -231,6 +273,7 @@ void installItemAnswers(WorldSession& session)
 {
     session.answer(0x07, pickUp);
     session.answer(0x08, drop);
+    session.answer(0x13, equip);
     session.answer(0x6F, tradeAction);
 }
 

@@ -53,17 +53,9 @@ void use(WorldSession& s, const Bytes& m)
     if (!clickedSerial(s, m, "use", serial)) return;
     WorldState& world = s.world();
     if (serial == world.player.serial) {
-        // The player's own backpack opens (until the client has a paperdoll to open it from), worn
-        // on the player first; without one, the paperdoll.
-        for (const WorldThing* c : world.contentsOf(serial)) {
-            if (c->use != UseAnswer::OpenContainer) continue;
-            s.note("world: use of the player: the backpack");
-            s.send(equipItem(c->serial, c->graphic, 0, kBackpackLayer, serial, c->hue));
-            openContainerOf(s, *c);
-            return;
-        }
+        // The player's paperdoll; its backpack opens from there.
         s.note("world: use of the player: its paperdoll");
-        s.send(openPaperdoll(serial, world.player.name, 0));
+        s.send(openPaperdoll(serial, world.player.name, world.player.war ? 1 : 0));
         return;
     }
     const WorldThing* t = world.find(serial);
@@ -110,6 +102,13 @@ void click(WorldSession& s, const Bytes& m)
 
 void installObjectAnswers(WorldSession& session)
 {
+    // The player is dressed: everything it wears, backpack first.
+    const WorldState& world = session.world();
+    for (const WorldThing* t : world.contentsOf(world.player.serial))
+        if (t->layer == kBackpackLayer) session.send(equipItem(t->serial, t->graphic, 0, t->layer, t->container, t->hue));
+    for (const WorldThing* t : world.contentsOf(world.player.serial))
+        if (t->layer && t->layer != kBackpackLayer)
+            session.send(equipItem(t->serial, t->graphic, 0, t->layer, t->container, t->hue));
     session.answer(0x06, use);
     session.answer(0x09, click);
     session.answer(0x73, [](WorldSession& s, const Bytes& m) { s.send(m); });

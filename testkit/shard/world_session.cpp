@@ -4,6 +4,9 @@
 
 #include "shard/world_fill.h"
 
+#include "datagen/demo_mobiles.h"
+#include "datagen/demo_paperdoll_art.h"
+
 #include <cstdio>
 
 namespace shard {
@@ -196,8 +199,22 @@ WorldState demoWorldState(const DemoPlayerPlan& plan)
     pack.gump = 0x003C;
     inside(f::kPackCoins, w::kCoins, coins(f::kPackCoinsAmount), f::kGuardPack, 20, 20).amount = f::kPackCoinsAmount;
 
-    // The player's backpack, worn on the player, with a pile of coins to split and a lamp.
-    WorldThing& backpack = inside(f::kPlayerPack, w::kChest, "a backpack", plan.serial, 0, 0);
+    // The player's backpack, worn on the player, with a pile of coins to split and a lamp; its
+    // clothes and its sword.
+    WorldThing& backpack = inside(f::kPlayerPack, datagen::demopaperdoll::kBackpack, "a backpack", plan.serial, 0, 0);
+    backpack.layer = static_cast<uint8_t>(f::kPackLayer);
+    namespace dm = datagen::demomobiles;
+    namespace dp = datagen::demopaperdoll;
+    auto wear = [&](uint32_t serial, uint16_t graphic, const std::string& name, int layer, uint16_t hue) {
+        WorldThing& t = inside(serial, graphic, name, plan.serial, 0, 0);
+        t.layer = static_cast<uint8_t>(layer);
+        t.hue = hue;
+    };
+    wear(f::kPlayerTunic, dm::kTunic, "a tunic", dm::kTunicLayer, 0);
+    wear(f::kPlayerTrousers, dm::kTrousers, "a pair of trousers", dm::kTrousersLayer, 0);
+    wear(f::kPlayerBoots, dm::kBoots, "a pair of boots", dm::kBootsLayer, f::kPlayerBootsHue);
+    wear(f::kPlayerHair, dm::kHair, "hair", dm::kHairLayer, 0);
+    wear(f::kPlayerSword, dp::kSword, "a longsword", dp::kSwordLayer, 0);
     backpack.use = UseAnswer::OpenContainer;
     backpack.gump = 0x003C;
     inside(f::kPlayerPackCoins, w::kCoins, coins(f::kPlayerPackCoinsAmount), f::kPlayerPack, 70, 90).amount =
@@ -225,6 +242,8 @@ void installDemoAnswers(WorldSession& session, const DemoPlayerPlan& player)
     installChatAnswers(session);
     installActionAnswers(session);
     installItemAnswers(session);
+    installStatusAnswers(session);
+    installSkillAnswers(session, player);
 }
 
 std::unique_ptr<WorldSession> demoWorldSession(const DemoPlayerPlan& player)

@@ -67,6 +67,7 @@ struct WorldThing {
     std::string name;  // what a single click (0x09) shows
     int x = 0, y = 0, z = 0;
     uint32_t container = 0;  // an item inside (or worn by) another thing; 0 on the ground
+    uint8_t layer = 0;       // worn by the container (a mobile or the player) on this layer; 0: inside it
     uint16_t containerX = 0, containerY = 0;
     bool mobile = false;
     UseAnswer use = UseAnswer::Nothing;
@@ -91,6 +92,18 @@ struct WorldPlayer {
     uint16_t body = 400;
     std::string name;
     int x = 0, y = 0, z = 0, facing = 0;
+    // The full status the status window shows (0x11 with its extended part).
+    uint8_t sex = 0;
+    uint16_t strength = 45, dexterity = 30, intelligence = 25;
+    uint16_t hits = 38, maxHits = 45, mana = 20, maxMana = 25, stamina = 30, maxStamina = 30;
+    uint16_t armor = 6, weight = 38;
+    bool war = false;
+};
+
+// One of the player's skills (numbered from 0, as the skills data numbers them).
+struct WorldSkill {
+    uint16_t value = 0, base = 0;  // tenths
+    uint8_t lock = 0;
 };
 
 // The demo world's state for one run.
@@ -109,6 +122,9 @@ struct WorldState {
         uint32_t theirs = 0;
         bool ownAccepted = false;
     } trade;
+    std::map<int, WorldSkill> skills;  // the player's skills, by number
+    std::u16string playerProfile;      // the player's biography, as last sent
+    std::vector<std::string> tips;     // the tips the tip requests page through
     // The thing with the serial, or null (the player is not one of the things).
     WorldThing* find(uint32_t serial);
     // The things inside (or worn by) the container, in serial order.
@@ -156,7 +172,15 @@ struct DemoPlayerPlan {
     // The world entry did not place the player: the session starts with the player update (0x20)
     // and five walk keys from nextWalkKey.
     bool placeFirst = false;
+    // What the client asked for at its world entry before the world played: the skills list (a
+    // status request of type 5) and a tip (0xA7 with its number and direction).
+    bool skillsAsked = false;
+    bool tipAsked = false;
+    uint16_t tipNumber = 0;
+    uint8_t tipForward = 1;
 };
+// Reads what the world entry asked for from the messages received before the world played.
+void noteWorldEntryRequests(DemoPlayerPlan& plan, const std::vector<Bytes>& received);
 
 // The demo island's things as the world fill sends them (world_fill.h), with their names, what
 // using them answers and the villagers' answers.
@@ -174,9 +198,11 @@ void installWalkAnswers(WorldSession& session, const DemoPlayerPlan& player);
 // world_speech.cpp: 0x03 and 0xAD speech said back as the player's (0x1C, 0xAE) and answered by the
 // villagers who hear it.
 void installSpeechAnswers(WorldSession& session);
-// world_objects.cpp: 0x06 use and 0x09 single click answered by the thing's use answer and name;
-// 0x73 keep-alives answered in kind; 0x01 log-out noted; 0xBB answered with the messenger number
-// of the serial (the player's kDemoMessengerNumber, a villager's 1000 + its low byte, else none).
+// world_objects.cpp: 0x06 use and 0x09 single click answered by the thing's use answer and name (a
+// use of the player opens its paperdoll); 0x73 keep-alives answered in kind; 0x01 log-out noted; 0xBB
+// answered with the messenger number of the serial (the player's kDemoMessengerNumber, a villager's
+// 1000 + its low byte, else none). At the start the player is dressed: what it wears is equipped on
+// it (0x2E).
 constexpr uint32_t kDemoMessengerNumber = 4242;
 void installObjectAnswers(WorldSession& session);
 // world_actions.cpp: 0x72 war mode granted and said back; 0x6C target answers noted; 0x98 name
@@ -189,6 +215,20 @@ void askForTarget(WorldSession& session);
 // a villager opens a secure trade (0x6F) with the item in the player's offer and a lamp in theirs;
 // the villager ticks its box after the player's, and the trade completes (the offers change hands
 // into the backpacks) or, on the player's cancel, ends with the player's offer back in the backpack.
+// An equip request (0x13) puts the held thing on the player's free layer (0x2E); any other is put back.
 void installItemAnswers(WorldSession& session);
+// world_status.cpp: a status request (0x34 type 4) answered with the mobile's status (0x11: the
+// player's in full with its gold, another mobile's hits alone).
+void installStatusAnswers(WorldSession& session);
+// The player's gold: the coins inside what it wears, counted through every container.
+uint32_t playerGold(const WorldState& world);
+// world_skills.cpp: skills requests answered with the whole list (0x3A), lock changes (0x3A)
+// kept; 0xB8 profile requests answered with the player's (as last sent back) or a villager's, the
+// player's edits (0xB8) kept; 0xA7 tip requests answered with the tip after or before (0xA6). What
+// the world entry asked for is answered first.
+void installSkillAnswers(WorldSession& session, const DemoPlayerPlan& player);
+// The whole skills list (0x3A) sent for a skills request (0x34 type 5), which the status answers
+// (world_status.cpp, the one 0x34 handler) pass on.
+void answerSkillsRequest(WorldSession& session);
 
 }  // namespace shard

@@ -1,6 +1,7 @@
 // The music manager on a manual clock and the headless mixer: the 10-second rule, the fade before the
 // next song, the automatic choice every 36 calls, and the sequence after a natural end only.
 #include "audio/music.h"
+#include "audio/sound.h"
 #include "base/lifecycle.h"
 #include "config/config.h"
 #include "platform/clock.h"
@@ -342,3 +343,18 @@ TEST_F(MusicTest, TheWindowProceduresNotificationReachesTheClientsManager)
 }
 
 }  // namespace
+
+// The sound and music managers still alive when the program ends through exit (a fatal error, a
+// signal's end) are destroyed after the audio device they share: they release into it as they go,
+// so the device outlives them (under the sanitizers a use after free ended such a run with an error).
+TEST(AudioAtExit, ManagersAliveAtExitReleaseIntoALiveDevice)
+{
+    testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_EXIT(
+        {
+            createSoundManager();
+            createMusicManager();
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+}

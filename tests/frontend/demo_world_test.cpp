@@ -11,6 +11,10 @@
 #include "frontend/main_menu.h"
 #include "gump/bark_gump.h"
 #include "gump/text_manager.h"
+#include "gump/yes_no_gump.h"
+#include "gfx/font_manager.h"
+#include "gfx/gump_art.h"
+#include "gfx/spans.h"
 #include "shard/serving_shard.h"
 #include "world/objects.h"
 #include "world/walk.h"
@@ -40,8 +44,10 @@ public:
         bool guardAnswers;
     };
     std::vector<Said> spoken;
-    // Where the first words' texts stood when they came: over the player and over the guard.
+    // Where the first words' texts stood when they came: over the player and over the guard; and
+    // the screen column of each speaker's foot point then.
     mutable std::vector<Rect> textRects;
+    mutable std::vector<int> speakerColumns;
 
     void SetUp() override
     {
@@ -88,6 +94,10 @@ public:
                 if (std::vector<CGump*> barks = barksOf(speaker); !barks.empty()) {
                     const CGump* g = barks.front();
                     textRects.push_back(Rect{g->x + ox, g->y + oy, g->x + ox + g->width, g->y + oy + g->height});
+                    int32_t fx = 0, fy = 0, sx = 0, sy = 0;
+                    static_cast<const CMobile*>(speaker)->GetScreenPos(fx, fy);
+                    gumpLinks().viewScroll(sx, sy);
+                    speakerColumns.push_back(fx - sx + ox);
                 }
         }
         return true;
@@ -207,6 +217,11 @@ TEST_F(DemoWorld, AnswersAPlayerWhoTalksAndWalksALongWayAndStays)
     ASSERT_TRUE(testkit::readPng(talked, after, &error)) << error;
     ASSERT_TRUE(testkit::readPng(shore, sea, &error)) << error;
     ASSERT_EQ(textRects.size(), 2u) << "a text over the player and one over the guard";
+    for (size_t i = 0; i < textRects.size(); ++i) {
+        const int middle = (textRects[i].left + textRects[i].right) / 2;
+        EXPECT_LE(std::abs(middle - speakerColumns[i]), 2)
+            << "the text stands over its speaker, whose feet are at column " << speakerColumns[i];
+    }
     for (const Rect& r : textRects) {
         int changed = 0, all = 0;
         for (int y = std::max(0, r.top); y < std::min(before.height, r.bottom); ++y)
@@ -281,6 +296,46 @@ public:
 
 TEST_F(LostWorld, TheConnectionLostBoxsButtonLeadsBackToTheMainMenu) { loseAndDismiss("click"); }
 TEST_F(LostWorld, EscapeOnTheConnectionLostBoxLeadsBackToTheMainMenu) { loseAndDismiss("Esc"); }
+
+// In the world the player's QuitGame macro (here Ctrl+X) asks "Quit Orvane Online?": the question
+// reads on two lines, both whole inside the box's text area (33, 30) to
+// (148, 63); none is cut by its bottom edge.
+TEST_F(DemoWorld, TheQuitQuestionReadsOnTwoWholeLines)
+{
+    ASSERT_TRUE(testkit::writeTextFile(testkit::configDir() + "/macros.txt", "X 1 0 0\r\nQuitGame\r\n########\r\n"));
+    const std::string shot = dir.file("quit.png");
+    run(logInLines(datagen::kDemoAccountName, datagen::kDemoAccountPassword) + "4000 click 616 456\n"
+        "5000 key ctrl+X\n"
+        "5500 screenshot " + shot + "\n"
+        "5600 quit\n");
+    auto* box = dynamic_cast<CYesNoGump*>(CGumpManager::modalGump());
+    ASSERT_NE(box, nullptr) << "the macro asked the question";
+    const GumpBitmap* picture = box->framePicture(0);
+    ASSERT_NE(picture, nullptr);
+    // The text is what the box's picture holds beyond its background art.
+    std::vector<uint16_t> background(static_cast<size_t>(picture->width) * picture->height, 0);
+    GumpArtDraw(CopySpan, CYesNoGump::kBackgroundArt, 0, 0, background.data(), picture->width, picture->height);
+    const Rect area{33, 30, 148, 63};
+    std::vector<int> inkRows;
+    int inkOutside = 0;
+    for (int y = 0; y < picture->height; ++y)
+        for (int x = 0; x < picture->width; ++x) {
+            const size_t i = static_cast<size_t>(y) * picture->width + x;
+            if (picture->pixels()[i] == background[i]) continue;
+            const bool inArea = x >= area.left && x < area.right && y >= area.top && y < area.bottom;
+            inkOutside += !inArea;
+            if (inArea && (inkRows.empty() || inkRows.back() != y)) inkRows.push_back(y);
+        }
+    int lineWidth = 0, lineHeight = 0, baseline = 0;
+    EXPECT_EQ(FontManager::GetStringExtent(1, "Quit Orvane Online?", &lineWidth, &lineHeight, &baseline), 1);
+    stopClient();
+    EXPECT_EQ(inkOutside, 0);
+    ASSERT_FALSE(inkRows.empty()) << "the question is drawn";
+    const int inkHeight = inkRows.back() - inkRows.front() + 1;
+    EXPECT_GT(inkHeight, lineHeight) << "more than one line";
+    EXPECT_LE(inkHeight, 2 * lineHeight) << "two lines";
+    EXPECT_LT(inkRows.back(), area.bottom - 1) << "the last line ends above the area's bottom edge, whole";
+}
 
 TEST_F(DemoWorld, WaitsForAPlayerWhoTakesMinutesOnEachScreen)
 {

@@ -8,6 +8,8 @@
 #include "front_client_fixture.h"
 
 #include "datagen/shard_accounts.h"
+#include "gump/gump_manager.h"
+#include "ingame/tips_gump.h"
 #include "platform/window.h"
 #include "shard/login_road.h"
 
@@ -48,6 +50,14 @@ TEST_F(LoginRoadEndToEnd, TheScriptedPlayerLogsInPicksTheShardAndStandsInTheWorl
     EXPECT_FALSE(networkStalled) << "login: " << login.failure() << " game: " << game.failure();
     EXPECT_TRUE(theApp().inGame);
     const std::string title = platform::window()->title();
+    // With tips on (the demo's setting), world entry asks for the tip after the last one and the
+    // shard's answer opens the tip window over the world.
+    const CTipsGump* tip = nullptr;
+    for (CGump* gump = CGumpManager::head(); gump; gump = gump->next)
+        if (auto* t = dynamic_cast<const CTipsGump*>(gump)) tip = t;
+    ASSERT_NE(tip, nullptr) << "the tip of the day is open";
+    EXPECT_TRUE(tip->isTip);
+    const int tipX0 = tip->x, tipY0 = tip->y, tipX1 = tip->x + tip->width, tipY1 = tip->y + tip->height;
     EXPECT_FALSE(frontScreens().mainMenu || frontScreens().loginPanel || frontScreens().characterList)
         << "no front-end screen is left in the world";
     stopClient();
@@ -82,24 +92,36 @@ TEST_F(LoginRoadEndToEnd, TheScriptedPlayerLogsInPicksTheShardAndStandsInTheWorl
     auto version = std::find_if(play, g.end(), [](const shard::Bytes& m) { return m[0] == 0xBD; });
     ASSERT_NE(version, g.end());
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&(*version)[3])), "1.26.4a");
+    // Before the version: the tip request (the next after the last tip, none yet) and the skills request for
+    // the played character.
+    auto tipRequest = std::find_if(play, version, [](const shard::Bytes& m) { return m[0] == 0xA7; });
+    ASSERT_NE(tipRequest, version);
+    EXPECT_EQ(*tipRequest, (shard::Bytes{0xA7, 0xFF, 0xFF, 1})) << "no tip shown yet (LastTip -1)";
+    auto skills = std::find_if(play, version, [](const shard::Bytes& m) { return m[0] == 0x34; });
+    ASSERT_NE(skills, version);
+    ASSERT_EQ(skills->size(), 10u);
+    EXPECT_EQ((*skills)[5], 5) << "the skills";
+    EXPECT_EQ(((*skills)[6] << 24) | ((*skills)[7] << 16) | ((*skills)[8] << 8) | (*skills)[9], plan.playerSerial);
 
-    // The last frame is the world: the island's green fills most of it, and it has nothing left of
-    // the main menu's frame taken before the log-in.
+    // The last frame is the world: beside the tip window the island's green fills most of it, and it
+    // has nothing left of the main menu's frame taken before the log-in.
     testkit::RgbImage world, menu;
     std::string error;
     ASSERT_TRUE(testkit::readPng(png, world, &error)) << error;
     ASSERT_TRUE(testkit::readPng(menuPng, menu, &error)) << error;
     ASSERT_EQ(world.width, menu.width);
     ASSERT_EQ(world.height, menu.height);
-    int green = 0, same = 0;
+    int green = 0, same = 0, outside = 0;
     auto isGreen = [](const uint8_t* p) { return p[1] > p[0] + 16 && p[1] > p[2] + 16; };
     for (int y = 0; y < world.height; ++y)
         for (int x = 0; x < world.width; ++x) {
-            green += isGreen(world.at(x, y));
+            const bool inTip = x >= tipX0 && x < tipX1 && y >= tipY0 && y < tipY1;
+            outside += !inTip;
+            green += !inTip && isGreen(world.at(x, y));
             same += std::equal(world.at(x, y), world.at(x, y) + 3, menu.at(x, y));
         }
     const int pixels = world.width * world.height;
-    EXPECT_GT(green, pixels / 2) << "the world fills the frame";
+    EXPECT_GT(green, outside / 2) << "the world fills the frame beside the tip";
     EXPECT_LT(same, pixels / 20) << "nothing of the main menu is left";
 }
 

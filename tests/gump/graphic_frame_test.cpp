@@ -111,6 +111,8 @@ TEST_F(Frame, TheDeathFadeDarkensTheGameViewThirtyOneTimesThenOffersTheMenu)
     EXPECT_EQ(invalidations, 1);
     ASSERT_EQ(made, (std::vector<std::string>{"bark You are dead. 0 3", "death menu"}));
     EXPECT_EQ(CGumpManager::modalGump(), CGumpManager::head());
+    for (CGump* g = CGumpManager::head(); g; g = g->next)
+        EXPECT_FALSE(g->IsBarkGump()) << "the text goes with the fade; the menu stands alone";
     for (int y = 0; y < 480; y += 37) {
         for (int x = 0; x < 640; x += 29) {
             ASSERT_EQ(screenPixel(x, y), 0) << "black after 31 steps at " << x << "," << y;

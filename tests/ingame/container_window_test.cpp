@@ -1,13 +1,17 @@
 // The container windows end to end: the whole client against the test shard playing the demo world.
-// A double-click on the player opens the backpack (0x2E, 0x24, 0x3C), which is dragged aside by its
-// leather; a double-click on the chest opens it; the items stand at their places in the presented
+// A double-click on the player opens its paperdoll (0x88), a double-click on the backpack it wears
+// opens the backpack (0x24, 0x3C), and a right click closes the paperdoll; the backpack is dragged
+// aside by its leather; a double-click on the chest opens it; the items stand at their places in the presented
 // frames; the lamp is dragged out of the chest and dropped into the backpack, and the shard reads
 // each message and answers with the lamp's new place.
 #include "window_fixture.h"
 
 #include "gfx/gump_art.h"
 #include "gfx/skip_draw_handler.h"
+#include "datagen/demo_paperdoll_art.h"
 #include "ingame/container_gump.h"
+#include "ingame/tips_gump.h"
+#include "window/surfaces.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -43,14 +47,24 @@ TEST_F(ContainerWindows, BackpackAndChestOpenShowTheirItemsAndTakeADraggedLamp)
     const int lampInChestX = chestX + 60 + lx, lampInChestY = chestY + 40 + ly;
     const int dropX = packX + 110, dropY = movedPackY + 120;
 
-    std::string script = doubleClickAt(1000, px, py) +
+    // World entry brought the tip of the day over the scene; the player closes it with a right-click
+    // on it before playing.
+    CTipsGump* tip = nullptr;
+    for (CGump* g = CGumpManager::head(); g; g = g->next)
+        if (auto* t = dynamic_cast<CTipsGump*>(g)) tip = t;
+    ASSERT_NE(tip, nullptr) << "the tip the shard sent for the world entry's request";
+    // The paperdoll stands at the screen's right edge; its backpack hangs at the figure's right hip.
+    namespace dp = datagen::demopaperdoll;
+    const int dollX = screenSurfaces().width - GumpArtWidth(10);
+    const int bagX = dollX + 8 + dp::kBackpackLeft + dp::kBackpackWidth / 2, bagY = 19 + dp::kBackpackTop + dp::kBackpackHeight / 2;
+    std::string script = rightClickAt(300, tip->x + tip->width / 2, tip->y + tip->height / 2) + doubleClickAt(1000, px, py) + doubleClickAt(1700, bagX, bagY) + rightClickAt(2500, dollX + 20, 8) +
                          // The backpack's leather, away from its items: the window follows the drag.
-                         dragFromTo(2000, packX + 30, packY + 100, packX + 30, movedPackY + 100) +
-                         doubleClickAt(3200, chx, chy) + moveTo(4500, 630, 470) + screenshotAt(4800, dir.file("backpack-and-chest.png")) +
+                         dragFromTo(3500, packX + 30, packY + 100, packX + 30, movedPackY + 100) +
+                         doubleClickAt(4700, chx, chy) + moveTo(6000, 630, 470) + screenshotAt(6300, dir.file("backpack-and-chest.png")) +
                          // The lamp: pressed, moved five pixels (a lift), carried into the backpack.
-                         dragFromTo(5000, lampInChestX, lampInChestY, dropX, dropY) + moveTo(7000, 630, 470) +
-                         screenshotAt(7400, dir.file("after.png")) + "7600 quit\n";
-    dues = {{1700, 0x24, 1}, {1700, 0x3C, 2}, {3900, 0x24, 2}, {6800, 0x25, 2}};
+                         dragFromTo(6500, lampInChestX, lampInChestY, dropX, dropY) + moveTo(8500, 630, 470) +
+                         screenshotAt(8900, dir.file("after.png")) + "9100 quit\n";
+    dues = {{1600, 0x88, 1}, {2400, 0x24, 1}, {2400, 0x3C, 2}, {5400, 0x24, 2}, {8300, 0x25, 2}};
     runScript(script);
     if (HasFatalFailure()) return;
 
@@ -61,6 +75,7 @@ TEST_F(ContainerWindows, BackpackAndChestOpenShowTheirItemsAndTakeADraggedLamp)
     EXPECT_EQ(pack->contentsGump->x, packX);
     EXPECT_EQ(pack->contentsGump->y, movedPackY) << "dragged by its leather";
     EXPECT_EQ(CObjectManager::player->layers[21], pack) << "worn on the backpack layer";
+    for (CGump* g = CGumpManager::head(); g; g = g->next) EXPECT_EQ(dynamic_cast<CTipsGump*>(g), nullptr) << "the tip closed";
     CDynamicObj* lamp = CObjectManager::FindObject(f::kChestLamp);
     ASSERT_NE(lamp, nullptr);
     EXPECT_EQ(lamp->container, pack) << "the lamp went into the backpack";
@@ -77,9 +92,13 @@ TEST_F(ContainerWindows, BackpackAndChestOpenShowTheirItemsAndTakeADraggedLamp)
     EXPECT_TRUE(pixelIs(after, packX + lamp->locX + lx, movedPackY + lamp->locY + ly, SkipDrawHandler::GetPixel(lampArt, lx, ly)));
 
     std::vector<shard::Bytes> sent = received({0x06, 0x07, 0x08});
-    ASSERT_EQ(sent.size(), 4u);
+    ASSERT_EQ(sent.size(), 5u);
     EXPECT_EQ(sent[0][0], 0x06);
     EXPECT_EQ(be32(sent[0], 1) & 0x7FFFFFFF, kPlayer);
+    EXPECT_EQ(be32(sent[1], 1), f::kPlayerPack) << "the backpack, from the paperdoll";
+    EXPECT_EQ(CGumpManager::FindGumpForObject(CObjectManager::player, true, false, CGumpManager::head()), nullptr)
+        << "the paperdoll was closed";
+    sent.erase(sent.begin() + 1);
     EXPECT_EQ(sent[1][0], 0x06);
     EXPECT_EQ(be32(sent[1], 1), f::kChest);
     EXPECT_EQ(sent[2][0], 0x07);

@@ -17,6 +17,8 @@
 #include "world/light.h"
 #include "world/mapmanager.h"
 
+#include "support/process.h"
+#include "zq_test_paths.h"
 #include "support/temp_dir.h"
 #include "support/world_managers.h"
 
@@ -199,7 +201,7 @@ CRadarGump* radar()
 
 TEST_F(RadarWindow, TheMacroOpensItAndItShowsTheIslandAroundThePlayer)
 {
-    start();
+    start("wait-close\n");
     if (HasFatalFailure()) return;
     runScript(moveTo(300, 630, 470) + "400 key F6\n" + screenshotAt(1200, dir.file("radar.png")) + "1300 quit\n");
     if (HasFatalFailure()) return;
@@ -234,7 +236,7 @@ TEST_F(RadarWindow, TheMacroOpensItAndItShowsTheIslandAroundThePlayer)
 
 TEST_F(RadarWindow, TheCentreBlinksEveryFifthUpdate)
 {
-    start();
+    start("wait-close\n");
     if (HasFatalFailure()) return;
     runScript(moveTo(300, 630, 470) + "400 key F6\n1000 quit\n");
     if (HasFatalFailure()) return;
@@ -254,6 +256,33 @@ TEST_F(RadarWindow, TheCentreBlinksEveryFifthUpdate)
     EXPECT_EQ(seen[8], seen[4]);
     EXPECT_EQ(seen[9], 0x7FFF);
     finish();
+}
+
+}  // namespace
+
+namespace {
+
+using namespace windowtest;
+
+// zq-inspect shows the picture the window makes: the same cells in the same colours.
+TEST(InspectRadar, ShowsTheDemoIslandsRadarPicture)
+{
+    testkit::TempDir out("zqinspectradar");
+    const std::string png = out.file("radar.png");
+    testkit::ProcessResult r = testkit::runProcess({ZQ_INSPECT_BINARY, "radar", "--data", testkit::demoInstallDir(),
+                                                    std::to_string(w::kStandX), std::to_string(w::kStandY), "--png", png});
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("radar 90x90 cells from 1011,1011, light 0"), std::string::npos) << r.out;
+    // The stand's own row: the cell at x 1043 is the island's land, as the generator coloured it.
+    const std::vector<uint16_t> colours = datagen::demoRadarColors();
+    char line[64];
+    std::snprintf(line, sizeof line, "  1043,%d 0x%04X", w::kStandY,
+                  shaded(colours[datagen::demoMapCell(1043, w::kStandY).tile], 0));
+    EXPECT_NE(r.out.find(line), std::string::npos) << r.out;
+    testkit::RgbImage image;
+    std::string error;
+    ASSERT_TRUE(testkit::readPng(png, image, &error)) << error;
+    EXPECT_EQ(image.width, 180);
 }
 
 }  // namespace

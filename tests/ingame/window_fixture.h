@@ -192,11 +192,17 @@ public:
         if (steps.empty()) {
             shard::Step play;
             play.kind = shard::Step::Play;
-            play.world = [player](const std::vector<shard::Bytes>&) { return shard::demoWorldSession(player); };
+            play.world = [player](const std::vector<shard::Bytes>& received) {
+                shard::DemoPlayerPlan played = player;
+                shard::noteWorldEntryRequests(played, received);
+                return shard::demoWorldSession(played);
+            };
             play.timeoutMs = 20000;
-            // The placement and its walk keys, and the labels answering the two single clicks the
-            // client sends for the fill's objects that want their names shown.
-            initial += 4;
+            // What the world sends first (the placement, its walk keys, the player's clothes), the
+            // labels answering the two single clicks the client sends for the fill's objects that
+            // want their names shown, and what it answers for the requests of world entry: the
+            // messenger number, the skills list and the tip.
+            initial += static_cast<int>(shard::demoWorldSession(player)->takeSent().size()) + 5;
             scenario.steps.push_back(std::move(play));
         } else {
             initial += 2;  // the walk step's placement and keys

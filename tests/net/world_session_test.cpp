@@ -130,7 +130,9 @@ public:
         plan.facing = facing;
         plan.walkKeys = {0x1001, 0x1002, 0x1003, 0x1004, 0x1005};
         world = shard::demoWorldSession(plan);
+        dressing = world->takeSent();
     }
+    std::vector<Bytes> dressing;  // what the session sent before any client message
     std::vector<Bytes> answer(const Bytes& m) { return world->onClientMessage(m); }
     const shard::WorldPlayer& player() const { return world->world().player; }
 };
@@ -211,15 +213,18 @@ TEST_F(DemoWorldSession, AnswersUsesAndClicksOnItsThings)
     EXPECT_EQ(a[1][0], 0x3C);
     EXPECT_EQ((a[1][3] << 8) | a[1][4], 2) << "the coins and the lamp inside";
 
-    // The player's own use opens the backpack, worn on the player first.
+    // The player's own use opens its paperdoll (in peace); the backpack opens from there.
     a = answer(serialMessage(0x06, plan.serial | 0x80000000u));
-    ASSERT_EQ(a.size(), 3u);
-    EXPECT_EQ(a[0][0], 0x2E);
-    EXPECT_EQ(be32(a[0], 1), f::kPlayerPack);
-    EXPECT_EQ(a[0][8], 21) << "the backpack's layer";
-    EXPECT_EQ(be32(a[0], 9), plan.serial);
-    EXPECT_EQ(a[1], (Bytes{0x24, 0x40, 0x00, 0x04, 0x01, 0x00, 0x3C}));
-    EXPECT_EQ((a[2][3] << 8) | a[2][4], 2) << "the coins and the lamp inside";
+    ASSERT_EQ(a.size(), 1u);
+    ASSERT_EQ(a[0].size(), 66u);
+    EXPECT_EQ(a[0][0], 0x88);
+    EXPECT_EQ(be32(a[0], 1), plan.serial);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&a[0][5])), plan.name);
+    EXPECT_EQ(a[0][65], 0);
+    a = answer(serialMessage(0x06, f::kPlayerPack));
+    ASSERT_EQ(a.size(), 2u);
+    EXPECT_EQ(a[0], (Bytes{0x24, 0x40, 0x00, 0x04, 0x01, 0x00, 0x3C}));
+    EXPECT_EQ((a[1][3] << 8) | a[1][4], 2) << "the coins and the lamp inside";
 
     a = answer(serialMessage(0x06, f::kGroundLamp));
     ASSERT_EQ(a.size(), 1u);
@@ -335,6 +340,83 @@ TEST_F(DemoWorldSession, LiftsSplitsDropsAndTradesItsThings)
     int lamps = 0;
     for (const shard::WorldThing* t : world->world().contentsOf(f::kPlayerPack)) lamps += t->graphic == w::kLamp;
     EXPECT_EQ(lamps, 2) << "the backpack's own lamp and the guard's";
+}
+
+// The player enters dressed: the backpack first, then each garment and the sword on its layer.
+// A worn thing lifted goes on again by an equip request on its free layer; a taken layer, another
+// mobile or nothing held puts it back or refuses. A status request gets the player's full status,
+// its gold counted in the backpack, and a villager's hits alone.
+TEST_F(DemoWorldSession, DressesThePlayerAnswersEquipRequestsAndStatusRequests)
+{
+    ASSERT_EQ(dressing.size(), 6u);
+    for (const Bytes& m : dressing) {
+        EXPECT_EQ(m[0], 0x2E);
+        EXPECT_EQ(be32(m, 9), plan.serial);
+    }
+    EXPECT_EQ(be32(dressing[0], 1), f::kPlayerPack);
+    EXPECT_EQ(dressing[0][8], 21);
+
+    auto lift = [](uint32_t serial) {
+        Bytes m{0x07};
+        for (int i = 3; i >= 0; --i) m.push_back(static_cast<uint8_t>(serial >> (8 * i)));
+        m.insert(m.end(), {0, 0});
+        return m;
+    };
+    auto equip = [](uint32_t serial, uint8_t layer, uint32_t mobile) {
+        Bytes m{0x13};
+        for (int i = 3; i >= 0; --i) m.push_back(static_cast<uint8_t>(serial >> (8 * i)));
+        m.push_back(layer);
+        for (int i = 3; i >= 0; --i) m.push_back(static_cast<uint8_t>(mobile >> (8 * i)));
+        return m;
+    };
+    EXPECT_EQ(answer(equip(f::kPlayerSword, 1, plan.serial)), (std::vector<Bytes>{{0x27, 0x00}})) << "nothing held";
+    EXPECT_TRUE(answer(lift(f::kPlayerSword)).empty());
+    // Onto the tunic's layer (taken): back on the sword's own layer.
+    std::vector<Bytes> a = answer(equip(f::kPlayerSword, 5, plan.serial));
+    ASSERT_EQ(a.size(), 1u);
+    EXPECT_EQ(a[0][0], 0x2E);
+    EXPECT_EQ(a[0][8], 1) << "put back where it was worn";
+    answer(lift(f::kPlayerSword));
+    a = answer(equip(f::kPlayerSword, 1, f::kGuard));
+    ASSERT_EQ(a.size(), 1u);
+    EXPECT_EQ(be32(a[0], 9), plan.serial) << "not onto the guard";
+    // Off into the backpack, then on again from there.
+    answer(lift(f::kPlayerSword));
+    Bytes intoPack{0x08};
+    for (uint32_t v : {f::kPlayerSword}) for (int i = 3; i >= 0; --i) intoPack.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    intoPack.insert(intoPack.end(), {0xFF, 0xFF, 0xFF, 0xFF, 0});
+    for (int i = 3; i >= 0; --i) intoPack.push_back(static_cast<uint8_t>(f::kPlayerPack >> (8 * i)));
+    a = answer(intoPack);
+    ASSERT_EQ(a.size(), 1u);
+    EXPECT_EQ(a[0][0], 0x25) << "in the backpack, worn no more";
+    answer(lift(f::kPlayerSword));
+    a = answer(equip(f::kPlayerSword, 1, plan.serial));
+    ASSERT_EQ(a.size(), 1u);
+    EXPECT_EQ(a[0], (Bytes{0x2E, 0x40, 0x00, 0x04, 0x08, 0x13, 0xB9, 0x00, 0x01, 0x00, 0x00, 0x00, 0x11, 0x00, 0x00}));
+    EXPECT_EQ(answer(equip(f::kPlayerSword, 1, plan.serial)).size(), 1u) << "a refusal: nothing is held";
+
+    auto statusRequest = [](uint8_t type, uint32_t serial) {
+        Bytes m{0x34, 0xED, 0xED, 0xED, 0xED, type};
+        for (int i = 3; i >= 0; --i) m.push_back(static_cast<uint8_t>(serial >> (8 * i)));
+        return m;
+    };
+    a = answer(statusRequest(4, plan.serial));
+    ASSERT_EQ(a.size(), 1u);
+    ASSERT_EQ(a[0].size(), 66u) << "the full status";
+    EXPECT_EQ(a[0][0], 0x11);
+    EXPECT_EQ(be32(a[0], 3), plan.serial);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&a[0][7])), plan.name);
+    EXPECT_EQ(a[0][42], 1) << "extended";
+    EXPECT_EQ((a[0][44] << 8) | a[0][45], player().strength);
+    EXPECT_EQ(be32(a[0], 58), f::kPlayerPackCoinsAmount) << "the gold in the backpack";
+    a = answer(statusRequest(4, f::kGuard));
+    ASSERT_EQ(a.size(), 1u);
+    EXPECT_EQ(a[0].size(), 43u) << "the hits alone";
+    a = answer(statusRequest(5, plan.serial));
+    ASSERT_EQ(a.size(), 1u) << "type 5 asks for the skills";
+    EXPECT_EQ(a[0][0], 0x3A) << "the whole skills list";
+    EXPECT_TRUE(answer(statusRequest(4, 0x40001234)).empty()) << "no mobile";
+    EXPECT_TRUE(answer({0x34, 0, 0}).empty()) << "too short";
 }
 
 }  // namespace

@@ -1,0 +1,58 @@
+#include "ingame/strip_window.h"
+
+#include "gfx/gump_art.h"
+#include "gfx/spans.h"
+#include "gump/gump.h"
+#include "gump/gump_manager.h"
+#include "gump/thumb_gump.h"
+
+#include <algorithm>
+
+void DrawStripWindow(CGump& g, const Rect& rect)
+{
+    if (!g.visible) return;
+    const GumpBitmap* picture = g.framePicture(g.minimized ? 1 : 0);
+    GumpDrawTarget t = CGumpManager::drawTarget();
+    if (picture && t.pixels) {
+        int sx = 0, sy = 0;
+        g.GumpToScreenCoords(sx, sy);
+        Rect screen{sx, sy, sx + picture->width, sy + picture->height};
+        if (RectsIntersect(screen, rect)) {
+            Rect part;
+            CGump::IntersectRects(screen, rect, part);
+            BitmapBlitClipped(CopySpan, picture->pixels(), part, picture->width, picture->height, screen.left,
+                              screen.top, t.pixels, t.width, t.height);
+        }
+    }
+    if (g.minimized) return;
+    for (CGump* c = g.lastChild; c; c = c->prev) c->Draw(rect);
+}
+
+bool StripWindowHit(CGump& g, int x, int y, bool pixelTest)
+{
+    const GumpBitmap* picture = g.framePicture(g.minimized ? 1 : 0);
+    if (picture && x >= 0 && y >= 0 && x < picture->width && y < picture->height &&
+        (!pixelTest || picture->pixels()[static_cast<size_t>(y) * picture->width + x] != 0))
+        return true;
+    if (g.minimized) return false;
+    for (CGump* c = g.firstChild; c; c = c->next)
+        if (c->visible && c->IsPointInside(x - c->x, y - c->y)) return true;
+    return false;
+}
+
+void MoveThumbTrack(CThumbGump* t, int dx, int dTrackEnd)
+{
+    if (!t) return;
+    t->x += dx;
+    t->minX += dx;
+    t->maxX += dx;
+    t->maxY = std::max(t->minY, t->maxY + dTrackEnd);
+    t->y = std::clamp(t->y, t->minY, t->maxY);
+}
+
+int IndexFromThumb(int position, int range, int count)
+{
+    if (count <= 0 || range <= 0) return 0;
+    const int64_t i = static_cast<int64_t>(std::clamp(position, 0, range)) * count / range;
+    return static_cast<int>(std::min<int64_t>(i, count - 1));
+}

@@ -1,0 +1,241 @@
+#include "datagen/demo_creation.h"
+
+#include "datagen/datafiles.h"
+
+#include <algorithm>
+
+namespace datagen {
+
+std::string professionText(const std::vector<ProfessionBlock>& blocks)
+{
+    std::string t;
+    auto line = [&t](const std::string& s) { t += s + "\r\n"; };
+    for (const ProfessionBlock& b : blocks) {
+        line("Begin");
+        line("\tName\t\"" + b.name + "\"");
+        if (!b.trueName.empty()) line("\tTrueName\t\"" + b.trueName + "\"");
+        line("\tDesc\t" + std::to_string(b.desc));
+        if (b.topLevel) line("\tTopLevel\ttrue");
+        line("\tGump\t" + std::to_string(b.gump));
+        line(std::string("\tType\t") + (b.category ? "Category" : "Profession"));
+        if (!b.children.empty()) {
+            std::string c = "\tChildren\t";
+            for (size_t i = 0; i < b.children.size(); ++i) c += (i ? ", \"" : "\"") + b.children[i] + "\"";
+            line(c);
+        }
+        for (const auto& [name, value] : b.skills) line("\tSkill\t" + name + "\t" + std::to_string(value));
+        if (b.str || b.dex || b.intel) {
+            line("\tStat\tStr\t" + std::to_string(b.str));
+            line("\tStat\tDex\t" + std::to_string(b.dex));
+            line("\tStat\tInt\t" + std::to_string(b.intel));
+        }
+        line("End");
+        line("");
+    }
+    return t;
+}
+
+std::vector<ProfessionBlock> demoProfessions()
+{
+    // The file names skills by its own table; the demo's skills data names those numbers
+    // differently (skill 1 is the demo's "Smithing", 14 "Masonry", 10 "Carpentry", ...).
+    ProfessionBlock crafter{"Crafter", "Crafter", 0, 5571, true, true, {"Smith", "Weaver"}, {}, 0, 0, 0};
+    ProfessionBlock smith{"Smith", "Smith", 1, 5573, false, false, {}, {{"Anatomy", 50}, {"DetectHidden", 30}, {"Camping", 20}}, 35, 20, 10};
+    ProfessionBlock weaver{"Weaver", "Weaver", 2, 5575, false, false, {}, {{"Cooking", 50}, {"Peacemaking", 30}, {"Alchemy", 20}}, 15, 30, 20};
+    ProfessionBlock scholar{"Scholar", "Scholar", 3, 5577, false, true, {}, {{"Cartography", 50}, {"Inscription", 30}, {"EvaluateIntelligence", 20}}, 10, 15, 40};
+    return {crafter, smith, weaver, scholar};
+}
+
+std::vector<std::u16string> demoProfessionTexts()
+{
+    return {
+        u"Free Choice", u"Crafter", u"Smith", u"Weaver", u"Scholar", u"",
+        u"Choose what your character has learnt: a profession gives you its skills and strengths; the free "
+        u"choice lets you set them yourself.",
+        u"Set your strength, dexterity and intelligence, and pick three skills of your own.",
+        u"Those who make things with their hands: the forge and the loom.",
+        u"Strong arms and a keen eye for metal. Smiths begin with the hammer and the mason's trowel.",
+        u"Quick fingers at the loom. Weavers begin with cloth, dyes and a little herb lore.",
+        u"A head for maps and old books. Scholars begin where the others stop reading.",
+    };
+}
+
+std::vector<std::u16string> demoCityTexts()
+{
+    return {
+        u"The start cities of the island",
+        u".END", u"Aldermoor lies where the heather meets the bog.", u"Only the free choice starts here.",
+        u".END", u"Bracken, a village of farmers on the northern hills.",
+        u".END", u"Cinderfall, the old mining town under the burnt ridge.",
+        u".END", u"Dovecote, the harbour town: ships, gulls and the fish market.",
+        u".END", u"Emberwick, where the road south crosses the river.",
+        u".END", u"Fallowmere by the lake.",
+        u".END", u"Greywater on the marsh.",
+        u".END", u"Hollowden in the valley.",
+        u".END", u"Ivyford at the old bridge.",
+        u".END",
+    };
+}
+
+std::vector<DemoStartCity> demoStartCities()
+{
+    return {
+        {0, "Aldermoor", "The Moor Gate"}, {1, "Bracken", "The Hill Farms"}, {2, "Cinderfall", "The Mine Gate"},
+        {3, "Dovecote", "The Harbour"},    {4, "Emberwick", "The Ford"},      {5, "Fallowmere", "The Lakeshore"},
+        {6, "Greywater", "The Causeway"},  {7, "Hollowden", "The Valley"},    {8, "Ivyford", "The Bridge"},
+    };
+}
+
+namespace {
+
+constexpr uint16_t kDark = rgb555(5, 4, 3);
+constexpr uint16_t kGold = rgb555(26, 21, 8);
+constexpr uint16_t kParchment = rgb555(27, 25, 19);
+constexpr uint16_t kInk = rgb555(6, 4, 2);
+
+Picture box(int w, int h, uint16_t fill, uint16_t rim)
+{
+    Picture p(w, h, fill);
+    for (int x = 0; x < w; ++x) p.set(x, 0, rim), p.set(x, h - 1, rim);
+    for (int y = 0; y < h; ++y) p.set(0, y, rim), p.set(w - 1, y, rim);
+    return p;
+}
+
+// An icon: a framed square with a mark of its own colour.
+Picture icon(int seed, bool pressed)
+{
+    Picture p = box(70, 70, pressed ? rgb555(8, 8, 12) : rgb555(14, 14, 20), kGold);
+    const uint16_t mark = rgb555(10 + (seed * 7) % 20, 8 + (seed * 11) % 20, 6 + (seed * 5) % 20);
+    p.fillEllipse(35, 35, 20 - (pressed ? 2 : 0), 20 - (pressed ? 2 : 0), mark);
+    return p;
+}
+
+// A grey figure of intensities, the way body and clothing art comes (hues recolour it).
+Picture figurePart(int part, bool female)
+{
+    Picture p(90, 230);
+    auto grey = [](int level) { return rgb555(level, level, level); };
+    switch (part) {
+    case 0:  // the body
+        p.fillEllipse(45, 28, 14, 17, grey(24));
+        p.fillRect(30, 44, 30, 80, grey(22));
+        p.fillRect(18, 50, 12, 70, grey(20));
+        p.fillRect(60, 50, 12, 70, grey(20));
+        p.fillRect(31, 124, 12, 96, grey(21));
+        p.fillRect(47, 124, 12, 96, grey(21));
+        break;
+    case 1:  // the underwear
+        p.fillRect(30, 112, 30, 16, grey(28));
+        if (female) p.fillRect(30, 56, 30, 10, grey(28));
+        break;
+    case 2:  // pants or skirt
+        if (female) p.fillRect(26, 110, 38, 70, grey(16));
+        else p.fillRect(30, 110, 30, 104, grey(16)), p.fillRect(44, 140, 2, 74, grey(8));
+        break;
+    case 3:  // the shirt
+        p.fillRect(28, 46, 34, 68, grey(18));
+        p.fillRect(18, 50, 12, 34, grey(18));
+        p.fillRect(60, 50, 12, 34, grey(18));
+        break;
+    }
+    return p;
+}
+
+Picture hairPart(int variant, bool beard)
+{
+    Picture p(90, 230);
+    const uint16_t g = rgb555(14 + variant % 8, 14 + variant % 8, 14 + variant % 8);
+    if (beard) {
+        p.fillEllipse(45, 40, 8 + variant % 4, 5 + variant % 3, g);
+    } else {
+        p.fillEllipse(45, 16, 16, 8 + variant % 5, g);
+        if (variant % 3 == 0) p.fillRect(31, 16, 6, 30 + variant, g);
+        if (variant % 3 == 1) p.fillRect(53, 16, 6, 20 + variant, g);
+    }
+    return p;
+}
+
+const int32_t kHairArts[] = {1870, 1871, 1873, 1874, 1875, 1876, 1877, 1879, 1880,
+                             1836, 1839, 1840, 1841, 1842, 1843, 1844, 1845, 1846, 1847};
+
+}  // namespace
+
+std::vector<int32_t> demoCreationGumpIds()
+{
+    std::vector<int32_t> ids = {1419, 4506, 4509, 4510, 5504, 5506, 5545, 5571, 5572, 5573, 5574, 5575, 5576, 5577,
+                                5578, 1800, 1801, 1802, 1803, 1804, 1805, 1806, 1807, 1808, 1809, 1810, 1812, 1848,
+                                1849, 1888, 1889, 1890, 1891, 1892, 5528, 1209, 1210};
+    for (int32_t id : kHairArts) ids.push_back(id);
+    for (int32_t id = 1881; id <= 1887; ++id) ids.push_back(id);
+    for (int k = 0; k <= 8; ++k) ids.push_back(3600 + k);
+    return ids;
+}
+
+Picture demoCreationGumpPicture(int32_t id)
+{
+    if (id >= 3600 && id <= 3608) {
+        const int k = id - 3600, column = k % 3, row = k / 3;
+        Picture p(column == 1 ? 16 : 10, row == 1 ? 16 : 10, rgb555(9, 7, 5));
+        if (k != 4)
+            for (int y = 0; y < p.height; ++y)
+                for (int x = 0; x < p.width; ++x)
+                    if ((row == 0 && y < 3) || (row == 2 && y >= p.height - 3) || (column == 0 && x < 3) ||
+                        (column == 2 && x >= p.width - 3))
+                        p.set(x, y, kGold);
+        return p;
+    }
+    for (int32_t h : kHairArts)
+        if (h == id) return hairPart(id - 1836, false);
+    if (id >= 1881 && id <= 1887) return hairPart(id - 1881, true);
+    switch (id) {
+    case 1419: return box(350, 34, rgb555(10, 8, 6), kGold);
+    case 4506: return box(40, 22, rgb555(12, 12, 18), kGold);
+    case 4509: return box(40, 22, rgb555(16, 16, 24), kGold);
+    case 4510: return box(40, 22, rgb555(6, 6, 10), kGold);
+    case 5504: return icon(1, false);
+    case 5506: return icon(1, true);
+    case 5545: return Picture(70, 70, kDark);
+    case 5571: case 5573: case 5575: case 5577: return icon(id, false);
+    case 5572: case 5574: case 5576: case 5578: return icon(id - 1, true);
+    case 1800: return box(160, 300, rgb555(4, 4, 6), rgb555(12, 10, 6));
+    case 1801: return box(80, 18, rgb555(10, 8, 6), kGold);
+    case 1802: case 1803: return Picture(4, 20, kGold);
+    case 1804: return Picture(4, 20, kGold);
+    case 1805: return box(64, 24, rgb555(22, 8, 14), kGold);   // female
+    case 1806: return box(64, 24, rgb555(26, 12, 18), kGold);
+    case 1807: return box(64, 24, rgb555(14, 4, 8), kGold);
+    case 1808: return box(64, 24, rgb555(8, 10, 22), kGold);   // male
+    case 1809: return box(64, 24, rgb555(12, 14, 26), kGold);
+    case 1810: return box(64, 24, rgb555(4, 6, 14), kGold);
+    case 1889: return figurePart(0, false);
+    case 1888: return figurePart(0, true);
+    case 1890: return figurePart(1, false);
+    case 1891: return figurePart(1, true);
+    case 1848: return figurePart(2, false);
+    case 1892: return figurePart(2, true);
+    case 1849: return figurePart(3, false);
+    case 1812: return figurePart(3, true);
+    case 5528: {
+        // The island: sea, land and a few roads.
+        Picture p(390, 380, rgb555(3, 8, 18));
+        p.fillEllipse(195, 190, 175, 170, rgb555(6, 16, 5));
+        p.fillEllipse(150, 150, 80, 60, rgb555(9, 19, 6));
+        p.fillRect(60, 188, 270, 3, rgb555(16, 12, 6));
+        p.fillRect(193, 40, 3, 300, rgb555(16, 12, 6));
+        return p;
+    }
+    case 1209: return box(8, 8, rgb555(20, 4, 4), kInk);
+    case 1210: return box(8, 8, rgb555(31, 28, 6), kInk);
+    default: return Picture(1, 1, kParchment);
+    }
+}
+
+void addDemoCreationArt(std::vector<Item>& gumps)
+{
+    for (int32_t id : demoCreationGumpIds()) {
+        GumpArtItemBytes g = encodeGumpArt(demoCreationGumpPicture(id));
+        gumps.push_back(Item{id, g.bytes, g.extra});
+    }
+}
+
+}  // namespace datagen

@@ -1,0 +1,46 @@
+// The demo install's character creation: "prof.txt" (a few invented professions), the "professn"
+// and "citytext" texts, and the gump art the profession screen, the creation screen (bodies,
+// clothes, hair and their previews) and the start-city map draw. A writer of "prof.txt" records
+// for the tests and the fuzzer's seeds.
+#pragma once
+
+#include "datagen/art_writer.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace datagen {
+
+// One Begin ... End block of "prof.txt" as the writer lays it out.
+struct ProfessionBlock {
+    std::string name, trueName;
+    int desc = 0, gump = 0;
+    bool category = false, topLevel = false;
+    std::vector<std::string> children;
+    std::vector<std::pair<std::string, int>> skills;  // the file's skill names and values
+    int str = 0, dex = 0, intel = 0;                    // written when any is set
+};
+// The blocks as the file's text, lines ended by CR LF.
+std::string professionText(const std::vector<ProfessionBlock>& blocks);
+// The demo's professions: a category "Crafter" of "Smith" and "Weaver", and "Scholar".
+std::vector<ProfessionBlock> demoProfessions();
+
+// The "professn" texts: the titles (entry 0 the free choice, entry desc + 1 a profession's), an
+// empty entry, the overview, then the descriptions in the titles' order.
+std::vector<std::u16string> demoProfessionTexts();
+// The "citytext" texts: a heading and, after each ".END", one start city's description.
+std::vector<std::u16string> demoCityTexts();
+// The demo's start cities as the shard lists them (value, city, area): as many as the map has.
+struct DemoStartCity {
+    uint8_t value;
+    const char* city;
+    const char* area;
+};
+std::vector<DemoStartCity> demoStartCities();
+
+std::vector<int32_t> demoCreationGumpIds();
+Picture demoCreationGumpPicture(int32_t id);
+void addDemoCreationArt(std::vector<Item>& gumps);
+
+}  // namespace datagen

@@ -1,0 +1,163 @@
+// The demo world's skills, profiles and tips: the player's skills (the demo's skills with values
+// of their own) sent whole for every skills request, their locks kept as the client changes them;
+// the profiles of the player (the biography the player last sent back) and of the villagers; and a
+// short list of tips that the tip requests page through, both ways and round.
+#include "datagen/demo.h"
+#include "shard/world_fill.h"
+#include "shard/world_messages.h"
+#include "shard/world_session.h"
+
+#include <cstdio>
+
+namespace shard {
+
+namespace {
+
+constexpr uint8_t kStatusSkills = 5;
+
+const char* const kTips[] = {
+    "Double-click a chest to look inside it. Drag what you want from its window into your pack.",
+    "Villagers answer when spoken to. Greet the guard by the square and hear what the island says.",
+    "Your skills window groups your skills as you like: drag a skill onto a group's name to move it, "
+    "click a selected group's name to rename it.",
+};
+
+std::string numberText(unsigned n)
+{
+    char t[16];
+    std::snprintf(t, sizeof t, "%u", n);
+    return t;
+}
+
+Bytes skillList(const WorldState& world)
+{
+    MessageWriter m(0x3A);
+    m.u8(0);
+    for (const auto& [number, skill] : world.skills)
+        m.u16(static_cast<uint16_t>(number + 1)).u16(skill.value).u16(skill.base).u8(skill.lock);
+    m.u16(0);
+    return m.finish();
+}
+
+Bytes tip(const WorldState& world, unsigned number)
+{
+    const std::string& text = world.tips[number];
+    MessageWriter m(0xA6);
+    m.u8(0).u32(number).u16(static_cast<uint16_t>(text.size()));
+    m.bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    return m.finish();
+}
+
+// The tip after (or before) a number; a number outside the list starts it.
+unsigned tipAfter(const WorldState& world, unsigned number, bool forward)
+{
+    const unsigned n = static_cast<unsigned>(world.tips.size());
+    if (number >= n) return forward ? 0 : n - 1;
+    return forward ? (number + 1) % n : (number + n - 1) % n;
+}
+
+Bytes profile(uint32_t serial, const std::string& title, const std::u16string& header, const std::u16string& bio)
+{
+    MessageWriter m(0xB8);
+    m.u32(serial).zeroTerminated(title);
+    for (const std::u16string* s : {&header, &bio}) {
+        for (char16_t u : *s) m.u16(u);
+        m.u16(0);
+    }
+    return m.finish();
+}
+
+void lockChange(WorldSession& s, const Bytes& m)
+{
+    FieldReader r(m, 3);
+    const uint16_t skill = r.u16();
+    const uint8_t lock = r.u8();
+    if (!r.ok()) return s.note("world: a lock change too short to read");
+    auto it = s.world().skills.find(skill);
+    if (it == s.world().skills.end() || lock > 2)
+        return s.note("world: lock " + numberText(lock) + " of skill " + numberText(skill) + " refused");
+    it->second.lock = lock;
+    s.note("world: skill " + numberText(skill) + " locked " + numberText(lock));
+}
+
+void profileMessage(WorldSession& s, const Bytes& m)
+{
+    FieldReader r(m, 3);
+    const uint8_t mode = r.u8();
+    const uint32_t serial = r.u32();
+    if (!r.ok()) return s.note("world: a profile message too short to read");
+    WorldState& world = s.world();
+    if (mode == 1) {
+        r.u16();
+        const uint16_t n = r.u16();
+        std::u16string text;
+        for (uint16_t i = 0; i < n && r.remaining() >= 2; ++i) text.push_back(static_cast<char16_t>(r.u16()));
+        if (serial != world.player.serial) return s.note("world: a profile edit for another character refused");
+        world.playerProfile = text;
+        return s.note("world: the player's profile kept (" + numberText(n) + " units)");
+    }
+    if (serial == world.player.serial) {
+        s.note("world: the player's profile");
+        return s.send(profile(serial, world.player.name, u"", world.playerProfile));
+    }
+    const WorldThing* t = world.find(serial);
+    if (!t || !t->mobile) return s.note("world: a profile of no one in the world");
+    s.note("world: the profile of " + t->name);
+    const std::u16string bio = serial == demofill::kGuard
+                                   ? u"Keeps the peace of the square. Knows every road of the island by heart."
+                                   : u"Lives in the village.";
+    s.send(profile(serial, t->name, u"Of the island", bio));
+}
+
+void tipRequest(WorldSession& s, const Bytes& m)
+{
+    FieldReader r(m);
+    const uint16_t number = r.u16();
+    const uint8_t forward = r.u8();
+    if (!r.ok()) return s.note("world: a tip request too short to read");
+    const unsigned next = tipAfter(s.world(), number, forward != 0);
+    s.note("world: tip " + numberText(next));
+    s.send(tip(s.world(), next));
+}
+
+}  // namespace
+
+void answerSkillsRequest(WorldSession& s)
+{
+    s.note("world: skills asked for: the whole list");
+    s.send(skillList(s.world()));
+}
+
+void noteWorldEntryRequests(DemoPlayerPlan& plan, const std::vector<Bytes>& received)
+{
+    for (const Bytes& m : received) {
+        if (m.size() >= 10 && m[0] == 0x34 && m[5] == kStatusSkills) plan.skillsAsked = true;
+        if (m.size() >= 4 && m[0] == 0xA7) {
+            plan.tipAsked = true;
+            plan.tipNumber = static_cast<uint16_t>(m[1] << 8 | m[2]);
+            plan.tipForward = m[3];
+        }
+    }
+}
+
+void installSkillAnswers(WorldSession& session, const DemoPlayerPlan& plan)
+{
+    WorldState& world = session.world();
+    const std::vector<std::string>& names = datagen::demoContents().skillNames;
+    for (size_t i = 0; i < names.size() && i < 50; ++i) {
+        if (names[i].empty()) continue;
+        WorldSkill k;
+        k.base = static_cast<uint16_t>(150 + (i * 173) % 700);
+        k.value = static_cast<uint16_t>(k.base + (i % 4) * 25);
+        world.skills[static_cast<int>(i)] = k;
+    }
+    if (world.playerProfile.empty()) world.playerProfile = u"A traveller new to the island.";
+    if (world.tips.empty()) world.tips.assign(std::begin(kTips), std::end(kTips));
+    session.answer(0x3A, lockChange);
+    session.answer(0xB8, profileMessage);
+    session.answer(0xA7, tipRequest);
+    if (plan.skillsAsked) session.send(skillList(world));
+    if (plan.tipAsked) session.send(tip(world, tipAfter(world, plan.tipNumber, plan.tipForward != 0)));
+}
+
+}  // namespace shard

@@ -1,0 +1,81 @@
+// The demo world's status answers: a status request (0x34) of type 4 gets the mobile's status
+// (0x11): the player's in full, with the gold its backpack holds; a villager's with its hits only.
+// Type 5 asks for the skills list (world_skills.cpp).
+#include "datagen/demo_world.h"
+#include "shard/world_messages.h"
+#include "shard/world_session.h"
+
+#include <cstdio>
+#include <string>
+
+namespace shard {
+
+namespace {
+
+constexpr uint8_t kStatusType = 4, kStatusSkills = 5;
+constexpr uint16_t kCoins = datagen::demoworld::kCoins;
+
+void statusRequest(WorldSession& s, const Bytes& m)
+{
+    FieldReader r(m);
+    r.u32();  // the lead-in
+    const uint8_t type = r.u8();
+    const uint32_t serial = r.u32();
+    if (!r.ok()) {
+        s.note("status: a request too short to read; no answer");
+        return;
+    }
+    if (type == kStatusSkills) return answerSkillsRequest(s);
+    if (type != kStatusType) return s.note("world: status request of type " + std::to_string(type) + "; no answer");
+    const WorldState& world = s.world();
+    MobileStatus st;
+    st.serial = serial;
+    if (serial == world.player.serial) {
+        const WorldPlayer& p = world.player;
+        st.name = p.name;
+        st.hits = p.hits;
+        st.maxHits = p.maxHits;
+        st.extended = true;
+        st.sex = p.sex;
+        st.strength = p.strength;
+        st.dexterity = p.dexterity;
+        st.intelligence = p.intelligence;
+        st.stamina = p.stamina;
+        st.maxStamina = p.maxStamina;
+        st.mana = p.mana;
+        st.maxMana = p.maxMana;
+        st.gold = playerGold(world);
+        st.armor = p.armor;
+        st.weight = p.weight;
+    } else if (const WorldThing* t = s.world().find(serial); t && t->mobile) {
+        st.name = t->name;
+        st.hits = 20;
+        st.maxHits = 25;
+    } else {
+        char line[64];
+        std::snprintf(line, sizeof line, "status: 0x%08X is no mobile of the world", serial);
+        s.note(line);
+        return;
+    }
+    s.note("status: the status of " + st.name);
+    s.send(mobileStatus(st));
+}
+
+}  // namespace
+
+uint32_t playerGold(const WorldState& world)
+{
+    uint32_t gold = 0;
+    std::vector<uint32_t> open = {world.player.serial};
+    // Every container worn or held within, each visited once (the demo's containers hold no loops).
+    for (size_t i = 0; i < open.size() && i < 256; ++i)
+        for (const WorldThing* t : world.contentsOf(open[i])) {
+            if (t->graphic == kCoins) gold += t->amount;
+            if (t->use == UseAnswer::OpenContainer) open.push_back(t->serial);
+        }
+    return gold;
+}
+
+void installStatusAnswers(WorldSession& session) { session.answer(0x34, statusRequest); }
+
+}  // namespace shard

@@ -1,0 +1,195 @@
+// Character creation end to end, the whole client against the serving shard on loopback: the
+// character list's New, a profession of the demo's "prof.txt", the name typed on the creation
+// screen, a start city chosen by a double click on its name, the tutorial's last Next; the shard
+// reads the create request (its bytes are checked field by field), takes the name and enters the
+// world with the new character. The creation screen's preview is checked by its pixels, and the
+// map's cities by the rules of the free choice and of the server's list.
+#include "front_client_fixture.h"
+
+#include "datagen/demo_creation.h"
+#include "datagen/shard_accounts.h"
+#include "config/config.h"
+#include "frontend/char_creation.h"
+#include "frontend/new_character.h"
+#include "frontend/profession_gump.h"
+#include "frontend/start_city.h"
+#include "gfx/font_manager.h"
+#include "gfx/gump_art.h"
+#include "gfx/skill_names.h"
+#include "gfx/spans.h"
+#include "gump/hue_gump.h"
+#include "platform/display.h"
+#include "platform/window.h"
+#include "shard/serving_shard.h"
+
+#include "support/png_reader.h"
+#include "support/temp_dir.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+
+namespace {
+
+class CharacterCreation : public fronttest::FrontClient {
+public:
+    std::unique_ptr<shard::ServingShard> serving;
+    testkit::TempDir dir{"zqcreation"};
+
+    void SetUp() override
+    {
+        FrontClient::SetUp();
+        auto accounts = std::make_shared<std::vector<datagen::ShardAccount>>();
+        std::string why;
+        ASSERT_TRUE(datagen::readShardAccounts(testkit::demoInstallDir() + "/" + datagen::kShardAccountsFileName,
+                                               *accounts, &why))
+            << why;
+        serving = std::make_unique<shard::ServingShard>(keys, accounts);
+        serving->setClock(&clock);
+        ASSERT_TRUE(serving->start());
+    }
+    void TearDown() override
+    {
+        serving.reset();
+        FrontClient::TearDown();
+    }
+    testkit::RgbImage frame(const std::string& name)
+    {
+        if (const char* keep = std::getenv("ZQ_KEEP_FRAMES"))
+            std::filesystem::copy_file(dir.file(name), std::string(keep) + "/" + name,
+                                       std::filesystem::copy_options::overwrite_existing);
+        testkit::RgbImage image;
+        EXPECT_TRUE(testkit::readPng(dir.file(name), image, nullptr));
+        return image;
+    }
+    static bool pixelIs(const testkit::RgbImage& image, int x, int y, uint16_t colour555)
+    {
+        uint8_t rgb[3];
+        platform::pixelToRgb(colour555, platform::PixelFormat::Rgb555, rgb);
+        return x >= 0 && y >= 0 && x < image.width && y < image.height && std::memcmp(image.at(x, y), rgb, 3) == 0;
+    }
+    // The colour a pixel of gump art shows under a hue (0: as it is), through the client's own span.
+    static uint16_t hued(int32_t art, int x, int y, int hue)
+    {
+        uint16_t source = GumpArtHitTest(art, x, y), out = 0;
+        if (hue <= 0) return source;
+        SetSpanHue(hue);
+        HueKeyedSpan(&out, &source, 1);
+        return out;
+    }
+    // The first-shown hue of a picker of the mode, as the creation screen starts it.
+    static int startHue(int mode) { return CHueControl(0, 0, 125, 280, mode, nullptr, 3604, false).selectedValue; }
+};
+
+TEST_F(CharacterCreation, NewLeadsThroughProfessionLookAndCityIntoTheWorld)
+{
+    // The character list's New (under its first corner), Scholar (the second top-level button),
+    // next; the name typed, next; Cinderfall (city 2) double-clicked; the tutorial's next.
+    std::string script = logInLines(datagen::kDemoAccountName, datagen::kDemoAccountPassword);
+    script += "4000 click 234 358\n";
+    script += "4600 click 530 209\n";
+    script += "5000 screenshot " + dir.file("profession.png") + "\n";
+    script += "5200 click 616 456\n";
+    script += "5800 click 300 78\n";
+    script += "6000 text Ravena\n";
+    script += "6400 screenshot " + dir.file("creation.png") + "\n";
+    script += "6600 click 616 456\n";
+    script += "7200 screenshot " + dir.file("map.png") + "\n";
+    script += "7400 click 180 200\n7500 click 180 200\n";
+    script += "8200 screenshot " + dir.file("tutorial.png") + "\n";
+    script += "8400 click 616 456\n";
+    script += "11000 screenshot " + dir.file("world.png") + "\n11500 quit\n";
+    startClient(serving->loginPort());
+    runScript(script);
+    ASSERT_TRUE(theApp().inGame) << "the new character entered the world";
+    EXPECT_EQ(config().PlayerName, "Ravena");
+    EXPECT_EQ(config().DefaultChar, 1) << "the demo account's character holds slot 0";
+    const std::string title = platform::window()->title();
+    EXPECT_NE(title.find("Ravena"), std::string::npos) << title;
+    EXPECT_EQ(frontScreens().professionScreen, nullptr);
+    EXPECT_EQ(frontScreens().creationScreen, nullptr);
+    EXPECT_EQ(frontScreens().startCityScreen, nullptr);
+    EXPECT_EQ(frontScreens().tutorial, nullptr);
+
+    // The map offers only the cities of the choice and of the server's list.
+    int w = 0, h = 0, b = 0;
+    ASSERT_TRUE(FontManager::GetStringExtent(CCorvMapGump::kFont, kStartCityTable[0].name, &w, &h, &b));
+    professionFreeChoice() = false;
+    EXPECT_EQ(CCorvMapGump::CityAt(kStartCityTable[0].x + 1, kStartCityTable[0].y), -1) << "free choice only";
+    EXPECT_EQ(CCorvMapGump::CityAt(kStartCityTable[2].x + 1, kStartCityTable[2].y), 2);
+    professionFreeChoice() = true;
+    EXPECT_EQ(CCorvMapGump::CityAt(kStartCityTable[0].x + 1, kStartCityTable[0].y), 0);
+    const auto cities = theApp().startCities;
+    theApp().startCities.resize(3);
+    EXPECT_FALSE(CCorvMapGump::CityShown(4)) << "no entry of the server's list stands for it";
+    EXPECT_EQ(CCorvMapGump::CityAt(kStartCityTable[4].x + 1, kStartCityTable[4].y), -1);
+    theApp().startCities = cities;
+    professionFreeChoice() = false;
+    const int skin = startHue(0), hair = startHue(1), beard = startHue(2), shirt = startHue(3), pants = startHue(4);
+
+    // The preview of the male default: the body in the skin hue, the shirt over it in its hue, the
+    // short hair in the hair hue.
+    testkit::RgbImage creation = frame("creation.png");
+    const int px = CCharCreationGump::kPreviewX, py = CCharCreationGump::kPreviewY;
+    EXPECT_TRUE(pixelIs(creation, px + 24, py + 100, hued(CCharCreationGump::kMaleBody, 24, 100, skin))) << "an arm";
+    EXPECT_TRUE(pixelIs(creation, px + 45, py + 80, hued(CCharCreationGump::kMaleShirt, 45, 80, shirt))) << "the chest";
+    EXPECT_TRUE(pixelIs(creation, px + 45, py + 180, hued(CCharCreationGump::kPants, 45, 180, pants))) << "a leg";
+    const int32_t hairArt = HairPreviewArt(8251, 0);
+    EXPECT_TRUE(pixelIs(creation, px + 45, py + 12, hued(hairArt, 45, 12, hair))) << "the hair";
+    const uint16_t marker = GumpArtHitTest(1210, 3, 3), unselected = GumpArtHitTest(1209, 3, 3);
+    const std::string scholarSkill = skillNames().count > 12 ? std::string(skillNames().names[12]) : std::string();
+    stopClient();
+
+    // The request the shard read, field by field.
+    std::vector<shard::Bytes> received = serving->game().received();
+    const shard::Bytes* create = nullptr;
+    for (const shard::Bytes& m : received)
+        if (!m.empty() && m[0] == 0x00) create = &m;
+    ASSERT_NE(create, nullptr);
+    const shard::Bytes& m = *create;
+    ASSERT_EQ(m.size(), kCreateCharacterLength);
+    auto be16 = [&m](size_t at) { return static_cast<int>(m[at] << 8 | m[at + 1]); };
+    EXPECT_EQ(be16(5), 0xFFFF);
+    EXPECT_EQ(be16(7), 0xFFFF);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&m[10])), "Ravena");
+    for (size_t i = 16; i < 40; ++i) EXPECT_EQ(m[i], 0) << "the name's field is padded with zeros";
+    // Sex, the Scholar's statistics and skills (the file's Cartography 12, Inscription 23 and
+    // EvaluateIntelligence 16).
+    EXPECT_EQ(shard::Bytes(m.begin() + 70, m.begin() + 80), (shard::Bytes{0, 10, 15, 40, 12, 50, 23, 30, 16, 20}));
+    EXPECT_EQ(be16(80), skin + 1);
+    EXPECT_EQ(be16(82), 8251) << "the short hair";
+    EXPECT_EQ(be16(84), hair + 1);
+    EXPECT_EQ(be16(86), 0) << "no facial hair";
+    EXPECT_EQ(be16(88), beard + 1);
+    EXPECT_EQ(m[90], 0) << "the demo shard's id";
+    EXPECT_EQ(m[91], 2) << "Cinderfall's value in the shard's list";
+    EXPECT_EQ(shard::Bytes(m.begin() + 92, m.begin() + 96), (shard::Bytes{0, 0, 0, 1})) << "slot 1";
+    EXPECT_EQ(be16(100), shirt + 1);
+    EXPECT_EQ(be16(102), pants + 1);
+
+    // The screens as the player saw them.
+    testkit::RgbImage map = frame("map.png"), tutorial = frame("tutorial.png"), world = frame("world.png");
+    EXPECT_TRUE(pixelIs(map, kStartCityTable[2].markX + 3, kStartCityTable[2].markY + 3, marker))
+        << "the selected city's marker";
+    EXPECT_TRUE(pixelIs(map, kStartCityTable[3].markX + 3, kStartCityTable[3].markY + 3, unselected));
+    EXPECT_FALSE(pixelIs(map, kStartCityTable[0].markX + 3, kStartCityTable[0].markY + 3, unselected))
+        << "a free-choice city is not drawn for a profession";
+    // The Scholar's first skill by the name the skills data gives it, at its row.
+    ASSERT_FALSE(scholarSkill.empty());
+    testkit::RgbImage profession = frame("profession.png");
+    int ink = 0;
+    for (int y = 258; y < 276; ++y)
+        for (int x = 360; x < 440; ++x) ink += profession.at(x, y)[0] > profession.at(x, y)[1] + 60;
+    EXPECT_GT(ink, 20) << "the name of " << scholarSkill;
+    int green = 0;
+    for (int y = 0; y < world.height; ++y)
+        for (int x = 0; x < world.width; ++x) green += world.at(x, y)[1] > world.at(x, y)[0] + 16;
+    EXPECT_GT(green, world.width * world.height / 4) << "the island";
+    // The first tutorial page with its heading laid over the picture in the text's colour.
+    int heading = 0;
+    for (int y = 40; y < 70; ++y)
+        for (int x = 40; x < 300; ++x) heading += pixelIs(tutorial, x, y, MakeColor16(255, 240, 160));
+    EXPECT_GT(heading, 20);
+}
+
+}  // namespace

@@ -1,0 +1,120 @@
+// The skills window in the demo world, the whole client against the serving shard on loopback: the
+// demo's F7 macro asks for the skills and the shard's list opens the window over the world with the
+// demo's groups; unfolding a group and pressing a lock button changes the lock at the shard. The
+// frames are checked by their pixels.
+#include "front_client_fixture.h"
+
+#include "datagen/shard_accounts.h"
+#include "ingame/skill_gump.h"
+#include "ingame/skill_tables.h"
+#include "shard/serving_shard.h"
+
+#include "support/png_reader.h"
+#include "support/temp_dir.h"
+
+#include <functional>
+
+namespace {
+
+class DemoSkills : public fronttest::FrontClient {
+public:
+    std::unique_ptr<shard::ServingShard> serving;
+    testkit::TempDir dir{"zqdemoskills"};
+    uint32_t loopStart = 0;
+    // From `at` ms into the loop on, the pass waits until the condition holds.
+    std::vector<std::pair<uint32_t, std::function<bool()>>> waits;
+    mutable int waitingOn = 0;  // the wait that held the pass last
+
+    void SetUp() override
+    {
+        FrontClient::SetUp();
+        auto accounts = std::make_shared<std::vector<datagen::ShardAccount>>();
+        std::string why;
+        ASSERT_TRUE(datagen::readShardAccounts(testkit::demoInstallDir() + "/" + datagen::kShardAccountsFileName,
+                                               *accounts, &why))
+            << why;
+        serving = std::make_unique<shard::ServingShard>(keys, accounts);
+        serving->setClock(&clock);
+        ASSERT_TRUE(serving->start());
+    }
+    void TearDown() override
+    {
+        serving.reset();
+        FrontClient::TearDown();
+    }
+    bool clientWaits() const override
+    {
+        if (FrontClient::clientWaits()) return true;
+        const uint32_t t = clock.ticks() - loopStart;
+        for (const auto& [at, done] : waits)
+            if (loopStart && t >= at && !done()) {
+                waitingOn = static_cast<int>(at);
+                return true;
+            }
+        return false;
+    }
+    // Pixels of the image inside the rectangle close to the 5-5-5 colour.
+    static int pixelsOf(const testkit::RgbImage& image, int x0, int y0, int x1, int y1, int r, int g, int b)
+    {
+        int n = 0;
+        for (int y = y0; y < y1 && y < image.height; ++y)
+            for (int x = x0; x < x1 && x < image.width; ++x) {
+                const uint8_t* p = image.at(x, y);
+                n += std::abs(p[0] - r * 255 / 31) < 12 && std::abs(p[1] - g * 255 / 31) < 12 &&
+                     std::abs(p[2] - b * 255 / 31) < 12;
+            }
+        return n;
+    }
+};
+
+TEST_F(DemoSkills, TheSkillsWindowOpensWithTheDemoGroupsAndLocksAtTheShard)
+{
+    const std::string before = dir.file("before.png"), after = dir.file("after.png");
+    std::string script = logInLines(datagen::kDemoAccountName, datagen::kDemoAccountPassword) + "4000 click 616 456\n";
+    script += "5000 screenshot " + before + "\n";
+    script += "5400 rclick 400 300\n";  // closes the tip the world entry asked for, if it is there
+    script += "6200 key F7\n";
+    // The macro runs at a later frame step than the key: the window is waited for well after it.
+    waits.push_back({7000, [] { return mainSkillGump() != nullptr; }});
+    // The window at (100, 100): the expand mark of the first group, then its first lock button.
+    script += "7500 click 136 181\n";
+    script += "7700 click 381 200\n";
+    script += "8100 screenshot " + after + "\n8500 quit\n";
+    startClient(serving->loginPort());
+    loopStart = clock.ticks();
+    runScript(script);
+    EXPECT_FALSE(networkStalled) << "stalled waiting from " << waitingOn << " ms";
+    ASSERT_TRUE(theApp().inGame);
+    const SkillTables& t = skillTables();
+    const int groups = t.groupCount;
+    const std::string crafts = t.groupNames[1];
+    const uint16_t smithing = t.value[1];
+    const int firstLocked = [&] {
+        for (int s = 0; s < kSkillSlots; ++s)
+            if (t.lock[s] == 1) return s;
+        return -1;
+    }();
+    stopClient();
+
+    EXPECT_EQ(groups, 3);
+    EXPECT_EQ(crafts, "Crafts");
+    EXPECT_GT(smithing, 0) << "the shard's list filled the tables";
+    EXPECT_GE(firstLocked, 0);
+    bool shardKept = false;
+    for (const std::string& line : serving->game().transcript())
+        shardKept = shardKept || line == "world: skill " + std::to_string(firstLocked) + " locked 1";
+    EXPECT_TRUE(shardKept);
+
+    testkit::RgbImage a, b;
+    ASSERT_TRUE(testkit::readPng(before, a, nullptr));
+    ASSERT_TRUE(testkit::readPng(after, b, nullptr));
+    // The skills window's parchment stands at (100, 100) after, where the world was before.
+    EXPECT_LT(pixelsOf(a, 115, 170, 300, 330, 27, 25, 19), 500);
+    EXPECT_GT(pixelsOf(b, 115, 170, 300, 330, 27, 25, 19), 20000);
+    // The first group's mark is the unfolded one (a triangle pointing down, in ink), and its skills'
+    // lines stand under it.
+    EXPECT_GT(pixelsOf(b, 128, 175, 142, 190, 6, 4, 2), 10);
+    EXPECT_GT(pixelsOf(b, 128, 192, 380, 260, 27, 25, 19), 0);
+}
+
+}  // namespace

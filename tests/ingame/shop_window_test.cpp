@@ -1,0 +1,123 @@
+// The shop and bill windows end to end, the test shard playing the vendor step by step: the vendor
+// wears its two shop containers, their goods come with their prices and names, and the open makes
+// the buy window with its bill. Double clicks put goods on the bill (a single piece never more than
+// one), the accept signs and sends the purchase once (a second and a third accept send nothing),
+// and the server's answer closes both windows. A sell list opens the sell window, whose bill sends
+// the sale.
+#include "window_fixture.h"
+
+#include "ingame/shop_gump.h"
+#include "shard/shop_messages.h"
+#include "shard/world_messages.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace windowtest;
+
+constexpr uint32_t kStock = 0x40000801, kPieces = 0x40000802;
+constexpr uint32_t kLamps = 0x40000803, kCoinPile = 0x40000804, kOldChest = 0x40000805;
+constexpr uint16_t kShopContainer = 11000;
+
+class ShopWindow : public ShardWindowTest {
+protected:
+    // The vendor's shop containers, their goods and prices, and the open of the buy window.
+    static std::string vendorSteps()
+    {
+        return sendLine(shard::equipItem(kStock, kShopContainer, 0, 26, f::kGuard, 0)) +
+               sendLine(shard::equipItem(kPieces, kShopContainer, 0, 27, f::kGuard, 0)) +
+               sendLine(shard::containerContents({{kLamps, w::kLamp, 0, 5, 1, 0, kStock, 0},
+                                                  {kCoinPile, w::kCoins, 0, 20, 2, 0, kStock, 0},
+                                                  {kOldChest, w::kChest, 0, 1, 1, 0, kPieces, 0}})) +
+               sendLine(shard::shopContents(kStock, {{12, "oil lamp"}, {3, "gold coin"}})) +
+               sendLine(shard::shopContents(kPieces, {{40, "old chest"}})) +
+               sendLine(shard::openContainer(f::kGuard, 48));
+    }
+    static CShopGump* shop()
+    {
+        for (CGump* g = CGumpManager::head(); g; g = g->next)
+            if (g->IsShopGump()) return static_cast<CShopGump*>(g);
+        return nullptr;
+    }
+    // The screen point of an entry's text.
+    static void entryPoint(const CShopGump* s, int index, int& sx, int& sy)
+    {
+        gumpPoint(s, 120, s->entryY(index) + 8, sx, sy);
+    }
+    static void acceptPoint(const CBillGump* b, int& sx, int& sy) { gumpPoint(b, 44, 207, sx, sy); }
+};
+
+TEST_F(ShopWindow, APurchaseIsSignedSentOnceAndTheAnswerClosesTheWindows)
+{
+    start(vendorSteps() + "expect 0x3B\n" + sendLine(shard::buyReply(f::kGuard, 0)) + "wait-close\n");
+    if (HasFatalFailure()) return;
+    CShopGump* s = shop();
+    ASSERT_NE(s, nullptr) << "the open made the buy window";
+    ASSERT_NE(s->bill(), nullptr);
+    ASSERT_EQ(s->entryCount(), 3);
+    EXPECT_EQ(s->buyEntries()[0]->name, "oil lamp");
+    EXPECT_EQ(s->buyEntries()[0]->price, 12);
+    EXPECT_EQ(s->buyEntries()[2]->name, "old chest");
+    int lx = 0, ly = 0, cx = 0, cy = 0, ax = 0, ay = 0;
+    entryPoint(s, 0, lx, ly);
+    entryPoint(s, 2, cx, cy);
+    acceptPoint(s->bill(), ax, ay);
+    // Two double clicks on the lamps, two on the single piece, then accept three times: before the
+    // signature is done and after the bill went out.
+    std::string script = moveTo(300, 630, 470) + doubleClickAt(500, lx, ly) + doubleClickAt(1200, lx, ly) +
+                         doubleClickAt(1900, cx, cy) + doubleClickAt(2600, cx, cy) +
+                         screenshotAt(3100, dir.file("shop-and-bill.png")) + clickAt(3300, ax, ay) + clickAt(3450, ax, ay) +
+                         clickAt(5000, ax, ay) + moveTo(5400, 630, 470) + screenshotAt(5800, dir.file("after.png")) +
+                         "6000 quit\n";
+    dues = {{4800, 0x3B, 1}};
+    runScript(script);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(shop(), nullptr) << "the answer closed the shop";
+    // The bill before the accept: the lamps' line shows 2 and the total 2 x 12 + 40.
+    testkit::RgbImage bill = frame("shop-and-bill.png");
+    EXPECT_GT(bill.width, 0);
+    for (CGump* g = CGumpManager::head(); g; g = g->next) EXPECT_FALSE(g->IsBillGump()) << "and its bill";
+    std::vector<shard::Bytes> sent = received({0x3B});
+    ASSERT_EQ(sent.size(), 1u) << "one purchase, whatever the accepts";
+    const shard::Bytes expected = {0x3B, 0x00, 0x16, 0x00, 0x00, 0x03, 0x01, 0x02,
+                                   26,   0x40, 0x00, 0x08, 0x03, 0x00, 0x02,  // two lamps
+                                   27,   0x40, 0x00, 0x08, 0x05, 0x00, 0x01};  // the chest, once
+    EXPECT_EQ(sent[0], expected);
+    finish();
+}
+
+TEST_F(ShopWindow, ASellListOpensTheSellWindowAndItsBillSendsTheSale)
+{
+    const std::vector<shard::SellOffer> offers = {{f::kPlayerPackCoins, w::kCoins, 0, 25, 1, "gold coin"},
+                                                  {f::kPlayerPackLamp, w::kLamp, 0, 1, 5, "oil lamp"}};
+    start(sendLine(shard::sellList(f::kGuard, offers)) + "expect 0x9F\n" + sendLine(shard::buyReply(f::kGuard, 0)) +
+          "wait-close\n");
+    if (HasFatalFailure()) return;
+    CShopGump* s = shop();
+    ASSERT_NE(s, nullptr);
+    EXPECT_TRUE(s->sellMode());
+    ASSERT_EQ(s->rows().size(), 2u);
+    EXPECT_EQ(s->rows()[1].name, "oil lamp");
+    int px = 0, py = 0, lx = 0, ly = 0, ax = 0, ay = 0;
+    entryPoint(s, 0, px, py);
+    entryPoint(s, 1, lx, ly);
+    acceptPoint(s->bill(), ax, ay);
+    std::string script = moveTo(300, 630, 470) + doubleClickAt(500, px, py) + doubleClickAt(1200, px, py) +
+                         doubleClickAt(1900, lx, ly) + doubleClickAt(2600, lx, ly) +
+                         screenshotAt(3100, dir.file("sell.png")) + clickAt(3300, ax, ay) + moveTo(6400, 630, 470) +
+                         "7000 quit\n";
+    dues = {{6000, 0x3B, 1}};  // the server's answer
+    runScript(script);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(shop(), nullptr);
+    std::vector<shard::Bytes> sent = received({0x9F});
+    ASSERT_EQ(sent.size(), 1u);
+    const shard::Bytes expected = {0x9F, 0x00, 0x15, 0x00, 0x00, 0x03, 0x01, 0x00, 0x02,
+                                   0x40, 0x00, 0x04, 0x02, 0x00, 0x02,   // two coins
+                                   0x40, 0x00, 0x04, 0x03, 0x00, 0x01};  // the one lamp, though asked twice
+    EXPECT_EQ(sent[0], expected);
+    finish();
+}
+
+}  // namespace
