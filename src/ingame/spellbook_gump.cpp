@@ -87,7 +87,11 @@ CSpellbookGump::CSpellbookGump(int px, int py, CContainerObj* c)
     m_pair = 1;
     countSpells();
     const int last = LastSpell();
-    if (last >= 0 && std::find(m_spells.begin(), m_spells.end(), last) != m_spells.end()) m_pair = last / 8 + 1;
+    // The book opens at the index pair that lists the last spell's circle.
+    if (last >= 0 && std::find(m_spells.begin(), m_spells.end(), last) != m_spells.end()) {
+        const int circle = last / 8;
+        m_pair = circle - circle % 2 + 1;
+    }
     MakeFrameTable(this, 2, kTableTag);
     if (frames) {
         frames[0].picture = NewFramePicture(width, height, kFrameTag);
@@ -139,10 +143,10 @@ void CSpellbookGump::countSpells()
 
 void CSpellbookGump::ShowPair(int pair)
 {
-    countSpells();
-    if (pair < 1) pair = 1;
+    // Odd and within the pages a full book has; not held to the spells counted now, which may not
+    // have come yet (a pair past them shows empty pages until they do).
+    pair = std::clamp(pair, 1, kIndexPages + kSpellCount - 1);
     if (pair % 2 == 0) --pair;
-    while (pair > 1 && pair >= m_pageCount) pair -= 2;
     m_pair = pair;
     RedrawPages();
 }

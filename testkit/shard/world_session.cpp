@@ -220,6 +220,7 @@ WorldState demoWorldState(const DemoPlayerPlan& plan)
     inside(f::kPlayerPackCoins, w::kCoins, coins(f::kPlayerPackCoinsAmount), f::kPlayerPack, 70, 90).amount =
         f::kPlayerPackCoinsAmount;
     inside(f::kPlayerPackLamp, w::kLamp, "an oil lamp", f::kPlayerPack, 130, 80);
+    addDemoBooks(s, f::kPlayerPack);
 
     WorldThing& dog = item(f::kDog, f::kDogBody, "a dog", f::kDogX, f::kDogStepY);
     dog.mobile = true;
@@ -244,6 +245,7 @@ void installDemoAnswers(WorldSession& session, const DemoPlayerPlan& player)
     installItemAnswers(session);
     installStatusAnswers(session);
     installSkillAnswers(session, player);
+    installBookAnswers(session);
 }
 
 std::unique_ptr<WorldSession> demoWorldSession(const DemoPlayerPlan& player)

@@ -56,6 +56,7 @@ enum class UseAnswer {
     Paperdoll,      // 0x88 with its name and title
     Label,          // `useText` shown over it as a label
     Emote,          // `useText` as its emote
+    Book,           // its book opened (world_books.cpp): a spellbook's spells, a book's header and pages
 };
 
 // One thing of the world: an item or a mobile.
@@ -106,6 +107,13 @@ struct WorldSkill {
     uint8_t lock = 0;
 };
 
+// A book of the demo world: its pages (each its lines), kept as the player writes them.
+struct DemoBook {
+    std::string title, author;
+    bool writable = false;
+    std::vector<std::vector<std::string>> pages;
+};
+
 // The demo world's state for one run.
 struct WorldState {
     WorldPlayer player;
@@ -125,6 +133,7 @@ struct WorldState {
     std::map<int, WorldSkill> skills;  // the player's skills, by number
     std::u16string playerProfile;      // the player's biography, as last sent
     std::vector<std::string> tips;     // the tips the tip requests page through
+    std::map<uint32_t, DemoBook> books;  // by the book item's serial
     // The thing with the serial, or null (the player is not one of the things).
     WorldThing* find(uint32_t serial);
     // The things inside (or worn by) the container, in serial order.
@@ -230,5 +239,14 @@ void installSkillAnswers(WorldSession& session, const DemoPlayerPlan& player);
 // The whole skills list (0x3A) sent for a skills request (0x34 type 5), which the status answers
 // (world_status.cpp, the one 0x34 handler) pass on.
 void answerSkillsRequest(WorldSession& session);
+// world_books.cpp: the chronicle on the hall's table, a blank book and the spellbook in the
+// backpack. A use of a book (UseAnswer::Book) opens it: a book with its header (0x93) and, when
+// writable, all its pages; the spellbook with 0x24 (gump 0xFFFF) and its spells (0x3C). Page
+// requests (0x66) are answered, written pages and headers (0x66, 0x93) kept; the text commands
+// (0x12) open the spellbook (0x43) and cast its spells (0x27 from the book, 0x56 from an icon),
+// answered with an effect on the player and a line.
+void addDemoBooks(WorldState& world, uint32_t backpack);
+void openDemoBook(WorldSession& session, const WorldThing& thing);
+void installBookAnswers(WorldSession& session);
 
 }  // namespace shard
