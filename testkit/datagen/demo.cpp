@@ -20,6 +20,7 @@
 #include "datagen/demo_paperdoll_art.h"
 #include "datagen/demo_skills.h"
 #include "datagen/demo_vendor_art.h"
+#include "datagen/demo_course_art.h"
 #include "datagen/radar_files.h"
 #include "datagen/keyfile_writer.h"
 #include "datagen/language_files.h"
@@ -67,6 +68,7 @@ void demoTileTables(std::map<int, LandTileEntry>& land, std::map<int, ItemTileEn
     addDemoPaperdollTiles(items);
     addDemoVendorTiles(items);
     addDemoBookTiles(items);
+    addDemoCourseTiles(items);
 }
 
 namespace {
@@ -154,6 +156,7 @@ bool writeDemoInstall(const std::string& dir, std::string* error)
     addDemoBookArt(art, gumps);
     addDemoSkillsArt(gumps);
     addDemoVendorArt(gumps);
+    addDemoCourseArt(art, gumps);
     addDemoCreationArt(gumps);
     if (!writeIndexedPair(path(3), path(4), layOutItems(art)) ||
         !writeIndexedPair(path(11), path(12), layOutItems(gumps)))
