@@ -8,6 +8,7 @@
 #include "datagen/demo_creation.h"
 #include "datagen/datafiles.h"
 #include "datagen/demo_art.h"
+#include "datagen/demo_board_art.h"
 #include "datagen/demo_books.h"
 #include "datagen/demo_mobiles.h"
 #include "datagen/demo_world.h"
@@ -69,6 +70,7 @@ void demoTileTables(std::map<int, LandTileEntry>& land, std::map<int, ItemTileEn
     addDemoVendorTiles(items);
     addDemoBookTiles(items);
     addDemoCourseTiles(items);
+    addDemoBoardTiles(items);
 }
 
 namespace {
@@ -154,6 +156,7 @@ bool writeDemoInstall(const std::string& dir, std::string* error)
     addDemoWindowArt(gumps);
     addDemoPaperdollArt(art, gumps);
     addDemoBookArt(art, gumps);
+    addDemoBoardArt(art, gumps);
     addDemoSkillsArt(gumps);
     addDemoVendorArt(gumps);
     addDemoCourseArt(art, gumps);
