@@ -244,6 +244,7 @@ void installDemoAnswers(WorldSession& session, const DemoPlayerPlan& player)
     installItemAnswers(session);
     installStatusAnswers(session);
     installSkillAnswers(session, player);
+    installBoardAnswers(session);
 }
 
 std::unique_ptr<WorldSession> demoWorldSession(const DemoPlayerPlan& player)
