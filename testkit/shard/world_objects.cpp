@@ -76,6 +76,7 @@ void use(WorldSession& s, const Bytes& m)
         s.send(label(*t, t->useText, kEmote));
         break;
     case UseAnswer::Board: openBoard(s, *t); break;
+    case UseAnswer::CourseMap: openCourse(s, *t); break;
     case UseAnswer::Nothing:
         break;
     }

@@ -58,6 +58,7 @@ enum class UseAnswer {
     Label,          // `useText` shown over it as a label
     Emote,          // `useText` as its emote
     Board,          // the bulletin board opens (0x71) with its messages (0x3C): world_boards.cpp
+    CourseMap,      // the map item's course window (0x90) with the pins kept for it (0x56)
 };
 
 // One thing of the world: an item or a mobile.
@@ -144,6 +145,13 @@ struct WorldState {
     std::u16string playerProfile;      // the player's biography, as last sent
     std::vector<std::string> tips;     // the tips the tip requests page through
     WorldBoard board;                  // the bulletin board in the village and its messages
+    // The courses of the map items, by serial: the pins (on the map picture) and whether the
+    // player edits it now.
+    struct Course {
+        std::vector<std::pair<int16_t, int16_t>> pins;
+        bool editing = false;
+    };
+    std::map<uint32_t, Course> courses;
     // The thing with the serial, or null (the player is not one of the things).
     WorldThing* find(uint32_t serial);
     // The things inside (or worn by) the container, in serial order.
@@ -260,5 +268,11 @@ constexpr int kX = datagen::demoworld::kCentreX + 1, kY = datagen::demoworld::kC
 }  // namespace demoboard
 void installBoardAnswers(WorldSession& session);
 void openBoard(WorldSession& session, const WorldThing& board);
+// world_course.cpp: a map item's use opens its course window (0x90, then its pins: a clear and one
+// append each, 0x56); the client's 0x56 edits (append, insert, move, remove, clear, up to 50 pins)
+// are kept while editing is on, and its toggle requests grant and end editing (0x56 command 7).
+constexpr int kDemoCoursePins = 50;
+void installCourseAnswers(WorldSession& session);
+void openCourse(WorldSession& session, const WorldThing& map);
 
 }  // namespace shard
