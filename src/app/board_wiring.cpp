@@ -1,8 +1,8 @@
 // The fighting-style window and the bulletin boards joined to the client: a war-mode message that
 // changed the style shows in the open window, and the window is written to the desktop (kind 7) and
-// made from it. A message that enters an open board's item asks for its summary; a message that
-// leaves takes its line off the board and closes its window; a board item that goes closes its
-// board.
+// made from it. A message that leaves takes its line off the board and closes its window; a board
+// item that goes closes its board. (A message entering an open board asks for its summary through
+// the containers' contentAdded, ingame_wiring.cpp.)
 #include "app/services.h"
 
 #include "gump/desktop.h"
@@ -39,11 +39,6 @@ void wireBoardWindows()
             static_cast<CBBGump*>(g->parent)->RemoveLine(static_cast<CBBLineGump*>(g));
         else if (worldHooks().deleteGump)
             worldHooks().deleteGump(g);
-    };
-    auto previous = wh.contentAdded;
-    wh.contentAdded = [previous](CContainerObj& c, CDynamicObj& item) {
-        if (previous) previous(c, item);
-        if (c.contentsGump && c.contentsGump->IsBBGump()) RequestBoardSummary(c.serial, item.serial);
     };
     static int observer = -1;
     if (observer < 0)
