@@ -59,7 +59,7 @@ TEST_F(CourseWindow, PinsAreAddedMovedAndRemovedWithTheirMessagesOnceEditingIsGr
     // Pins 1 and 2 at (64, 181) and (174, 91) of the window.
     start(sendLine(shard::worldItem(map)) + sendLine(shard::mapDetails(details)) + sendLine(plot(1, 0, 40, 150)) +
           sendLine(plot(1, 0, 150, 60)) + "expect 0x56\n" + sendLine(plot(7, 1, 0, 0)) +
-          "expect 0x56\nexpect 0x56\nexpect 0x56\nexpect 0x56\nexpect 0xAD\n" + sendLine(plot(4, 0, 0, 0)) +
+          "expect 0x56\nexpect 0x56\nexpect 0x56\nexpect 0x56\nexpect 0x03\n" + sendLine(plot(4, 0, 0, 0)) +
           "wait-close\n");
     if (HasFatalFailure()) return;
     CCourseGump* g = course();
@@ -134,7 +134,7 @@ TEST_F(CourseWindow, PinsAreAddedMovedAndRemovedWithTheirMessagesOnceEditingIsGr
     // The island in the overview's middle, coloured from the densest end of hue entry 348.
     const HueEntry* hue = HueManager::GetHueEntry(CCourseGump::kDensityHue);
     ASSERT_NE(hue, nullptr);
-    EXPECT_TRUE(pixelAt(readOnly, 24 + 96, 31 + 90, hue->colors[0])) << "land";
+    EXPECT_TRUE(pixelAt(readOnly, 24 + 96, 31 + 96, hue->colors[0])) << "land";
     EXPECT_TRUE(pixelAt(readOnly, 24 + 10, 31 + 10, GumpArtHitTest(dm::kFrameBase + 4, 2, 2))) << "the sea";
     finish();
 }
