@@ -57,6 +57,7 @@ TEST_F(BulletinBoard, ReadPostReplyRemoveAndCloseWithAWindowOpen)
         clickAt(6200, mx + 37 + 20, buttonsY) +                    // Post
         clickAt(7500, bx + 55, by + 210) +                         // the note: a new message
         "8000 text Hello\n" + clickAt(8200, mx + 100, my + 150) + "8400 text Greetings from the road.\n" +
+        screenshotAt(8600, dir.file("writing.png")) +
         clickAt(8800, mx + 37 + 20, buttonsY) + moveTo(9600, 5, 470) + screenshotAt(10000, dir.file("posted.png")) +
         doubleClickAt(10500, textX, row(5)) +                     // the player's own message
         clickAt(11500, mx + 235 + 20, buttonsY) +                  // Remove
@@ -68,6 +69,7 @@ TEST_F(BulletinBoard, ReadPostReplyRemoveAndCloseWithAWindowOpen)
     runScript(script);
     if (HasFatalFailure()) return;
     testkit::RgbImage folded = frame("folded.png"), posted = frame("posted.png"), read = frame("bulletin-board.png");
+    frame("writing.png");
 
     // The client's board messages, in order.
     std::vector<shard::ReadBoardMessage> sent;
