@@ -46,7 +46,7 @@ namespace {
 constexpr int kX = 1000, kY = 1000;
 constexpr uint32_t kPlayer = 0x00000011, kGuard = 0x00000055;
 constexpr uint32_t kChest = 0x40000010, kBag = 0x40000011, kCoins = 0x40000012, kShirt = 0x40000020,
-                   kCorpse = 0x40000030, kLifted = 0x40000013;
+                   kCorpse = 0x40000030, kLifted = 0x40000013, kMap = 0x40000040;
 
 class Sink : public PacketSink {
 public:
@@ -116,6 +116,7 @@ void buildWorld()
         CObjectManager::EquipItem(kBag, 0x0E76, 0, *m, 21, 0, false);
     }
     CObjectManager::HandleMove(kCorpse, 8198, 0, 400, kX - 1, kY, 0, 0, 0, 0);
+    CObjectManager::HandleMove(kMap, 0x0FA0, 0, 1, kX + 2, kY, 0, 0, 0, 0);  // a map item, for the course window
     CObjectManager::GetObject(CObjectManager::FindObject(kLifted), 3);
 }
 
