@@ -4,7 +4,9 @@
 // a mobile wearing a shirt and a bag, a corpse, and coins lifted from the chest (a pick-up waiting
 // for its answer). Speech reaches the journal and overhead texts (UTF-16 fonts without glyphs),
 // prompts, targets, signs, generic gumps and the dye picker open; the weather makes its drops and
-// moves them once; effects and action sequences are made as the client wires them and step twice. Afterwards every window and object is given back
+// moves them once; effects and action sequences are made as the client wires them and step twice; the
+// chest serves as a bulletin board (its lines, message windows and their closing as the client wires
+// them). Afterwards every window and object is given back
 // and the prompt and target state reset; nothing may crash, leak, read freed memory or outside a
 // message.
 #include "app/services.h"
@@ -90,6 +92,8 @@ void setUpOnce()
     // Effects and action sequences, with the client's own wiring (their sounds go to an audio
     // layer that is not started, so nothing plays).
     wireEffects();
+    // Bulletin boards, their lines and message windows.
+    wireBoardWindows();
     // The placement requests load the placement preview's list, as in the client.
     messageLinks().loadMulti = [](int multi, int x, int y, int z) { PlacementPreview::instance().LoadMulti(multi, x, y, z); };
     messageLinks().loadObjectList = [](int count, const std::vector<int32_t>& values, int x, int y, int z) {

@@ -1,5 +1,6 @@
 #include "messages/message_handlers.h"
 
+#include "messages/board_messages.h"
 #include "messages/book_messages.h"
 #include "messages/chat_messages.h"
 #include "messages/combat_messages.h"
@@ -41,6 +42,7 @@ void InstallMessageHandlers()
     InstallShopMessageHandlers();
     InstallCourseMessageHandlers();
     InstallBookMessageHandlers();
+    InstallBoardMessageHandlers();
     InstallSkillMessageHandlers();
     InstallMessengerHandlers();
 }

@@ -249,6 +249,7 @@ void installDemoAnswers(WorldSession& session, const DemoPlayerPlan& player)
     installItemAnswers(session);
     installStatusAnswers(session);
     installSkillAnswers(session, player);
+    installBoardAnswers(session);
     installCourseAnswers(session);
 }
 
