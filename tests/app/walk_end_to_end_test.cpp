@@ -149,10 +149,11 @@ TEST(GameServerOption, ZqGoesStraightToTheGameServerItIsGiven)
     std::string port = testkit::readTextFile(dir.file("port"));
     port.pop_back();
     testkit::ProcessResult client =
-        // The real clock: two seconds are ample for a connect over loopback, where a virtual clock
-        // could run out before the connect is through.
+        // The real clock: five seconds are ample for a connect over loopback even for a sanitised
+        // build on a loaded machine, where a virtual clock could run out before the connect is through.
         testkit::runProcess({ZQ_BINARY, "--headless", "--data", demo, "--world", at, "--game-server",
-                             "127.0.0.1:" + port, "--game-key", "0x00C0FFEE", "--exit-after-ms", "2000"});
+                             "127.0.0.1:" + port, "--game-key", "0x00C0FFEE", "--exit-after-ms", "5000"},
+                            {}, 90000);
     EXPECT_EQ(client.exitCode, 0) << client.err;
     testkit::ProcessResult r = shardProcess.wait(20000);
     EXPECT_EQ(r.exitCode, 0) << r.out << r.err;

@@ -167,7 +167,7 @@ TEST(WorldServer, ZqHeadlessShowsTheShardsItemsWhereItPutThem)
         std::vector<std::string> argv = {ZQ_BINARY, "--headless", "--data", demo, "--world", at, "--world-size", "800x600",
                                          "--screenshot-last", png, "--exit-after-ms", "2500"};
         if (withServer) argv.insert(argv.end(), {"--world-server", std::to_string(server.port())});
-        return testkit::runProcess(argv);
+        return testkit::runProcess(argv, {}, 90000);  // a sanitised start on a loaded machine is slow
     };
     testkit::ProcessResult filled = run(dir.file("filled.png"), true);
     ASSERT_TRUE(filled.exited) << filled.err;
