@@ -14,6 +14,7 @@
 #include "net/message_catalogue.h"
 #include "shard/world_messages.h"
 #include "window/surfaces.h"
+#include "world/gameview.h"
 
 #include <gtest/gtest.h>
 
@@ -189,9 +190,18 @@ TEST_F(StatusWindow, BarsDockMoveAsOneAndCloseTogether)
     EXPECT_EQ(a->neighbour(CStatusGump::Right), b);
     EXPECT_EQ(b->neighbour(CStatusGump::Left), a);
 
-    // A third, dropped diagonally under b (as far across as down), docks below it.
-    CStatusGump* c = bar(*mobiles[2], 500, 500);
-    dragBy(c, (100 + w + 10) - 500, (100 + 10) - 500);
+    // A third, pulled off its mobile in the game view (held by its middle) and dropped diagonally
+    // under b (as far across as down), docks below it.
+    CGump* pulled = gameViewLinks().createStatusGump(*mobiles[2]);
+    ASSERT_NE(pulled, nullptr);
+    CGumpManager::AddGump(pulled);
+    auto* c = static_cast<CStatusGump*>(pulled);
+    c->x = 500, c->y = 500;
+    gameViewLinks().beginStatusDrag(c);
+    EXPECT_EQ(MouseManager::capture(), c);
+    c->OnMouseDrag(c->dragAnchorX + (100 + w + 10) - 500, c->dragAnchorY + (100 + 10) - 500);
+    c->OnLButtonUp(0, 0);
+    EXPECT_EQ(MouseManager::capture(), nullptr);
     EXPECT_EQ(c->x, 100 + w);
     EXPECT_EQ(c->y, 100 + h);
     EXPECT_EQ(b->neighbour(CStatusGump::Below), c);
@@ -278,6 +288,50 @@ TEST_F(StatusWindow, ThePlayersBarRestoresAndUndocksAndARenameSendsTheName)
     ASSERT_EQ(renames[0].size(), 35u);
     EXPECT_EQ(be32(renames[0], 1), f::kDog);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&renames[0][5])), "Bolt");
+}
+
+// End to end: F3 and F4 open the player's paperdoll and status window; the serving shard answers the
+// status request with the full status; the window's corner makes it the bar.
+TEST_F(StatusWindow, F4OpensTheStatusWindowWithTheServersStatusAndItsCornerMakesItTheBar)
+{
+    start();
+    if (HasFatalFailure()) return;
+    // The window opens around the mouse: its bar's half size from (150, 150).
+    int barW = 0, barH = 0;
+    GumpArtGetSize(CStatusGump::kOwnBarArt, &barW, &barH);
+    const int sx = 150 - barW / 2, sy = 150 - barH / 2;
+    const int cornerX = sx + 250, cornerY = sy + 124;
+    std::string script = moveTo(900, 150, 150) + "1000 key F3\n" + "1100 key F4\n" + moveTo(1500, 630, 470) +
+                         screenshotAt(1900, dir.file("full.png")) + clickAt(2000, cornerX, cornerY) +
+                         moveTo(2500, 630, 470) + screenshotAt(2900, dir.file("bar.png")) + "3000 quit\n";
+    dues = {{1200, 0x88, 1}, {1300, 0x11, 1}};
+    runScript(script);
+    if (HasFatalFailure()) return;
+
+    CMobile* player = CObjectManager::player;
+    CStatusGump* own = StatusGumpOf(*player);
+    ASSERT_NE(own, nullptr) << "F4 opened it";
+    EXPECT_STREQ(own->record.name, "Wanderer");
+    EXPECT_EQ(own->record.gold, f::kPlayerPackCoinsAmount) << "the shard's full status";
+    EXPECT_NE(own->record.strength, 0);
+    EXPECT_NE(own->record.maximumMana, 0);
+    EXPECT_TRUE(own->minimized) << "its corner made it the bar";
+
+    // The frames: the full window at its place with the numbers written on it, then the bar.
+    testkit::RgbImage full = frame("full.png"), bar = frame("bar.png");
+    EXPECT_TRUE(pixelIs(full, sx + 1, sy + 1, GumpArtHitTest(CStatusGump::kFullArt, 1, 1)));
+    int written = 0;
+    for (int y = 62; y < 74; ++y)
+        for (int x = 86; x < 110; ++x)
+            if (!pixelIs(full, sx + x, sy + y, GumpArtHitTest(CStatusGump::kFullArt, x, y))) ++written;
+    EXPECT_GT(written, 5) << "the strength is written";
+    EXPECT_TRUE(pixelIs(bar, own->x + 1, own->y + 1, GumpArtHitTest(CStatusGump::kOwnBarArt, 1, 1)));
+    EXPECT_FALSE(pixelIs(bar, sx + 1, sy + 1, GumpArtHitTest(CStatusGump::kFullArt, 1, 1)));
+    finish();
+    int asked = 0;
+    for (const Bytes& m : received({0x34}))
+        if (m.size() == 10 && m[5] == 4 && be32(m, 6) == kPlayer) ++asked;
+    EXPECT_EQ(asked, 1) << "the status macro asked once";
 }
 
 }  // namespace
