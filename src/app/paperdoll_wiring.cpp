@@ -78,6 +78,7 @@ void wirePaperdollWindow()
         return true;
     };
     RegisterDesktopKind(DSK_PAPERDOLL, std::move(kind));
+    wireStatusWindow();
 
     // A mobile that goes takes its paperdoll and status windows with it, also those that found no
     // free back-pointer slot on it.

@@ -63,8 +63,10 @@ void wireShardScreen();
 void wireOptionsWindow();
 // The container windows (ingame_wiring.cpp).
 void wireContainerWindows();
-// The paperdoll and status windows (paperdoll_wiring.cpp).
+// The paperdoll and status windows (paperdoll_wiring.cpp, which calls wireStatusWindow of
+// status_wiring.cpp).
 void wirePaperdollWindow();
+void wireStatusWindow();
 // The books, the spellbook and its icons, the pickers and the text query (book_wiring.cpp; called
 // by wireServices).
 void wireBookWindows();

@@ -50,6 +50,13 @@ CGump* raise(CGump* g)
     return g;
 }
 
+CGump* statusGumpOf(const CObj* object)
+{
+    for (CGump* g = CGumpManager::head(); g; g = g->next)
+        if (g->IsStatusGump() && g->owner == object) return g;
+    return nullptr;
+}
+
 CGump* topLevel(bool (CGump::*query)() const)
 {
     for (CGump* g = CGumpManager::head(); g; g = g->next)
@@ -89,7 +96,10 @@ CGump* CGumpManager::OpenGump(CObj* object, int number, CGump* parent, bool cont
 {
     using namespace gumpnumber;
     if (object) {
-        if (CGump* shown = FindGumpForObject(object, number == Paperdoll, number == Shop, head())) return raise(shown);
+        // The status window is found by its kind: the object's other windows (a mobile's container
+        // window) are not it.
+        CGump* shown = number == Status ? statusGumpOf(object) : FindGumpForObject(object, number == Paperdoll, number == Shop, head());
+        if (shown) return raise(shown);
     }
     switch (number) {
     case Options:

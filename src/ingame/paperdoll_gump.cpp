@@ -3,6 +3,7 @@
 #include "ingame/fighting_gump.h"
 
 #include "ingame/options_gump.h"
+#include "ingame/status_gump.h"
 
 #include "appstate/app.h"
 #include "appstate/server_feature.h"
@@ -484,15 +485,8 @@ void CPaperdollGump::StatusButton(CGump* g)
     CPaperdollGump* doll = asPaperdoll(g);
     CMobile* m = doll ? doll->mobile() : nullptr;
     if (!m) return;
-    // The status window is found by its kind: the mobile's other windows (its container window)
-    // are not it.
-    CGump* status = nullptr;
-    for (CGump* s = CGumpManager::head(); s && !status; s = s->next)
-        if (s->owner == m && s->IsStatusGump()) status = s;
-    if (status) {
-        if (status->minimized && m->IsPlayer()) status->Restore();
-        status->BringToFront(false);
-    }
+    // The status window is found by its kind (the mobile's container window is not it), or made.
+    OpenStatusGump(*m);
     PacketStorage<kStatusRequestLength> msg;
     BuildStatusRequest(msg, kStatusRequestHealth, m->serial);
     sendMessage(msg);

@@ -429,14 +429,18 @@ void CMapGump::BeginDrag(int px, int py)
     if (!o) return;
     if (o->IsMobile()) {
         CMobile* m = static_cast<CMobile*>(o);
-        CGump* status = CGumpManager::FindGumpForObject(m, false, false, CGumpManager::head());
+        // The mobile's status gump is found by its kind (its other windows are not it).
+        CGump* status = nullptr;
+        for (CGump* g = CGumpManager::head(); g && !status; g = g->next)
+            if (g->IsStatusGump() && g->owner == m) status = g;
         if (!status && gameViewLinks().createStatusGump) {
             status = gameViewLinks().createStatusGump(*m);
             if (status) CGumpManager::AddGump(status);
         }
-        if (!status || !status->debugName || !equalsNoCase(status->debugName, "status gump")) return;
+        if (!status) return;
         status->dragAnchorX = status->width / 2;
         status->dragAnchorY = status->height / 2;
+        if (gameViewLinks().beginStatusDrag) gameViewLinks().beginStatusDrag(status);
         MouseManager::SetCapture(status);
         sendStatusRequest(m->serial);
         return;

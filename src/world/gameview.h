@@ -20,6 +20,9 @@ struct GameViewLinks {
     // The health-bar form of a mobile's status gump, made (not linked) with its picture buffer.
     // Empty: none is made, so dragging a mobile drags nothing.
     std::function<CGump*(CMobile& mobile)> createStatusGump;
+    // The status gump follows the mouse from its middle as a drag off the mobile (its button counts
+    // as held until the release docks or drops it). Empty: it only takes the mouse capture.
+    std::function<void(CGump* status)> beginStatusDrag;
 };
 GameViewLinks& gameViewLinks();
 

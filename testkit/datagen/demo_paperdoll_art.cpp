@@ -214,11 +214,20 @@ Picture healthBar(bool own, bool war)
     return p;
 }
 
+// A bar of the health bars, 109 x 11: the empty well (2053), the fill of hit points, mana and
+// stamina (2054), the poisoned fill (2056) and the fill of a mobile that cannot move (2057).
+Picture barPicture(uint16_t colour, uint16_t light)
+{
+    Picture p(109, 11, colour);
+    p.fillRect(0, 1, 109, 3, light);
+    return p;
+}
+
 }  // namespace
 
 std::vector<int32_t> demoPaperdollGumpIds()
 {
-    std::vector<int32_t> ids = {10, 11, 12, 13, 2000, 2001, 2002, 2030, 2050, 2051, 2052};
+    std::vector<int32_t> ids = {10, 11, 12, 13, 2000, 2001, 2002, 2030, 2050, 2051, 2052, 2053, 2054, 2055, 2056, 2057};
     for (const Button& b : kButtons) ids.insert(ids.end(), {b.art, b.art + 1, b.art + 2});
     for (int a : {dm::kTunicAnim, dm::kTrousersAnim, dm::kHairAnim, dm::kCloakAnim, dm::kBootsAnim, kSwordAnim, kBackpackAnim})
         ids.push_back(50000 + a);
@@ -241,6 +250,11 @@ Picture demoPaperdollPicture(int32_t id)
     case 2050: return statusWindow();
     case 2051: return healthBar(true, false);
     case 2052: return healthBar(false, false);
+    case 2053: return barPicture(rgb555(5, 4, 3), rgb555(7, 6, 5));
+    case 2054: return barPicture(rgb555(4, 10, 26), rgb555(10, 16, 30));
+    case 2055: return healthBar(true, true);
+    case 2056: return barPicture(rgb555(4, 22, 6), rgb555(10, 28, 12));
+    case 2057: return barPicture(rgb555(26, 24, 4), rgb555(30, 29, 12));
     default: break;
     }
     for (const Button& b : kButtons)

@@ -2,9 +2,10 @@
 // (2000 own, 2001 other, 2030 minimised), its profile scroll (2002), its labelled buttons (2006-2029,
 // 2031-2033), the bodies (12 male, 13 female, drawn in greys so that a skin hue colours them) and the
 // worn pictures of the demo clothes and the sword (50000 + their animations; 60000 + the tunic's for
-// a female body), the widths 10 and 11 that place a new paperdoll, the status window (2050) and the
-// health bars (2051, 2052); with the static art of the sword and the clothes (for the item on the
-// mouse and in a backpack) and the tile data of the sword and the player's backpack.
+// a female body), the widths 10 and 11 that place a new paperdoll, the status window (2050), the
+// health bars (2051, 2052, 2055 at war) and their bars (2053 the well, 2054, 2056, 2057); with the
+// static art of the sword and the clothes (for the item on the mouse and in a backpack) and the tile
+// data of the sword and the player's backpack.
 #pragma once
 
 #include "datagen/art_writer.h"

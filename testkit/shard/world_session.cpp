@@ -106,8 +106,11 @@ std::vector<Bytes> WorldSession::onClientMessage(const Bytes& message)
         std::snprintf(line, sizeof line, "world: 0x%02X has no answer", message[0]);
         note(line);
     }
+    for (const Handler& f : m_followers) f(*this, message);
     return takeSent();
 }
+
+void WorldSession::follow(Handler follower) { m_followers.push_back(std::move(follower)); }
 
 std::vector<Bytes> WorldSession::takeSent()
 {

@@ -176,6 +176,8 @@ public:
     // Makes `handler` the answer to client messages with the id (replacing one installed before).
     void answer(uint8_t id, Handler handler);
     bool answers(uint8_t id) const { return static_cast<bool>(m_handlers[id]); }
+    // Runs after the answer to every client message (a part that follows what others change).
+    void follow(Handler follower);
 
     // One client message: the answers its handler sends (none for an id without one), after what
     // was sent before it and not taken yet.
@@ -194,6 +196,7 @@ public:
 private:
     WorldState m_world;
     std::array<Handler, 256> m_handlers;
+    std::vector<Handler> m_followers;
     std::vector<Bytes> m_out;
     std::vector<std::string> m_notes;
 };

@@ -1,11 +1,13 @@
 // The demo world's status answers: a status request (0x34) of type 4 gets the mobile's status
 // (0x11): the player's in full, with the gold its backpack holds; a villager's with its hits only.
-// Type 5 asks for the skills list (world_skills.cpp).
+// Type 5 asks for the skills list (world_skills.cpp). Once the player's status was asked for, a
+// change of the player's gold (coins moved in or out) sends the full status again.
 #include "datagen/demo_world.h"
 #include "shard/world_messages.h"
 #include "shard/world_session.h"
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 namespace shard {
@@ -15,7 +17,36 @@ namespace {
 constexpr uint8_t kStatusType = 4, kStatusSkills = 5;
 constexpr uint16_t kCoins = datagen::demoworld::kCoins;
 
-void statusRequest(WorldSession& s, const Bytes& m)
+MobileStatus playerStatus(const WorldState& world)
+{
+    const WorldPlayer& p = world.player;
+    MobileStatus st;
+    st.serial = p.serial;
+    st.name = p.name;
+    st.hits = p.hits;
+    st.maxHits = p.maxHits;
+    st.extended = true;
+    st.sex = p.sex;
+    st.strength = p.strength;
+    st.dexterity = p.dexterity;
+    st.intelligence = p.intelligence;
+    st.stamina = p.stamina;
+    st.maxStamina = p.maxStamina;
+    st.mana = p.mana;
+    st.maxMana = p.maxMana;
+    st.gold = playerGold(world);
+    st.armor = p.armor;
+    st.weight = p.weight;
+    return st;
+}
+
+// What the player's window was last told, once it asked.
+struct Followed {
+    bool asked = false;
+    uint32_t gold = 0;
+};
+
+void statusRequest(WorldSession& s, const Bytes& m, Followed& followed)
 {
     FieldReader r(m);
     r.u32();  // the lead-in
@@ -31,22 +62,9 @@ void statusRequest(WorldSession& s, const Bytes& m)
     MobileStatus st;
     st.serial = serial;
     if (serial == world.player.serial) {
-        const WorldPlayer& p = world.player;
-        st.name = p.name;
-        st.hits = p.hits;
-        st.maxHits = p.maxHits;
-        st.extended = true;
-        st.sex = p.sex;
-        st.strength = p.strength;
-        st.dexterity = p.dexterity;
-        st.intelligence = p.intelligence;
-        st.stamina = p.stamina;
-        st.maxStamina = p.maxStamina;
-        st.mana = p.mana;
-        st.maxMana = p.maxMana;
-        st.gold = playerGold(world);
-        st.armor = p.armor;
-        st.weight = p.weight;
+        st = playerStatus(world);
+        followed.asked = true;
+        followed.gold = st.gold;
     } else if (const WorldThing* t = s.world().find(serial); t && t->mobile) {
         st.name = t->name;
         st.hits = 20;
@@ -76,6 +94,18 @@ uint32_t playerGold(const WorldState& world)
     return gold;
 }
 
-void installStatusAnswers(WorldSession& session) { session.answer(0x34, statusRequest); }
+void installStatusAnswers(WorldSession& session)
+{
+    auto followed = std::make_shared<Followed>();
+    session.answer(0x34, [followed](WorldSession& s, const Bytes& m) { statusRequest(s, m, *followed); });
+    session.follow([followed](WorldSession& s, const Bytes&) {
+        if (!followed->asked) return;
+        const uint32_t gold = playerGold(s.world());
+        if (gold == followed->gold) return;
+        followed->gold = gold;
+        s.note("status: the player's gold is now " + std::to_string(gold));
+        s.send(mobileStatus(playerStatus(s.world())));
+    });
+}
 
 }  // namespace shard

@@ -246,7 +246,7 @@ TEST_F(PaperdollWindow, EachButtonDoesItsOwnThing)
         {"journal", 2012, opened(&CGump::IsTextGump)},
         {"skills", 2015, none},
         {"war", CPaperdollGump::kPeaceArt, none},
-        {"status", 2027, none},
+        {"status", 2027, opened(&CGump::IsStatusGump)},
         {"options", 2006, [] { return CGumpManager::optionsGump() != nullptr; }},
         {"log out", 2009, [] { return CGumpManager::modalGump() != nullptr; }},
     };

@@ -418,6 +418,20 @@ TEST_F(DemoWorldSession, DressesThePlayerAnswersEquipRequestsAndStatusRequests)
     EXPECT_EQ(a[0][42], 1) << "extended";
     EXPECT_EQ((a[0][44] << 8) | a[0][45], player().strength);
     EXPECT_EQ(be32(a[0], 58), f::kPlayerPackCoinsAmount) << "the gold in the backpack";
+    // Once asked, the player's status follows the gold: the coins lifted out of the backpack and
+    // put down on the ground.
+    a = answer(lift(f::kPlayerPackCoins));
+    Bytes down{0x08};
+    for (int i = 3; i >= 0; --i) down.push_back(static_cast<uint8_t>(f::kPlayerPackCoins >> (8 * i)));
+    down.insert(down.end(), {static_cast<uint8_t>(plan.x >> 8), static_cast<uint8_t>(plan.x),
+                             static_cast<uint8_t>(plan.y >> 8), static_cast<uint8_t>(plan.y), 0, 0xFF, 0xFF, 0xFF, 0xFF});
+    for (Bytes& m : answer(down)) a.push_back(m);
+    std::vector<Bytes> statuses;
+    for (const Bytes& m : a)
+        if (m[0] == 0x11) statuses.push_back(m);
+    ASSERT_EQ(statuses.size(), 1u) << "the gold changed";
+    EXPECT_EQ(be32(statuses[0], 58), 0u);
+    EXPECT_EQ(answer(statusRequest(4, f::kGuard)).size(), 1u) << "another mobile's status changes nothing of it";
     a = answer(statusRequest(4, f::kGuard));
     ASSERT_EQ(a.size(), 1u);
     EXPECT_EQ(a[0].size(), 43u) << "the hits alone";
