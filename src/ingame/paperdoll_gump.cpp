@@ -82,15 +82,15 @@ SpanCallback huedSpan(int hueNumber, bool partial)
     const int index = HueManager::HueIndex(hueNumber);
     if (index < 0) return CopySpan;
     SetSpanHue(index);
-    return partial ? PartialHueSpan : HueSpan;
+    return partial ? PartialHueKeyedSpan : HueKeyedSpan;
 }
 
 SpanCallback translucentSpan(int hueNumber, bool partial)
 {
     const int index = hueNumber ? HueManager::HueIndex(hueNumber) : -1;
-    if (index < 0) return TranslucentSpan;
+    if (index < 0) return TranslucentKeyedSpan;
     SetSpanHue(index);
-    return partial ? PartialHueTranslucentSpan : HueTranslucentSpan;
+    return partial ? PartialHueTranslucentKeyedSpan : HueTranslucentKeyedSpan;
 }
 
 int animationOf(const CDynamicObj* item) { return item ? itemTile(item->DisplayedGraphic()).animation : 0; }
@@ -290,6 +290,8 @@ void CPaperdollGump::Draw(const Rect& rect)
 
 bool CPaperdollGump::IsPointInside(int px, int py)
 {
+    // The picture hit is the one the next draw shows.
+    if (m_dirty && !minimized) Redraw();
     const GumpBitmap* p = framePicture(minimized ? 1 : 0);
     return p && px >= 0 && py >= 0 && px < p->width && py < p->height && p->pixels()[py * p->width + px] != 0;
 }
