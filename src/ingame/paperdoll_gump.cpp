@@ -1,5 +1,7 @@
 #include "ingame/paperdoll_gump.h"
 
+#include "ingame/fighting_gump.h"
+
 #include "ingame/options_gump.h"
 
 #include "appstate/app.h"
@@ -167,6 +169,7 @@ CPaperdollGump::CPaperdollGump(int px, int py, CMobile& m, const char* nameText,
         button(kButtonX, 71, 2006, OptionsButton);
         button(kButtonX, 44, 2031, HelpButton);
         button(kButtonX, 98, 2009, LogOutButton);
+        button(kButtonX, kStyleButtonY, kStyleButtonArt, FightingStyleButton);
         auto* corner = new CButtonGump(223, 258, 245, 280, this, CButtonGump::kPush, 0,
                                        [](CGump* g) { if (g) g->Minimize(); }, 0);
         CGumpManager::AddGump(corner, this);
@@ -537,6 +540,8 @@ void CPaperdollGump::LogOutButton(CGump*)
 }
 
 void CPaperdollGump::HelpButton(CGump*) { SendHelpRequest(); }
+
+void CPaperdollGump::FightingStyleButton(CGump*) { OpenFightingGumpCentred(); }
 
 // ---- finding and opening
 
