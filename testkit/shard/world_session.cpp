@@ -238,7 +238,7 @@ void installDemoAnswers(WorldSession& session, const DemoPlayerPlan& player)
 {
     installWalkAnswers(session, player);
     installSpeechAnswers(session);
-    installObjectAnswers(session);
+    installObjectAnswers(session, player);
     installChatAnswers(session);
     installActionAnswers(session);
     installItemAnswers(session);

@@ -12,6 +12,7 @@
 #include "gump/bark_gump.h"
 #include "gump/text_manager.h"
 #include "gump/yes_no_gump.h"
+#include "messenger/messenger_state.h"
 #include "gfx/font_manager.h"
 #include "gfx/gump_art.h"
 #include "gfx/spans.h"
@@ -311,6 +312,19 @@ TEST_F(ShownMobiles, TheGuardAndThePlayerStayDrawnAfterTheWorldEntryAndAfterARun
         EXPECT_GT(inkAbove(image, s.feet[0], s.feet[1]), 150) << "the player at " << s.at << " ms";
         EXPECT_GT(inkAbove(image, s.feet[2], s.feet[3]), 150) << "the guard at " << s.at << " ms";
     }
+}
+
+// The messenger number the client asks for at its world entry (before the world plays) is
+// answered: the client knows its own number, with which it starts its messenger program.
+TEST_F(DemoWorld, TheWorldEntrysMessengerNumberIsAnswered)
+{
+    run(logInLines(datagen::kDemoAccountName, datagen::kDemoAccountPassword) + "4000 click 616 456\n6000 quit\n");
+    ASSERT_TRUE(theApp().inGame);
+    const int32_t own = messengerState().ownNumber;
+    stopClient();
+    EXPECT_EQ(own, static_cast<int32_t>(shard::kDemoMessengerNumber));
+    const std::vector<std::string> lines = serving->game().transcript();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "messenger: the number of 0x00000011"), lines.end());
 }
 
 // The serving shard goes away while the player is in the world: the "Connection lost" box shows
