@@ -1,5 +1,5 @@
 // The demo world's things: a double-click (0x06) gets the thing's use answer (its container opened
-// with its contents, its paperdoll, or a line over it), a single click (0x09) its name as a label;
+// with its contents, its paperdoll, or a line over it, in words or numbered), a single click (0x09) its name as a label;
 // the client's keep-alive (0x73) is answered in kind and its log-out notice (0x01) noted.
 #include "shard/speech_messages.h"
 #include "shard/world_messages.h"
@@ -74,6 +74,9 @@ void use(WorldSession& s, const Bytes& m)
         break;
     case UseAnswer::Emote:
         s.send(label(*t, t->useText, kEmote));
+        break;
+    case UseAnswer::Numbered:
+        s.send(numberedText(t->serial, t->graphic, kLabel, kItemNameHue, kFont, t->useNumber, t->name));
         break;
     case UseAnswer::Nothing:
         break;

@@ -56,6 +56,7 @@ enum class UseAnswer {
     Paperdoll,      // 0x88 with its name and title
     Label,          // `useText` shown over it as a label
     Emote,          // `useText` as its emote
+    Numbered,       // the numbered text `useNumber` (0xC1) over it as a label
 };
 
 // One thing of the world: an item or a mobile.
@@ -72,6 +73,7 @@ struct WorldThing {
     bool mobile = false;
     UseAnswer use = UseAnswer::Nothing;
     std::string useText;
+    uint32_t useNumber = 0;
     uint16_t gump = 0;  // the container's gump
     // A villager hears speech within `hearing` tiles and answers it: with the reply of the first
     // keyword the speech holds (case ignored; "%s" in a reply is the speaker's name), else with

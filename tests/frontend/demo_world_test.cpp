@@ -7,11 +7,13 @@
 #include "front_client_fixture.h"
 
 #include "datagen/demo_world.h"
+#include "datagen/language_files.h"
 #include "datagen/shard_accounts.h"
 #include "frontend/main_menu.h"
 #include "gump/bark_gump.h"
 #include "gump/text_manager.h"
 #include "gump/yes_no_gump.h"
+#include "messages/speech_messages.h"
 #include "messenger/messenger_state.h"
 #include "gfx/font_manager.h"
 #include "gfx/gump_art.h"
@@ -325,6 +327,19 @@ TEST_F(DemoWorld, TheWorldEntrysMessengerNumberIsAnswered)
     EXPECT_EQ(own, static_cast<int32_t>(shard::kDemoMessengerNumber));
     const std::vector<std::string> lines = serving->game().transcript();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "messenger: the number of 0x00000011"), lines.end());
+}
+
+// The numbered texts the demo's shard sends (its houses' doors) read in words in the demo world.
+TEST_F(DemoWorld, TheDemoHoldsTheNumberedTextsItsShardSends)
+{
+    run(logInLines(datagen::kDemoAccountName, datagen::kDemoAccountPassword) + "4000 click 616 456\n4500 quit\n");
+    ASSERT_TRUE(theApp().inGame);
+    std::vector<std::u16string> read;
+    for (const auto& [number, text] : datagen::demoNumberedTexts()) read.push_back(NumberedText(number));
+    stopClient();
+    ASSERT_FALSE(read.empty());
+    size_t i = 0;
+    for (const auto& [number, text] : datagen::demoNumberedTexts()) EXPECT_EQ(read[i++], text) << number;
 }
 
 // The serving shard goes away while the player is in the world: the "Connection lost" box shows
