@@ -155,7 +155,7 @@ std::FILE* openAndRegister(const char* name, const std::string& path, const char
 
 void FileManager::startup()
 {
-    zqtrace::trace("FileManager::startup: starting...\n");
+    ZQReport::outputText("FileManager::startup: starting...\n");
     if (g_started) return;
     g_hdPath.clear();
     g_cdPath.clear();
