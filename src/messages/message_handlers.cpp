@@ -1,8 +1,10 @@
 #include "messages/message_handlers.h"
 
+#include "messages/board_messages.h"
 #include "messages/book_messages.h"
 #include "messages/chat_messages.h"
 #include "messages/combat_messages.h"
+#include "messages/course_messages.h"
 #include "messages/data_update_messages.h"
 #include "messages/login_messages.h"
 #include "messages/messenger_messages.h"
@@ -38,7 +40,9 @@ void InstallMessageHandlers()
     InstallChatHandlers();
     InstallWindowMessageHandlers();
     InstallShopMessageHandlers();
+    InstallCourseMessageHandlers();
     InstallBookMessageHandlers();
+    InstallBoardMessageHandlers();
     InstallSkillMessageHandlers();
     InstallMessengerHandlers();
 }

@@ -78,6 +78,8 @@ void use(WorldSession& s, const Bytes& m)
     case UseAnswer::Numbered:
         s.send(numberedText(t->serial, t->graphic, kLabel, kItemNameHue, kFont, t->useNumber, t->name));
         break;
+    case UseAnswer::Board: openBoard(s, *t); break;
+    case UseAnswer::CourseMap: openCourse(s, *t); break;
     case UseAnswer::Nothing:
         break;
     }

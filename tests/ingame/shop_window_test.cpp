@@ -6,6 +6,9 @@
 // the sale.
 #include "window_fixture.h"
 
+#include "gfx/gump_art.h"
+#include "gump/gump_manager.h"
+#include "ingame/radar_gump.h"
 #include "ingame/shop_gump.h"
 #include "shard/shop_messages.h"
 #include "shard/world_messages.h"
@@ -117,6 +120,62 @@ TEST_F(ShopWindow, ASellListOpensTheSellWindowAndItsBillSendsTheSale)
                                    0x40, 0x00, 0x04, 0x02, 0x00, 0x02,   // two coins
                                    0x40, 0x00, 0x04, 0x03, 0x00, 0x01};  // the one lamp, though asked twice
     EXPECT_EQ(sent[0], expected);
+    finish();
+}
+
+// The shop with goods on its bill and the radar (the demo's F6) open together: each window shows
+// its own art where it stands, and the radar its centre (docs/screenshots/shop-and-radar.png).
+TEST_F(ShopWindow, TheShopItsBillAndTheRadarStandTogether)
+{
+    start(vendorSteps() + "wait-close\n");
+    if (HasFatalFailure()) return;
+    CShopGump* s = shop();
+    ASSERT_NE(s, nullptr);
+    int lx = 0, ly = 0;
+    entryPoint(s, 0, lx, ly);
+    runScript(moveTo(300, 630, 470) + doubleClickAt(500, lx, ly) + "1200 key F6\n" + moveTo(1300, 630, 470) +
+              screenshotAt(2000, dir.file("shop-and-radar.png")) + "2100 quit\n");
+    if (HasFatalFailure()) return;
+    CGump* g = CGumpManager::radarGump();
+    ASSERT_TRUE(g && g->IsRadarGump()) << "F6 opened the radar";
+    auto* radar = static_cast<CRadarGump*>(g);
+    ASSERT_NE(shop(), nullptr);
+    CBillGump* bill = shop()->bill();
+    ASSERT_NE(bill, nullptr);
+    testkit::RgbImage shot = frame("shop-and-radar.png");
+    EXPECT_TRUE(pixelIs(shot, radar->x + radar->width / 2, radar->y + 1, GumpArtHitTest(radar->artId, radar->width / 2, 1)))
+        << "the radar's rim";
+    EXPECT_TRUE(pixelIs(shot, s->x + 6, s->y + 6, GumpArtHitTest(s->artId, 6, 6))) << "the shop's parchment";
+    EXPECT_TRUE(pixelIs(shot, bill->x + 44, bill->y + 207, GumpArtHitTest(bill->artId, 44, 207))) << "the bill's seal";
+    finish();
+}
+
+// A sell row whose graphic lies past the art table opens with the others and is drawn without its
+// art (under the sanitizers: no read past the table), the lamp's row with its own.
+TEST_F(ShopWindow, ASellRowPastTheArtTableIsDrawnWithoutArt)
+{
+    const std::vector<shard::SellOffer> offers = {{f::kPlayerPackCoins, 0xC123, 0, 25, 1, "odd thing"},
+                                                  {f::kPlayerPackLamp, w::kLamp, 0, 1, 5, "oil lamp"}};
+    start(sendLine(shard::sellList(f::kGuard, offers)) + "wait-close\n");
+    if (HasFatalFailure()) return;
+    CShopGump* s = shop();
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->rows().size(), 2u);
+    EXPECT_EQ(s->rows()[0].graphic, 0xC123);
+    runScript(moveTo(300, 630, 470) + screenshotAt(800, dir.file("sell.png")) + "900 quit\n");
+    if (HasFatalFailure()) return;
+    testkit::RgbImage shot = frame("sell.png");
+    // Left of the names, where the art stands: the lamp's row holds its art's pixels, the odd row
+    // only the list's field.
+    auto opaqueIn = [&](int index) {
+        int n = 0;
+        const uint16_t field = GumpArtHitTest(s->artId, 40, s->entryY(index) + 10);
+        for (int y = s->entryY(index); y < s->entryY(index) + 20; ++y)
+            for (int x = 32; x < 60; ++x) n += !pixelIs(shot, s->x + x, s->y + y, field);
+        return n;
+    };
+    EXPECT_EQ(opaqueIn(0), 0) << "no art for the row past the table";
+    EXPECT_GT(opaqueIn(1), 0) << "the lamp's art";
     finish();
 }
 
