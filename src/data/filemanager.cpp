@@ -2,6 +2,7 @@
 
 #include "base/memory.h"
 #include "base/report.h"
+#include "base/trace.h"
 #include "platform/dirs.h"
 #include "platform/file_io.h"
 #include "platform/settings.h"
@@ -146,7 +147,7 @@ std::FILE* openAndRegister(const char* name, const std::string& path, const char
         refused = true;
         return nullptr;
     }
-    ZQReport::outputText("FileManager::open: opened '%s' with mode '%s'.\n", path.c_str(), mode);
+    zqtrace::trace("FileManager::open: opened '%s' with mode '%s'.\n", path.c_str(), mode);
     return s;
 }
 
@@ -257,7 +258,7 @@ void FileManager::setHDPath()
     size_t cut = exe.find_last_of('/');
     g_hdPath = cut == std::string::npos ? std::string() : exe.substr(0, cut + 1);
     if (g_hdPath.empty()) ZQReport::fatal("FileManager::setHDPath: HDPath not set\n");
-    ZQReport::outputText("FileManager::setHDPath: set HDPath to '%s'\n", g_hdPath.c_str());
+    zqtrace::trace("FileManager::setHDPath: set HDPath to '%s'\n", g_hdPath.c_str());
 }
 
 void FileManager::setCDPath()
@@ -271,10 +272,10 @@ void FileManager::setCDPath()
     g_cdPath = cd;
     if (g_cdPath.empty()) {
         // A second folder is optional: most installs hold everything in the install folder.
-        ZQReport::outputText("FileManager::setCDPath: CDPath not set\n");
+        zqtrace::trace("FileManager::setCDPath: CDPath not set\n");
         return;
     }
-    ZQReport::outputText("FileManager::setCDPath: set CDPath to '%s'\n", g_cdPath.c_str());
+    zqtrace::trace("FileManager::setCDPath: set CDPath to '%s'\n", g_cdPath.c_str());
     addSearchPath(g_cdPath.c_str());
 }
 
@@ -355,7 +356,7 @@ std::string FileManager::findInInstallFolders(const char* name)
 
 std::FILE* FileManager::open(const char* name, const char* mode)
 {
-    ZQReport::outputText("FileManager::open: begin. filename='%s'\n", name ? name : "");
+    zqtrace::trace("FileManager::open: begin. filename='%s'\n", name ? name : "");
     autoStart("open");
     if (!name || !mode) return nullptr;
     std::string rel = toRelativePath(name);
@@ -380,20 +381,20 @@ std::FILE* FileManager::open(const char* name, const char* mode)
             return nullptr;
         }
         if (!f.streams.empty())
-            ZQReport::outputText("FileManager::open: file '%s' currently open. opening it once more.\n",
-                                 f.actualName.c_str());
+            zqtrace::trace("FileManager::open: file '%s' currently open. opening it once more.\n",
+                           f.actualName.c_str());
         f.actualName = target;
         f.streams.push_back(s);
         f.size = fileSize(target);
         ++f.timesOpened;
-        ZQReport::outputText("FileManager::open: file '%s' now open %d times.\n", f.givenName.c_str(), f.timesOpened);
+        zqtrace::trace("FileManager::open: file '%s' now open %d times.\n", f.givenName.c_str(), f.timesOpened);
         stream = s;
         break;
     }
-    ZQReport::outputText("FileManager::open: finished searching list of opened files.\n");
+    zqtrace::trace("FileManager::open: finished searching list of opened files.\n");
 
     if (!stream) {
-        ZQReport::outputText("FileManager::open: looking for file with name 'as-is' on all search paths.\n");
+        zqtrace::trace("FileManager::open: looking for file with name 'as-is' on all search paths.\n");
         std::vector<std::string> candidates;
         if (writing) {
             std::string target = prepareWriteTarget(rel, mode);
@@ -406,7 +407,7 @@ std::FILE* FileManager::open(const char* name, const char* mode)
                 ZQReport::error("FileManager::open: path '%s' is too long.\n", path.c_str());
                 continue;
             }
-            ZQReport::outputText("FileManager::open: trying to open '%s' with mode '%s'.\n", path.c_str(), mode);
+            zqtrace::trace("FileManager::open: trying to open '%s' with mode '%s'.\n", path.c_str(), mode);
             bool refused = false;
             stream = openAndRegister(name, path, mode, refused);
             if (refused) return nullptr;
@@ -414,11 +415,11 @@ std::FILE* FileManager::open(const char* name, const char* mode)
         }
     }
     if (!stream && !writing) {
-        ZQReport::warning("FileManager::open: failed to open '%s' with given mode '%s' on any of paths in "
-                          "searchPaths.\n",
-                          name, mode);
-        ZQReport::warning("FileManager::open ('fuzzy find'): looking for '%s' on searchPaths, but ignoring case.\n",
-                          name);
+        zqtrace::trace("FileManager::open: failed to open '%s' with given mode '%s' on any of paths in "
+                       "searchPaths.\n",
+                       name, mode);
+        zqtrace::trace("FileManager::open ('fuzzy find'): looking for '%s' on searchPaths, but ignoring case.\n",
+                       name);
         for (const std::string& sp : g_searchPaths) {
             std::string path = findIgnoringCase(sp, rel);
             if (path.empty()) continue;
@@ -429,18 +430,18 @@ std::FILE* FileManager::open(const char* name, const char* mode)
         }
     }
     if (!stream) {
-        ZQReport::warning("FileManager::open: failed to open '%s' with given mode '%s' on any of paths in "
-                          "searchPaths, even by ignoring case.\n",
-                          name, mode);
+        zqtrace::trace("FileManager::open: failed to open '%s' with given mode '%s' on any of paths in "
+                       "searchPaths, even by ignoring case.\n",
+                       name, mode);
         return nullptr;
     }
-    ZQReport::outputText("FileManager::open: seeking to start of file.\n");
+    zqtrace::trace("FileManager::open: seeking to start of file.\n");
     return stream;
 }
 
 std::FILE* FileManager::openAbsolute(const char* path, const char* mode)
 {
-    ZQReport::outputText("FileManager::openAbsolute: begin. filename='%s'\n", path ? path : "");
+    zqtrace::trace("FileManager::openAbsolute: begin. filename='%s'\n", path ? path : "");
     autoStart("openAbsolute");
     if (!path || !mode || !*path) return nullptr;
     std::FILE* stream = nullptr;
@@ -456,27 +457,27 @@ std::FILE* FileManager::openAbsolute(const char* path, const char* mode)
         f.streams.push_back(s);
         f.size = fileSize(f.actualName);
         ++f.timesOpened;
-        ZQReport::outputText("FileManager::openAbsolute: file '%s' now open %d times.\n", f.givenName.c_str(),
-                             f.timesOpened);
+        zqtrace::trace("FileManager::openAbsolute: file '%s' now open %d times.\n", f.givenName.c_str(),
+                       f.timesOpened);
         stream = s;
         break;
     }
-    ZQReport::outputText("FileManager::openAbsolute: finished searching list of opened files.\n");
+    zqtrace::trace("FileManager::openAbsolute: finished searching list of opened files.\n");
     if (!stream) {
-        ZQReport::outputText("FileManager::openAbsolute: looking for file with name 'as-is'.\n");
-        ZQReport::outputText("FileManager::openAbsolute: trying to open '%s' with mode '%s'.\n", path, mode);
+        zqtrace::trace("FileManager::openAbsolute: looking for file with name 'as-is'.\n");
+        zqtrace::trace("FileManager::openAbsolute: trying to open '%s' with mode '%s'.\n", path, mode);
         stream = openStream(path, mode);
         if (!stream) {
-            ZQReport::warning("FileManager::openAbsolute: failed to open '%s'.\n", path);
+            zqtrace::trace("FileManager::openAbsolute: failed to open '%s'.\n", path);
             return nullptr;
         }
         if (!addFile(path, path, mode, stream)) {
             std::fclose(stream);
             return nullptr;
         }
-        ZQReport::outputText("FileManager::openAbsolute: opened '%s' with mode '%s'.\n", path, mode);
+        zqtrace::trace("FileManager::openAbsolute: opened '%s' with mode '%s'.\n", path, mode);
     }
-    ZQReport::outputText("FileManager::openAbsolute: seeking to start of file.\n");
+    zqtrace::trace("FileManager::openAbsolute: seeking to start of file.\n");
     return stream;
 }
 
@@ -507,8 +508,8 @@ bool FileManager::addFile(const char* givenName, const char* actualName, const c
     f.timesOpened = 1;
     f.size = fileSize(actualName);
     g_openFiles.push_back(std::move(f));
-    ZQReport::outputText("FileManager::addOpenFile: file '%s' added to list. size is %lld.\n", givenName,
-                         static_cast<long long>(g_openFiles.back().size));
+    zqtrace::trace("FileManager::addOpenFile: file '%s' added to list. size is %lld.\n", givenName,
+                   static_cast<long long>(g_openFiles.back().size));
     return true;
 }
 
@@ -520,7 +521,7 @@ int FileManager::close(std::FILE* stream)
         ZQReport::warning("FileManager::close: trying to close unopened or unknown file!\n");
         return 0;
     }
-    ZQReport::outputText("FileManager::close: closing file '%s'.\n", f->actualName.c_str());
+    zqtrace::trace("FileManager::close: closing file '%s'.\n", f->actualName.c_str());
     f->streams.erase(std::find(f->streams.begin(), f->streams.end(), stream));
     return std::fclose(stream);
 }
@@ -565,8 +566,8 @@ long FileManager::load(const char* name, uint8_t*& buffer, long capacity)
         } else {
             bool allocated = false;
             if (!buffer) {
-                ZQReport::outputText("FileManager::load: file '%s'. allocating %lld bytes of memory\n", name,
-                                     static_cast<long long>(len));
+                zqtrace::trace("FileManager::load: file '%s'. allocating %lld bytes of memory\n", name,
+                               static_cast<long long>(len));
                 buffer = static_cast<uint8_t*>(MemoryManager::GetMem(static_cast<long>(len), "FileManager::load"));
                 allocated = true;
             }
@@ -585,7 +586,7 @@ long FileManager::load(const char* name, uint8_t*& buffer, long capacity)
         close(stream);
     }
     if (loaded > 0) return loaded;
-    ZQReport::warning("FileManager::load: failed to load '%s'.\n", name ? name : "");
+    zqtrace::trace("FileManager::load: failed to load '%s'.\n", name ? name : "");
     return 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/bytes.h"
 #include "base/report.h"
+#include "base/trace.h"
 #include "config/config.h"
 #include "data/filemanager.h"
 #include "data/verdata.h"
@@ -197,11 +198,11 @@ void deleteFonts()
 
 // ---- CFont
 
-CFont::CFont() { ZQReport::message("CFont::CFont(): begin.\n"); }
+CFont::CFont() { zqtrace::trace("CFont::CFont(): begin.\n"); }
 
 CFont::~CFont()
 {
-    ZQReport::outputText("CFont::~CFont()\n");
+    zqtrace::trace("CFont::~CFont()\n");
     for (GumpBitmap*& g : m_glyphs) {
         FreeGumpBitmap(g, kGlyphTag);
         g = nullptr;

@@ -80,7 +80,9 @@ std::string userDir(UserDir which)
             break;
         }
     }
-    if (which == UserDir::Runtime && (path.empty() || !makeDirs(path))) return userDir(UserDir::Config);
+    // Without a runtime folder the locks live beside the logs: every copy of the client for this user
+    // sees them there, whatever config folder it was given.
+    if (which == UserDir::Runtime && (path.empty() || !makeDirs(path))) return userDir(UserDir::State);
     return makeDirs(path) ? path : std::string();
 }
 

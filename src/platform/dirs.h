@@ -9,7 +9,7 @@ enum class UserDir {
     Config,   // $XDG_CONFIG_HOME/zq: zq.cfg, login.cfg, macros, desktops, settings
     State,    // $XDG_STATE_HOME/zq: report logs
     Cache,    // $XDG_CACHE_HOME/zq: the scratch cache file
-    Runtime,  // $XDG_RUNTIME_DIR/zq: single-instance lock files (falls back to the config folder)
+    Runtime,  // $XDG_RUNTIME_DIR/zq: lock files (falls back to the state folder, which --config does not move)
 };
 
 // The folder's path without a trailing slash. The folder is created (mode 0700) when missing;

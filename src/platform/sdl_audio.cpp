@@ -5,13 +5,34 @@
 
 #include <SDL.h>
 
+#include <dlfcn.h>
 #include <mutex>
+
+// The ALSA library's error handler that says nothing (its default prints a dozen "ALSA lib ..."
+// lines on a machine without a sound card, while the device's failure is reported as one warning).
+extern "C" {
+static void zqQuietAlsaError(const char*, int, const char*, int, const char*, ...) {}
+}
 
 namespace platform::detail {
 
 namespace {
 class SdlAudioOutput;
 std::mutex g_outputMutex;
+
+// Quiets the ALSA library before SDL's ALSA driver (which loads the library itself) first uses it.
+// The library stays loaded, so SDL's own load finds this copy with its handler.
+void quietAlsaLibrary()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        void* lib = ::dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+        if (!lib) return;
+        using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+        using SetHandler = int (*)(Handler);
+        if (auto set = reinterpret_cast<SetHandler>(::dlsym(lib, "snd_lib_error_set_handler"))) set(zqQuietAlsaError);
+    });
+}
 SdlAudioOutput* g_output = nullptr;  // the open SDL output, if any (one per process)
 
 class SdlAudioOutput final : public AudioDevice::Output {
@@ -22,6 +43,7 @@ public:
     bool start(std::string* driverName, std::string* error)
     {
         if (!m_subsystem) {
+            quietAlsaLibrary();
             if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
                 if (error) *error = SDL_GetError();
                 return false;

@@ -51,6 +51,7 @@ int mountAnimation(const CMobile& m)
 }
 
 enum class Chosen { Missing, Beyond, Good };
+constexpr uint8_t kBoundsWithoutFrame = 1, kDrawnWithoutFrame = 2;
 
 // The frame body `body` is drawn with on m now: Missing without a group or with a frame the group
 // lacks, Beyond when the frame number lies past the group's count (which `groupFrames` receives).
@@ -182,6 +183,7 @@ bool CMobile::FrameBounds(bool withShadow, Rect& out)
         Chosen chosen = chooseFrame(*this, body, f, &frames);
         if (frames >= 0) animFrameCount = static_cast<int16_t>(frames);
         if (chosen == Chosen::Beyond) return false;  // no frame to show: the bounds stay
+        frameMissing = chosen == Chosen::Missing ? kBoundsWithoutFrame : 0;
         if (chosen == Chosen::Good) {
             const bool mirror = AnimDirectionMirrored(Direction());
             r = AnimFrameBounds(f, sx, gy, mirror);
@@ -236,6 +238,20 @@ void CMobile::GetFrameBounds(Rect& out)
     if (!FrameBounds(false, out)) out = bounds();
 }
 
+void CMobile::RefileOnceDrawable()
+{
+    if (!frameMissing || !inList || graphic >= 1000 || IsSeated() || worldHooks().spriteBounds) return;
+    AnimFrame f;
+    const Chosen now = chooseFrame(*this, DrawnBody(*this), f);
+    const bool boundsHoldAFrame = !(frameMissing & kBoundsWithoutFrame);
+    if (now == Chosen::Good || (now == Chosen::Missing && boundsHoldAFrame)) {
+        // The old bounds are dirtied; the new ones computed (which sets the bounds bit) and dirtied.
+        RemoveFromDrawList();
+        AddToDrawList();
+    }
+    frameMissing &= static_cast<uint8_t>(~kDrawnWithoutFrame);
+}
+
 void CMobile::DrawClip(const Rect& r)
 {
     if (graphic >= 1000) return;
@@ -269,10 +285,9 @@ void CMobile::DrawClip(const Rect& r)
     Chosen chosen = chooseFrame(*this, body, f, &frames);
     if (frames >= 0) animFrameCount = static_cast<int16_t>(frames);
     if (chosen != Chosen::Good) {
-        if (chosen == Chosen::Missing) {  // point bounds where it would stand
-            left = right = sx;
-            top = bottom = gy;
-        }
+        // The next movement update files it again (RefileOnceDrawable): the bounds are not changed
+        // in the middle of a draw, so that the rest of the old ones is redrawn too.
+        if (chosen == Chosen::Missing) frameMissing |= kDrawnWithoutFrame;
         return;
     }
     const bool shadowSkipped = player && (hidden || IsGhost());

@@ -873,6 +873,7 @@ void CObjectManager::UpdateMovement()
             o->Release();
         } else if (o->IsPlayer()) {
             CPlayerMobile* p = static_cast<CPlayerMobile*>(o);
+            p->RefileOnceDrawable();
             if (!p->detached && p->standing) {
                 idleFrameStep(*p);
                 if (!p->warMode) {
@@ -882,6 +883,7 @@ void CObjectManager::UpdateMovement()
                 }
             }
         } else if (o->IsMobile()) {
+            static_cast<CMobile*>(o)->RefileOnceDrawable();
             stepUpdate(*static_cast<CMobile*>(o));
         }
         o = next;

@@ -420,6 +420,11 @@ public:
     // While listed: invalidates the light area of every light source on the first 26 layers, and the
     // circle of transparency's rectangle for the player.
     void InvalidateLights() const;
+    // A mobile bounded or drawn without its body's frame (its group or frame missing from the data)
+    // is filed again, its old bounds redrawn and new ones computed, once the frame it shows now is
+    // there, or when a draw found the frame gone while the bounds still held one. The movement
+    // update asks every frame (mobdraw.cpp).
+    void RefileOnceDrawable();
 
     ListLinks<CMobile> mobileLinks;
     CDynamicObj* layers[kMobileLayers] = {};
@@ -459,6 +464,9 @@ public:
     // How far the stored bounds reach right of the body, mount and equipment for the shadow (an
     // overhead text stands over the middle of the body, not of its shadow).
     int32_t shadowRoom = 0;
+    // The body's frame was missing when the bounds were computed (1) or at a draw (2); see
+    // RefileOnceDrawable.
+    uint8_t frameMissing = 0;
     int32_t animSlot = -1;
     CGump* tradeGump = nullptr;
     int32_t notoriety = 0;

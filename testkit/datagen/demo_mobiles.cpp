@@ -248,16 +248,20 @@ AnimFrameImage humanFrame(int body, int action, int column, int frame)
     const double phase = 2 * kPi * frame / 10.0;
     switch (action) {
     case 0:
+    case 1:
     case 15:
         p.legSwing = 5 * std::sin(phase);
         p.armSwing = action == 15 ? 0 : 3 * std::sin(phase);
         p.war = action == 15;
         break;
     case 2:
+    case 3:
         p.legSwing = 8 * std::sin(phase);
         p.armSwing = 5 * std::sin(phase);
         p.bob = frame % 5 == 2 ? 2 : frame % 5 == 1 || frame % 5 == 3 ? 1 : 0;
         break;
+    case 5: p.bob = frame % 5 == 2 ? 1 : 0; break;  // idle: a shrug
+    case 6: p.armSwing = 2 * std::sin(phase); break;  // idle: a look around
     case 7: p.war = true; break;
     case 23:
     case 24:
@@ -347,6 +351,26 @@ AnimFrameImage horseFrame(int action, int column, int frame)
     return image;
 }
 
+// ---- the dog
+
+// The dog: the horse's outline at a little over half its size, in the dog's fur; it has the horse's
+// actions, and its idle actions are the stand.
+AnimFrameImage dogFrame(int action, int column, int frame)
+{
+    const int drawn = action == 9 || action == 10 ? 2 : action;
+    const AnimFrameImage big = horseFrame(drawn, column, drawn == 2 ? 0 : frame);
+    constexpr int kNum = 5, kDen = 9;
+    AnimFrameImage image(big.width * kNum / kDen, big.height * kNum / kDen,
+                         static_cast<int16_t>(big.centreX * kNum / kDen), static_cast<int16_t>(big.centreY * kNum / kDen));
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            int v = big.at(x * kDen / kNum, y * kDen / kNum);
+            if (v < 0) continue;
+            image.set(x, y, v == kCoat ? kFur : v == kCoatShade || v == kMane ? kFurShade : v);
+        }
+    return image;
+}
+
 // ---- the chairs
 
 void chairInto(Picture& p, bool backOnRight)
@@ -386,25 +410,31 @@ std::array<uint16_t, 256> demoAnimPalette()
     pal[kCoatShade] = rgb555(14, 8, 4);
     pal[kMane] = rgb555(7, 4, 2);
     pal[kHoof] = rgb555(5, 5, 6);
+    pal[kFur] = rgb555(22, 19, 14);
+    pal[kFurShade] = rgb555(15, 12, 8);
     return pal;
 }
 
 std::vector<DemoAction> demoActions(int body)
 {
-    if (body == kHorseBody) return {{0, 5}, {1, 5}, {2, 1}, {8, 6}, {12, 6}};
-    return {{0, 10}, {2, 10}, {4, 1}, {7, 1}, {15, 10}, {21, 6}, {22, 6}, {23, 5}, {24, 5}, {25, 1}};
+    // Walk, run, stand, the two idle actions a standing mobile plays now and then, the two deaths.
+    if (body == kHorseBody || body == kDogBody) return {{0, 5}, {1, 5}, {2, 1}, {8, 6}, {9, 5}, {10, 3}, {12, 6}};
+    // Walk and run (also armed), stand, the two idle actions, war, dying, riding.
+    return {{0, 10}, {1, 10}, {2, 10}, {3, 10}, {4, 1}, {5, 5}, {6, 5}, {7, 1},
+            {15, 10}, {21, 6}, {22, 6}, {23, 5}, {24, 5}, {25, 1}};
 }
 
 AnimFrameImage demoAnimFrame(int body, int action, int column, int frame)
 {
     if (body == kHorseBody) return horseFrame(action, column, frame);
+    if (body == kDogBody) return dogFrame(action, column, frame);
     return humanFrame(body, action, column, frame);
 }
 
 std::vector<Item> demoAnimItems()
 {
     std::vector<Item> items;
-    for (int body : {kHorseBody, kHumanBody, kTunicAnim, kTrousersAnim, kHairAnim, kCloakAnim, kBootsAnim}) {
+    for (int body : {kHorseBody, kDogBody, kHumanBody, kTunicAnim, kTrousersAnim, kHairAnim, kCloakAnim, kBootsAnim}) {
         for (const DemoAction& a : demoActions(body)) {
             for (int column = 0; column < 5; ++column) {
                 AnimGroupImage g;

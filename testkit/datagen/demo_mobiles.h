@@ -1,6 +1,7 @@
 // The demo install's mobiles: "anim.idx"/"anim.mul" with a human-shaped figure of our own drawing
-// (walk, run, stand, war, death, riding and sitting, in the five stored directions), a horse that
-// walks, runs, stands, dies and serves as a mount, and worn equipment drawn to fit the figure
+// (walk, run, stand and its two idle actions, war, death, riding and sitting, in the five stored
+// directions), a horse that walks, runs, stands, idles, dies and serves as a mount, a dog that does
+// the same but for the riding, and worn equipment drawn to fit the figure
 // (tunic, trousers, hair, cloak, boots); the tile data of the worn items, the mount item and two
 // chairs, the chairs' art, and the world script lines that put mobiles on the island: standing,
 // walking and running in place, riding, and sitting.
@@ -20,6 +21,7 @@ namespace datagen {
 namespace demomobiles {
 constexpr int kHumanBody = 400;
 constexpr int kHorseBody = 200;
+constexpr int kDogBody = 217;
 // Worn animation bodies and the layers their items go on.
 constexpr int kTunicAnim = 500, kTrousersAnim = 501, kHairAnim = 502, kCloakAnim = 503, kBootsAnim = 504;
 constexpr int kTunicLayer = 5, kTrousersLayer = 4, kHairLayer = 11, kCloakLayer = 20, kBootsLayer = 3, kMountLayer = 25;
@@ -28,9 +30,11 @@ constexpr uint16_t kTunic = 0x1F7B, kTrousers = 0x152E, kHair = 0x203B, kCloak =
 constexpr uint16_t kHorseMount = 0x3EA2;
 constexpr uint16_t kChairFacing2 = 2894, kChairFacing4 = 2895;
 // The palette indexes the figure's groups use: skin, its shade, eyes; a grey ramp (clothes, which
-// hues colour whole); leather; the horse's coat, its shade, its mane and hooves.
+// hues colour whole); leather; the horse's coat, its shade, its mane and hooves; the dog's fur and
+// its shade.
 constexpr int kSkin = 1, kSkinShade = 2, kEye = 3, kGreyFirst = 8, kGreyLast = 15, kLeather = 16, kLeatherDark = 17;
 constexpr int kCoat = 20, kCoatShade = 21, kMane = 22, kHoof = 23;
+constexpr int kFur = 24, kFurShade = 25;
 // Where the mounted figure sits: its frames are drawn this many pixels higher.
 constexpr int kRiderRaise = 10;
 }  // namespace demomobiles

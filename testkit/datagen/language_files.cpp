@@ -159,7 +159,30 @@ std::vector<std::string> startupSectionNames()
 }
 
 // Loaded when a screen first asks: the character creation's texts among them.
-std::vector<std::string> onDemandSectionNames() { return {"gt_4000", "tooltips", "spells", "professn", "citytext"}; }
+std::vector<std::string> onDemandSectionNames()
+{
+    return {"gt_4000", "tooltips", "spells", "professn", "citytext", "cliloc-1"};
+}
+
+std::vector<std::pair<uint32_t, std::u16string>> demoNumberedTexts()
+{
+    return {{demonumbered::kDoorLocked, u"The door is locked."},
+            {demonumbered::kHallClosed, u"The hall is closed for the night."}};
+}
+
+namespace {
+// The "cliloc-1" section: the demo's numbered texts at their lines, the lines between them empty.
+std::vector<std::u16string> numberedSection()
+{
+    std::vector<std::u16string> texts;
+    for (const auto& [number, text] : demoNumberedTexts()) {
+        const size_t line = number - 500000;
+        if (texts.size() <= line) texts.resize(line + 1);
+        texts[line] = text;
+    }
+    return texts;
+}
+}  // namespace
 
 bool writeLanguageFiles(const std::string& dir, const std::vector<std::string>& codes)
 {
@@ -182,6 +205,7 @@ bool writeLanguageFiles(const std::string& dir, const std::vector<std::string>& 
                       : name == "citytext" ? demoCityTexts()
                       : name == "tooltips" ? demoTooltips(textCountFor(name))
                       : name == "spells"   ? demoSpellTexts()
+                      : name == "cliloc-1" ? numberedSection()
                                            : inventTexts(name, code, textCountFor(name));
             // Number 0 is the tooltip of a gump without art (a label, a field): none.
             if (name == "gt_0000" && !s.texts.empty()) s.texts[0].clear();

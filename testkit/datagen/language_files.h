@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace datagen {
@@ -42,6 +43,13 @@ std::vector<LanguageCodeEntry> standardLanguageCodes();
 // Writes langcode.iff, every section the client loads at start-up and the on-demand ones, with
 // invented texts, into dir/language/ for each code given. False when a file cannot be written.
 bool writeLanguageFiles(const std::string& dir, const std::vector<std::string>& codes = {"enu"});
+
+// The numbered texts the demo's shard sends (0xC1), in the "cliloc-1" section, where line n holds
+// number 500000 + n: a locked door, a closed hall.
+namespace demonumbered {
+constexpr uint32_t kDoorLocked = 500017, kHallClosed = 500018;
+}  // namespace demonumbered
+std::vector<std::pair<uint32_t, std::u16string>> demoNumberedTexts();
 
 // The names of the sections the client loads at start-up.
 std::vector<std::string> startupSectionNames();

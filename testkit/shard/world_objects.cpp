@@ -1,5 +1,5 @@
 // The demo world's things: a double-click (0x06) gets the thing's use answer (its container opened
-// with its contents, its paperdoll, or a line over it), a single click (0x09) its name as a label;
+// with its contents, its paperdoll, or a line over it, in words or numbered), a single click (0x09) its name as a label;
 // the client's keep-alive (0x73) is answered in kind and its log-out notice (0x01) noted.
 #include "shard/speech_messages.h"
 #include "shard/world_messages.h"
@@ -75,6 +75,9 @@ void use(WorldSession& s, const Bytes& m)
     case UseAnswer::Emote:
         s.send(label(*t, t->useText, kEmote));
         break;
+    case UseAnswer::Numbered:
+        s.send(numberedText(t->serial, t->graphic, kLabel, kItemNameHue, kFont, t->useNumber, t->name));
+        break;
     case UseAnswer::Board: openBoard(s, *t); break;
     case UseAnswer::CourseMap: openCourse(s, *t); break;
     case UseAnswer::Book: openDemoBook(s, *t); break;
@@ -101,9 +104,20 @@ void click(WorldSession& s, const Bytes& m)
     else s.note("world: single click on " + serialText(serial) + ", which is not in the world");
 }
 
+// The messenger number of a serial (0xBB): the player's own (which starts the client's messenger
+// program) and a villager's (where a greeting card goes); anything else has none.
+void sendMessengerNumber(WorldSession& s, uint32_t serial)
+{
+    uint32_t number = 0xFFFFFFFFu;
+    if (serial == s.world().player.serial) number = kDemoMessengerNumber;
+    else if (const WorldThing* t = s.world().find(serial); t && t->mobile) number = 1000 + (serial & 0xFF);
+    s.send(MessageWriter(0xBB).u32(serial).u32(number).finish());
+    s.note("messenger: the number of " + serialText(serial));
+}
+
 }  // namespace
 
-void installObjectAnswers(WorldSession& session)
+void installObjectAnswers(WorldSession& session, const DemoPlayerPlan& player)
 {
     // The player is dressed: everything it wears, backpack first.
     const WorldState& world = session.world();
@@ -116,18 +130,14 @@ void installObjectAnswers(WorldSession& session)
     session.answer(0x09, click);
     session.answer(0x73, [](WorldSession& s, const Bytes& m) { s.send(m); });
     session.answer(0x01, [](WorldSession& s, const Bytes&) { s.note("world: the client logs out"); });
-    // Messenger numbers: the player's own (which starts the client's messenger program) and a
-    // villager's (where a greeting card goes); anything else has none.
     session.answer(0xBB, [](WorldSession& s, const Bytes& m) {
         FieldReader r(m);
         const uint32_t serial = r.u32();
         if (!r.ok()) return s.note("messenger: a 0xBB too short to read; no answer");
-        uint32_t number = 0xFFFFFFFFu;
-        if (serial == s.world().player.serial) number = kDemoMessengerNumber;
-        else if (const WorldThing* t = s.world().find(serial); t && t->mobile) number = 1000 + (serial & 0xFF);
-        s.send(MessageWriter(0xBB).u32(serial).u32(number).finish());
-        s.note("messenger: the number of " + serialText(serial));
+        sendMessengerNumber(s, serial);
     });
+    // The world entry's requests came before the world played.
+    for (uint32_t serial : player.messengerAsked) sendMessengerNumber(session, serial);
 }
 
 }  // namespace shard

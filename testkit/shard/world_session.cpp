@@ -6,6 +6,7 @@
 
 #include "datagen/demo_course_art.h"
 #include "datagen/demo_mobiles.h"
+#include "datagen/language_files.h"
 #include "datagen/demo_paperdoll_art.h"
 
 #include <cstdio>
@@ -166,8 +167,14 @@ WorldState demoWorldState(const DemoPlayerPlan& plan)
     };
     auto coins = [](int amount) { return std::to_string(amount) + " gold coins"; };
 
-    item(f::kCottage, static_cast<uint16_t>(0x4000 + w::kCottage), "a cottage", w::kCottageX, w::kCottageY);
-    item(f::kHall, static_cast<uint16_t>(0x4000 + w::kHall), "the village hall", w::kHallX, w::kHallY);
+    // The houses' doors answer in numbered texts, which the demo's language files hold.
+    WorldThing& cottage =
+        item(f::kCottage, static_cast<uint16_t>(0x4000 + w::kCottage), "a cottage", w::kCottageX, w::kCottageY);
+    cottage.use = UseAnswer::Numbered;
+    cottage.useNumber = datagen::demonumbered::kDoorLocked;
+    WorldThing& hall = item(f::kHall, static_cast<uint16_t>(0x4000 + w::kHall), "the village hall", w::kHallX, w::kHallY);
+    hall.use = UseAnswer::Numbered;
+    hall.useNumber = datagen::demonumbered::kHallClosed;
     WorldThing& chest = item(f::kChest, w::kChest, "a wooden chest", f::kChestX, f::kChestY);
     chest.use = UseAnswer::OpenContainer;
     chest.gump = 0x0049;
@@ -247,7 +254,7 @@ void installDemoAnswers(WorldSession& session, const DemoPlayerPlan& player)
 {
     installWalkAnswers(session, player);
     installSpeechAnswers(session);
-    installObjectAnswers(session);
+    installObjectAnswers(session, player);
     installChatAnswers(session);
     installActionAnswers(session);
     installItemAnswers(session);

@@ -57,6 +57,7 @@ enum class UseAnswer {
     Paperdoll,      // 0x88 with its name and title
     Label,          // `useText` shown over it as a label
     Emote,          // `useText` as its emote
+    Numbered,       // the numbered text `useNumber` (0xC1) over it as a label
     Board,          // the bulletin board opens (0x71) with its messages (0x3C): world_boards.cpp
     CourseMap,      // the map item's course window (0x90) with the pins kept for it (0x56)
     Book,           // its book opened (world_books.cpp): a spellbook's spells, a book's header and pages
@@ -76,6 +77,7 @@ struct WorldThing {
     bool mobile = false;
     UseAnswer use = UseAnswer::Nothing;
     std::string useText;
+    uint32_t useNumber = 0;
     uint16_t gump = 0;  // the container's gump
     // A villager hears speech within `hearing` tiles and answers it: with the reply of the first
     // keyword the speech holds (case ignored; "%s" in a reply is the speaker's name), else with
@@ -212,11 +214,13 @@ struct DemoPlayerPlan {
     // and five walk keys from nextWalkKey.
     bool placeFirst = false;
     // What the client asked for at its world entry before the world played: the skills list (a
-    // status request of type 5) and a tip (0xA7 with its number and direction).
+    // status request of type 5), a tip (0xA7 with its number and direction) and messenger numbers.
     bool skillsAsked = false;
     bool tipAsked = false;
     uint16_t tipNumber = 0;
     uint8_t tipForward = 1;
+    // The serials whose messenger numbers (0xBB) the world entry asked for.
+    std::vector<uint32_t> messengerAsked;
 };
 // Reads what the world entry asked for from the messages received before the world played.
 void noteWorldEntryRequests(DemoPlayerPlan& plan, const std::vector<Bytes>& received);
@@ -240,10 +244,10 @@ void installSpeechAnswers(WorldSession& session);
 // world_objects.cpp: 0x06 use and 0x09 single click answered by the thing's use answer and name (a
 // use of the player opens its paperdoll); 0x73 keep-alives answered in kind; 0x01 log-out noted; 0xBB
 // answered with the messenger number of the serial (the player's kDemoMessengerNumber, a villager's
-// 1000 + its low byte, else none). At the start the player is dressed: what it wears is equipped on
-// it (0x2E).
+// 1000 + its low byte, else none), those the world entry asked for at once. At the start the player
+// is dressed: what it wears is equipped on it (0x2E).
 constexpr uint32_t kDemoMessengerNumber = 4242;
-void installObjectAnswers(WorldSession& session);
+void installObjectAnswers(WorldSession& session, const DemoPlayerPlan& player);
 // world_actions.cpp: 0x72 war mode granted and said back; 0x6C target answers noted; 0x98 name
 // requests answered. askForTarget sends a target request for a place (the speech "target").
 void installActionAnswers(WorldSession& session);

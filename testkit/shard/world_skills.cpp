@@ -137,6 +137,8 @@ void noteWorldEntryRequests(DemoPlayerPlan& plan, const std::vector<Bytes>& rece
             plan.tipNumber = static_cast<uint16_t>(m[1] << 8 | m[2]);
             plan.tipForward = m[3];
         }
+        if (m.size() >= 5 && m[0] == 0xBB)
+            plan.messengerAsked.push_back(uint32_t(m[1]) << 24 | uint32_t(m[2]) << 16 | uint32_t(m[3]) << 8 | m[4]);
     }
 }
 

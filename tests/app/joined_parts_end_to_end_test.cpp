@@ -311,7 +311,8 @@ TEST_F(JoinedParts, AWalkingVillagersOverheadTextFollowsIt)
     ASSERT_NE(bark, nullptr);
     const int dogX = dog->locX;
     const Rect b = dog->bounds();
-    const int expectedAnchor = (b.left + b.right) / 2 - DrawManager::scrollX;
+    // The text stands over the body, not over the room its bounds keep for the shadow.
+    const int expectedAnchor = (b.left + b.right - static_cast<CMobile*>(dog)->shadowRoom) / 2 - DrawManager::scrollX;
     const int anchor = bark->anchorX;
     endGame();
     EXPECT_EQ(dogX, shard::demofill::kDogX + 3);

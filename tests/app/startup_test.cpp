@@ -238,6 +238,38 @@ TEST(Startup, ADemoStartReadsEachDataFileAsLongAsItIsAndLogsNoRiddle)
     }
 }
 
+// The file manager's steps are traces: a start logs none of them (and no warning for a file found
+// on a later search path) unless ZQ_TRACE asks for them.
+TEST(Startup, TracesAreOffUnlessAskedFor)
+{
+    auto start = [](const std::string& trace) {
+        testkit::ProcessResult r = testkit::runProcess(
+            {ZQ_BINARY, "--data", testkit::demoInstallDir(), "--headless", "--exit-after-ms", "300"}, {{"ZQ_TRACE", trace}});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        return reportLog();
+    };
+    const std::string quiet = start("");
+    ASSERT_NE(quiet.find("WinMain: just before main program loop."), std::string::npos);
+    for (const char* trace : {"FileManager::open: begin.", "FileManager::close: closing", "failed to open",
+                              "CDHDCache::layOutLists: step"})
+        EXPECT_EQ(quiet.find(trace), std::string::npos) << trace;
+    const std::string traced = start("1");
+    EXPECT_NE(traced.find("FileManager::open: begin."), std::string::npos);
+    EXPECT_GT(traced.size(), 2 * quiet.size());
+}
+
+// On SDL's ALSA driver, a machine without a sound card (or with one) prints nothing of the ALSA
+// library's own: the client runs silent with one warning in its log.
+TEST(Startup, NoSoundCardPrintsNoAlsaLines)
+{
+    testkit::ProcessResult r =
+        testkit::runProcess({ZQ_BINARY, "--data", testkit::demoInstallDir(), "--exit-after-ms", "300"},
+                            {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "alsa"}});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err.find("ALSA lib"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find("ALSA lib"), std::string::npos) << r.out;
+}
+
 TEST(Startup, AFolderWithoutGameDataIsNamedWithTheWayToGiveOne)
 {
     testkit::TempDir empty("zqnodata");
@@ -261,7 +293,7 @@ TEST(Startup, AFolderWithoutGameDataIsNamedWithTheWayToGiveOne)
     }
 }
 
-TEST(Startup, ConfigOptionMovesTheConfigFolder)
+TEST(Startup, ConfigOptionMovesTheConfigFolderButNotTheLocks)
 {
     std::string config = testkit::envDir("HOME") + "/elsewhere";
     testkit::ProcessResult r =
@@ -269,8 +301,12 @@ TEST(Startup, ConfigOptionMovesTheConfigFolder)
                              "--exit-after-ms", "100"},
                             {{"XDG_RUNTIME_DIR", ""}});
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    // Without a runtime folder the lock files live in the config folder.
-    EXPECT_TRUE(testkit::fileExists(config + "/ZqClientApp.lock"));
+    EXPECT_TRUE(testkit::fileExists(config + "/zq.cfg"));
+    // Without a runtime folder the lock files live beside the logs, where a copy of the client with
+    // another config folder sees them too; so the log lock is the same for both.
+    EXPECT_TRUE(testkit::fileExists(testkit::stateDir() + "/ZqClientApp.lock"));
+    EXPECT_TRUE(testkit::fileExists(testkit::stateDir() + "/ZQReport::startup.lock"));
+    EXPECT_FALSE(testkit::fileExists(config + "/ZqClientApp.lock"));
 }
 
 }  // namespace

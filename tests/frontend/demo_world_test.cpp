@@ -7,11 +7,14 @@
 #include "front_client_fixture.h"
 
 #include "datagen/demo_world.h"
+#include "datagen/language_files.h"
 #include "datagen/shard_accounts.h"
 #include "frontend/main_menu.h"
 #include "gump/bark_gump.h"
 #include "gump/text_manager.h"
 #include "gump/yes_no_gump.h"
+#include "messages/speech_messages.h"
+#include "messenger/messenger_state.h"
 #include "gfx/font_manager.h"
 #include "gfx/gump_art.h"
 #include "gfx/spans.h"
@@ -231,6 +234,112 @@ TEST_F(DemoWorld, AnswersAPlayerWhoTalksAndWalksALongWayAndStays)
     }
     EXPECT_LT(seaPixels(before, sea.width / 2, sea.width), sea.width * sea.height / 20) << "the village: no sea";
     EXPECT_GT(seaPixels(sea, sea.width / 2, sea.width), sea.width * sea.height / 8) << "the shore: the sea";
+}
+
+// The villagers and the player stay drawn from the world entry on: while they stand (and play the
+// idle actions a standing figure plays now and then), and after the player has run a few tiles and
+// stopped. Each frame has the figure's ink above the guard's and the player's foot points.
+class ShownMobiles : public DemoWorld {
+public:
+    struct Shot {
+        int at;
+        std::string file;
+        mutable std::array<int, 4> feet{};  // the player's and the guard's foot points on the screen
+        mutable bool seen = false;
+    };
+    std::vector<Shot> shots;
+    bool clientWaits() const override
+    {
+        if (loopStart && theApp().inGame && worldFilled())
+            for (const Shot& s : shots)
+                if (!s.seen && clock.ticks() - loopStart >= static_cast<uint32_t>(s.at)) {
+                    s.seen = true;
+                    int ox = 0, oy = 0, sx = 0, sy = 0;
+                    CGumpManager::GameViewOffset(ox, oy);
+                    gumpLinks().viewScroll(sx, sy);
+                    const CObj* guard = CObjectManager::FindObject(f::kGuard);
+                    for (int k = 0; k < 2; ++k) {
+                        const CObj* m = k == 0 ? static_cast<const CObj*>(CObjectManager::player) : guard;
+                        int32_t fx = 0, fy = 0;
+                        if (m) static_cast<const CMobile*>(m)->GetScreenPos(fx, fy);
+                        s.feet[2 * k] = fx - sx + ox;
+                        s.feet[2 * k + 1] = fy - sy + oy;
+                    }
+                }
+        return DemoWorld::clientWaits();
+    }
+    // The pixels of a figure's box above a foot point that are not the grass around it.
+    static int inkAbove(const testkit::RgbImage& image, int fx, int fy)
+    {
+        int n = 0;
+        for (int y = std::max(0, fy - 55); y < std::min(image.height, fy - 8); ++y)
+            for (int x = std::max(0, fx - 8); x < std::min(image.width, fx + 8); ++x) {
+                const uint8_t* p = image.at(x, y);
+                const bool grass = p[1] > p[0] + 20 && p[1] > p[2] + 20;
+                n += !grass;
+            }
+        return n;
+    }
+};
+
+TEST_F(ShownMobiles, TheGuardAndThePlayerStayDrawnAfterTheWorldEntryAndAfterARun)
+{
+    // No tip window over the player.
+    const std::string cfg = testkit::configDir() + "/zq.cfg";
+    ASSERT_TRUE(testkit::writeTextFile(cfg, testkit::readTextFile(cfg) + "ShowTips=no\r\n"));
+    std::string script = logInLines(datagen::kDemoAccountName, datagen::kDemoAccountPassword) + "4000 click 616 456\n";
+    auto shoot = [&](int from, int to) {
+        for (int t = from; t <= to; t += 300) {
+            shots.push_back({t, dir.file("s" + std::to_string(t) + ".png")});
+            script += std::to_string(t) + " screenshot " + shots.back().file + "\n";
+        }
+    };
+    shoot(4300, 12000);
+    // A run to the south-west (the right button held far from the player), then a stand.
+    script += "12100 rdown 120 460\n12900 rup 120 460\n";
+    shoot(14000, 20000);
+    script += "20100 quit\n";
+    run(script);
+    ASSERT_TRUE(theApp().inGame);
+    const CPlayerMobile* p = CObjectManager::player;
+    ASSERT_NE(p, nullptr);
+    const std::array<int, 2> end{p->locX, p->locY};
+    stopClient();
+    EXPECT_NE(end, (std::array<int, 2>{w::kCentreX, w::kCentreY})) << "the player ran";
+    for (const Shot& s : shots) {
+        ASSERT_TRUE(s.seen) << s.at;
+        testkit::RgbImage image;
+        std::string error;
+        ASSERT_TRUE(testkit::readPng(s.file, image, &error)) << error;
+        EXPECT_GT(inkAbove(image, s.feet[0], s.feet[1]), 150) << "the player at " << s.at << " ms";
+        EXPECT_GT(inkAbove(image, s.feet[2], s.feet[3]), 150) << "the guard at " << s.at << " ms";
+    }
+}
+
+// The messenger number the client asks for at its world entry (before the world plays) is
+// answered: the client knows its own number, with which it starts its messenger program.
+TEST_F(DemoWorld, TheWorldEntrysMessengerNumberIsAnswered)
+{
+    run(logInLines(datagen::kDemoAccountName, datagen::kDemoAccountPassword) + "4000 click 616 456\n6000 quit\n");
+    ASSERT_TRUE(theApp().inGame);
+    const int32_t own = messengerState().ownNumber;
+    stopClient();
+    EXPECT_EQ(own, static_cast<int32_t>(shard::kDemoMessengerNumber));
+    const std::vector<std::string> lines = serving->game().transcript();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "messenger: the number of 0x00000011"), lines.end());
+}
+
+// The numbered texts the demo's shard sends (its houses' doors) read in words in the demo world.
+TEST_F(DemoWorld, TheDemoHoldsTheNumberedTextsItsShardSends)
+{
+    run(logInLines(datagen::kDemoAccountName, datagen::kDemoAccountPassword) + "4000 click 616 456\n4500 quit\n");
+    ASSERT_TRUE(theApp().inGame);
+    std::vector<std::u16string> read;
+    for (const auto& [number, text] : datagen::demoNumberedTexts()) read.push_back(NumberedText(number));
+    stopClient();
+    ASSERT_FALSE(read.empty());
+    size_t i = 0;
+    for (const auto& [number, text] : datagen::demoNumberedTexts()) EXPECT_EQ(read[i++], text) << number;
 }
 
 // The serving shard goes away while the player is in the world: the "Connection lost" box shows

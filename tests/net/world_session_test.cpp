@@ -5,6 +5,7 @@
 #include "shard/book_messages.h"
 #include "shard/world_fill.h"
 #include "shard/world_session.h"
+#include "datagen/language_files.h"
 
 #include <gtest/gtest.h>
 
@@ -235,6 +236,14 @@ TEST_F(DemoWorldSession, AnswersUsesAndClicksOnItsThings)
     a = answer(serialMessage(0x06, f::kGroundLamp));
     ASSERT_EQ(a.size(), 1u);
     EXPECT_EQ(speechOf(a[0]), std::make_pair(f::kGroundLamp, std::string("The lamp burns with a steady flame.")));
+
+    // A house's door answers in a numbered text (0xC1), as a label over it.
+    a = answer(serialMessage(0x06, f::kCottage));
+    ASSERT_EQ(a.size(), 1u);
+    ASSERT_EQ(a[0][0], 0xC1);
+    EXPECT_EQ(be32(a[0], 3), f::kCottage);
+    EXPECT_EQ(a[0][9], 6) << "a label";
+    EXPECT_EQ(be32(a[0], 14), datagen::demonumbered::kDoorLocked);
 
     a = answer(serialMessage(0x09, f::kGuard));
     ASSERT_EQ(a.size(), 1u);

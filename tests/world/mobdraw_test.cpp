@@ -8,6 +8,9 @@
 #include "config/config.h"
 #include "gfx/spans.h"
 #include "world/landtile.h"
+#include "world/mapmanager.h"
+#include "world/objectmanager.h"
+#include "appstate/app.h"
 
 namespace {
 
@@ -264,6 +267,58 @@ TEST_F(ShadowTest, HumansCastShadowsSomeBodiesAndAHiddenPlayerDoNot)
     render();
     EXPECT_EQ(beside(*p), kLand);
     EXPECT_EQ(DrawManager::ViewPixel(groundOf(*p).first, groundOf(*p).second - 1), hued(995, colour(kBodyIndex)));
+}
+
+// A human whose standing group is missing from the data and whose war stance is there: it shows
+// nothing while it stands, and shows up at the next movement update once it shows the war stance
+// (the war flag alone files nothing again); when the stance it shows goes missing again, the next
+// update redraws all of its old bounds, even where a draw in between covered only part of them.
+class MissingFrameTest : public MobileTest {
+public:
+    static constexpr uint16_t kLand = dg::rgb555(10, 20, 30);
+    void SetUp() override
+    {
+        MobileTest::SetUp();
+        addAllColumns(400, 7, block(8, 30, kBodyIndex, 4));  // the war stance only
+        art.push_back(dg::Item{3, dg::encodeLandArt(dg::Picture(44, 44, kLand)), 0});
+        open();
+        for (int y = kY - 2; y <= kY + 2; ++y)
+            for (int x = kX - 2; x <= kX + 2; ++x) NewLandTile(3, x, y, 0)->AddToDrawList();
+    }
+    static void update()
+    {
+        CObjectManager::UpdateMovement();
+        DrawManager::DrawDirtyRects();
+    }
+};
+
+TEST_F(MissingFrameTest, AMobileShowsUpOnceItsFrameIsThereAndLeavesNoStaleBounds)
+{
+    MapManager::mapX = kX;  // in range of the map's centre
+    MapManager::mapY = kY;
+    CMobile* m = mobileAt(5, 400, kX, kY, 0, 3);
+    m->lastMoveTime = theApp().frameTick();  // no idle action
+    render();
+    auto [gx, gy] = groundOf(*m);
+    EXPECT_EQ(DrawManager::ViewPixel(gx, gy - 5), kLand) << "no standing frame: nothing drawn";
+    EXPECT_EQ(m->right - m->left, 0) << "point bounds";
+    update();
+    EXPECT_EQ(DrawManager::ViewPixel(gx, gy - 5), kLand);
+
+    m->SetStatusFlags(StatusFlag::WarMode);
+    update();
+    EXPECT_EQ(DrawManager::ViewPixel(gx, gy - 5), colour(kBodyIndex)) << "the war stance is drawn";
+    EXPECT_EQ(DrawManager::ViewPixel(gx, gy - 25), colour(kBodyIndex));
+    EXPECT_EQ(m->right - m->left, 8 + 30 / 2) << "the frame and its shadow";
+
+    // Out of war: a draw of the figure's top half finds no frame; the update redraws the rest.
+    m->SetStatusFlags(0);
+    DrawManager::DirtyRect(Rect{gx - 10, gy - 40, gx + 10, gy - 20});
+    DrawManager::DrawDirtyRects();
+    EXPECT_EQ(DrawManager::ViewPixel(gx, gy - 25), kLand);
+    update();
+    EXPECT_EQ(DrawManager::ViewPixel(gx, gy - 5), kLand) << "no stale lower half";
+    EXPECT_EQ(m->right - m->left, 0) << "point bounds again";
 }
 
 // A monster reaching below its ground line is cut there in its own cell and finished by its band,
