@@ -11,6 +11,7 @@
 #include "messages/gump_messages.h"
 #include "messages/movement.h"
 #include "messages/notice_messages.h"
+#include "messages/picker_messages.h"
 #include "messages/pickup_messages.h"
 #include "messages/skill_messages.h"
 #include "messages/shop_messages.h"
@@ -39,6 +40,7 @@ void InstallMessageHandlers()
     InstallWindowMessageHandlers();
     InstallShopMessageHandlers();
     InstallBookMessageHandlers();
+    InstallPickerMessageHandlers();
     InstallSkillMessageHandlers();
     InstallMessengerHandlers();
 }
