@@ -432,5 +432,6 @@ void wireServices(Services& s)
     wireCharacterCreation();
     wireHtmlWindows();
     wireBookWindows();
+    wireBoardWindows();
     wireMessenger(s);
 }

@@ -68,6 +68,8 @@ void wirePaperdollWindow();
 // The books, the spellbook and its icons, the pickers and the text query (book_wiring.cpp; called
 // by wireServices).
 void wireBookWindows();
+// The fighting-style window and the bulletin boards (board_wiring.cpp; called by wireServices).
+void wireBoardWindows();
 // The skills window joined to the skill groups file, the desktop, the macros and world entry
 // (skills_wiring.cpp; called by wireServices).
 void wireSkillsWindow();

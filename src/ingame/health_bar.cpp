@@ -36,7 +36,7 @@ void drawHued(int32_t art, int hueNumber, const Rect& clip, GumpBitmap* p)
     SpanCallback span = CopySpan;
     if (index >= 0) {
         SetSpanHue(index);
-        span = HueSpan;
+        span = HueKeyedSpan;
     }
     GumpArtDrawClipped(span, art, clip, 0, 0, p->pixels(), p->width, p->height);
 }

@@ -1,5 +1,7 @@
 #include "ingame/paperdoll_gump.h"
 
+#include "ingame/fighting_gump.h"
+
 #include "ingame/options_gump.h"
 
 #include "appstate/app.h"
@@ -82,15 +84,15 @@ SpanCallback huedSpan(int hueNumber, bool partial)
     const int index = HueManager::HueIndex(hueNumber);
     if (index < 0) return CopySpan;
     SetSpanHue(index);
-    return partial ? PartialHueSpan : HueSpan;
+    return partial ? PartialHueKeyedSpan : HueKeyedSpan;
 }
 
 SpanCallback translucentSpan(int hueNumber, bool partial)
 {
     const int index = hueNumber ? HueManager::HueIndex(hueNumber) : -1;
-    if (index < 0) return TranslucentSpan;
+    if (index < 0) return TranslucentKeyedSpan;
     SetSpanHue(index);
-    return partial ? PartialHueTranslucentSpan : HueTranslucentSpan;
+    return partial ? PartialHueTranslucentKeyedSpan : HueTranslucentKeyedSpan;
 }
 
 int animationOf(const CDynamicObj* item) { return item ? itemTile(item->DisplayedGraphic()).animation : 0; }
@@ -167,6 +169,7 @@ CPaperdollGump::CPaperdollGump(int px, int py, CMobile& m, const char* nameText,
         button(kButtonX, 71, 2006, OptionsButton);
         button(kButtonX, 44, 2031, HelpButton);
         button(kButtonX, 98, 2009, LogOutButton);
+        button(kButtonX, kStyleButtonY, kStyleButtonArt, FightingStyleButton);
         auto* corner = new CButtonGump(223, 258, 245, 280, this, CButtonGump::kPush, 0,
                                        [](CGump* g) { if (g) g->Minimize(); }, 0);
         CGumpManager::AddGump(corner, this);
@@ -290,6 +293,8 @@ void CPaperdollGump::Draw(const Rect& rect)
 
 bool CPaperdollGump::IsPointInside(int px, int py)
 {
+    // The picture hit is the one the next draw shows.
+    if (m_dirty && !minimized) Redraw();
     const GumpBitmap* p = framePicture(minimized ? 1 : 0);
     return p && px >= 0 && py >= 0 && px < p->width && py < p->height && p->pixels()[py * p->width + px] != 0;
 }
@@ -535,6 +540,8 @@ void CPaperdollGump::LogOutButton(CGump*)
 }
 
 void CPaperdollGump::HelpButton(CGump*) { SendHelpRequest(); }
+
+void CPaperdollGump::FightingStyleButton(CGump*) { OpenFightingGumpCentred(); }
 
 // ---- finding and opening
 

@@ -1,7 +1,7 @@
 // CPaperdollGump: a mobile with everything it wears: the body, each worn layer drawn in the
 // paperdoll's order (covered layers left out), the name, the profile scroll and, on the player's own
-// paperdoll, the column of buttons (help, options, log out, journal, skills, chat, war mode, status),
-// the mailbag and the minimise corner. Worn items are lifted off by a drag, single-clicked (the
+// paperdoll, the column of buttons (fighting style, help, options, log out, journal, skills, chat, war
+// mode, status), the mailbag and the minimise corner. Worn items are lifted off by a drag, single-clicked (the
 // server names them) and double-clicked (used); the drag gump makes a paperdoll whose slot is free
 // the equip target of the item it carries and shows the item there, translucent.
 #pragma once
@@ -39,6 +39,9 @@ public:
     static constexpr int kNoLayer = -1, kMailbagLayer = 65535, kFirstMailbagLayer = 65300;
     static constexpr int kNameBytes = 60;
     static constexpr int32_t kPeaceArt = 2021, kWarArt = 2024;  // then down and mouse-over
+    // The own paperdoll's button that opens the fighting-style window, at the top of the column.
+    static constexpr int32_t kStyleButtonArt = 2132;  // then down and mouse-over
+    static constexpr int kStyleButtonY = 17;
 
     // The paperdoll of `mobile` at (x, y) with its name (at most 59 characters) and the war button
     // of `war` mode; a waiting desktop record of kind 0 gives the place instead. The mobile keeps a
@@ -92,6 +95,7 @@ public:
     static void OptionsButton(CGump* paperdoll);
     static void LogOutButton(CGump* paperdoll);
     static void HelpButton(CGump* paperdoll);
+    static void FightingStyleButton(CGump* paperdoll);
 
 private:
     void beginItemDrag();

@@ -86,7 +86,10 @@ void HandleWarMode(const PacketView& m)
     if (!r.ok()) return;
     CApp& app = theApp();
     app.SetWarMode(war ? 1 : 0);
-    for (int i = 0; i < 3; ++i) app.warExtra[i] = style[i];
+    // The style byte as sent; the two values are kept within 0-100, the range of the window's
+    // sliders (a larger one would put a thumb past its track and go back out above 100).
+    app.warExtra[0] = style[0];
+    for (int i = 1; i < 3; ++i) app.warExtra[i] = style[i] > 100 ? 100 : style[i];
     if (messageLinks().fightingStyleChanged) messageLinks().fightingStyleChanged();
 }
 

@@ -8,6 +8,7 @@
 #include "datagen/demo_creation.h"
 #include "datagen/datafiles.h"
 #include "datagen/demo_art.h"
+#include "datagen/demo_board_art.h"
 #include "datagen/demo_books.h"
 #include "datagen/demo_mobiles.h"
 #include "datagen/demo_world.h"
@@ -67,6 +68,7 @@ void demoTileTables(std::map<int, LandTileEntry>& land, std::map<int, ItemTileEn
     addDemoPaperdollTiles(items);
     addDemoVendorTiles(items);
     addDemoBookTiles(items);
+    addDemoBoardTiles(items);
 }
 
 namespace {
@@ -152,6 +154,7 @@ bool writeDemoInstall(const std::string& dir, std::string* error)
     addDemoWindowArt(gumps);
     addDemoPaperdollArt(art, gumps);
     addDemoBookArt(art, gumps);
+    addDemoBoardArt(art, gumps);
     addDemoSkillsArt(gumps);
     addDemoVendorArt(gumps);
     addDemoCreationArt(gumps);

@@ -4,7 +4,7 @@ namespace datagen {
 
 namespace {
 
-constexpr int kWidth = 283;  // the window is this rounded up to 288
+constexpr int kWidth = 300;  // the tip window is this rounded up to 304, where its slider and arrows sit
 constexpr uint16_t kParchment = rgb555(27, 25, 19);
 constexpr uint16_t kParchmentEdge = rgb555(20, 17, 11);
 constexpr uint16_t kWood = rgb555(14, 8, 3);

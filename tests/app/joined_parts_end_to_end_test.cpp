@@ -22,6 +22,11 @@
 #include "world/objectmanager.h"
 #include "world/objects.h"
 
+#include "support/png_reader.h"
+#include "support/process.h"
+#include "support/temp_dir.h"
+#include "zq_test_paths.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -181,6 +186,64 @@ TEST_F(JoinedParts, ClosingTheWindowSavesTheDesktopAndMacrosAndTheNextStartResto
     EXPECT_EQ(restored[1].actions[0].text, "hello");
     EXPECT_EQ(restored[0].actions[0].kind, macro::Open);
     endGame();
+}
+
+// The same through two starts of the zq program itself: the first opens the options window by the
+// demo's F9 macro and is closed by the window manager; the second, with the same configuration
+// folder, shows the window again where the first left it. A third start with a fresh folder is the
+// frame without it, so the comparison only counts the window's own pixels.
+TEST_F(JoinedParts, ASecondStartOfTheProgramRestoresTheDesktopTheFirstSaved)
+{
+    testkit::TempDir dir("zqrestart");
+    const std::string saved = dir.file("saved"), fresh = dir.file("fresh");
+    for (const std::string& d : {saved, fresh}) {
+        std::filesystem::create_directories(d);
+        // Without the tip of the day, which differs from start to start and would cover the window.
+        ASSERT_TRUE(testkit::writeTextFile(
+            d + "/zq.cfg", testkit::readTextFile(testkit::configDir() + "/zq.cfg") + "ShowTips=no\r\n"));
+    }
+    auto start = [&](const std::string& config, const std::string& script) {
+        startShard();
+        if (HasFatalFailure()) return;
+        const std::string scriptFile = dir.file("script.txt");
+        ASSERT_TRUE(testkit::writeTextFile(scriptFile, script));
+        testkit::ProcessResult r = testkit::runProcess(
+            {ZQ_BINARY, "--headless", "--data", testkit::demoInstallDir(), "--config", config, "--world",
+             std::to_string(w::kStandX) + "," + std::to_string(w::kStandY) + ",0", "--game-server",
+             "127.0.0.1:" + std::to_string(shard->port()), "--game-key", "0x5EED0002", "--input-script", scriptFile},
+            {}, 60000);
+        ASSERT_TRUE(r.exited) << r.err;
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        ASSERT_TRUE(shard->wait(20000)) << shard->failure();
+    };
+    start(saved, "1500 key F9\n3000 screenshot " + dir.file("first.png") + "\n3500 quit\n");
+    if (HasFatalFailure()) return;
+    bool desktopSaved = false;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(saved))
+        desktopSaved |= e.path().filename().string().rfind("desktop.", 0) == 0;
+    ASSERT_TRUE(desktopSaved) << "the window manager's close wrote the desktop into the first start's folder";
+    start(saved, "3000 screenshot " + dir.file("second.png") + "\n3500 quit\n");
+    if (HasFatalFailure()) return;
+    start(fresh, "3000 screenshot " + dir.file("bare.png") + "\n3500 quit\n");
+    if (HasFatalFailure()) return;
+
+    testkit::RgbImage first, second, bare;
+    std::string error;
+    ASSERT_TRUE(testkit::readPng(dir.file("first.png"), first, &error)) << error;
+    ASSERT_TRUE(testkit::readPng(dir.file("second.png"), second, &error)) << error;
+    ASSERT_TRUE(testkit::readPng(dir.file("bare.png"), bare, &error)) << error;
+    ASSERT_EQ(first.width, second.width);
+    ASSERT_EQ(first.width, bare.width);
+    ASSERT_EQ(first.height, second.height);
+    int window = 0, same = 0;
+    for (int y = 0; y < first.height; ++y)
+        for (int x = 0; x < first.width; ++x) {
+            if (std::equal(first.at(x, y), first.at(x, y) + 3, bare.at(x, y))) continue;
+            ++window;
+            same += std::equal(first.at(x, y), first.at(x, y) + 3, second.at(x, y));
+        }
+    EXPECT_GT(window, 20000) << "the first start showed the options window";
+    EXPECT_GT(same, window * 95 / 100) << "the second start shows it again, in the same place";
 }
 
 TEST_F(JoinedParts, TheWalkMacroStepsAndLastTargetAnswersWithTheTargetAnsweredBefore)
