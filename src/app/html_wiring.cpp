@@ -1,7 +1,6 @@
 // The web page window joined to the client: the desktop opens it (the help menu's web page, a
 // restored desktop) and saves its placement; it learns whether the player is in the game. The
-// messenger, which fills the page's requests, its answers and the unread mail, is not part of this
-// build: until it is, a page shows the loading page and nothing is sent.
+// messenger's wiring fills the page's requests, its answers and the unread mail.
 #include "app/services.h"
 
 #include "appstate/app.h"
@@ -22,12 +21,7 @@ void wireHtmlWindows()
     DesktopKindHandler web;
     web.save = [](CGump* gump, DesktopRecord& r) {
         if (gump != WebPageGump::current()) return false;
-        r.x = gump->minimized ? gump->normalX : gump->x;
-        r.y = gump->minimized ? gump->normalY : gump->y;
-        r.width = gump->width;
-        r.height = gump->height;
-        r.minimized = gump->minimized;
-        r.open = 1;
+        RecordPlacement(*gump, r, true);
         return true;
     };
     RegisterDesktopKind(DSK_WEBPAGE, web);

@@ -90,9 +90,7 @@ void wireContainerWindows()
     kind.save = [](CGump* g, DesktopRecord& r) {
         CContainerGump* w = asContainerGump(g);
         if (!w || !w->container() || w->tradeWindow) return false;
-        r.x = g->minimized ? g->normalX : g->x;
-        r.y = g->minimized ? g->normalY : g->y;
-        r.minimized = g->minimized;
+        RecordPlacement(*g, r, false);
         r.serial = w->container()->serial;
         return true;
     };

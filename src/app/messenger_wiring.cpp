@@ -60,12 +60,7 @@ void wireMessenger(Services& s)
     DesktopKindHandler mail;
     mail.save = [](CGump* gump, DesktopRecord& r) {
         if (gump != MessageListGump::current()) return false;
-        r.x = gump->minimized ? gump->normalX : gump->x;
-        r.y = gump->minimized ? gump->normalY : gump->y;
-        r.width = gump->width;
-        r.height = gump->height;
-        r.minimized = gump->minimized;
-        r.open = 1;
+        RecordPlacement(*gump, r, true);
         return true;
     };
     RegisterDesktopKind(DSK_MESSENGER, mail);

@@ -74,9 +74,7 @@ void wirePaperdollWindow()
     kind.save = [](CGump* g, DesktopRecord& r) {
         CPaperdollGump* doll = asPaperdoll(g);
         if (!doll || !doll->isOwn()) return false;
-        r.x = g->minimized ? g->normalX : g->x;
-        r.y = g->minimized ? g->normalY : g->y;
-        r.minimized = g->minimized;
+        RecordPlacement(*g, r, false);
         return true;
     };
     RegisterDesktopKind(DSK_PAPERDOLL, std::move(kind));

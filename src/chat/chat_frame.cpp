@@ -165,7 +165,7 @@ void ChatBorder::OnMouseDrag(int px, int py)
 
 // ---- scroll bar -----------------------------------------------------------------------------
 
-ChatScrollBar::ChatScrollBar(CGump* p) : ChatFrameGump(0, 0, 0, 0)
+ChatScrollBar::ChatScrollBar(CGump* p) : ArrowScrollBar<ChatFrameGump>(0, 0, 0, 0)
 {
     debugName = kDebugName;
     MakeFrameTable(this, 1, kBarTableTag);
@@ -190,40 +190,7 @@ void ChatScrollBar::SetPosition(int px, int py, int h)
             GumpArtDrawClipped(CopyWords, kColumnArt, Rect{0, 0, width, height}, 0, at, p->pixels(), p->width,
                                p->height);
     }
-    if (downArrow) downArrow->y = height - downArrow->height;
-    delete thumb;
-    const int trackStart = upArrow ? upArrow->height : 0;
-    const int trackEnd = height - (downArrow ? downArrow->height : 0);
-    thumb = new CThumbGump(0, trackStart, true, trackEnd, this, kThumbArt);
-    CGumpManager::AddGump(thumb, this);
-}
-
-void ChatScrollBar::OnLButtonDown(int px, int py)
-{
-    CButtonGump* arrow = thumb && py < thumb->y ? upArrow : downArrow;
-    if (!arrow) return;
-    pressedArrow = arrow;
-    pressed = 1;
-    // Held on the bar, the arrow repeats as if the mouse were on it.
-    arrow->hovered = 1;
-    arrow->OnLButtonDown(px - arrow->x, py - arrow->y);
-}
-
-void ChatScrollBar::OnLButtonUp(int px, int py)
-{
-    if (pressed && pressedArrow) {
-        CButtonGump* arrow = pressedArrow;
-        arrow->OnLButtonUp(px - arrow->x, py - arrow->y);
-        arrow->hovered = 0;
-    }
-    pressed = 0;
-    pressedArrow = nullptr;
-    ReleaseCaptureHandler();
-}
-
-void ChatScrollBar::OnMouseUpdate()
-{
-    if (pressed && pressedArrow) pressedArrow->OnMouseUpdate();
+    placeArrowsAndThumb(kThumbArt);
 }
 
 void ChatScrollBar::OnThumbDrag(int position, int range, CGump*)

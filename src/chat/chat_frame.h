@@ -5,6 +5,7 @@
 // ChatFontScope, the UTF-16 font state every chat text box measures and draws with.
 #pragma once
 
+#include "gump/arrow_scroll_bar.h"
 #include "gump/gump.h"
 
 #include <cstdint>
@@ -73,7 +74,7 @@ public:
 // The vertical scroll bar: up arrow (250/251, value 0), down arrow (252/253, value 1), both
 // repeating, and a thumb (254) between them; art 256 tiled as its column. It tells its parent of
 // arrow steps (OnScrollStep) and thumb drags (OnScrollTo).
-class ChatScrollBar : public ChatFrameGump {
+class ChatScrollBar : public ArrowScrollBar<ChatFrameGump> {
 public:
     static constexpr const char* kDebugName = "ChatScrollBar";
     static constexpr int32_t kUpArt = 250, kUpDownArt = 251, kDownArt = 252, kDownDownArt = 253;
@@ -87,17 +88,8 @@ public:
     // arrows.
     void SetPosition(int x, int y, int height);
 
-    void OnLButtonDown(int x, int y) override;
-    void OnLButtonUp(int x, int y) override;
-    void OnMouseUpdate() override;
     void OnThumbDrag(int position, int range, CGump* thumbGump) override;
     void HandleButtonPress(int32_t value) override;
-
-    CButtonGump* upArrow = nullptr;
-    CButtonGump* downArrow = nullptr;
-    CThumbGump* thumb = nullptr;
-    CButtonGump* pressedArrow = nullptr;
-    uint8_t pressed = 0;
 };
 
 // While it lives, the UTF-16 font is the chat's (ChatFontNumber, ChatSpaceWidth, ChatAntiAlias);

@@ -136,6 +136,21 @@ void remember(RememberedPlacement& p, const DesktopRecord& r)
     p.open = r.open;
 }
 
+}  // namespace
+
+void RecordPlacement(const CGump& g, DesktopRecord& r, bool sized)
+{
+    r.x = g.minimized ? g.normalX : g.x;
+    r.y = g.minimized ? g.normalY : g.y;
+    r.minimized = g.minimized;
+    if (!sized) return;
+    r.width = g.width;
+    r.height = g.height;
+    r.open = 1;
+}
+
+namespace {
+
 DesktopRecord fromRemembered(uint8_t kind, const RememberedPlacement& p, int32_t open)
 {
     DesktopRecord r;

@@ -29,6 +29,9 @@ struct DesktopKindHandler {
     std::function<void(const DesktopRecord& record)> restore;
 };
 void RegisterDesktopKind(uint8_t kind, DesktopKindHandler handler);
+// A window's place into its record: where it stands (a minimised one, where it stood before) and
+// whether it is minimised; with `sized` also its size, and the record marked open.
+void RecordPlacement(const CGump& gump, DesktopRecord& record, bool sized);
 void ClearDesktopKinds();
 // The kind is written by a window class (or the desktop itself) rather than kept from the file.
 bool DesktopKindOwned(uint8_t kind);

@@ -396,7 +396,7 @@ CButtonGump* makeArrow(CGump* bar, int y, int32_t up, int32_t down, int value)
 }
 }  // namespace
 
-OptScrollBar::OptScrollBar(OptionsGump* w) : CGump(0, 0, nullptr, nullptr, 0, 0, 0)
+OptScrollBar::OptScrollBar(OptionsGump* w) : ArrowScrollBar<CGump>(0, 0, nullptr, nullptr, 0, 0, 0)
 {
     debugName = kDebugName;
     MakeFrameTable(this, 1, kBarTableTag);
@@ -436,46 +436,13 @@ void OptScrollBar::Place(int px, int py, int h)
             GumpArtDrawClipped(CopyWords, kMiddleArt, Rect{0, at, width, foot}, 0, at, p->pixels(), p->width, p->height);
         drawArt(p, kBottomArt, 0, foot, true);
     }
-    if (downArrow) downArrow->y = height - downArrow->height;
-    delete thumb;
-    const int trackStart = upArrow ? upArrow->height : 0;
-    const int trackEnd = height - (downArrow ? downArrow->height : 0);
-    thumb = new CThumbGump(0, trackStart, true, trackEnd, this, kThumbArt);
-    CGumpManager::AddGump(thumb, this);
-}
-
-void OptScrollBar::OnLButtonDown(int px, int py)
-{
-    CButtonGump* arrow = thumb && py < thumb->y ? upArrow : downArrow;
-    if (!arrow) return;
-    pressedArrow = arrow;
-    pressed = 1;
-    // Held on the bar, the arrow repeats as if the mouse were on it.
-    arrow->hovered = 1;
-    arrow->OnLButtonDown(px - arrow->x, py - arrow->y);
-}
-
-void OptScrollBar::OnLButtonUp(int px, int py)
-{
-    if (pressed && pressedArrow) {
-        CButtonGump* arrow = pressedArrow;
-        arrow->OnLButtonUp(px - arrow->x, py - arrow->y);
-        arrow->hovered = 0;
-    }
-    pressed = 0;
-    pressedArrow = nullptr;
-    ReleaseCaptureHandler();
+    placeArrowsAndThumb(kThumbArt);
 }
 
 void OptScrollBar::OnRButtonUp(int px, int py)
 {
     ReleaseCaptureHandler();  // a press on the bar itself gave it the capture
     if (parent) parent->OnRButtonUp(px, py);
-}
-
-void OptScrollBar::OnMouseUpdate()
-{
-    if (pressed && pressedArrow) pressedArrow->OnMouseUpdate();
 }
 
 void OptScrollBar::OnThumbDrag(int position, int range, CGump*)

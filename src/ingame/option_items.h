@@ -8,6 +8,7 @@
 #include "base/rect.h"
 #include "base/unicode.h"
 #include "gfx/pixels.h"
+#include "gump/arrow_scroll_bar.h"
 #include "gump/gump.h"
 #include "ingame/options_layout.h"
 
@@ -181,7 +182,7 @@ public:
 std::unique_ptr<OptionItem> MakeOptionItem(const OptionItemSpec& spec, OptionsGump* owner);
 
 // The options window's scroll bar: two auto-repeat arrows and a thumb over a three-piece column.
-class OptScrollBar : public CGump {
+class OptScrollBar : public ArrowScrollBar<CGump> {
 public:
     static constexpr const char* kDebugName = "OptScrollBar";
     static constexpr int32_t kUpArt = 250, kUpDownArt = 251, kDownArt = 252, kDownDownArt = 253;
@@ -196,19 +197,10 @@ public:
     // makes the thumb's track run between the arrows.
     void Place(int x, int y, int height);
 
-    void OnLButtonDown(int x, int y) override;
-    void OnLButtonUp(int x, int y) override;
     // A right click on the bar, its arrows or its thumb is the window's (which closes).
     void OnRButtonUp(int x, int y) override;
-    void OnMouseUpdate() override;
     void OnThumbDrag(int position, int range, CGump* thumbGump) override;
     void HandleButtonPress(int32_t value) override;
-
-    CButtonGump* upArrow = nullptr;
-    CButtonGump* downArrow = nullptr;
-    CButtonGump* pressedArrow = nullptr;
-    CThumbGump* thumb = nullptr;
-    uint8_t pressed = 0;
 
 private:
     OptionsGump* window() const;

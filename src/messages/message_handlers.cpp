@@ -3,6 +3,7 @@
 #include "messages/book_messages.h"
 #include "messages/chat_messages.h"
 #include "messages/combat_messages.h"
+#include "messages/course_messages.h"
 #include "messages/data_update_messages.h"
 #include "messages/login_messages.h"
 #include "messages/messenger_messages.h"
@@ -39,6 +40,7 @@ void InstallMessageHandlers()
     InstallChatHandlers();
     InstallWindowMessageHandlers();
     InstallShopMessageHandlers();
+    InstallCourseMessageHandlers();
     InstallBookMessageHandlers();
     InstallPickerMessageHandlers();
     InstallSkillMessageHandlers();

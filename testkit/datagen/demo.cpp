@@ -21,6 +21,7 @@
 #include "datagen/demo_paperdoll_art.h"
 #include "datagen/demo_skills.h"
 #include "datagen/demo_vendor_art.h"
+#include "datagen/demo_course_art.h"
 #include "datagen/radar_files.h"
 #include "datagen/keyfile_writer.h"
 #include "datagen/language_files.h"
@@ -68,6 +69,7 @@ void demoTileTables(std::map<int, LandTileEntry>& land, std::map<int, ItemTileEn
     addDemoPaperdollTiles(items);
     addDemoVendorTiles(items);
     addDemoBookTiles(items);
+    addDemoCourseTiles(items);
     addDemoBoardTiles(items);
 }
 
@@ -157,6 +159,7 @@ bool writeDemoInstall(const std::string& dir, std::string* error)
     addDemoBoardArt(art, gumps);
     addDemoSkillsArt(gumps);
     addDemoVendorArt(gumps);
+    addDemoCourseArt(art, gumps);
     addDemoCreationArt(gumps);
     if (!writeIndexedPair(path(3), path(4), layOutItems(art)) ||
         !writeIndexedPair(path(11), path(12), layOutItems(gumps)))

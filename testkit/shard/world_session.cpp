@@ -4,6 +4,7 @@
 
 #include "shard/world_fill.h"
 
+#include "datagen/demo_course_art.h"
 #include "datagen/demo_mobiles.h"
 #include "datagen/demo_paperdoll_art.h"
 
@@ -221,6 +222,10 @@ WorldState demoWorldState(const DemoPlayerPlan& plan)
     inside(f::kPlayerPackCoins, w::kCoins, coins(f::kPlayerPackCoinsAmount), f::kPlayerPack, 70, 90).amount =
         f::kPlayerPackCoinsAmount;
     inside(f::kPlayerPackLamp, w::kLamp, "an oil lamp", f::kPlayerPack, 130, 80);
+    // A map of the island with a course of three pins.
+    WorldThing& map = inside(f::kPlayerPackMap, datagen::demomap::kMap, "a map of the island", f::kPlayerPack, 40, 40);
+    map.use = UseAnswer::CourseMap;
+    s.courses[f::kPlayerPackMap].pins = {{40, 150}, {96, 96}, {150, 60}};
 
     WorldThing& dog = item(f::kDog, f::kDogBody, "a dog", f::kDogX, f::kDogStepY);
     dog.mobile = true;
@@ -246,6 +251,7 @@ void installDemoAnswers(WorldSession& session, const DemoPlayerPlan& player)
     installStatusAnswers(session);
     installSkillAnswers(session, player);
     installMenuAnswers(session);
+    installCourseAnswers(session);
 }
 
 std::unique_ptr<WorldSession> demoWorldSession(const DemoPlayerPlan& player)

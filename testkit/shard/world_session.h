@@ -56,6 +56,7 @@ enum class UseAnswer {
     Paperdoll,      // 0x88 with its name and title
     Label,          // `useText` shown over it as a label
     Emote,          // `useText` as its emote
+    CourseMap,      // the map item's course window (0x90) with the pins kept for it (0x56)
 };
 
 // One thing of the world: an item or a mobile.
@@ -134,6 +135,13 @@ struct WorldState {
         uint32_t villager = 0;
         std::string chosen;
     } menu;
+    // The courses of the map items, by serial: the pins (on the map picture) and whether the
+    // player edits it now.
+    struct Course {
+        std::vector<std::pair<int16_t, int16_t>> pins;
+        bool editing = false;
+    };
+    std::map<uint32_t, Course> courses;
     // The thing with the serial, or null (the player is not one of the things).
     WorldThing* find(uint32_t serial);
     // The things inside (or worn by) the container, in serial order.
@@ -245,5 +253,11 @@ void installSkillAnswers(WorldSession& session, const DemoPlayerPlan& player);
 // The whole skills list (0x3A) sent for a skills request (0x34 type 5), which the status answers
 // (world_status.cpp, the one 0x34 handler) pass on.
 void answerSkillsRequest(WorldSession& session);
+// world_course.cpp: a map item's use opens its course window (0x90, then its pins: a clear and one
+// append each, 0x56); the client's 0x56 edits (append, insert, move, remove, clear, up to 50 pins)
+// are kept while editing is on, and its toggle requests grant and end editing (0x56 command 7).
+constexpr int kDemoCoursePins = 50;
+void installCourseAnswers(WorldSession& session);
+void openCourse(WorldSession& session, const WorldThing& map);
 
 }  // namespace shard

@@ -224,7 +224,7 @@ TEST_F(DemoWorldSession, AnswersUsesAndClicksOnItsThings)
     a = answer(serialMessage(0x06, f::kPlayerPack));
     ASSERT_EQ(a.size(), 2u);
     EXPECT_EQ(a[0], (Bytes{0x24, 0x40, 0x00, 0x04, 0x01, 0x00, 0x3C}));
-    EXPECT_EQ((a[1][3] << 8) | a[1][4], 2) << "the coins and the lamp inside";
+    EXPECT_EQ((a[1][3] << 8) | a[1][4], 3) << "the coins, the lamp and the map inside";
 
     a = answer(serialMessage(0x06, f::kGroundLamp));
     ASSERT_EQ(a.size(), 1u);

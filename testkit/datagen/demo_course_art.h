@@ -1,0 +1,34 @@
+// The demo install's art for the course window of a map item: the nine pieces of its frame
+// (5170-5178), the editing toggle off and on (5016, 5017), the clear button (5018), the pin
+// (5020) and the corner mark drawn into the overview (5021); and the map item itself (graphic
+// kMap, a map tile) with its static art.
+#pragma once
+
+#include "datagen/art_writer.h"
+#include "datagen/datafiles.h"
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+namespace datagen {
+
+namespace demomap {
+constexpr uint16_t kMap = 0x14EB;
+constexpr int kFrameBase = 5170, kFrameCorner = 24;
+constexpr int kToggleOff = 5016, kToggleOn = 5017, kClear = 5018, kPin = 5020, kOverview = 5021;
+constexpr int kPinSide = 9;
+// What the demo's map item shows: 768 x 768 tiles around the island, one overview pixel per map
+// pixel (192 x 192), the island in the middle.
+constexpr int kWorldX1 = 672, kWorldY1 = 672, kWorldX2 = 1440, kWorldY2 = 1440, kMapSide = 192;
+}  // namespace demomap
+
+std::vector<int32_t> demoCourseGumpIds();
+// The picture of one of them; an empty picture for another id.
+Picture demoCoursePicture(int32_t id);
+// Appends the map item's static art and the window's gump art.
+void addDemoCourseArt(std::vector<Item>& art, std::vector<Item>& gumps);
+// The map item's tile data: a map tile.
+void addDemoCourseTiles(std::map<int, ItemTileEntry>& items);
+
+}  // namespace datagen
