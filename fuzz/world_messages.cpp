@@ -6,7 +6,9 @@
 // prompts, targets, signs, generic gumps, the object and string pickers, the string query and the
 // dye picker open (each object picker is scrolled both ways and hit-tested along its strip, each
 // query asked for its reply); the weather makes its drops and
-// moves them once; effects and action sequences are made as the client wires them and step twice. Afterwards every window and object is given back
+// moves them once; effects and action sequences are made as the client wires them and step twice; the
+// chest serves as a bulletin board (its lines, message windows and their closing as the client wires
+// them). Afterwards every window and object is given back
 // and the prompt and target state reset; nothing may crash, leak, read freed memory or outside a
 // message.
 #include "app/services.h"
@@ -50,7 +52,7 @@ namespace {
 constexpr int kX = 1000, kY = 1000;
 constexpr uint32_t kPlayer = 0x00000011, kGuard = 0x00000055;
 constexpr uint32_t kChest = 0x40000010, kBag = 0x40000011, kCoins = 0x40000012, kShirt = 0x40000020,
-                   kCorpse = 0x40000030, kLifted = 0x40000013;
+                   kCorpse = 0x40000030, kLifted = 0x40000013, kMap = 0x40000040;
 
 class Sink : public PacketSink {
 public:
@@ -94,6 +96,8 @@ void setUpOnce()
     // Effects and action sequences, with the client's own wiring (their sounds go to an audio
     // layer that is not started, so nothing plays).
     wireEffects();
+    // Bulletin boards, their lines and message windows.
+    wireBoardWindows();
     // The placement requests load the placement preview's list, as in the client.
     messageLinks().loadMulti = [](int multi, int x, int y, int z) { PlacementPreview::instance().LoadMulti(multi, x, y, z); };
     messageLinks().loadObjectList = [](int count, const std::vector<int32_t>& values, int x, int y, int z) {
@@ -120,6 +124,7 @@ void buildWorld()
         CObjectManager::EquipItem(kBag, 0x0E76, 0, *m, 21, 0, false);
     }
     CObjectManager::HandleMove(kCorpse, 8198, 0, 400, kX - 1, kY, 0, 0, 0, 0);
+    CObjectManager::HandleMove(kMap, 0x0FA0, 0, 1, kX + 2, kY, 0, 0, 0, 0);  // a map item, for the course window
     CObjectManager::GetObject(CObjectManager::FindObject(kLifted), 3);
 }
 

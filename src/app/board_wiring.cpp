@@ -1,11 +1,18 @@
-// The fighting-style window joined to the client: a war-mode message that changed the style shows
-// in the open window, and the window is written to the desktop (kind 7) and made from it.
+// The fighting-style window and the bulletin boards joined to the client: a war-mode message that
+// changed the style shows in the open window, and the window is written to the desktop (kind 7) and
+// made from it. A message that leaves takes its line off the board and closes its window; a board
+// item that goes closes its board. (A message entering an open board asks for its summary through
+// the containers' contentAdded, ingame_wiring.cpp.)
 #include "app/services.h"
 
 #include "gump/desktop.h"
 #include "gump/desktop_file.h"
+#include "ingame/bulletin_board.h"
+#include "ingame/bulletin_message.h"
 #include "ingame/fighting_gump.h"
 #include "messages/message_links.h"
+#include "world/objects.h"
+#include "world/world_hooks.h"
 
 void wireBoardWindows()
 {
@@ -25,4 +32,27 @@ void wireBoardWindows()
         if (f && r.minimized && !f->minimized) f->Minimize();
     };
     RegisterDesktopKind(DSK_FIGHTINGSTYLE, std::move(fighting));
+
+    WorldHooks& wh = worldHooks();
+    wh.closeFirstWatcher = [](CGump* g) {
+        if (g->IsBBLineGump() && g->parent && g->parent->IsBBGump())
+            static_cast<CBBGump*>(g->parent)->RemoveLine(static_cast<CBBLineGump*>(g));
+        else if (worldHooks().deleteGump)
+            worldHooks().deleteGump(g);
+    };
+    static int observer = -1;
+    if (observer < 0)
+        observer = addObjectGoneObserver([](CObj& o) {
+            if (!o.IsDynamic()) return;
+            auto& d = static_cast<CDynamicObj&>(o);
+            CBBMsgGump::CloseViewsOf(d.serial);
+            if (!d.IsContainer()) return;
+            auto& c = static_cast<CContainerObj&>(d);
+            if (c.contentsGump && c.contentsGump->IsBBGump()) {
+                auto* board = static_cast<CBBGump*>(c.contentsGump);
+                c.contentsGump = nullptr;
+                board->Forget();
+                delete board;
+            }
+        });
 }

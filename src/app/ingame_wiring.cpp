@@ -12,6 +12,7 @@
 #include "gump/desktop.h"
 #include "gump/drag_gump.h"
 #include "gump/open_gump.h"
+#include "ingame/bulletin_board.h"
 #include "ingame/container_gump.h"
 #include "ingame/health_bar.h"
 #include "ingame/stack_gump.h"
@@ -70,8 +71,11 @@ void wireContainerWindows()
     wh.containerRedrawRect = [](CContainerObj& c, const Rect& r) {
         if (CContainerGump* w = windowOf(c); w && !CObjectManager::containerContentsBatch) w->RedrawRect(r);
     };
+    // A container's window redraws a new item; an open bulletin board asks for a new message's
+    // summary.
     wh.contentAdded = [](CContainerObj& c, CDynamicObj& item) {
         if (CContainerGump* w = windowOf(c)) w->RedrawItem(item);
+        else if (c.contentsGump && c.contentsGump->IsBBGump()) RequestBoardSummary(c.serial, item.serial);
     };
     DragLinks& d = dragLinks();
     d.containerOwnerInReach = [](CGump* g) {

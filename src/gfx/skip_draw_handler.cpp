@@ -1,6 +1,7 @@
 #include "gfx/skip_draw_handler.h"
 
 #include "base/bytes.h"
+#include "gfx/art_rows.h"
 #include "base/report.h"
 #include "gfx/checked_items.h"
 #include "gfx/span_ops.h"
@@ -37,62 +38,40 @@ struct InlineSpan {
     void operator()(uint16_t* t, const uint16_t* s, int n) const { spanops::apply(t, s, n, op); }
 };
 
-// Hands the runs of rows [firstRow, endRow) to op; the item's column 0 of the first of them is target
-// pixel rowIndex. Clipped, only the columns [cl, cr) of the item; the walk of a row ends at the first
-// run right of them. Indexes stay integers until a pixel that is written is addressed, so an item
-// reaching left of the buffer's start never forms a pointer outside it.
+// Walks the item with op: the wide walk of the op where it has one, else the op inlined.
 template <bool Clipped, class Op>
-void drawRows(Op op, const ArtItem& item, ptrdiff_t rowIndex, int firstRow, int endRow, int cl = 0, int cr = 0)
+void walkWith(const Op& op, const ArtItem& item, const artrows::Walk& w)
 {
-    for (int r = firstRow; r < endRow; ++r, rowIndex += g_pitch) {
-        const uint16_t* p = item.row(r);
-        int c = 0;
-        for (;;) {
-            int count = p[1];
-            if (count == 0) break;
-            c += p[0];
-            if constexpr (Clipped) {
-                if (c >= cr) break;
-                int end = c + count;
-                if (end > cl) {
-                    int from = c < cl ? cl : c;
-                    int to = end > cr ? cr : end;
-                    op(g_target + (rowIndex + from), p + 2 + (from - c), to - from);
-                }
-            } else {
-                op(g_target + (rowIndex + c), p + 2, count);
-            }
-            c += count;
-            p += 2 + count;
-        }
-    }
+    if constexpr (artrows::kWide<Op>)
+        if (artrows::wideWalk<Clipped>(op, item, w)) return;
+    artrows::walk<Clipped>(InlineSpan<Op>{op}, item, w);
 }
 
 // Inlines the common callbacks into the row walk; the pixels written are the callback's own. An
 // item without a 0 inside its runs takes a keyed callback's unkeyed twin (the same pixels).
-template <class Rows>
-void withSpan(SpanCallback span, const ArtItem& item, Rows rows)
+template <bool Clipped>
+void drawRows(SpanCallback span, const ArtItem& item, const artrows::Walk& w)
 {
     using namespace spanops;
     if (!item.hasZeroInRuns()) span = unkeyedTwin(span);
     if (span == CopyWords)
-        rows(InlineSpan<Copy>{});
+        walkWith<Clipped>(Copy{}, item, w);
     else if (span == CopySpan)
-        rows(InlineSpan<KeyedCopy>{});
+        walkWith<Clipped>(KeyedCopy{}, item, w);
     else if (span == HueSpan)
-        rows(InlineSpan<Hue<false>>{});
+        walkWith<Clipped>(Hue<false>{}, item, w);
     else if (span == HueKeyedSpan)
-        rows(InlineSpan<Hue<true>>{});
+        walkWith<Clipped>(Hue<true>{}, item, w);
     else if (span == PartialHueSpan)
-        rows(InlineSpan<PartialHue<false>>{});
+        walkWith<Clipped>(PartialHue<false>{}, item, w);
     else if (span == PartialHueKeyedSpan)
-        rows(InlineSpan<PartialHue<true>>{});
+        walkWith<Clipped>(PartialHue<true>{}, item, w);
     else if (span == TranslucentSpan)
-        rows(InlineSpan<Translucent<false>>{});
+        walkWith<Clipped>(Translucent<false>{}, item, w);
     else if (span == TranslucentKeyedSpan)
-        rows(InlineSpan<Translucent<true>>{});
+        walkWith<Clipped>(Translucent<true>{}, item, w);
     else
-        rows(CallSpan{span});
+        artrows::walk<Clipped>(CallSpan{span}, item, w);
 }
 
 }  // namespace
@@ -211,7 +190,7 @@ void SkipDrawHandler::Draw(SpanCallback span, const ArtItem* item, int x, int y)
 {
     if (!item || item->isLand() || !g_target || !span) return;
     ptrdiff_t rowIndex = g_origin + static_cast<ptrdiff_t>(y) * g_pitch + x;
-    withSpan(span, *item, [&](auto op) { drawRows<false>(op, *item, rowIndex, 0, item->height()); });
+    drawRows<false>(span, *item, artrows::Walk{g_target, g_pitch, rowIndex, 0, item->height()});
 }
 
 namespace {
@@ -257,12 +236,11 @@ void SkipDrawHandler::DrawClipped(SpanCallback span, const ArtItem* item, const 
     ClippedArea a;
     if (!clipItem(*item, clip, x, y, a)) return;
     ptrdiff_t rowIndex = g_origin + (static_cast<ptrdiff_t>(y) + a.top) * g_pitch + x;
-    withSpan(span, *item, [&](auto op) {
-        if (a.allColumns)  // only rows are cut: the runs need no clipping
-            drawRows<false>(op, *item, rowIndex, a.top, a.bottom);
-        else
-            drawRows<true>(op, *item, rowIndex, a.top, a.bottom, a.left, a.right);
-    });
+    const artrows::Walk w{g_target, g_pitch, rowIndex, a.top, a.bottom, a.left, a.right};
+    if (a.allColumns)  // only rows are cut: the runs need no clipping
+        drawRows<false>(span, *item, w);
+    else
+        drawRows<true>(span, *item, w);
 }
 
 void SkipDrawHandler::DrawClippedVisit(SpanVisitor visit, void* context, const ArtItem* item, const Rect& clip, int x,
@@ -272,7 +250,8 @@ void SkipDrawHandler::DrawClippedVisit(SpanVisitor visit, void* context, const A
     ClippedArea a;
     if (!clipItem(*item, clip, x, y, a)) return;
     ptrdiff_t rowIndex = g_origin + (static_cast<ptrdiff_t>(y) + a.top) * g_pitch + x;
-    drawRows<true>(VisitSpan{visit, context}, *item, rowIndex, a.top, a.bottom, a.left, a.right);
+    artrows::walk<true>(VisitSpan{visit, context}, *item,
+                        artrows::Walk{g_target, g_pitch, rowIndex, a.top, a.bottom, a.left, a.right});
 }
 
 void SkipDrawHandler::SetBlendMode(uint32_t flags) { SetCurrentBlendTable(static_cast<int>(flags & 15)); }

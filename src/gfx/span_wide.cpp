@@ -1,14 +1,20 @@
-// The hued and translucent runs eight pixels at a time in 128-bit registers. A ramp of 32 colours
-// is four 16-byte tables (the low and the high bytes of colours 0-15 and 16-31), so that a byte
-// shuffle looks up sixteen colours at once; that needs SSSE3, which the processor is asked for
-// once. The last, partial group of eight is the eight pixels that end the run, computed from the
-// target as it was before the run was written, so that pixels written twice get the same value.
+// The hued and translucent runs eight or sixteen pixels at a time in 128-bit registers. A ramp of
+// 32 colours is four 16-byte tables (the low and the high bytes of colours 0-15 and 16-31), so that a
+// byte shuffle looks up sixteen colours at once; that needs SSSE3, which the processor is asked for
+// once. The last, partial group of a run is the group that ends the run, computed from the target
+// as it was before the run was written, so that pixels written twice get the same value; runs of
+// four to seven pixels are two overlapping groups of four.
+//
+// The art blitter's walks over whole items (artrows::wideWalk) inline these runs into the row walk
+// and make the ramp's tables once per item; the span callbacks make them once per run.
+#include "gfx/art_rows.h"
 #include "gfx/span_ops.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <emmintrin.h>
 #include <tmmintrin.h>
 #define ZQ_WIDE_SPANS 1
+#define ZQ_SSSE3 __attribute__((target("ssse3")))
 #endif
 
 namespace spanops::wide {
@@ -28,19 +34,33 @@ void scalarRun(uint16_t* t, const uint16_t* s, int n, Op op)
 
 inline __m128i load(const uint16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 inline void store(uint16_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+inline __m128i load4(const uint16_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); }
+inline void store4(uint16_t* p, __m128i v) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v); }
 inline __m128i select(__m128i mask, __m128i yes, __m128i no)
 {
     return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
 }
 
-// Eight pixels at a time: `group(d, s)` gives the written pixels of target d and source s.
-template <class Group>
-inline void runByEights(uint16_t* t, const uint16_t* s, int n, Group group)
+// A run of n pixels through `group(d, s)`, which gives the written pixels of eight target pixels d
+// and source pixels s; `sixteen(t, s)` writes sixteen at once. Below four pixels, `scalar(t, s, n)`.
+template <class Group, class Sixteen, class Scalar>
+inline void runOf(uint16_t* t, const uint16_t* s, int n, Group group, Sixteen sixteen, Scalar scalar)
 {
-    const int last = n - 8;
-    const __m128i tail = group(load(t + last), load(s + last));
-    for (int i = 0; i < last; i += 8) store(t + i, group(load(t + i), load(s + i)));
-    store(t + last, tail);
+    if (n >= 8) {
+        const int last = n - 8;
+        const __m128i tail = group(load(t + last), load(s + last));
+        int i = 0;
+        for (; i + 16 <= last; i += 16) sixteen(t + i, s + i);
+        for (; i < last; i += 8) store(t + i, group(load(t + i), load(s + i)));
+        store(t + last, tail);
+    } else if (n >= 4) {
+        const __m128i first = group(load4(t), load4(s));
+        const __m128i end = group(load4(t + n - 4), load4(s + n - 4));
+        store4(t, first);
+        store4(t + n - 4, end);
+    } else {
+        scalar(t, s, n);
+    }
 }
 
 // The ramp as the four byte tables of the shuffle.
@@ -57,21 +77,24 @@ struct Ramp {
     }
 };
 
-// The hue of eight pixels by their red channel: H[(s >> 10) & 31].
-__attribute__((target("ssse3"))) inline __m128i hueOfRed8(const Ramp& r, __m128i s)
+// Sixteen ramp indexes (bytes 0-31) looked up: the low and the high bytes of their colours. A
+// shuffle takes an index's low four bits and gives 0 where its bit 7 is set: 0x70 added sets bit 7
+// for 16-31 only, 16 taken away for 0-15 only, so each half of the ramp answers its own indexes.
+ZQ_SSSE3 inline void lookup16(const Ramp& r, __m128i bytes, __m128i& lo, __m128i& hi)
 {
-    __m128i index = _mm_and_si128(_mm_srli_epi16(s, 10), _mm_set1_epi16(31));
-    __m128i bytes = _mm_packus_epi16(index, index);  // the eight indexes, twice
-    __m128i upper = _mm_cmpgt_epi8(bytes, _mm_set1_epi8(15));
-    __m128i lo = select(upper, _mm_shuffle_epi8(r.lo1, bytes), _mm_shuffle_epi8(r.lo0, bytes));
-    __m128i hi = select(upper, _mm_shuffle_epi8(r.hi1, bytes), _mm_shuffle_epi8(r.hi0, bytes));
-    return _mm_unpacklo_epi8(lo, hi);
+    const __m128i first = _mm_add_epi8(bytes, _mm_set1_epi8(0x70));
+    const __m128i second = _mm_sub_epi8(bytes, _mm_set1_epi8(16));
+    lo = _mm_or_si128(_mm_shuffle_epi8(r.lo0, first), _mm_shuffle_epi8(r.lo1, second));
+    hi = _mm_or_si128(_mm_shuffle_epi8(r.hi0, first), _mm_shuffle_epi8(r.hi1, second));
 }
 
+// The ramp index of eight pixels: their red channel.
+inline __m128i redIndex(__m128i s) { return _mm_and_si128(_mm_srli_epi16(s, 10), _mm_set1_epi16(31)); }
+
+// Partial hue keeps the colours that are not grey; keyed ops keep the target where the source is 0.
 template <bool Keyed, bool Partial>
-__attribute__((target("ssse3"))) inline __m128i hueGroup(const Ramp& ramp, __m128i d, __m128i v)
+inline __m128i finishHue(__m128i out, __m128i d, __m128i v)
 {
-    __m128i out = hueOfRed8(ramp, v);
     if constexpr (Partial) {
         __m128i grey = _mm_cmpeq_epi16(_mm_srli_epi16(v, 5), _mm_and_si128(v, _mm_set1_epi16(0x3FF)));
         out = select(grey, out, v);
@@ -80,15 +103,61 @@ __attribute__((target("ssse3"))) inline __m128i hueGroup(const Ramp& ramp, __m12
     return out;
 }
 
-// As runByEights, written out: the shuffles must be inlined into a function compiled for them.
 template <bool Keyed, bool Partial>
-__attribute__((target("ssse3"))) void hueRunSsse3(uint16_t* t, const uint16_t* s, int n, const uint16_t* h)
+ZQ_SSSE3 inline void hueSpan(const Ramp& ramp, const uint16_t* h, uint16_t* t, const uint16_t* s, int n)
+{
+    auto group = [&](__m128i d, __m128i v) ZQ_SSSE3 {
+        __m128i index = redIndex(v), lo, hi;
+        lookup16(ramp, _mm_packus_epi16(index, index), lo, hi);
+        return finishHue<Keyed, Partial>(_mm_unpacklo_epi8(lo, hi), d, v);
+    };
+    auto sixteen = [&](uint16_t* to, const uint16_t* from) ZQ_SSSE3 {
+        const __m128i a = load(from), b = load(from + 8);
+        __m128i lo, hi;
+        lookup16(ramp, _mm_packus_epi16(redIndex(a), redIndex(b)), lo, hi);
+        store(to, finishHue<Keyed, Partial>(_mm_unpacklo_epi8(lo, hi), Keyed ? load(to) : a, a));
+        store(to + 8, finishHue<Keyed, Partial>(_mm_unpackhi_epi8(lo, hi), Keyed ? load(to + 8) : b, b));
+    };
+    auto scalar = [h](uint16_t* to, const uint16_t* from, int count) {
+        if constexpr (Partial) scalarRun(to, from, count, PartialHue<Keyed>{h});
+        else scalarRun(to, from, count, Hue<Keyed>{h});
+    };
+    runOf(t, s, n, group, sixteen, scalar);
+}
+
+template <bool Keyed>
+inline void translucentSpan(uint16_t* t, const uint16_t* s, int n)
+{
+    auto group = [](__m128i d, __m128i v) {
+        const __m128i mask1 = _mm_set1_epi16(static_cast<short>(kBlendMask1));
+        const __m128i mask2 = _mm_set1_epi16(static_cast<short>(kBlendMask2));
+        __m128i sum = _mm_add_epi16(_mm_and_si128(d, mask2), _mm_and_si128(v, mask2));
+        __m128i out = _mm_srli_epi16(_mm_add_epi16(_mm_srli_epi16(sum, 1), _mm_and_si128(v, mask1)), 1);
+        out = _mm_or_si128(out, _mm_set1_epi16(1));
+        if constexpr (Keyed) out = select(_mm_cmpeq_epi16(v, _mm_setzero_si128()), d, out);
+        return out;
+    };
+    auto sixteen = [&](uint16_t* to, const uint16_t* from) {
+        store(to, group(load(to), load(from)));
+        store(to + 8, group(load(to + 8), load(from + 8)));
+    };
+    auto scalar = [](uint16_t* to, const uint16_t* from, int count) { scalarRun(to, from, count, Translucent<Keyed>{}); };
+    runOf(t, s, n, group, sixteen, scalar);
+}
+
+template <bool Keyed, bool Partial>
+ZQ_SSSE3 void hueRunSsse3(uint16_t* t, const uint16_t* s, int n, const uint16_t* h)
+{
+    hueSpan<Keyed, Partial>(Ramp(h), h, t, s, n);
+}
+
+// A whole item's walk with the ramp made once, the runs inlined into it.
+template <bool Clipped, bool Keyed, bool Partial>
+ZQ_SSSE3 __attribute__((flatten)) void hueWalkSsse3(const uint16_t* h, const ArtItem& item, const artrows::Walk& w)
 {
     const Ramp ramp(h);
-    const int last = n - 8;
-    const __m128i tail = hueGroup<Keyed, Partial>(ramp, load(t + last), load(s + last));
-    for (int i = 0; i < last; i += 8) store(t + i, hueGroup<Keyed, Partial>(ramp, load(t + i), load(s + i)));
-    store(t + last, tail);
+    artrows::walk<Clipped>([&](uint16_t* t, const uint16_t* s, int n) { hueSpan<Keyed, Partial>(ramp, h, t, s, n); },
+                           item, w);
 }
 
 bool hasSsse3()
@@ -105,7 +174,7 @@ template <bool Keyed, bool Partial>
 void hueRun(uint16_t* t, const uint16_t* s, int n, const uint16_t* h)
 {
 #if ZQ_WIDE_SPANS
-    if (n >= 8 && hasSsse3()) {
+    if (n >= 4 && hasSsse3()) {
         hueRunSsse3<Keyed, Partial>(t, s, n, h);
         return;
     }
@@ -118,21 +187,10 @@ template <bool Keyed>
 void translucentRun(uint16_t* t, const uint16_t* s, int n)
 {
 #if ZQ_WIDE_SPANS
-    if (n >= 8) {
-        const __m128i mask1 = _mm_set1_epi16(static_cast<short>(kBlendMask1));
-        const __m128i mask2 = _mm_set1_epi16(static_cast<short>(kBlendMask2));
-        const __m128i one = _mm_set1_epi16(1), zero = _mm_setzero_si128();
-        runByEights(t, s, n, [&](__m128i d, __m128i v) {
-            __m128i sum = _mm_add_epi16(_mm_and_si128(d, mask2), _mm_and_si128(v, mask2));
-            __m128i out = _mm_srli_epi16(_mm_add_epi16(_mm_srli_epi16(sum, 1), _mm_and_si128(v, mask1)), 1);
-            out = _mm_or_si128(out, one);
-            if constexpr (Keyed) out = select(_mm_cmpeq_epi16(v, zero), d, out);
-            return out;
-        });
-        return;
-    }
-#endif
+    translucentSpan<Keyed>(t, s, n);
+#else
     scalarRun(t, s, n, Translucent<Keyed>{});
+#endif
 }
 
 template void hueRun<false, false>(uint16_t*, const uint16_t*, int, const uint16_t*);
@@ -143,3 +201,54 @@ template void translucentRun<false>(uint16_t*, const uint16_t*, int);
 template void translucentRun<true>(uint16_t*, const uint16_t*, int);
 
 }  // namespace spanops::wide
+
+namespace artrows {
+
+namespace {
+template <class Op>
+struct WideKind;
+template <bool K>
+struct WideKind<spanops::Hue<K>> {
+    static constexpr bool keyed = K, partial = false, hued = true;
+};
+template <bool K>
+struct WideKind<spanops::PartialHue<K>> {
+    static constexpr bool keyed = K, partial = true, hued = true;
+};
+template <bool K>
+struct WideKind<spanops::Translucent<K>> {
+    static constexpr bool keyed = K, partial = false, hued = false;
+};
+}  // namespace
+
+template <bool Clipped, class Op>
+bool wideWalk(const Op& op, const ArtItem& item, const Walk& w)
+{
+#if ZQ_WIDE_SPANS
+    using Kind = WideKind<Op>;
+    using namespace spanops::wide;
+    if constexpr (Kind::hued) {
+        if (!hasSsse3()) return false;
+        hueWalkSsse3<Clipped, Kind::keyed, Kind::partial>(op.h, item, w);
+    } else {
+        walk<Clipped>([](uint16_t* t, const uint16_t* s, int n) { translucentSpan<Kind::keyed>(t, s, n); }, item, w);
+    }
+    return true;
+#else
+    (void)op, (void)item, (void)w;
+    return false;
+#endif
+}
+
+#define ZQ_WIDE_WALK(Op)                                                               \
+    template bool wideWalk<false, spanops::Op>(const spanops::Op&, const ArtItem&, const Walk&); \
+    template bool wideWalk<true, spanops::Op>(const spanops::Op&, const ArtItem&, const Walk&);
+ZQ_WIDE_WALK(Hue<false>)
+ZQ_WIDE_WALK(Hue<true>)
+ZQ_WIDE_WALK(PartialHue<false>)
+ZQ_WIDE_WALK(PartialHue<true>)
+ZQ_WIDE_WALK(Translucent<false>)
+ZQ_WIDE_WALK(Translucent<true>)
+#undef ZQ_WIDE_WALK
+
+}  // namespace artrows

@@ -3,6 +3,7 @@
 #include "appstate/app.h"
 #include "base/report.h"
 #include "config/config.h"
+#include "data/filemanager.h"
 #include "data/mmf.h"
 #include "gfx/bitmap.h"
 #include "gfx/font_manager.h"
@@ -271,7 +272,17 @@ void CCourseGump::apply(int command, int index, int px, int py)
 
 void CCourseGump::loadOverview()
 {
-    const std::string path = CApp::get_HDpath(OverviewDensity::kFileName);
+    // The file of the hard-disk data folder; where that folder does not hold it, the first data
+    // folder that does (a data folder given on the command line).
+    std::string path = CApp::get_HDpath(OverviewDensity::kFileName);
+    if (FileManager::findIgnoringCase(FileManager::getHDPath(), OverviewDensity::kFileName).empty())
+        for (int i = 0; i < FileManager::numSearchPaths(); ++i) {
+            std::string found = FileManager::findIgnoringCase(FileManager::getSearchPath(i), OverviewDensity::kFileName);
+            if (!found.empty()) {
+                path = found;
+                break;
+            }
+        }
     CMMF file(path.c_str());
     const uint8_t* bytes = path.empty() ? nullptr : file.Open();
     if (!bytes) return;  // the frame stays as drawn

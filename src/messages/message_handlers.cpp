@@ -1,5 +1,6 @@
 #include "messages/message_handlers.h"
 
+#include "messages/board_messages.h"
 #include "messages/book_messages.h"
 #include "messages/chat_messages.h"
 #include "messages/combat_messages.h"
@@ -43,6 +44,7 @@ void InstallMessageHandlers()
     InstallCourseMessageHandlers();
     InstallBookMessageHandlers();
     InstallPickerMessageHandlers();
+    InstallBoardMessageHandlers();
     InstallSkillMessageHandlers();
     InstallMessengerHandlers();
 }

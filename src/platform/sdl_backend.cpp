@@ -8,11 +8,21 @@
 
 #include <SDL.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <deque>
 
 namespace platform::detail {
 
 namespace {
+
+// Set when exit() has begun. The normal end shuts the platform down before main returns, so the
+// window and the backend are left to the static destructors only when something called exit()
+// from inside the process: the X library does when the connection to the display breaks, and
+// every call to the display from then on waits for it for ever. The process's end frees the
+// window with the connection, so the destructors then leave SDL alone.
+std::atomic<bool> g_exitStarted{false};
+void noteExit() { g_exitStarted = true; }
 
 // The system colour of the application workspace, shown around the frame in a window.
 constexpr Uint8 kWorkspaceGrey = 0xAB;
@@ -89,6 +99,7 @@ public:
 
     ~SdlWindow() override
     {
+        if (g_exitStarted) return;
         if (m_captured) SDL_CaptureMouse(SDL_FALSE);
         if (m_texture) SDL_DestroyTexture(m_texture);
         if (m_renderer) SDL_DestroyRenderer(m_renderer);
@@ -336,6 +347,7 @@ public:
     explicit SdlBackend(Uint32 wakeType) : m_wakeType(wakeType) {}
     ~SdlBackend() override
     {
+        if (g_exitStarted) return;
         for (SDL_Cursor* c : {m_arrow, m_appStarting, m_colorCursor})
             if (c) SDL_FreeCursor(c);
         SDL_Quit();
@@ -648,6 +660,10 @@ std::unique_ptr<Backend> makeSdlBackend(std::string* error)
         if (error) *error = SDL_GetError();
         return nullptr;
     }
+    // Registered after the window's and the backend's holders were made, so it runs before their
+    // destructors do.
+    static const bool exitNoted = std::atexit(noteExit) == 0;
+    (void)exitNoted;
     Uint32 wakeType = SDL_RegisterEvents(1);
     if (wakeType == static_cast<Uint32>(-1)) {
         if (error) *error = "SDL_RegisterEvents failed";

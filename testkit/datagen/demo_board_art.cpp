@@ -185,7 +185,7 @@ Picture demoBoardPicture(int32_t id)
     case 2170: return board();
     case 2179: return heading();
     case 2180: return button(60, "Reply", 0);
-    case 2181: return button(60, "Remove", 0);
+    case 2181: return button(46, "Remove", 0);
     case 2182: return button(60, "Post", 0);
     case 5401: return Picture(16, 16, kPaper);
     case 5411: return lineNote();
@@ -207,8 +207,8 @@ void addDemoBoardArt(std::vector<Item>& art, std::vector<Item>& gumps)
     }
     // The board on its post, as it stands in the world, and a message note (never drawn: it lies
     // inside the board).
-    Picture b(44, 70);
-    b.fillRect(19, 34, 6, 36, kWood);
+    Picture b(44, 56);
+    b.fillRect(19, 34, 6, 22, kWood);
     b.fillRect(2, 2, 40, 34, kWood);
     b.fillRect(5, 5, 34, 28, kCork);
     b.fillRect(9, 9, 10, 8, kPaper);

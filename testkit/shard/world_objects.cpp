@@ -75,6 +75,7 @@ void use(WorldSession& s, const Bytes& m)
     case UseAnswer::Emote:
         s.send(label(*t, t->useText, kEmote));
         break;
+    case UseAnswer::Board: openBoard(s, *t); break;
     case UseAnswer::CourseMap: openCourse(s, *t); break;
     case UseAnswer::Nothing:
         break;

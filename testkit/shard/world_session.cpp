@@ -251,6 +251,7 @@ void installDemoAnswers(WorldSession& session, const DemoPlayerPlan& player)
     installStatusAnswers(session);
     installSkillAnswers(session, player);
     installMenuAnswers(session);
+    installBoardAnswers(session);
     installCourseAnswers(session);
 }
 

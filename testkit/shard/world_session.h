@@ -13,6 +13,7 @@
 // login_messages.h (or new ones beside them) and hand them to `WorldSession::send`.
 #pragma once
 
+#include "datagen/demo_world.h"
 #include "shard/shard_protocol.h"
 
 #include <array>
@@ -56,6 +57,7 @@ enum class UseAnswer {
     Paperdoll,      // 0x88 with its name and title
     Label,          // `useText` shown over it as a label
     Emote,          // `useText` as its emote
+    Board,          // the bulletin board opens (0x71) with its messages (0x3C): world_boards.cpp
     CourseMap,      // the map item's course window (0x90) with the pins kept for it (0x56)
 };
 
@@ -110,6 +112,22 @@ struct WorldSkill {
     uint8_t lock = 0;
 };
 
+// A message on the demo's bulletin board: an item inside the board, with what its summary and its
+// body say. parent: the message it answers (0 for a thread's first message).
+struct BoardPost {
+    uint32_t serial = 0, parent = 0;
+    std::string poster, subject, time;
+    std::vector<std::string> lines;
+};
+struct WorldBoard {
+    uint32_t serial = 0;
+    std::string name;
+    std::vector<BoardPost> posts;  // in the order they were posted
+    uint32_t nextSerial = 0;
+    int postsMade = 0;  // by the player, this run
+    BoardPost* find(uint32_t serial);
+};
+
 // The demo world's state for one run.
 struct WorldState {
     WorldPlayer player;
@@ -135,6 +153,7 @@ struct WorldState {
         uint32_t villager = 0;
         std::string chosen;
     } menu;
+    WorldBoard board;                  // the bulletin board in the village and its messages
     // The courses of the map items, by serial: the pins (on the map picture) and whether the
     // player edits it now.
     struct Course {
@@ -253,6 +272,17 @@ void installSkillAnswers(WorldSession& session, const DemoPlayerPlan& player);
 // The whole skills list (0x3A) sent for a skills request (0x34 type 5), which the status answers
 // (world_status.cpp, the one 0x34 handler) pass on.
 void answerSkillsRequest(WorldSession& session);
+// world_boards.cpp: the bulletin board by the hall. At the start the board is put into the world
+// (0x1A); a use of it (world_objects.cpp) opens it (0x71 sub-command 0) with its messages (0x3C).
+// The client's 0x71 are answered: a summary request with the message's summary, a body request
+// with its body, a post with a new message in the board (0x25), whose summary the client then asks
+// for; the removal of the player's own message that nobody answered takes it away (0x1D).
+namespace demoboard {
+constexpr uint32_t kBoard = 0x40000501, kFirstPost = 0x40000511;
+constexpr int kX = datagen::demoworld::kCentreX + 1, kY = datagen::demoworld::kCentreY + 2;
+}  // namespace demoboard
+void installBoardAnswers(WorldSession& session);
+void openBoard(WorldSession& session, const WorldThing& board);
 // world_course.cpp: a map item's use opens its course window (0x90, then its pins: a clear and one
 // append each, 0x56); the client's 0x56 edits (append, insert, move, remove, clear, up to 50 pins)
 // are kept while editing is on, and its toggle requests grant and end editing (0x56 command 7).

@@ -203,6 +203,70 @@ TEST_F(StaticArtTest, ClipsThatMissTheSpriteDrawNothing)
     }
 }
 
+// Wide items take the blitter's many-pixels-at-a-time walks: rows of runs of every length from 1 to
+// 40, each followed by a short one, of colours, greys and (in the first item only) transparent 0s,
+// drawn whole and clipped through every run length with every callback; each pixel is the callback's.
+TEST_F(StaticArtTest, RunsOfEveryLengthDrawTheirCallbacksPixelsWholeAndClipped)
+{
+    constexpr int kW = 52, kH = 41, kAreaW = 64, kAreaH = 48, kX = 5, kY = 3;
+    uint32_t seed = 11;
+    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    std::vector<std::vector<std::vector<ArtRun>>> items(2);
+    for (int which = 0; which < 2; ++which)
+        for (int r = 0; r < kH; ++r) {
+            std::vector<ArtRun> row;
+            auto pixels = [&](int n) {
+                std::vector<uint16_t> v;
+                for (int i = 0; i < n; ++i) {
+                    uint32_t k = next() >> 8;
+                    uint16_t p = k % 3 == 0 ? static_cast<uint16_t>((k >> 4) % 32 * 0x421) : static_cast<uint16_t>((k >> 9) & 0x7FFF);
+                    if (which == 0 ? k % 7 == 0 : p == 0) p = which == 0 ? 0 : 1;
+                    v.push_back(p);
+                }
+                return v;
+            };
+            if (r > 0) row.push_back({static_cast<uint16_t>(r % 3), pixels(r)});
+            if (r % 9 != 0) row.push_back({1, pixels(r % 9)});
+            items[which].push_back(row);
+        }
+    art.push_back({0x4300, datagen::encodeStaticArtRuns(kW, kH, items[0]), 0});
+    art.push_back({0x4301, datagen::encodeStaticArtRuns(kW, kH, items[1]), 0});
+    startAll();
+    const Rect clips[] = {{0, 0, kAreaW, kAreaH}, {kX + 3, kY + 5, kX + 30, kY + 33}, {kX + 17, 0, kAreaW, kAreaH},
+                          {0, kY + 1, kX + 9, kY + 40}};
+    std::vector<uint16_t> area(kAreaW * kAreaH);
+    for (int which = 0; which < 2; ++which) {
+        const ArtItem* item = SkipDrawHandler::GetArt(0x4300 + which);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->hasZeroInRuns(), which == 0);
+        std::map<std::pair<int, int>, uint16_t> model;
+        for (int y = 0; y < kH; ++y) {
+            int c = 0;
+            for (const ArtRun& run : items[which][static_cast<size_t>(y)]) {
+                c += run.skip;
+                for (uint16_t p : run.pixels) model[{c++, y}] = p;
+            }
+        }
+        for (const SpanCase& c : spanCases())
+            for (size_t k = 0; k < std::size(clips); ++k) {
+                const Rect& clip = clips[k];
+                for (int i = 0; i < kAreaW * kAreaH; ++i) area[i] = background(i % kAreaW % 16, i / kAreaW % 12);
+                SkipDrawHandler::SetTarget(area.data(), kAreaW);
+                if (k == 0) SkipDrawHandler::Draw(c.span, item, kX, kY);
+                else SkipDrawHandler::DrawClipped(c.span, item, clip, kX, kY);
+                for (int ty = 0; ty < kAreaH; ++ty)
+                    for (int tx = 0; tx < kAreaW; ++tx) {
+                        uint16_t d = background(tx % 16, ty % 12), want = d;
+                        auto it = model.find({tx - kX, ty - kY});
+                        bool inClip = tx >= clip.left && tx < clip.right && ty >= clip.top && ty < clip.bottom;
+                        if (it != model.end() && inClip && !(c.keyed && it->second == 0)) want = c.expect(d, it->second);
+                        ASSERT_EQ(area[ty * kAreaW + tx], want)
+                            << c.name << " item " << which << " clip " << k << " at " << tx << "," << ty;
+                    }
+            }
+    }
+}
+
 TEST_F(StaticArtTest, AnItemWithoutZerosIsCopiedWhole)
 {
     datagen::Picture p(9, 6);

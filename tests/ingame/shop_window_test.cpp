@@ -6,6 +6,9 @@
 // the sale.
 #include "window_fixture.h"
 
+#include "gfx/gump_art.h"
+#include "gump/gump_manager.h"
+#include "ingame/radar_gump.h"
 #include "ingame/shop_gump.h"
 #include "shard/shop_messages.h"
 #include "shard/world_messages.h"
@@ -117,6 +120,33 @@ TEST_F(ShopWindow, ASellListOpensTheSellWindowAndItsBillSendsTheSale)
                                    0x40, 0x00, 0x04, 0x02, 0x00, 0x02,   // two coins
                                    0x40, 0x00, 0x04, 0x03, 0x00, 0x01};  // the one lamp, though asked twice
     EXPECT_EQ(sent[0], expected);
+    finish();
+}
+
+// The shop with goods on its bill and the radar (the demo's F6) open together: each window shows
+// its own art where it stands, and the radar its centre (docs/screenshots/shop-and-radar.png).
+TEST_F(ShopWindow, TheShopItsBillAndTheRadarStandTogether)
+{
+    start(vendorSteps() + "wait-close\n");
+    if (HasFatalFailure()) return;
+    CShopGump* s = shop();
+    ASSERT_NE(s, nullptr);
+    int lx = 0, ly = 0;
+    entryPoint(s, 0, lx, ly);
+    runScript(moveTo(300, 630, 470) + doubleClickAt(500, lx, ly) + "1200 key F6\n" + moveTo(1300, 630, 470) +
+              screenshotAt(2000, dir.file("shop-and-radar.png")) + "2100 quit\n");
+    if (HasFatalFailure()) return;
+    CGump* g = CGumpManager::radarGump();
+    ASSERT_TRUE(g && g->IsRadarGump()) << "F6 opened the radar";
+    auto* radar = static_cast<CRadarGump*>(g);
+    ASSERT_NE(shop(), nullptr);
+    CBillGump* bill = shop()->bill();
+    ASSERT_NE(bill, nullptr);
+    testkit::RgbImage shot = frame("shop-and-radar.png");
+    EXPECT_TRUE(pixelIs(shot, radar->x + radar->width / 2, radar->y + 1, GumpArtHitTest(radar->artId, radar->width / 2, 1)))
+        << "the radar's rim";
+    EXPECT_TRUE(pixelIs(shot, s->x + 6, s->y + 6, GumpArtHitTest(s->artId, 6, 6))) << "the shop's parchment";
+    EXPECT_TRUE(pixelIs(shot, bill->x + 44, bill->y + 207, GumpArtHitTest(bill->artId, 44, 207))) << "the bill's seal";
     finish();
 }
 

@@ -130,9 +130,14 @@ public:
         plan.facing = facing;
         plan.walkKeys = {0x1001, 0x1002, 0x1003, 0x1004, 0x1005};
         world = shard::demoWorldSession(plan);
-        dressing = world->takeSent();
+        dressing.clear();
+        placed.clear();
+        for (Bytes& m : world->takeSent()) (m[0] == 0x2E ? dressing : placed).push_back(std::move(m));
     }
-    std::vector<Bytes> dressing;  // what the session sent before any client message
+    // What the session sent before any client message: the player's clothes, and the things it puts
+    // into the world (the notice board).
+    std::vector<Bytes> dressing;
+    std::vector<Bytes> placed;
     std::vector<Bytes> answer(const Bytes& m) { return world->onClientMessage(m); }
     const shard::WorldPlayer& player() const { return world->world().player; }
 };
@@ -349,6 +354,9 @@ TEST_F(DemoWorldSession, LiftsSplitsDropsAndTradesItsThings)
 TEST_F(DemoWorldSession, DressesThePlayerAnswersEquipRequestsAndStatusRequests)
 {
     ASSERT_EQ(dressing.size(), 6u);
+    ASSERT_EQ(placed.size(), 1u);
+    EXPECT_EQ(placed[0][0], 0x1A);
+    EXPECT_EQ(be32(placed[0], 3) & 0x7FFFFFFF, shard::demoboard::kBoard);
     for (const Bytes& m : dressing) {
         EXPECT_EQ(m[0], 0x2E);
         EXPECT_EQ(be32(m, 9), plan.serial);

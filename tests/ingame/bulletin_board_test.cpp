@@ -1,0 +1,118 @@
+// The bulletin board end to end against the test shard playing the demo world. A double-click on the
+// board by the hall opens it with its messages; the client asks for each summary and the lines
+// stand with the replies folded. A single click on a box unfolds a thread; a double-click on a
+// reply opens its body; Reply answers in the thread's head (the view's own reply-to); the note posts
+// a new message; the player's own message is taken down with Remove; the board closed with a
+// message window open takes the window with it. The bytes the client sent are read back.
+#include "window_fixture.h"
+
+#include "config/config.h"
+#include "gfx/graphic_manager.h"
+#include "gfx/gump_art.h"
+#include "ingame/bulletin_board.h"
+#include "ingame/bulletin_message.h"
+#include "ingame/tips_gump.h"
+#include "shard/board_messages.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace windowtest;
+namespace db = shard::demoboard;
+
+class BulletinBoard : public ShardWindowTest {};
+
+TEST_F(BulletinBoard, ReadPostReplyRemoveAndCloseWithAWindowOpen)
+{
+    start();
+    if (HasFatalFailure()) return;
+    config().PlayerName = "Wanderer";  // the shard's name for the player
+    int boardX = 0, boardY = 0;
+    ASSERT_TRUE(pointOn(CObjectManager::FindObject(db::kBoard), boardX, boardY)) << "the board stands by the hall";
+    CTipsGump* tip = nullptr;
+    for (CGump* g = CGumpManager::head(); g; g = g->next)
+        if (auto* t = dynamic_cast<CTipsGump*>(g)) tip = t;
+    ASSERT_NE(tip, nullptr);
+
+    // The board is centred on the game view; the message windows stand at its right edge.
+    int vx = 0, vy = 0;
+    CGumpManager::GameViewOffset(vx, vy);
+    const int gw = GraphicManager::getGameplayWindowPixelWidth(), gh = GraphicManager::getGameplayWindowPixelHeight();
+    const int bx = std::max(0, vx + (gw - GumpArtWidth(CBBGump::kArt)) / 2);
+    const int by = std::max(0, vy + (gh - GumpArtHeight(CBBGump::kArt)) / 2);
+    const int mx = vx + gw - GumpArtWidth(CBBMsgGump::kStripArt), my = by + 20;
+    const int buttonsY = my + CBBMsgGump::kHeight - GumpArtHeight(CBBMsgGump::kResizeArt) - 24 + 10;
+    auto row = [&](int r) { return by + CBBGump::kListTop + r * CBBGump::kLineHeight + 9; };
+    const int textX = bx + CBBGump::kListLeft + 60;
+    const int boxX = bx + CBBGump::kListLeft + 6;
+
+    // Rows, folded: Market day, Lost cat, Mind the water. Unfolded: Market day, its reply, ...
+    std::string script =
+        rightClickAt(300, tip->x + tip->width / 2, tip->y + tip->height / 2) + doubleClickAt(1000, boardX, boardY) +
+        moveTo(2600, 5, 470) + screenshotAt(2900, dir.file("folded.png")) + clickAt(3100, boxX, row(0)) +
+        doubleClickAt(3700, textX, row(1)) +                      // the reply's body
+        clickAt(5000, mx + 37 + 20, buttonsY) +                    // Reply
+        clickAt(5600, mx + 100, my + 150) + "5800 text See you at noon.\n" +
+        clickAt(6200, mx + 37 + 20, buttonsY) +                    // Post
+        clickAt(7500, bx + 55, by + 210) +                         // the note: a new message
+        "8000 text Hello\n" + clickAt(8200, mx + 100, my + 150) + "8400 text Greetings from the road.\n" +
+        clickAt(8800, mx + 37 + 20, buttonsY) + moveTo(9600, 5, 470) + screenshotAt(10000, dir.file("posted.png")) +
+        doubleClickAt(10500, textX, row(5)) +                     // the player's own message
+        clickAt(11500, mx + 235 + 20, buttonsY) +                  // Remove
+        doubleClickAt(12500, textX, row(3)) +                     // the lost cat
+        moveTo(13200, 5, 470) + screenshotAt(13500, dir.file("bulletin-board.png")) +
+        rightClickAt(14000, bx + 40, by + 100) + "15000 quit\n";
+    dues = {{2500, 0x71, 6}, {4900, 0x71, 7}, {7000, 0x71, 8}, {7000, 0x25, 1}, {10000, 0x71, 9},
+            {11300, 0x71, 10}, {12400, 0x1D, 1}, {13300, 0x71, 11}};
+    runScript(script);
+    if (HasFatalFailure()) return;
+    testkit::RgbImage folded = frame("folded.png"), posted = frame("posted.png"), read = frame("bulletin-board.png");
+
+    // The client's board messages, in order.
+    std::vector<shard::ReadBoardMessage> sent;
+    for (const shard::Bytes& m : received({0x71})) {
+        shard::ReadBoardMessage r;
+        ASSERT_TRUE(shard::readBoardMessage(m, r));
+        EXPECT_EQ(r.board, db::kBoard);
+        sent.push_back(r);
+    }
+    std::vector<int> subs;
+    for (const auto& r : sent) subs.push_back(r.sub);
+    EXPECT_EQ(subs, (std::vector<int>{4, 4, 4, 4, 4, 3, 5, 4, 5, 4, 3, 6, 3}));
+    if (subs.size() != 13u) return finish();
+    const uint32_t market = db::kFirstPost, marketReply = db::kFirstPost + 1, lost = db::kFirstPost + 2;
+    EXPECT_EQ(sent[5].message, marketReply) << "the body of the reply";
+    EXPECT_EQ(sent[6].message, market) << "an answer to a reply goes to the thread's head";
+    EXPECT_EQ(sent[6].subject, "RE: RE: Market day");
+    EXPECT_EQ(sent[6].lines, std::vector<std::string>{"See you at noon."});
+    EXPECT_EQ(sent[8].message, 0u) << "a new thread";
+    EXPECT_EQ(sent[8].subject, "Hello");
+    EXPECT_EQ(sent[8].lines, std::vector<std::string>{"Greetings from the road."});
+    const uint32_t own = sent[9].message;
+    EXPECT_EQ(sent[10].message, own);
+    EXPECT_EQ(sent[11].message, own) << "the player's own message taken down";
+    EXPECT_EQ(sent[12].message, lost);
+
+    // The frames: folded threads show the plus box, the unfolded one the minus box; the lost cat
+    // has no box.
+    auto boxPixel = [&](const testkit::RgbImage& f, int r, int32_t art) {
+        return pixelIs(f, bx + CBBGump::kListLeft + 7, by + CBBGump::kListTop + r * CBBGump::kLineHeight + 4,
+                       GumpArtHitTest(art, 7, 4));
+    };
+    EXPECT_TRUE(boxPixel(folded, 0, CBBLineGump::kFoldedArt));
+    EXPECT_FALSE(boxPixel(folded, 1, CBBLineGump::kFoldedArt));
+    EXPECT_TRUE(boxPixel(folded, 2, CBBLineGump::kFoldedArt));
+    EXPECT_TRUE(boxPixel(posted, 0, CBBLineGump::kOpenArt));
+    EXPECT_TRUE(boxPixel(posted, 4, CBBLineGump::kFoldedArt)) << "Mind the water, pushed down by the two answers";
+    (void)read;
+
+    // The board closed with the lost cat's window open: the window went with its message.
+    EXPECT_EQ(CBBGump::OfBoard(db::kBoard), nullptr);
+    for (CGump* g = CGumpManager::head(); g; g = g->next) EXPECT_FALSE(g->IsBBMsgGump()) << "no message window left";
+    EXPECT_EQ(CObjectManager::FindObject(lost), nullptr) << "the board let its messages go";
+    EXPECT_FALSE(boardBodyRequest().pending);
+    finish();
+}
+
+}  // namespace
