@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr int kMaxSide = 4096;
 constexpr int kLineHeight = 18;
 
 std::u16string cut(std::u16string s, size_t n)
@@ -110,22 +109,7 @@ CProfileGump::~CProfileGump()
 
 void CProfileGump::Resize(int w, int h, int)
 {
-    w = std::clamp(w, 1, kMaxSide);
-    h = std::clamp(h, 1, kMaxSide);
-    const int dw = w - width, dh = h - height;
-    for (CGump* c = firstChild; c; c = c->next) {
-        if (c == slider) {
-            MoveThumbTrack(slider, dw, dh);
-            continue;
-        }
-        if (c->x > width / 2) c->x += dw;
-        if (c->y > height / 2) c->y += dh;
-    }
-    width = w;
-    height = h;
-    pitch = (w + 7) & ~7;
-    FreeGumpBitmap(frames[0].picture, "frame pBMP");
-    frames[0].picture = NewGumpBitmap(pitch, height, "frame pBMP");
+    ResizeStripWindow(*this, w, h, false, slider, true);
     Redraw();
 }
 

@@ -31,7 +31,6 @@ namespace {
 CSkillGump* g_main = nullptr;
 
 constexpr uint16_t kHighlight = MakeColor16(169, 152, 99);
-constexpr int kMaxSide = 4096;
 
 int textWidth(int font, const char* text)
 {
@@ -704,23 +703,7 @@ void CSkillGump::OnChildChanged(CGump* child)
 
 void CSkillGump::Resize(int w, int h, int)
 {
-    w = std::clamp(w, 1, kMaxSide);
-    h = std::clamp(h, 1, kMaxSide);
-    w = (w + 7) & ~7;
-    const int dw = w - width, dh = h - height;
-    for (CGump* c = firstChild; c; c = c->next) {
-        if (c == thumb) {
-            MoveThumbTrack(thumb, 0, dh);
-            continue;
-        }
-        if (c->x > width / 2) c->x += dw;
-        if (c->y > height / 2) c->y += dh;
-    }
-    width = w;
-    height = h;
-    pitch = w;
-    FreeGumpBitmap(frames[0].picture, "frame pBMP");
-    frames[0].picture = NewGumpBitmap(pitch, height, "frame pBMP");
+    ResizeStripWindow(*this, w, h, true, thumb, false);
     bottom = h - GumpArtHeight(kResizeArt) - 70;
     RedrawList();
     placeThumb();

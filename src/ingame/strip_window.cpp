@@ -50,6 +50,28 @@ void MoveThumbTrack(CThumbGump* t, int dx, int dTrackEnd)
     t->y = std::clamp(t->y, t->minY, t->maxY);
 }
 
+void ResizeStripWindow(CGump& g, int w, int h, bool roundWidth, CThumbGump* slider, bool sliderFollowsWidth)
+{
+    constexpr int kMaxSide = 4096;
+    w = std::clamp(w, 1, kMaxSide);
+    h = std::clamp(h, 1, kMaxSide);
+    if (roundWidth) w = (w + 7) & ~7;
+    const int dw = w - g.width, dh = h - g.height;
+    for (CGump* c = g.firstChild; c; c = c->next) {
+        if (c == slider) {
+            MoveThumbTrack(slider, sliderFollowsWidth ? dw : 0, dh);
+            continue;
+        }
+        if (c->x > g.width / 2) c->x += dw;
+        if (c->y > g.height / 2) c->y += dh;
+    }
+    g.width = w;
+    g.height = h;
+    g.pitch = (w + 7) & ~7;
+    FreeGumpBitmap(g.frames[0].picture, "frame pBMP");
+    g.frames[0].picture = NewGumpBitmap(g.pitch, g.height, "frame pBMP");
+}
+
 int IndexFromThumb(int position, int range, int count)
 {
     if (count <= 0 || range <= 0) return 0;

@@ -1,6 +1,6 @@
 // What the skills, profile and tips windows share: the picture of the current look (the window, or
 // its minimised picture) drawn colour-keyed with the children only while not minimised, its hit
-// test, the thumb track's move on a resize, and the one mapping of a thumb
+// test, the resize with the thumb track's move, and the one mapping of a thumb
 // position to a list index. (The sizes of gump art are gfx/gump_art.h's GumpArtWidth/Height.)
 #pragma once
 
@@ -21,6 +21,12 @@ bool StripWindowHit(CGump& window, int x, int y, bool pixelTest);
 
 // The thumb's column moves by dx and its track's end by dTrackEnd; it stays on its track.
 void MoveThumbTrack(CThumbGump* thumb, int dx, int dTrackEnd);
+
+// A resize to w x h (each kept within 1 .. 4096, the width rounded up to a multiple of 8 when
+// `roundWidth`): the slider's track follows the bottom edge, and the right edge too when
+// `sliderFollowsWidth`; other children in the right or lower half follow the change; frame 0 is
+// made anew, its pitch the width rounded up to a multiple of 8. The window redraws itself after.
+void ResizeStripWindow(CGump& window, int w, int h, bool roundWidth, CThumbGump* slider, bool sliderFollowsWidth);
 
 // The list index a thumb at `position` of `range` stands for, of `count` entries: 0 when there is
 // no entry or no range, else position x count / range within 0 .. count - 1.

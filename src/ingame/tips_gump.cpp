@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr int kMaxSide = 4096;
-
 void askForTip(CGump* window, uint8_t next)
 {
     PacketStorage<kTipRequestLength> m;
@@ -223,23 +221,7 @@ void CTipsGump::OnRButtonUp(int, int) { CloseOnRButtonUp(); }
 
 void CTipsGump::Resize(int w, int h, int)
 {
-    w = std::clamp(w, 1, kMaxSide);
-    h = std::clamp(h, 1, kMaxSide);
-    w = (w + 7) & ~7;
-    const int dw = w - width, dh = h - height;
-    for (CGump* c = firstChild; c; c = c->next) {
-        if (c == slider) {
-            MoveThumbTrack(slider, dw, dh);
-            continue;
-        }
-        if (c->x > width / 2) c->x += dw;
-        if (c->y > height / 2) c->y += dh;
-    }
-    width = w;
-    height = h;
-    pitch = w;
-    FreeGumpBitmap(frames[0].picture, "frame pBMP");
-    frames[0].picture = NewGumpBitmap(pitch, height, "frame pBMP");
+    ResizeStripWindow(*this, w, h, true, slider, true);
     textRight = (width - 49) % 2 == 0 ? width - 50 : width - 49;
     textBottom = height - 78;
     placeSlider();

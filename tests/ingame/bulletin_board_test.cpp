@@ -7,6 +7,7 @@
 #include "window_fixture.h"
 
 #include "config/config.h"
+#include "gfx/font_manager.h"
 #include "gfx/graphic_manager.h"
 #include "gfx/gump_art.h"
 #include "ingame/bulletin_board.h"
@@ -57,6 +58,7 @@ TEST_F(BulletinBoard, ReadPostReplyRemoveAndCloseWithAWindowOpen)
         clickAt(6200, mx + 37 + 20, buttonsY) +                    // Post
         clickAt(7500, bx + 55, by + 210) +                         // the note: a new message
         "8000 text Hello\n" + clickAt(8200, mx + 100, my + 150) + "8400 text Greetings from the road.\n" +
+        screenshotAt(8600, dir.file("writing.png")) +
         clickAt(8800, mx + 37 + 20, buttonsY) + moveTo(9600, 5, 470) + screenshotAt(10000, dir.file("posted.png")) +
         doubleClickAt(10500, textX, row(5)) +                     // the player's own message
         clickAt(11500, mx + 235 + 20, buttonsY) +                  // Remove
@@ -68,6 +70,7 @@ TEST_F(BulletinBoard, ReadPostReplyRemoveAndCloseWithAWindowOpen)
     runScript(script);
     if (HasFatalFailure()) return;
     testkit::RgbImage folded = frame("folded.png"), posted = frame("posted.png"), read = frame("bulletin-board.png");
+    frame("writing.png");
 
     // The client's board messages, in order.
     std::vector<shard::ReadBoardMessage> sent;
@@ -112,6 +115,64 @@ TEST_F(BulletinBoard, ReadPostReplyRemoveAndCloseWithAWindowOpen)
     for (CGump* g = CGumpManager::head(); g; g = g->next) EXPECT_FALSE(g->IsBBMsgGump()) << "no message window left";
     EXPECT_EQ(CObjectManager::FindObject(lost), nullptr) << "the board let its messages go";
     EXPECT_FALSE(boardBodyRequest().pending);
+    finish();
+}
+
+}  // namespace
+
+namespace {
+
+using namespace windowtest;
+
+class BulletinMessageEditor : public ShardWindowTest {};
+
+// The body editor with the demo's fonts: typed text wraps after its last space that fits, a
+// Backspace at a line's start joins it to the line above, Enter splits a line, and the body takes
+// no more than 79 lines.
+TEST_F(BulletinMessageEditor, TypedTextWrapsJoinsAndStopsAtTheLastLine)
+{
+    start("wait-close\n");
+    if (HasFatalFailure()) return;
+    CBBMsgGump* m = OpenBoardCompose(0, 0, "");
+    ASSERT_NE(m, nullptr);
+    CGumpManager::SetFocusGump(m);
+    auto type = [&](const std::string& text) {
+        for (char c : text) m->OnKeyPress(static_cast<unsigned char>(c));
+    };
+    const std::string words = "one two three four five six seven eight nine ten eleven twelve";
+    type(words);
+    ASSERT_GE(m->bodyLines().size(), 2u) << "the line wrapped";
+    std::string joined;
+    for (const std::string& l : m->bodyLines()) {
+        int w = 0, h = 0, b = 0;
+        FontManager::GetStringExtent(CBBMsgGump::kFont, l.c_str(), &w, &h, &b);
+        EXPECT_LE(w, CBBMsgGump::kWrapWidth + 8) << l;
+        joined += l;
+    }
+    EXPECT_EQ(joined, words) << "every character kept, the space at the end of its line";
+    EXPECT_EQ(m->bodyLines()[0].back(), ' ');
+    EXPECT_EQ(m->caretLine(), static_cast<int>(m->bodyLines().size()) - 1);
+
+    // Backspace at the start of the second line joins it to the first (wrapped again).
+    const size_t before = m->bodyLines().size();
+    m->OnKeyPress(kExtendedKeyCode + 0x22);  // Page Down: the last line
+    m->OnKeyPress(kExtendedKeyCode + 0x24);  // Home
+    EXPECT_EQ(m->caretColumn(), 0);
+    const int line = m->caretLine();
+    ASSERT_GT(line, 0);
+    m->OnKeyPress(8);
+    EXPECT_EQ(m->caretLine(), line - 1);
+    joined.clear();
+    for (const std::string& l : m->bodyLines()) joined += l;
+    EXPECT_EQ(joined, words) << "a join moves text, it deletes none";
+    EXPECT_LE(m->bodyLines().size(), before);
+
+    // Enter splits; the body stops at 79 lines.
+    for (int i = 0; i < 100; ++i) m->OnKeyPress(13);
+    EXPECT_EQ(m->bodyLines().size(), static_cast<size_t>(CBBMsgGump::kMaxWrittenLines));
+    type("x");
+    EXPECT_LE(m->bodyLines().size(), static_cast<size_t>(CBBMsgGump::kMaxWrittenLines));
+    delete m;
     finish();
 }
 

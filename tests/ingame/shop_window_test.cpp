@@ -150,4 +150,33 @@ TEST_F(ShopWindow, TheShopItsBillAndTheRadarStandTogether)
     finish();
 }
 
+// A sell row whose graphic lies past the art table opens with the others and is drawn without its
+// art (under the sanitizers: no read past the table), the lamp's row with its own.
+TEST_F(ShopWindow, ASellRowPastTheArtTableIsDrawnWithoutArt)
+{
+    const std::vector<shard::SellOffer> offers = {{f::kPlayerPackCoins, 0xC123, 0, 25, 1, "odd thing"},
+                                                  {f::kPlayerPackLamp, w::kLamp, 0, 1, 5, "oil lamp"}};
+    start(sendLine(shard::sellList(f::kGuard, offers)) + "wait-close\n");
+    if (HasFatalFailure()) return;
+    CShopGump* s = shop();
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->rows().size(), 2u);
+    EXPECT_EQ(s->rows()[0].graphic, 0xC123);
+    runScript(moveTo(300, 630, 470) + screenshotAt(800, dir.file("sell.png")) + "900 quit\n");
+    if (HasFatalFailure()) return;
+    testkit::RgbImage shot = frame("sell.png");
+    // Left of the names, where the art stands: the lamp's row holds its art's pixels, the odd row
+    // only the list's field.
+    auto opaqueIn = [&](int index) {
+        int n = 0;
+        const uint16_t field = GumpArtHitTest(s->artId, 40, s->entryY(index) + 10);
+        for (int y = s->entryY(index); y < s->entryY(index) + 20; ++y)
+            for (int x = 32; x < 60; ++x) n += !pixelIs(shot, s->x + x, s->y + y, field);
+        return n;
+    };
+    EXPECT_EQ(opaqueIn(0), 0) << "no art for the row past the table";
+    EXPECT_GT(opaqueIn(1), 0) << "the lamp's art";
+    finish();
+}
+
 }  // namespace
