@@ -15,6 +15,7 @@
 #include "window/surfaces.h"
 #include "window/window_hooks.h"
 
+#include <algorithm>
 #include <new>
 #include <string>
 
@@ -228,8 +229,12 @@ void CApp::ClearScrolledBuffer()
     row = ((row % total) + total) % total;
     if (gw > s.backBufferWidth) gw = s.backBufferWidth;
     if (gh > s.backBufferHeight) gh = s.backBufferHeight;
+    if (gw <= 0) return;
     for (int y = 0; y < gh; ++y) {
-        for (int x = 0; x < gw; ++x) s.backBuffer[(row + x) % total] = 0;  // a row wraps at the buffer's end
+        // A row wraps at the buffer's end: at most two stretches.
+        const int64_t first = std::min<int64_t>(gw, total - row);
+        std::fill(s.backBuffer + row, s.backBuffer + row + first, uint16_t{0});
+        std::fill(s.backBuffer, s.backBuffer + (gw - first), uint16_t{0});
         row = (row + s.backBufferWidth) % total;
     }
 }

@@ -327,6 +327,7 @@ std::string macroFileName()
 void CApp::LoadMacros()
 {
     if (skillNames().count > 0) LoadSkillNames();
+    if (macroSpellNames().empty() && macroLinks().loadSpellNames) macroLinks().loadSpellNames();
     std::string text;
     keyNames() = readClientFile("keynames.txt", text) ? ParseKeyNames(text) : KeyNameTable{};
     std::string perChar = perCharacterPath("macros.txt");

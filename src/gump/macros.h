@@ -68,7 +68,7 @@ KeyNameTable ParseKeyNames(const std::string& text);
 std::string MacroKeyName(const KeyNameTable& names, int scanCode);
 
 // The spell names of the spellbook windows (each followed by its words of power in parentheses),
-// in spell order; empty until the spellbook windows join.
+// in spell order; empty until the spell table is read (MacroLinks::loadSpellNames).
 std::vector<std::string>& macroSpellNames();
 // A spell's name without the parenthesised part.
 std::string MacroSpellLabel(int spell);
@@ -122,5 +122,8 @@ struct MacroLinks {
     std::function<void()> sendOpenChatRequest;
     // Saves the desktop and ends the program (the quit question's yes). Empty: the quit request.
     std::function<void()> shutdownAndQuit;
+    // Fills macroSpellNames from the spell table before macros are read (empty: the names stay as
+    // they are, and no Cast Spell macro names a spell).
+    std::function<void()> loadSpellNames;
 };
 MacroLinks& macroLinks();

@@ -34,6 +34,14 @@ void HandleBookHeader(const PacketView& m)
         ZQReport::warning("HandleBookHeader: no object 0x%08X; no book opens.\n", serial);
         return;
     }
+    // A spellbook shown as such is no book of pages.
+    if (book->IsContainer()) {
+        const CGump* shown = static_cast<CContainerObj*>(book)->contentsGump;
+        if (shown && shown->IsSpellbookGump()) {
+            ZQReport::warning("HandleBookHeader: 0x%08X is a spellbook; no book opens.\n", serial);
+            return;
+        }
+    }
     if (CBookGump* shown = CBookGump::OfBook(serial)) {
         shown->SetHeader(title, author);
         return;

@@ -8,6 +8,7 @@
 #include "ingame/container_gump.h"
 #include "ingame/health_bar.h"
 #include "ingame/paperdoll_gump.h"
+#include "ingame/spellbook_gump.h"
 #include "ingame/trade_gump.h"
 #include "net/builders.h"
 #include "net/client_sock.h"
@@ -27,6 +28,32 @@ constexpr uint16_t kPictureGumpA = 500, kPictureGumpB = 501;
 
 bool restorePending() { return !desktopRestoreDone(); }
 
+// ---- 0x24 for a spellbook
+
+// The spellbook's window: the open one redraws its pages, else a new one opens centred (or where
+// the desktop left it, on the page it showed).
+void openSpellbook(uint32_t serial, CDynamicObj* object)
+{
+    if (!object || !object->IsContainer()) {
+        ZQReport::warning("HandleOpenContainer: 0x%08X is no spellbook that holds spells; nothing opens.\n", serial);
+        return;
+    }
+    auto* c = static_cast<CContainerObj*>(object);
+    if (CGump* shown = c->contentsGump) {
+        if (shown->IsSpellbookGump()) static_cast<CSpellbookGump*>(shown)->RedrawPages();
+        else ZQReport::warning("HandleOpenContainer: 0x%08X is shown as a container already; no spellbook opens.\n", serial);
+        return;
+    }
+    auto* book = new CSpellbookGump(-1, -1, c);
+    CGumpManager::AddGump(book);
+    if (!restorePending()) return;
+    book->currentFrame = 0;
+    CGumpManager::PlaceRestoredGump(serial, nullptr, book);
+    // The desktop hands the page it saved over in the window's frame number.
+    if (book->currentFrame > 0) book->ShowPair(book->currentFrame);
+    book->currentFrame = 0;
+}
+
 // ---- 0x24 open container
 
 void HandleOpenContainer(const PacketView& m)
@@ -45,8 +72,7 @@ void HandleOpenContainer(const PacketView& m)
     } else {
         object = IsPlayerSerial(serial) ? CObjectManager::player : CObjectManager::FindObject(serial);
         if (id == kSpellbookGump) {
-            // The spellbook window is not part of this client yet: the book stays closed.
-            ZQReport::warning("HandleOpenContainer: no spellbook window for 0x%08X.\n", serial);
+            openSpellbook(serial, object);
             return;
         }
         if (id == gumpnumber::Paperdoll || id == gumpnumber::Shop || id == kPictureGumpA || id == kPictureGumpB) {

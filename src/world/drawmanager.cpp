@@ -104,7 +104,7 @@ void invalidateWholeView()
     Rect whole{0, 0, g.viewW, g.viewH};
     DirtyRect(&whole);
     f.allInvalid = true;
-    if (g.pixels) std::fill(g.pixels, g.pixels + g.total, uint16_t{0});
+    if (g.pixels) std::memset(g.pixels, 0, static_cast<size_t>(g.total) * sizeof(uint16_t));
 }
 
 void addDisjoint(const Rect& q, int from);

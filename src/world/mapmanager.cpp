@@ -393,6 +393,15 @@ const int8_t* MapManager::GetCornerZ(int x, int y)
     g_corners[0] = g_corners[1] = g_corners[2] = g_corners[3] = 0;
     if (!insideMap(x, y)) return g_corners;
     static const int kOffsets[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    if ((x & 7) != 7 && (y & 7) != 7 && insideMap(x + 1, y + 1)) {
+        // All four corners lie in the cell's own block (no wrap, no edge between them): one fetch.
+        if (!CDHDCache::isInitialised()) return g_corners;
+        const uint8_t* block = CDHDCache::GetIndexRecord(kMapFile, (x >> 3) * kBlocksY + (y >> 3));
+        if (!block) return g_corners;
+        for (int i = 0; i < 4; ++i)
+            g_corners[i] = static_cast<int8_t>(block[4 + 3 * (((y + kOffsets[i][1]) & 7) * 8 + ((x + kOffsets[i][0]) & 7)) + 2]);
+        return g_corners;
+    }
     bool west = x < kWrapWidth;
     for (int i = 0; i < 4; ++i) {
         int cx = x + kOffsets[i][0], cy = y + kOffsets[i][1];

@@ -262,7 +262,7 @@ bool writeDemoInstall(const std::string& dir, std::string* error)
     // Pages in the HTML subset ("html/welcome.htm", "html/mail.htm").
     if (!writeDemoPages(dir, &why)) return fail(error, why);
     // The key names the macros are read with, and a few macros (F3 the paperdoll, F4 the status window,
-    // F6 the radar, F7 the skills window, F8 asks for chat, F9 opens the options window, F11 the mail).
+    // F5 the spellbook, F6 the radar, F7 the skills window, F8 asks for chat, F9 opens the options window, F11 the mail).
     std::string keyNames = keyNamesText(pcKeyNames()), macros = macrosText(demoMacros());
     if (!writeFile(inDir("keynames.txt"), std::vector<uint8_t>(keyNames.begin(), keyNames.end())) ||
         !writeFile(inDir("macros.txt"), std::vector<uint8_t>(macros.begin(), macros.end())))

@@ -183,6 +183,16 @@ void addDemoBookArt(std::vector<Item>& art, std::vector<Item>& gumps)
     Picture spellbook(18, 22, kBlueDark);
     spellbook.fillRect(2, 2, 14, 18, kBlue);
     spellbook.fillRect(7, 8, 6, 6, kGold);
+    // A table seen from the corner: its top a flat diamond, its front edges and two legs below.
+    Picture table(44, 34);
+    for (int y = 0; y < 22; ++y) {
+        const int half = y < 11 ? 2 * y + 1 : 2 * (21 - y) + 1;
+        table.fillRect(22 - half, y, 2 * half, 1, y == 0 || y == 21 ? kLeatherDark : rgb555(19, 12, 6));
+    }
+    table.fillRect(0, 11, 22, 4, kLeatherDark);
+    table.fillRect(22, 11, 22, 4, rgb555(12, 7, 3));
+    for (int lx : {2, 20, 40}) table.fillRect(lx, 15, 3, 19, kLeatherDark);
+    art.push_back(Item{0x4000 + demobooks::kTable, encodeStaticArt(table), 0});
     art.push_back(Item{0x4000 + demobooks::kBook, encodeStaticArt(book), 0});
     art.push_back(Item{0x4000 + demobooks::kSpellbook, encodeStaticArt(spellbook), 0});
     for (int32_t id : demoBookGumpIds()) {
@@ -203,6 +213,9 @@ void addDemoBookTiles(std::map<int, ItemTileEntry>& items)
         items[id] = e;
     };
     item(demobooks::kBook, 0x4000, "book");
+    item(demobooks::kTable, 0x200 | 0x40 | 0x4000, "table");
+    items[demobooks::kTable].height = demobooks::kTableHeight;
+    items[demobooks::kTable].weight = 255;
     item(demobooks::kSpellbook, 0x200000 | 0x4000, "spellbook");
 }
 

@@ -105,6 +105,7 @@ std::vector<MacroEntry> demoMacros()
     std::vector<MacroEntry> macros = sampleMacros();
     macros.push_back({"F3", false, false, false, {"Open Paperdoll"}});
     macros.push_back({"F4", false, false, false, {"Open Status"}});
+    macros.push_back({"F5", false, false, false, {"Open Spellbook"}});
     macros.push_back({"F6", false, false, false, {"Open Overview"}});
     macros.push_back({"F8", false, false, false, {"Open Chat"}});
     macros.push_back({"F9", false, false, false, {"Open Configuration"}});

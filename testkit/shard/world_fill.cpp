@@ -1,6 +1,8 @@
 #include "shard/world_fill.h"
 
 #include "shard/login_messages.h"
+
+#include "datagen/demo_books.h"
 #include "shard/speech_messages.h"
 
 namespace shard {
@@ -31,6 +33,11 @@ std::vector<Bytes> demoWorldFill()
     coins.hue = kGroundCoinsHue;
     coins.flags = 0x20;
     out.push_back(worldItem(coins));
+    // The hall's table with the chronicle on it.
+    out.push_back(worldItem(placed(kHallTable, datagen::demobooks::kTable, kHallTableX, kHallTableY)));
+    WorldItem chronicle = placed(kChronicle, datagen::demobooks::kBook, kHallTableX, kHallTableY);
+    chronicle.z = static_cast<int8_t>(datagen::demobooks::kTableHeight);
+    out.push_back(worldItem(chronicle));
     WorldItem lamp = placed(kGroundLamp, w::kLamp, kGroundLampX, kGroundLampY);
     lamp.direction = static_cast<uint8_t>(w::kLampLight);
     out.push_back(worldItem(lamp));

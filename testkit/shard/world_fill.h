@@ -1,6 +1,7 @@
 // The demo island as a server fills it after world entry, in messages the shard writes itself: the
-// two houses, a chest with coins and a lamp inside, coins and a lamp on the ground, a guard wearing
-// a shirt, a lamp and a backpack with coins in it, and a dog that takes a step. Log-in scenarios
+// two houses, a chest with coins and a lamp inside, a table in the hall with a book on it, coins and
+// a lamp on the ground, a guard wearing a shirt, a lamp and a backpack with coins in it, and a dog
+// that takes a step. Log-in scenarios
 // append the fill after their world entry; the world scenario plays it on a game connection that
 // starts without a log-in (the client's `zq --world ... --world-server PORT`).
 #pragma once
@@ -38,6 +39,12 @@ constexpr int kGuardX = w::kCentreX + 1, kGuardY = w::kCentreY - 2;
 constexpr int kDogX = w::kCentreX - 3, kDogY = w::kCentreY + 1;  // then one step to the south-east
 constexpr int kDogStepY = w::kCentreY + 2;
 constexpr uint16_t kChestCoinsAmount = 40, kGroundCoinsAmount = 7, kPackCoinsAmount = 12;
+// A table in the hall with the village chronicle on it; in the player's backpack a blank book and a
+// spellbook holding a few spells (spell numbers), from kFirstSpell on.
+constexpr uint32_t kHallTable = 0x40000221, kChronicle = 0x40000222;
+constexpr int kHallTableX = w::kHallX + 1, kHallTableY = w::kHallY;
+constexpr uint32_t kBlankBook = 0x40000410, kSpellbook = 0x40000411, kFirstSpell = 0x40000420;
+constexpr int kDemoSpells[] = {1, 2, 4, 9, 10, 17, 26};
 }  // namespace demofill
 
 // The fill's messages in the order a server sends them.

@@ -77,6 +77,7 @@ void use(WorldSession& s, const Bytes& m)
         break;
     case UseAnswer::Board: openBoard(s, *t); break;
     case UseAnswer::CourseMap: openCourse(s, *t); break;
+    case UseAnswer::Book: openDemoBook(s, *t); break;
     case UseAnswer::Nothing:
         break;
     }

@@ -226,6 +226,7 @@ WorldState demoWorldState(const DemoPlayerPlan& plan)
     WorldThing& map = inside(f::kPlayerPackMap, datagen::demomap::kMap, "a map of the island", f::kPlayerPack, 40, 40);
     map.use = UseAnswer::CourseMap;
     s.courses[f::kPlayerPackMap].pins = {{40, 150}, {96, 96}, {150, 60}};
+    addDemoBooks(s, f::kPlayerPack);
 
     WorldThing& dog = item(f::kDog, f::kDogBody, "a dog", f::kDogX, f::kDogStepY);
     dog.mobile = true;
@@ -253,6 +254,7 @@ void installDemoAnswers(WorldSession& session, const DemoPlayerPlan& player)
     installMenuAnswers(session);
     installBoardAnswers(session);
     installCourseAnswers(session);
+    installBookAnswers(session);
 }
 
 std::unique_ptr<WorldSession> demoWorldSession(const DemoPlayerPlan& player)

@@ -59,6 +59,7 @@ enum class UseAnswer {
     Emote,          // `useText` as its emote
     Board,          // the bulletin board opens (0x71) with its messages (0x3C): world_boards.cpp
     CourseMap,      // the map item's course window (0x90) with the pins kept for it (0x56)
+    Book,           // its book opened (world_books.cpp): a spellbook's spells, a book's header and pages
 };
 
 // One thing of the world: an item or a mobile.
@@ -112,6 +113,13 @@ struct WorldSkill {
     uint8_t lock = 0;
 };
 
+// A book of the demo world: its pages (each its lines), kept as the player writes them.
+struct DemoBook {
+    std::string title, author;
+    bool writable = false;
+    std::vector<std::vector<std::string>> pages;
+};
+
 // A message on the demo's bulletin board: an item inside the board, with what its summary and its
 // body say. parent: the message it answers (0 for a thread's first message).
 struct BoardPost {
@@ -161,6 +169,7 @@ struct WorldState {
         bool editing = false;
     };
     std::map<uint32_t, Course> courses;
+    std::map<uint32_t, DemoBook> books;  // by the book item's serial
     // The thing with the serial, or null (the player is not one of the things).
     WorldThing* find(uint32_t serial);
     // The things inside (or worn by) the container, in serial order.
@@ -289,5 +298,14 @@ void openBoard(WorldSession& session, const WorldThing& board);
 constexpr int kDemoCoursePins = 50;
 void installCourseAnswers(WorldSession& session);
 void openCourse(WorldSession& session, const WorldThing& map);
+// world_books.cpp: the chronicle on the hall's table, a blank book and the spellbook in the
+// backpack. A use of a book (UseAnswer::Book) opens it: a book with its header (0x93) and, when
+// writable, all its pages; the spellbook with 0x24 (gump 0xFFFF) and its spells (0x3C). Page
+// requests (0x66) are answered, written pages and headers (0x66, 0x93) kept; the text commands
+// (0x12) open the spellbook (0x43) and cast its spells (0x27 from the book, 0x56 from an icon),
+// answered with an effect on the player and a line.
+void addDemoBooks(WorldState& world, uint32_t backpack);
+void openDemoBook(WorldSession& session, const WorldThing& thing);
+void installBookAnswers(WorldSession& session);
 
 }  // namespace shard

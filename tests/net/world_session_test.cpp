@@ -2,6 +2,7 @@
 // height, and what the world answers to steps, speech, uses and clicks, well-formed and cut short.
 #include "datagen/demo_world.h"
 #include "shard/demo_terrain.h"
+#include "shard/book_messages.h"
 #include "shard/world_fill.h"
 #include "shard/world_session.h"
 
@@ -229,7 +230,7 @@ TEST_F(DemoWorldSession, AnswersUsesAndClicksOnItsThings)
     a = answer(serialMessage(0x06, f::kPlayerPack));
     ASSERT_EQ(a.size(), 2u);
     EXPECT_EQ(a[0], (Bytes{0x24, 0x40, 0x00, 0x04, 0x01, 0x00, 0x3C}));
-    EXPECT_EQ((a[1][3] << 8) | a[1][4], 3) << "the coins, the lamp and the map inside";
+    EXPECT_EQ((a[1][3] << 8) | a[1][4], 5) << "the coins, the lamp, the map, the blank book and the spellbook inside";
 
     a = answer(serialMessage(0x06, f::kGroundLamp));
     ASSERT_EQ(a.size(), 1u);
@@ -425,6 +426,101 @@ TEST_F(DemoWorldSession, DressesThePlayerAnswersEquipRequestsAndStatusRequests)
     EXPECT_EQ(a[0][0], 0x3A) << "the whole skills list";
     EXPECT_TRUE(answer(statusRequest(4, 0x40001234)).empty()) << "no mobile";
     EXPECT_TRUE(answer({0x34, 0, 0}).empty()) << "too short";
+}
+
+// 0x12: the length, the type and the text with its zero.
+Bytes command(uint8_t type, const std::string& text)
+{
+    Bytes m{0x12, 0, 0, type};
+    m.insert(m.end(), text.begin(), text.end());
+    m.push_back(0);
+    return withLength(m);
+}
+
+TEST_F(DemoWorldSession, BooksOpenHandOutTheirPagesAndKeepWhatIsWritten)
+{
+    // The chronicle is read-only: its header, then the pages the client asks for.
+    std::vector<Bytes> a = answer(serialMessage(0x06, f::kChronicle));
+    ASSERT_EQ(a.size(), 1u);
+    ASSERT_EQ(a[0].size(), 99u);
+    EXPECT_EQ(a[0][0], 0x93);
+    EXPECT_EQ(a[0][5], 0) << "not all pages at once";
+    EXPECT_EQ(a[0][6], 0) << "not writable";
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&a[0][9])), "The Village Chronicle");
+    const Bytes ask = shard::bookPages(f::kChronicle, {{2, {}}, {3, {}}});
+    Bytes request = ask;
+    // A request's line count is 0xFFFF.
+    for (size_t at : {11u, 15u}) request[at] = request[at + 1] = 0xFF;
+    a = answer(request);
+    ASSERT_EQ(a.size(), 1u);
+    shard::ReadBookPages pages;
+    ASSERT_TRUE(shard::readBookPages(a[0], pages));
+    ASSERT_EQ(pages.pages.size(), 2u);
+    EXPECT_EQ(pages.pages[0].number, 2);
+    EXPECT_EQ(pages.pages[0].lines.front(), "The lamps were lit each");
+    EXPECT_EQ(pages.pages[1].number, 3);
+
+    // Writing into it is refused; the blank book takes a page and a title and shows them next time.
+    EXPECT_TRUE(answer(shard::bookPages(f::kChronicle, {{1, {"scribbles"}}})).empty());
+    a = answer(serialMessage(0x06, f::kBlankBook));
+    ASSERT_EQ(a.size(), 2u) << "a writable book comes with all its pages";
+    EXPECT_EQ(a[0][5], 1);
+    EXPECT_EQ(a[0][6], 1);
+    EXPECT_TRUE(answer(shard::bookPages(f::kBlankBook, {{2, {"my line", "and more"}}})).empty());
+    EXPECT_TRUE(answer(shard::bookHeader(f::kBlankBook, true, true, 8, "Notes", "Me")).empty());
+    a = answer(serialMessage(0x06, f::kBlankBook));
+    ASSERT_EQ(a.size(), 2u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&a[0][9])), "Notes");
+    ASSERT_TRUE(shard::readBookPages(a[1], pages));
+    ASSERT_EQ(pages.pages.size(), 8u);
+    EXPECT_EQ(pages.pages[1].lines, (std::vector<std::string>{"my line", "and more"}));
+    EXPECT_TRUE(pages.pages[0].lines.empty());
+
+    // Cut short: no answer.
+    EXPECT_TRUE(answer(Bytes{0x66, 0, 5, 0x40, 0}).empty());
+    EXPECT_TRUE(answer(Bytes{0x93, 0x40, 0, 0x02, 0x22}).empty());
+}
+
+TEST_F(DemoWorldSession, TheSpellbookOpensWithItsSpellsAndItsCastsAreAnswered)
+{
+    const std::string book = std::to_string(f::kSpellbook);
+    for (const Bytes& open : {serialMessage(0x06, f::kSpellbook), command(0x43, "")}) {
+        std::vector<Bytes> a = answer(open);
+        ASSERT_EQ(a.size(), 3u);
+        EXPECT_EQ(a[0][0], 0x25) << "the book itself, in the backpack";
+        EXPECT_EQ(a[1], (Bytes{0x24, 0x40, 0x00, 0x04, 0x11, 0xFF, 0xFF}));
+        ASSERT_EQ(a[2][0], 0x3C);
+        const size_t count = static_cast<size_t>((a[2][3] << 8) | a[2][4]);
+        ASSERT_EQ(count, std::size(f::kDemoSpells));
+        for (size_t i = 0; i < count; ++i) EXPECT_EQ((a[2][5 + 19 * i + 7] << 8) | a[2][5 + 19 * i + 8], f::kDemoSpells[i]);
+    }
+    struct Case {
+        const char* what;
+        Bytes message;
+        bool effect;
+        std::string line;
+    };
+    const std::vector<Case> cases = {
+        {"from the book", command(0x27, "2 " + book), true, "You cast Mend."},
+        {"by an icon", command(0x56, "26"), true, "You cast Rootgrasp."},
+        {"a spell the book lacks", command(0x56, "3"), false, "You do not know that spell."},
+        {"a spell number past the table", command(0x56, "65"), false, "You do not know that spell."},
+        {"from another book", command(0x27, "2 12345"), false, ""},
+        {"without a number", command(0x56, "x"), false, ""},
+        {"cut short", Bytes{0x12, 0, 3}, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Bytes> a = answer(c.message);
+        ASSERT_EQ(a.size(), (c.effect ? 1u : 0u) + (c.line.empty() ? 0u : 1u));
+        if (c.effect) {
+            EXPECT_EQ(a[0][0], 0x70);
+            EXPECT_EQ(be32(a[0], 2), plan.serial) << "on the player";
+        }
+        if (!c.line.empty()) {
+            EXPECT_EQ(speechOf(a.back()).second, c.line);
+        }
+    }
 }
 
 }  // namespace
