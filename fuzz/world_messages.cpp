@@ -3,7 +3,9 @@
 // catalogue, over a small world made afresh for every input: the player, a chest with coins in it,
 // a mobile wearing a shirt and a bag, a corpse, and coins lifted from the chest (a pick-up waiting
 // for its answer). Speech reaches the journal and overhead texts (UTF-16 fonts without glyphs),
-// prompts, targets, signs, generic gumps and the dye picker open; the weather makes its drops and
+// prompts, targets, signs, generic gumps, the object and string pickers, the string query and the
+// dye picker open (each object picker is scrolled both ways and hit-tested along its strip, each
+// query asked for its reply); the weather makes its drops and
 // moves them once; effects and action sequences are made as the client wires them and step twice; the
 // chest serves as a bulletin board (its lines, message windows and their closing as the client wires
 // them). Afterwards every window and object is given back
@@ -18,6 +20,7 @@
 #include "gump/gump_manager.h"
 #include "gump/hue_gump.h"
 #include "gump/input_window.h"
+#include "ingame/picker_gumps.h"
 #include "gump/text_manager.h"
 #include "messages/message_handlers.h"
 #include "messages/message_links.h"
@@ -42,6 +45,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -124,6 +128,27 @@ void buildWorld()
     CObjectManager::GetObject(CObjectManager::FindObject(kLifted), 3);
 }
 
+// The choice windows the input opened: every object picker scrolled right and left to the end of
+// each scroll and hit-tested along its strip, every query's reply formed.
+void workThePickers()
+{
+    for (CGump* g = CGumpManager::head(); g; g = g->next) {
+        if (std::strcmp(g->debugName, CObjPickerGump::kDebugName) == 0) {
+            auto* picker = static_cast<CObjPickerGump*>(g);
+            for (bool right : {true, false}) {
+                if (right) picker->ScrollRight();
+                else picker->ScrollLeft();
+                for (int step = 0; step < 200 && picker->scrolling(); ++step) picker->Update();
+                if (picker->scrolling()) std::abort();  // a scroll that never ends
+            }
+            for (int x = CObjPickerGump::kStripLeft - 1; x <= CObjPickerGump::kStripRight + 1; x += 7)
+                picker->HandleMouseMove(x, (CObjPickerGump::kStripTop + CObjPickerGump::kStripBottom) / 2);
+        } else if (std::strcmp(g->debugName, CStringQueryGump::kDebugName) == 0) {
+            (void)static_cast<CStringQueryGump*>(g)->Reply();
+        }
+    }
+}
+
 // Every object but the player goes back, and the player's own contents and worn items with them.
 void tearDownWorld()
 {
@@ -157,6 +182,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     buildWorld();
     Sink sink;
     fuzzreceive::feedStream(data, size, sink);
+    workThePickers();
     WeatherManager::Update();
     for (int step = 0; step < 2; ++step) EffectManager::UpdateAll();
     tearDownWorld();

@@ -14,6 +14,7 @@
 #include "window/mainwindow.h"
 #include "window/surfaces.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -192,8 +193,9 @@ CGump* openWaitingGump(const WaitingBoxRequest& request)
         std::string text = request.text ? request.text : unicodeToUtf8(request.unicodeText);
         ZQReport::message("CGumpManager::OpenWaitingGump: '%s'\n", text.c_str());
     }
+    if (!box) return nullptr;  // the modal gump stays what it was
     CGumpManager::setModalGump(box);
-    if (box) CGumpManager::AddGump(box);
+    CGumpManager::AddGump(box);
     return box;
 }
 }  // namespace
@@ -406,7 +408,20 @@ CGump* CGumpManager::tail() { return state().tail; }
 void CGumpManager::setHead(CGump* g) { state().head = g; }
 void CGumpManager::setTail(CGump* g) { state().tail = g; }
 CGump* CGumpManager::modalGump() { return state().modal; }
-void CGumpManager::setModalGump(CGump* gump) { state().modal = gump; }
+void CGumpManager::setModalGump(CGump* gump)
+{
+    gumpmanager::State& s = state();
+    if (gump == s.modal) return;
+    std::vector<CGump*>& below = s.modalsBelow;
+    if (!gump) {
+        s.modal = below.empty() ? nullptr : below.back();
+        if (!below.empty()) below.pop_back();
+        return;
+    }
+    below.erase(std::remove(below.begin(), below.end(), gump), below.end());
+    if (s.modal) below.push_back(s.modal);
+    s.modal = gump;
+}
 CGump* CGumpManager::mouseonGump() { return state().mouseon; }
 void CGumpManager::setMouseonGump(CGump* gump) { state().mouseon = gump; }
 CGump* CGumpManager::helpTextGump() { return state().helpText; }
@@ -434,7 +449,8 @@ void CGumpManager::forgetGump(CGump* gump)
     gumpmanager::State& s = state();
     if (s.mouseon == gump) s.mouseon = nullptr;
     if (s.focus == gump) ReleaseFocus();
-    if (s.modal == gump) s.modal = nullptr;
+    s.modalsBelow.erase(std::remove(s.modalsBelow.begin(), s.modalsBelow.end(), gump), s.modalsBelow.end());
+    if (s.modal == gump) setModalGump(nullptr);
     if (s.helpText == gump) s.helpText = nullptr;
     if (s.tooltip == gump) s.tooltip = nullptr;
     if (s.options == gump) s.options = nullptr;

@@ -67,8 +67,8 @@ public:
     // The gump under a screen point, or null. While a modal gump exists only it can be hit; with
     // barksOnlyOverObjects, overhead texts without a mobile or corpse owner let the point through.
     static CGump* GetGumpAt(int x, int y, CGump* skip, bool barksOnlyOverObjects);
-    // A waiting box in its plain style that becomes the modal gump, linked at the top; null (still
-    // recorded as the modal gump) when none can be made.
+    // A waiting box in its plain style that becomes the modal gump, linked at the top; null (and
+    // the modal gump stays what it was) when none can be made.
     static CGump* OpenWaitingGump(const char* text, CGump* hiddenGump = nullptr, bool large = false,
                                   bool cancelReturnsToMenu = false);
     static CGump* OpenWaitingGump(const char16_t* text, CGump* hiddenGump, bool large, bool cancelReturnsToMenu);
@@ -158,6 +158,9 @@ public:
     static void setHead(CGump* g);
     static void setTail(CGump* g);
     static CGump* modalGump();
+    // Makes the gump the modal one; the one modal before it is kept below it and is modal again when
+    // this one goes or a null gump is set (each modal gump's destructor does that). Null with none
+    // kept below: no modal gump.
     static void setModalGump(CGump* gump);
     static CGump* mouseonGump();
     static void setMouseonGump(CGump* gump);

@@ -25,6 +25,9 @@ struct State {
     CGump* head = nullptr;
     CGump* tail = nullptr;
     CGump* modal = nullptr;
+    // The modal gumps a later one covered, the oldest first: when the modal gump goes (or gives up
+    // being modal), the newest of these that is still alive is modal again.
+    std::vector<CGump*> modalsBelow;
     CGump* focus = nullptr;
     CGump* mouseon = nullptr;
     CGump* helpText = nullptr;

@@ -13,6 +13,7 @@
 #include "messages/gump_messages.h"
 #include "messages/movement.h"
 #include "messages/notice_messages.h"
+#include "messages/picker_messages.h"
 #include "messages/pickup_messages.h"
 #include "messages/skill_messages.h"
 #include "messages/shop_messages.h"
@@ -42,6 +43,7 @@ void InstallMessageHandlers()
     InstallShopMessageHandlers();
     InstallCourseMessageHandlers();
     InstallBookMessageHandlers();
+    InstallPickerMessageHandlers();
     InstallBoardMessageHandlers();
     InstallSkillMessageHandlers();
     InstallMessengerHandlers();

@@ -51,6 +51,32 @@ Bytes textQuery(const TextQuery& q)
     return w.finish();
 }
 
+bool readPickerChoice(const Bytes& m, PickerChoice& out)
+{
+    if (m.size() != 13 || m[0] != 0x7D) return false;
+    FieldReader r(m, 1);
+    out.serial = r.u32();
+    out.menuId = r.u16();
+    out.index = r.u16();
+    out.graphic = r.u16();
+    out.hue = r.u16();
+    return r.ok();
+}
+
+bool readQueryAnswer(const Bytes& m, QueryAnswer& out)
+{
+    if (m.size() < 3 || m[0] != 0xAC || (static_cast<size_t>(m[1]) << 8 | m[2]) != m.size()) return false;
+    FieldReader r(m, 3);
+    out = QueryAnswer{};
+    out.serial = r.u32();
+    out.id = r.u16();
+    out.type = r.u8();
+    out.length = r.u16();
+    if (!r.ok() || out.length == 0 || r.remaining() != out.length) return false;
+    out.text = r.text();
+    return r.ok() && out.text.size() + 1 == out.length;
+}
+
 bool readBookPages(const Bytes& m, ReadBookPages& out)
 {
     if (m.size() < 3 || m[0] != 0x66) return false;

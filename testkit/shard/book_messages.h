@@ -1,5 +1,6 @@
 // The test shard's writers of the messages of books, spellbooks and the server's choices: 0x93 a
-// book's header, 0x66 its pages, 0x7C a menu of items or texts, 0xAB a text query. Each is laid out
+// book's header, 0x66 its pages, 0x7C a menu of items or texts, 0xAB a text query; and the client's
+// answers to the last two (0x7D, 0xAC) read back. Each is laid out
 // as the protocol has it, independently of the client's readers.
 #pragma once
 
@@ -37,6 +38,26 @@ struct TextQuery {
     std::string description;
 };
 Bytes textQuery(const TextQuery& q);  // 0xAB
+
+// A client's picker choice (0x7D, 13 bytes) read back; false when it is not one.
+struct PickerChoice {
+    uint32_t serial = 0;
+    uint16_t menuId = 0;
+    uint16_t index = 0;  // 1-based; 0: none
+    uint16_t graphic = 0;
+    uint16_t hue = 0;
+};
+bool readPickerChoice(const Bytes& message, PickerChoice& out);
+// A client's query answer (0xAC) read back: the text as its length field gives it, up to its zero.
+// False when it is not one or is cut short.
+struct QueryAnswer {
+    uint32_t serial = 0;
+    uint16_t id = 0;
+    uint8_t type = 0;  // 1 OK, 0 Cancel
+    uint16_t length = 0;  // with the zero
+    std::string text;
+};
+bool readQueryAnswer(const Bytes& message, QueryAnswer& out);
 
 // A client's 0x66 read back: the book, then each page with its lines (a request has 0xFFFF lines and
 // none read). False when the message is cut short.

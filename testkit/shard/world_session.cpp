@@ -203,6 +203,7 @@ WorldState demoWorldState(const DemoPlayerPlan& plan)
                      {"bye", "Safe travels, %s."},
                      {"farewell", "Safe travels, %s."}};
     guard.otherwise = "Hmm? Speak plainly, %s.";
+    guard.offersMenu = true;
     inside(f::kGuardShirt, f::kShirt, "a shirt", f::kGuard, 0, 0).hue = f::kShirtHue;
     inside(f::kGuardLamp, w::kLamp, "an oil lamp", f::kGuard, 0, 0);
     WorldThing& pack = inside(f::kGuardPack, w::kChest, "a backpack", f::kGuard, 0, 0);
@@ -260,6 +261,7 @@ void installDemoAnswers(WorldSession& session, const DemoPlayerPlan& player)
     installItemAnswers(session);
     installStatusAnswers(session);
     installSkillAnswers(session, player);
+    installMenuAnswers(session);
     installBoardAnswers(session);
     installCourseAnswers(session);
     installBookAnswers(session);

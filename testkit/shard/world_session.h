@@ -91,6 +91,9 @@ struct WorldThing {
     // (one move, 0x77, per tile).
     std::string comeWord;
     int comeSteps = 0;
+    // Speech that holds "menu" makes the villager ask its goods menu (world_menus.cpp) instead of
+    // answering.
+    bool offersMenu = false;
 };
 
 struct WorldPlayer {
@@ -154,6 +157,12 @@ struct WorldState {
     std::map<int, WorldSkill> skills;  // the player's skills, by number
     std::u16string playerProfile;      // the player's biography, as last sent
     std::vector<std::string> tips;     // the tips the tip requests page through
+    // The villager's goods menu under way: who asked, and the goods chosen (empty until the picker's
+    // answer).
+    struct Menu {
+        uint32_t villager = 0;
+        std::string chosen;
+    } menu;
     WorldBoard board;                  // the bulletin board in the village and its messages
     // The courses of the map items, by serial: the pins (on the map picture) and whether the
     // player edits it now.
@@ -263,6 +272,12 @@ void installItemAnswers(WorldSession& session);
 // world_status.cpp: a status request (0x34 type 4) answered with the mobile's status (0x11: the
 // player's in full with its gold, another mobile's hits alone).
 void installStatusAnswers(WorldSession& session);
+// world_menus.cpp: a villager's goods menu: an object picker (0x7C) of goods, then for the goods
+// chosen a text query (0xAB) for the name to carve on them; the picker's answer (0x7D) and the
+// query's (0xAC) are answered with the villager's line of speech.
+void installMenuAnswers(WorldSession& session);
+void askForMenu(WorldSession& session, WorldThing& villager);
+constexpr uint16_t kGoodsMenu = 1, kCarvingQuery = 2;
 // The player's gold: the coins inside what it wears, counted through every container.
 uint32_t playerGold(const WorldState& world);
 // world_skills.cpp: skills requests answered with the whole list (0x3A), lock changes (0x3A)

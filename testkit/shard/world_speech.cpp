@@ -106,6 +106,10 @@ void answerSpeech(WorldSession& s, Said said)
                 reply = answer;
                 break;
             }
+        if (v.offersMenu && words.find("menu") != std::string::npos) {
+            askForMenu(s, v);
+            continue;
+        }
         if (reply.empty()) continue;
         reply = withName(reply, p.name);
         s.note("speech: " + v.name + " answers '" + reply + "'");

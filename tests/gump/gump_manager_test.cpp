@@ -54,6 +54,32 @@ TEST_F(Manager, AModalBoxTakesEveryHit)
     EXPECT_EQ(CGumpManager::GetGumpAt(45, 35, nullptr, true), above);
 }
 
+TEST_F(Manager, AModalBoxOverAnotherGivesItBackWhenItGoes)
+{
+    startGumps();
+    TestGump* first = add(0, 0, 20, 20, 1);
+    TestGump* second = add(30, 0, 20, 20, 2);
+    TestGump* third = add(0, 30, 20, 20, 3);
+    CGumpManager::setModalGump(first);
+    CGumpManager::setModalGump(second);
+    EXPECT_EQ(CGumpManager::GetGumpAt(5, 5, nullptr, true), nullptr) << "only the newest takes hits";
+    EXPECT_EQ(CGumpManager::GetGumpAt(35, 5, nullptr, true), second);
+    delete second;
+    EXPECT_EQ(CGumpManager::modalGump(), first);
+    EXPECT_EQ(CGumpManager::GetGumpAt(5, 5, nullptr, true), first);
+
+    // One that clears the record itself hands it back as well; a covered one that goes first is
+    // never modal again.
+    CGumpManager::setModalGump(third);
+    CGumpManager::setModalGump(nullptr);
+    EXPECT_EQ(CGumpManager::modalGump(), first);
+    CGumpManager::setModalGump(third);
+    delete first;
+    EXPECT_EQ(CGumpManager::modalGump(), third);
+    delete third;
+    EXPECT_EQ(CGumpManager::modalGump(), nullptr);
+}
+
 TEST_F(Manager, ABarkWithoutAMobileOwnerLetsAPressThroughButNotTheTooltipLookUp)
 {
     startGumps();
@@ -345,13 +371,16 @@ TEST_F(Manager, TheWaitingBoxBecomesTheModalGump)
     EXPECT_EQ(asked.hiddenGump, hidden);
     EXPECT_TRUE(asked.large);
     EXPECT_TRUE(asked.cancelReturnsToMenu);
-    CGumpManager::OpenWaitingGump(u"wide", nullptr, false, false);
+    CGump* wide = CGumpManager::OpenWaitingGump(u"wide", nullptr, false, false);
     EXPECT_EQ(asked.text, nullptr);
     EXPECT_EQ(std::u16string(asked.unicodeText), u"wide");
+    EXPECT_EQ(CGumpManager::modalGump(), wide);
 
     gumpLinks().createWaitingGump = [](const WaitingBoxRequest&) -> CGump* { return nullptr; };
     EXPECT_EQ(CGumpManager::OpenWaitingGump("none"), nullptr);
-    EXPECT_EQ(CGumpManager::modalGump(), nullptr) << "a box that could not be made is recorded as it is";
+    EXPECT_EQ(CGumpManager::modalGump(), wide) << "a box that could not be made takes no modal place";
+    delete wide;
+    EXPECT_EQ(CGumpManager::modalGump(), box);
 }
 
 TEST_F(Manager, TheTransportsWaitingBoxIsTheManagersWhileItLives)
