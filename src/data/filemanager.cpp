@@ -258,7 +258,7 @@ void FileManager::setHDPath()
     size_t cut = exe.find_last_of('/');
     g_hdPath = cut == std::string::npos ? std::string() : exe.substr(0, cut + 1);
     if (g_hdPath.empty()) ZQReport::fatal("FileManager::setHDPath: HDPath not set\n");
-    zqtrace::trace("FileManager::setHDPath: set HDPath to '%s'\n", g_hdPath.c_str());
+    ZQReport::outputText("FileManager::setHDPath: set HDPath to '%s'\n", g_hdPath.c_str());
 }
 
 void FileManager::setCDPath()

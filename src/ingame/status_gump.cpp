@@ -32,7 +32,6 @@ namespace {
 constexpr const char* kTableTag = "framedata for CStatusGump";
 constexpr const char* kFullTag = "status gump frame0";
 constexpr const char* kBarTag = "status gump frame1";
-constexpr uint8_t kStatusRequestHealth = 4;
 constexpr int kDragSlop = 4;
 constexpr uint8_t kPoisoned = 0x04, kParalysed = 0x08;
 
