@@ -1,3 +1,4 @@
+#include "base/trace.h"
 #include "data/filemanager.h"
 
 #include "base/memory.h"
@@ -114,8 +115,11 @@ TEST_F(FileManagerTest, NamesDifferingOnlyInCaseResolveDeterministically)
     put(install.file("Language/LangCode.IFF"), "one");
     put(install.file("Language/langcode.Iff"), "two");
     put(install.file("LANGUAGE/langcode.iff"), "three");
-    // No exact match: the first name in sorted order at each step ("LANGUAGE" < "Language").
+    // No exact match: the first name in sorted order at each step ("LANGUAGE" < "Language"); the
+    // trace tells of the search.
+    zqtrace::setTracing(true);
     EXPECT_EQ(readName("language\\langcode.iff"), "three");
+    zqtrace::setTracing(false);
     EXPECT_NE(log().find("ignoring case"), std::string::npos);
     // An exact match wins over any other spelling.
     put(install.file("Hues.MUL"), "capitals");

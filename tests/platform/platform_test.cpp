@@ -45,7 +45,8 @@ TEST(Dirs, FoldersFollowTheXdgVariables)
     EXPECT_TRUE(testkit::fileExists(other));
 
     ::unsetenv("XDG_RUNTIME_DIR");
-    EXPECT_EQ(platform::userDir(platform::UserDir::Runtime), other);  // falls back to the config folder
+    // Without a runtime folder the locks live beside the logs, whatever the config folder.
+    EXPECT_EQ(platform::userDir(platform::UserDir::Runtime), testkit::stateDir());
     platform::setConfigDirOverride("");
 
     // Relative XDG values are ignored, as the base-directory rules say.
