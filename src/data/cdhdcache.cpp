@@ -191,13 +191,21 @@ bool itemInside(int dataFile, int32_t item, const CacheIndexRecord& r)
     return true;
 }
 
+// A negative record number is a caller's fault; one past the end is an item the file does not
+// hold, as an index shorter than the numbering (the animations of bodies a data set lacks) is
+// normal: said in words, as no error.
 bool recordReachable(int file, int32_t n, const char* who)
 {
     const MappedDataFile& f = g.files[file];
     int64_t size = kDataFiles[file].recordSize;
-    if (n < 0 || (static_cast<uint64_t>(n) + 1) * static_cast<uint64_t>(size) > f.size) {
-        ZQReport::error("%s: record %d of '%s' is outside the file's %llu records.\n", who, n, kDataFiles[file].name,
-                        static_cast<unsigned long long>(f.size / static_cast<uint64_t>(size)));
+    const unsigned long long records = f.size / static_cast<uint64_t>(size);
+    if (n < 0) {
+        ZQReport::error("%s: record %d of '%s' is not a record number.\n", who, n, kDataFiles[file].name);
+        return false;
+    }
+    if ((static_cast<uint64_t>(n) + 1) * static_cast<uint64_t>(size) > f.size) {
+        ZQReport::message("%s: '%s' holds %llu records, so item %d is not in it.\n", who, kDataFiles[file].name, records,
+                          n);
         return false;
     }
     return true;

@@ -310,35 +310,47 @@ CStringPickerGump::CStringPickerGump(const std::string& question, uint32_t menuS
 {
     debugName = kDebugName;
     const size_t count = std::min(entries.size(), static_cast<size_t>(kMaxEntries));
-    const int questionHeight = wrappedHeight(kFont, question, kWidth - 40);
-    std::vector<int> rowHeights;
-    int h = questionHeight + 106;
+    m_question = question;
+    m_questionHeight = wrappedHeight(kFont, question, kWidth - 40);
+    int h = m_questionHeight + 106;
     for (size_t i = 0; i < count; ++i) {
-        rowHeights.push_back(wrappedHeight(kFont, entries[i].text, 330));
-        h += rowHeights.back() + 6;
+        m_texts.push_back(entries[i].text);
+        m_rowHeights.push_back(wrappedHeight(kFont, entries[i].text, 330));
+        h += m_rowHeights.back() + 6;
     }
-    width = pitch = kWidth;
-    height = h;
     const ScreenSurfaces& screen = screenSurfaces();
+    // A window taller than the screen would hide its last entries and its buttons below it.
+    m_scrolls = screen.height > 0 && h > screen.height;
+    width = pitch = kWidth;
+    height = m_scrolls ? screen.height : h;
     x = normalX = std::max(0, (screen.width - width) / 2);
     y = normalY = std::max(0, (screen.height - height) / 2);
-    GumpBitmap* p = newPicture(this, kStringTable, kStringFrame);
-    const Rect clip{0, 0, width, height};
-    if (p) {
-        DrawGumpBackground(kBackground, p, true);
-        if (!question.empty())
-            FontManager::DrawstringBuf(20, 16, kFont, kHue, question.c_str(), width - 40, p, clip, 0, 0, false);
-    }
-    int rowY = questionHeight + 36;
+    newPicture(this, kStringTable, kStringFrame);
     for (size_t i = 0; i < count; ++i) {
-        auto* tick = new CToggleControlGump(20, rowY, this, kTickOff, kTickOn, kFont, kHue, nullptr, 0, kTickOff, kTickOn);
+        auto* tick = new CToggleControlGump(20, 0, this, kTickOff, kTickOn, kFont, kHue, nullptr, 0, kTickOff, kTickOn);
         CGumpManager::AddGump(tick, this);
         m_ticks.push_back(tick);
         m_graphics.push_back(entries[i].graphic);
-        if (p && !entries[i].text.empty())
-            FontManager::DrawstringBuf(50, rowY + 2, kFont, kHue, entries[i].text.c_str(), 330, p, clip, 0, 0, false);
-        rowY += rowHeights[i] + 6;
     }
+    if (m_scrolls) {
+        // In the frame's right margin, beside the texts' column (from x 50, 330 wide).
+        int arrowW = 0, arrowH = 0;
+        GumpArtGetSize(kDownArrow, &arrowW, &arrowH);
+        const int arrowX = std::max(0, width - 10 - arrowW);
+        auto* up = new CButtonGump(arrowX, m_questionHeight + 36, this, CButtonGump::kAutoRepeat, 0,
+                                   [](CGump* g) {
+                                       if (g) static_cast<CStringPickerGump*>(g)->Scroll(-1);
+                                   },
+                                   kUpArrow, kUpArrowDown, 0);
+        CGumpManager::AddGump(up, this);
+        auto* down = new CButtonGump(arrowX, height - 70 - arrowH, this, CButtonGump::kAutoRepeat, 0,
+                                     [](CGump* g) {
+                                         if (g) static_cast<CStringPickerGump*>(g)->Scroll(1);
+                                     },
+                                     kDownArrow, kDownArrowDown, 0);
+        CGumpManager::AddGump(down, this);
+    }
+    layOut();
     auto* cancel = new CButtonGump(40, buttonsY(), this, CButtonGump::kPush, 0,
                                    [](CGump* g) {
                                        if (g) static_cast<CStringPickerGump*>(g)->Cancel();
@@ -358,6 +370,59 @@ CStringPickerGump::~CStringPickerGump()
     MouseManager::ReleaseCaptureIf(this);
     if (CGumpManager::modalGump() == this) CGumpManager::setModalGump(nullptr);
     FreeFrameTable(this, {kStringFrame}, kStringTable);
+}
+
+void CStringPickerGump::layOut()
+{
+    GumpBitmap* p = framePicture(0);
+    const Rect clip{0, 0, width, height};
+    if (p) {
+        DrawGumpBackground(kBackground, p, true);
+        if (!m_question.empty())
+            FontManager::DrawstringBuf(20, 16, kFont, kHue, m_question.c_str(), width - 40, p, clip, 0, 0, false);
+    }
+    // The rows end 70 pixels above the bottom, over the buttons.
+    const int listBottom = height - 70;
+    int rowY = m_questionHeight + 36;
+    bool room = true;
+    for (size_t i = 0; i < m_ticks.size(); ++i) {
+        CToggleControlGump* tick = m_ticks[i];
+        const bool shown = static_cast<int>(i) >= m_first && room &&
+                           (!m_scrolls || rowY + m_rowHeights[i] <= listBottom || static_cast<int>(i) == m_first);
+        tick->visible = shown;
+        if (!shown) {
+            if (static_cast<int>(i) >= m_first) room = false;
+            continue;
+        }
+        tick->x = 20;
+        tick->y = rowY;
+        if (p && !m_texts[i].empty())
+            FontManager::DrawstringBuf(50, rowY + 2, kFont, kHue, m_texts[i].c_str(), 330, p, clip, 0, 0, false);
+        rowY += m_rowHeights[i] + 6;
+    }
+}
+
+int CStringPickerGump::shownCount() const
+{
+    return static_cast<int>(std::count_if(m_ticks.begin(), m_ticks.end(), [](const CGump* t) { return t->visible; }));
+}
+
+void CStringPickerGump::Scroll(int rows)
+{
+    if (!m_scrolls) return;
+    // The furthest first entry is the one from which the rest of the list fits (rows of their
+    // height and 6 pixels between them).
+    const int room = height - 70 - (m_questionHeight + 36) + 6;
+    int last = static_cast<int>(m_ticks.size()) - 1;
+    int used = last >= 0 ? m_rowHeights[static_cast<size_t>(last)] + 6 : 0;
+    while (last > 0 && used + m_rowHeights[static_cast<size_t>(last - 1)] + 6 <= room) {
+        --last;
+        used += m_rowHeights[static_cast<size_t>(last)] + 6;
+    }
+    const int first = std::clamp(m_first + rows, 0, std::max(last, 0));
+    if (first == m_first) return;
+    m_first = first;
+    layOut();
 }
 
 void CStringPickerGump::Draw(const Rect& rect) { DrawFrameZero(rect); }

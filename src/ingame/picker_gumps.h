@@ -110,8 +110,12 @@ public:
     static constexpr int32_t kCancelUp = 5200, kCancelDown = 5201, kOkUp = 5042, kOkDown = 5043;
     static constexpr int kMaxEntries = 256;
     static constexpr const char* kMustChoose = "Must choose one to continue.";
+    // The arrows of a list taller than the screen (up and pressed, for each).
+    static constexpr int32_t kUpArrow = 2435, kUpArrowDown = 2436, kDownArrow = 2437, kDownArrowDown = 2438;
 
-    // Centred on the screen; the caller links it and makes it modal.
+    // Centred on the screen; the caller links it and makes it modal. A list too long for the screen
+    // makes the window as tall as the screen, showing the entries that fit from the first shown one,
+    // with arrows at the list's right that scroll it an entry at a time.
     CStringPickerGump(const std::string& question, uint32_t menuSerial, uint16_t menuId,
                       const std::vector<PickerEntry>& entries);
     ~CStringPickerGump() override;
@@ -137,12 +141,29 @@ public:
     const std::vector<CToggleControlGump*>& ticks() const { return m_ticks; }
     // Where the OK and Cancel buttons stand in the window.
     int buttonsY() const { return height - 44; }
+    // Whether the list scrolls, its first shown entry (0-based) and the entries shown.
+    bool scrolls() const { return m_scrolls; }
+    int firstShown() const { return m_first; }
+    int shownCount() const;
+    // Moves the list by `rows` entries (back when negative), kept within the list; a list that
+    // fits does not move.
+    void Scroll(int rows);
 
 private:
+    // The picture (the frame, the question and the shown entries' texts) and the ticks' places:
+    // the shown ticks in their rows, the others hidden.
+    void layOut();
+
     ClickTracker m_clicks;
     bool m_held = false;
     std::vector<uint16_t> m_graphics;
     std::vector<CToggleControlGump*> m_ticks;
+    std::string m_question;
+    std::vector<std::string> m_texts;
+    std::vector<int> m_rowHeights;
+    int m_questionHeight = 0;
+    bool m_scrolls = false;
+    int m_first = 0;
     uint32_t m_menuSerial = 0;
     uint16_t m_menuId = 0;
 };

@@ -197,6 +197,7 @@ bool writeDemoInstall(const std::string& dir, std::string* error)
     lamp.weight = 10;
     lamp.amount = 1;
     lamp.name = demo.patchedItemName;
+    lamp.animation = demoworld::kLampAnim;
     VerdataPatch lampPatch;
     lampPatch.fileId = 30;
     lampPatch.item = 512 + demo.patchedItem / 32;

@@ -21,7 +21,9 @@ constexpr uint16_t grey(int level) { return rgb555(level, level, level); }
 
 // ---- the paperdoll's window
 
-constexpr int kDollWidth = 250, kDollHeight = 290;
+// Tall enough that the name (13 rows from y 264) stands above the bottom 22 rows, which the
+// paperdoll keeps clear of it.
+constexpr int kDollWidth = 250, kDollHeight = 300;
 
 Picture background(bool own)
 {

@@ -344,6 +344,7 @@ void addDemoWorldTiles(std::map<int, LandTileEntry>& land, std::map<int, ItemTil
     item(kSlateRoof, 0x10000000 | 0x4000, 3, "roof");
     item(kChest, 0x200000 | 0x200 | 0x4000, 5, "chest");
     item(kLamp, 0x800000 | 0x4000, 3, "lamp", kLampLight);
+    items[kLamp].animation = kLampAnim;
     // The fire and every frame it shows give light.
     for (int f = 0; f < kFireFrames; ++f)
         item(kFire + f, (f == 0 ? 0x1000000u : 0u) | 0x800000 | 0x4000, 10, "fire", kFireLight);

@@ -30,6 +30,9 @@ constexpr int kFireFrames = 6;
 constexpr int kWallHeight = 15;
 // Light ids: the lamp's (its tile data quality byte), the fire's, and the held light of mobiles.
 constexpr int kLampLight = 0, kFireLight = 1, kHeldLight = 2;
+// The lamp's animation id when held: one of the gaits of an unarmed hand, so that a mobile holding
+// it walks and runs as one with empty hands (the demo draws no picture for it).
+constexpr uint16_t kLampAnim = 576;
 // The multis: a cottage (multi 0) and a hall (multi 1), and where the world script puts them.
 constexpr int kCottage = 0, kHall = 1;
 constexpr int kCottageX = kCentreX - 6, kCottageY = kCentreY - 4;

@@ -42,6 +42,35 @@ std::vector<std::u16string> demoTooltips(int count)
     return texts;
 }
 
+// The tooltips of the in-game windows' controls, by the art number that names them (the "gt_NNNN"
+// sections hold the numbers from NNNN on). Numbers no control uses stay empty and show no tooltip:
+// a window's own picture (the paperdoll, the radar, a list's background) says nothing.
+std::vector<std::u16string> demoArtTooltips(const std::string& section, int count)
+{
+    const std::pair<int, const char*> named[] = {
+        {2006, "Options"},
+        {2009, "Log out"},
+        {2012, "Journal"},
+        {2015, "Skills"},
+        {2018, "Chat"},
+        {2021, "Peace: click for war"},
+        {2024, "War: click for peace"},
+        {2027, "Status"},
+        {2031, "Help"},
+        {2435, "Scroll up"},
+        {2437, "Scroll down"},
+        {31, "Drag to scroll"},
+        {5016, "Plot a course"},
+        {5017, "Stop plotting"},
+        {5018, "Clear the course"},
+    };
+    const int first = std::stoi(section.substr(3));
+    std::vector<std::u16string> texts(static_cast<size_t>(count));
+    for (const auto& [number, text] : named)
+        if (number >= first && number - first < count) texts[static_cast<size_t>(number - first)] = widen(text);
+    return texts;
+}
+
 int textCountFor(const std::string& section)
 {
     if (section == "skilname") return 49;
@@ -206,9 +235,8 @@ bool writeLanguageFiles(const std::string& dir, const std::vector<std::string>& 
                       : name == "tooltips" ? demoTooltips(textCountFor(name))
                       : name == "spells"   ? demoSpellTexts()
                       : name == "cliloc-1" ? numberedSection()
+                      : name.rfind("gt_", 0) == 0 ? demoArtTooltips(name, textCountFor(name))
                                            : inventTexts(name, code, textCountFor(name));
-            // Number 0 is the tooltip of a gump without art (a label, a field): none.
-            if (name == "gt_0000" && !s.texts.empty()) s.texts[0].clear();
             if (name == "intro") {
                 // Subtitles: one frame range each; the first three fall in the demo's intro movie.
                 for (int i = 0; i < static_cast<int>(s.texts.size()); ++i) s.frames.push_back({i * 16 + 2, i * 16 + 13});

@@ -198,9 +198,9 @@ TEST(InspectTooltip, ShowsTheTextAndTheBoxOfANumber)
     testkit::TempDir out;
     std::string png = out.file("tip.png");
     testkit::ProcessResult r =
-        testkit::runProcess({ZQ_INSPECT_BINARY, "tooltip", "--data", testkit::demoInstallDir(), "1015", "--png", png});
+        testkit::runProcess({ZQ_INSPECT_BINARY, "tooltip", "--data", testkit::demoInstallDir(), "2031", "--png", png});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "gt_1010 text 5 [enu]") << "entry 5 of gt_1010";
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "Help") << "entry 31 of gt_2000, the paperdoll's help button";
     testkit::RgbImage image;
     std::string error;
     ASSERT_TRUE(testkit::readPng(png, image, &error)) << error;

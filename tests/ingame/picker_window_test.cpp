@@ -6,10 +6,12 @@
 // click while the second is up and is answered once it has gone.
 #include "window_fixture.h"
 
+#include "gump/button_gump.h"
 #include "gump/toggle_control.h"
 #include "ingame/picker_gumps.h"
 #include "shard/book_messages.h"
 #include "shard/world_fill.h"
+#include "window/surfaces.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +57,64 @@ shard::Bytes query(uint16_t id, uint8_t style, bool cancel, const std::string& c
     q.maximum = style == 2 ? 1000 : 20;
     q.description = "Answer:";
     return shard::textQuery(q);
+}
+
+// The string picker's down or up arrow, pressed as a click does.
+bool pressArrow(CStringPickerGump* g, int32_t art)
+{
+    for (CGump* c = g->firstChild; c; c = c->next)
+        if (c->IsButtonGump() && c->artId == art && static_cast<CButtonGump*>(c)->callback) {
+            static_cast<CButtonGump*>(c)->callback(g);
+            return true;
+        }
+    return false;
+}
+
+TEST_F(PickerWindows, AStringPickerLongerThanTheScreenFitsItAndScrollsToEveryEntry)
+{
+    start();
+    if (HasFatalFailure()) return;
+    runScript("300 quit\n");
+    if (HasFatalFailure()) return;
+    const int screenHeight = screenSurfaces().height;
+    ASSERT_GT(screenHeight, 0);
+    const struct {
+        const char* what;
+        int entries;
+        bool scrolls;
+    } cases[] = {{"a few entries", 4, false}, {"sixty", 60, true}, {"the most a menu keeps", 256, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<PickerEntry> entries;
+        for (int i = 0; i < c.entries; ++i) entries.push_back({0, 0, "Entry " + std::to_string(i + 1)});
+        auto* g = new CStringPickerGump("Which one?", kMenu, 7, entries);
+        CGumpManager::AddGump(g);
+        EXPECT_EQ(g->scrolls(), c.scrolls);
+        EXPECT_GE(g->y, 0);
+        EXPECT_LE(g->y + g->height, screenHeight) << "the window and its buttons are on the screen";
+        auto shownInTheList = [&] {
+            for (CToggleControlGump* t : g->ticks())
+                if (t->visible && (t->y < 0 || t->y + t->height > g->buttonsY())) return false;
+            return g->shownCount() > 0;
+        };
+        EXPECT_TRUE(shownInTheList());
+        EXPECT_TRUE(g->ticks().front()->visible);
+        EXPECT_EQ(g->ticks().back()->visible, !c.scrolls) << "the last entry waits below";
+        EXPECT_EQ(pressArrow(g, CStringPickerGump::kDownArrow), c.scrolls) << "arrows only on a list that scrolls";
+        // The down arrow reaches the last entry, and stops there; the up arrow goes back to the first.
+        for (int i = 0; i < c.entries && !g->ticks().back()->visible; ++i) pressArrow(g, CStringPickerGump::kDownArrow);
+        EXPECT_TRUE(g->ticks().back()->visible);
+        EXPECT_TRUE(shownInTheList());
+        const int end = g->firstShown();
+        pressArrow(g, CStringPickerGump::kDownArrow);
+        EXPECT_EQ(g->firstShown(), end);
+        EXPECT_EQ(g->ticks().front()->visible, !c.scrolls);
+        for (int i = 0; i < c.entries && g->firstShown() > 0; ++i) pressArrow(g, CStringPickerGump::kUpArrow);
+        EXPECT_EQ(g->firstShown(), 0);
+        EXPECT_TRUE(g->ticks().front()->visible);
+        delete g;
+    }
+    finish();
 }
 
 TEST_F(PickerWindows, EachChoiceWindowAnswersWhatThePlayerChoseOrNone)
