@@ -131,6 +131,8 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "ThroughTheCache" : "InPlace");
     });
 
+// A number past the end of an index is an item the file does not hold (a short index is normal):
+// a line in words, no error. A negative number is an error.
 TEST_F(DataFilesTest, ItemNumbersOutsideTheIndexAreLoggedAndLeaveTheOutValuesAlone)
 {
     writeFiles([](int id) { return id == 9 || id == 10 ? Folder::Cd : Folder::Install; });
@@ -146,7 +148,14 @@ TEST_F(DataFilesTest, ItemNumbersOutsideTheIndexAreLoggedAndLeaveTheOutValuesAlo
     EXPECT_EQ(CDHDCache::GetIndexRecord(0, mapBlockCount), nullptr);
     EXPECT_EQ(CDHDCache::GetIndexRecord(0, -5), nullptr);
     EXPECT_EQ(CDHDCache::GetIndexRecord(2, 0), nullptr);  // a data file has no fixed-size records
-    EXPECT_GE(errorLines(), 10u);
+    size_t pastTheEnd = 0;
+    for (const std::string& line : testkit::splitLines(log()))
+        if (line.find(" records, so item ") != std::string::npos) {
+            ++pastTheEnd;
+            EXPECT_NE(line.rfind("ZQReport::error: ", 0), 0u) << line;
+        }
+    EXPECT_EQ(pastTheEnd, 7u) << "10, 4096 and the largest number of each file, and the map's count\n" << log();
+    EXPECT_EQ(errorLines(), 3u) << "-1 of each file and -5\n" << log();
 }
 
 TEST_F(DataFilesTest, TruncatedDataFileGivesNoItemForWhatItLost)
