@@ -170,10 +170,14 @@ inline uint16_t darkenedBy(uint16_t p, uint16_t Kr, uint16_t Kg, uint16_t Kb)
 inline uint16_t to565Form(uint16_t q) { return static_cast<uint16_t>(((q & 0x7FE0) << 1) | (q & 0x1F)); }
 inline uint16_t shown(uint16_t q, bool to565) { return to565 ? to565Form(q) : q; }
 
-// One row of n pixels darkened by one level for all three channels (the form is a template
-// argument so that the loops hold no branch).
+// The row loops: templates on the pixel form so that they hold no branch, inlined into the
+// functions below, which are the ones built for each instruction set (a function made for several
+// sets cannot be a template itself).
+#define ZQ_ROW_LOOP inline __attribute__((always_inline))
+
+// One row of n pixels darkened by one level for all three channels.
 template <bool To565>
-ZQ_ROW_CLONES void darkenRowUniformAs(uint16_t* __restrict px, int n, int level)
+ZQ_ROW_LOOP void darkenUniformLoop(uint16_t* __restrict px, int n, int level)
 {
     if (level == 0) {
         // Darkness 0 keeps every channel: only the conversion to 5-6-5 is left.
@@ -187,17 +191,30 @@ ZQ_ROW_CLONES void darkenRowUniformAs(uint16_t* __restrict px, int n, int level)
 
 // One row darkened per pixel by levels l (all three channels alike: the plain pass).
 template <bool To565>
-ZQ_ROW_CLONES void darkenRowAs(uint16_t* __restrict px, int n, const uint8_t* __restrict l)
+ZQ_ROW_LOOP void darkenPlainLoop(uint16_t* __restrict px, int n, const uint8_t* __restrict l)
 {
     for (int i = 0; i < n; ++i) px[i] = shown(darkenedBy(px[i], factorOf(l[i])), To565);
 }
 
 // One row darkened per pixel and channel by levels lr, lg, lb (the coloured pass).
 template <bool To565>
-ZQ_ROW_CLONES void darkenRowAs(uint16_t* __restrict px, int n, const uint8_t* __restrict lr, const uint8_t* __restrict lg,
-                               const uint8_t* __restrict lb)
+ZQ_ROW_LOOP void darkenColoredLoop(uint16_t* __restrict px, int n, const uint8_t* __restrict lr,
+                                   const uint8_t* __restrict lg, const uint8_t* __restrict lb)
 {
     for (int i = 0; i < n; ++i) px[i] = shown(darkenedBy(px[i], factorOf(lr[i]), factorOf(lg[i]), factorOf(lb[i])), To565);
+}
+
+ZQ_ROW_CLONES void darkenUniform555(uint16_t* px, int n, int level) { darkenUniformLoop<false>(px, n, level); }
+ZQ_ROW_CLONES void darkenUniform565(uint16_t* px, int n, int level) { darkenUniformLoop<true>(px, n, level); }
+ZQ_ROW_CLONES void darkenPlain555(uint16_t* px, int n, const uint8_t* l) { darkenPlainLoop<false>(px, n, l); }
+ZQ_ROW_CLONES void darkenPlain565(uint16_t* px, int n, const uint8_t* l) { darkenPlainLoop<true>(px, n, l); }
+ZQ_ROW_CLONES void darkenColored555(uint16_t* px, int n, const uint8_t* lr, const uint8_t* lg, const uint8_t* lb)
+{
+    darkenColoredLoop<false>(px, n, lr, lg, lb);
+}
+ZQ_ROW_CLONES void darkenColored565(uint16_t* px, int n, const uint8_t* lr, const uint8_t* lg, const uint8_t* lb)
+{
+    darkenColoredLoop<true>(px, n, lr, lg, lb);
 }
 
 // The target's rows: pixel (x, y) is pixels[origin + y * pitch + x] (the origin alone may lie outside
@@ -214,8 +231,8 @@ TargetRows targetRows() { return {SkipDrawHandler::target(), SkipDrawHandler::ta
 void darkenRowUniform(uint16_t* px, int n, int level, bool to565)
 {
     if (n <= 0) return;
-    if (to565) darkenRowUniformAs<true>(px, n, level);
-    else darkenRowUniformAs<false>(px, n, level);
+    if (to565) darkenUniform565(px, n, level);
+    else darkenUniform555(px, n, level);
 }
 
 // Lowers each darkness of d by the loss of each lift value v (one row), never below 0 nor above
@@ -249,31 +266,41 @@ constexpr int8_t lossOf(int8_t v)
 
 // d - loss cut to 0..31: the darkness is at most 31, so a loss below -32 gives 31 as -32 does, and
 // with the loss at -32 or more the difference fits a signed byte.
+constexpr uint8_t liftedBy(uint8_t d, int8_t loss)
+{
+    using B = int8_t;
+    const B a = static_cast<B>(static_cast<B>(d) - std::max<B>(loss, -32));
+    return static_cast<uint8_t>(std::min<B>(std::max<B>(a, 0), thelightthingie::kMaxDarkness));
+}
 template <Loss kind>
 constexpr uint8_t lifted(uint8_t d, int8_t v)
 {
-    using B = int8_t;
-    const B loss = std::max<B>(lossOf<kind>(v), -32);
-    const B a = static_cast<B>(static_cast<B>(d) - loss);
-    return static_cast<uint8_t>(std::min<B>(std::max<B>(a, 0), thelightthingie::kMaxDarkness));
+    return liftedBy(d, lossOf<kind>(v));
 }
 
 template <Loss kind>
-ZQ_ROW_CLONES void liftRowAs(uint8_t* __restrict d, const int8_t* __restrict v, int n)
+ZQ_ROW_LOOP void liftLoop(uint8_t* __restrict d, const int8_t* __restrict v, int n)
 {
     for (int x = 0; x < n; ++x) d[x] = lifted<kind>(d[x], v[x]);
 }
+
+ZQ_ROW_CLONES void liftByValue(uint8_t* d, const int8_t* v, int n) { liftLoop<Loss::Value>(d, v, n); }
+ZQ_ROW_CLONES void liftByHalfValue(uint8_t* d, const int8_t* v, int n) { liftLoop<Loss::HalfValue>(d, v, n); }
+ZQ_ROW_CLONES void liftByS1(uint8_t* d, const int8_t* v, int n) { liftLoop<Loss::S1>(d, v, n); }
+ZQ_ROW_CLONES void liftByS2(uint8_t* d, const int8_t* v, int n) { liftLoop<Loss::S2>(d, v, n); }
+ZQ_ROW_CLONES void liftByHalfS2(uint8_t* d, const int8_t* v, int n) { liftLoop<Loss::HalfS2>(d, v, n); }
+ZQ_ROW_CLONES void liftByS3(uint8_t* d, const int8_t* v, int n) { liftLoop<Loss::S3>(d, v, n); }
 
 void liftRow(uint8_t* d, const int8_t* v, int n, Loss kind)
 {
     switch (kind) {
     case Loss::None: return;
-    case Loss::Value: liftRowAs<Loss::Value>(d, v, n); return;
-    case Loss::HalfValue: liftRowAs<Loss::HalfValue>(d, v, n); return;
-    case Loss::S1: liftRowAs<Loss::S1>(d, v, n); return;
-    case Loss::S2: liftRowAs<Loss::S2>(d, v, n); return;
-    case Loss::HalfS2: liftRowAs<Loss::HalfS2>(d, v, n); return;
-    case Loss::S3: liftRowAs<Loss::S3>(d, v, n); return;
+    case Loss::Value: liftByValue(d, v, n); return;
+    case Loss::HalfValue: liftByHalfValue(d, v, n); return;
+    case Loss::S1: liftByS1(d, v, n); return;
+    case Loss::S2: liftByS2(d, v, n); return;
+    case Loss::HalfS2: liftByHalfS2(d, v, n); return;
+    case Loss::S3: liftByS3(d, v, n); return;
     }
 }
 
@@ -299,21 +326,21 @@ constexpr ChannelLosses lossesFor(int code)
     }
 }
 
-// The loss kinds, lifted in bytes, give what colorLoss reads from the strength tables, cut to
-// 0..31 after each light, for every code, every stored byte and every darkness: checked when this
-// file is compiled.
-constexpr int liftedByKind(Loss kind, uint8_t d, int8_t v)
+// The loss kinds give what colorLoss reads from the strength tables, for every code and every
+// stored byte, and the byte-lane cut gives clampDarkness(d - loss) for every darkness and loss:
+// checked when this file is compiled.
+constexpr int lossByKind(Loss kind, int8_t v)
 {
     switch (kind) {
-    case Loss::None: return lifted<Loss::None>(d, v);
-    case Loss::Value: return lifted<Loss::Value>(d, v);
-    case Loss::HalfValue: return lifted<Loss::HalfValue>(d, v);
-    case Loss::S1: return lifted<Loss::S1>(d, v);
-    case Loss::S2: return lifted<Loss::S2>(d, v);
-    case Loss::HalfS2: return lifted<Loss::HalfS2>(d, v);
-    case Loss::S3: return lifted<Loss::S3>(d, v);
+    case Loss::None: return lossOf<Loss::None>(v);
+    case Loss::Value: return lossOf<Loss::Value>(v);
+    case Loss::HalfValue: return lossOf<Loss::HalfValue>(v);
+    case Loss::S1: return lossOf<Loss::S1>(v);
+    case Loss::S2: return lossOf<Loss::S2>(v);
+    case Loss::HalfS2: return lossOf<Loss::HalfS2>(v);
+    case Loss::S3: return lossOf<Loss::S3>(v);
     }
-    return -1;
+    return -1000;
 }
 constexpr bool lossKindsMatchTheTables()
 {
@@ -323,12 +350,12 @@ constexpr bool lossKindsMatchTheTables()
             int loss[3] = {};
             colorLoss(code, v, loss[0], loss[1], loss[2]);
             for (int ch = 0; ch < 3; ++ch)
-                for (int d = 0; d <= thelightthingie::kMaxDarkness; ++d)
-                    if (liftedByKind(c.channel[ch], static_cast<uint8_t>(d), static_cast<int8_t>(v)) !=
-                        clampDarkness(d - loss[ch]))
-                        return false;
+                if (lossByKind(c.channel[ch], static_cast<int8_t>(v)) != loss[ch]) return false;
         }
     }
+    for (int d = 0; d <= thelightthingie::kMaxDarkness; ++d)
+        for (int loss = -128; loss < 128; ++loss)
+            if (liftedBy(static_cast<uint8_t>(d), static_cast<int8_t>(loss)) != clampDarkness(d - loss)) return false;
     return true;
 }
 static_assert(lossKindsMatchTheTables(), "a loss kind differs from its strength table");
@@ -549,11 +576,11 @@ void thelightthingie::ApplyLight(const Rect& r)
             std::memset(dark + from, base, static_cast<size_t>(to - from));
             for (const VisibleLight& l : lights)
                 if (y >= l.lit.top && y < l.lit.bottom)
-                    liftRowAs<Loss::Value>(dark + l.lit.left, lightRow(l, y), l.lit.right - l.lit.left);
+                    liftByValue(dark + l.lit.left, lightRow(l, y), l.lit.right - l.lit.left);
         }
         darkenOutside(t.row(r.left, y), r, from, to, base, to565, [&](uint16_t* px, int n) {
-            if (to565) darkenRowAs<true>(px, n, dark + from);
-            else darkenRowAs<false>(px, n, dark + from);
+            if (to565) darkenPlain565(px, n, dark + from);
+            else darkenPlain555(px, n, dark + from);
         });
     }
 }
@@ -583,8 +610,8 @@ void thelightthingie::ApplyColoredLight(const Rect& r)
             }
         }
         darkenOutside(t.row(r.left, y), r, from, to, base, to565, [&](uint16_t* px, int n) {
-            if (to565) darkenRowAs<true>(px, n, dark[0] + from, dark[1] + from, dark[2] + from);
-            else darkenRowAs<false>(px, n, dark[0] + from, dark[1] + from, dark[2] + from);
+            if (to565) darkenColored565(px, n, dark[0] + from, dark[1] + from, dark[2] + from);
+            else darkenColored555(px, n, dark[0] + from, dark[1] + from, dark[2] + from);
         });
     }
 }
