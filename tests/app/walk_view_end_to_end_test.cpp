@@ -3,24 +3,14 @@
 // real main loop, so that the player walks out of the village and up the slope east of it. In
 // every presented frame the player is drawn, at the place the view keeps for it: its picture
 // neither lags nor leads the view's scroll for a frame, on flat land or on the slope.
-#include "shard_client_fixture.h"
+#include "demo_world_fixture.h"
 
 #include "app/mainloop.h"
-#include "appstate/app.h"
-#include "datagen/demo_world.h"
-#include "datagen/keyfile_writer.h"
 #include "gfx/hue.h"
 #include "platform/display.h"
-#include "shard/login_messages.h"
-#include "shard/world_fill.h"
-#include "world/drawmanager.h"
-#include "world/mapmanager.h"
-#include "world/objectmanager.h"
 #include "world/objects.h"
-#include "world/walk.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <set>
 
 namespace {
@@ -38,86 +28,22 @@ struct FrameRecord {
     int x = 0, y = 0, z = 0;
 };
 
-class WalkView : public shardclient::ShardClientTest {
+class WalkView : public shardclient::DemoWorldTest {
 public:
-    datagen::KeyFileValues keys;
-    std::unique_ptr<shard::TestShard> shard;
     std::set<uint16_t> marked;  // the mark hue's colours, 5-5-5
     std::vector<FrameRecord> frames;
 
-    // Every step request is answered before the network pass ends.
-    bool answerPending() const override { return Walk::state().outstanding != 0; }
-
-    void SetUp() override
+    // The player in the mark hue, and after every drawn frame the marked pixels of the presented
+    // picture.
+    void startMarked()
     {
-        ShardClientTest::SetUp();
-        // No tips window over the world.
-        const std::string cfg = testkit::configDir() + "/zq.cfg";
-        ASSERT_TRUE(testkit::writeTextFile(cfg, testkit::readTextFile(cfg) + "ShowTips=no\r\n"));
-        ASSERT_TRUE(datagen::readKeyFile(testkit::demoInstallDir() + "/" + datagen::kKeyFileName, keys));
-    }
-
-    // The world entry as a log-in ends it (0x1B, 0x55), the demo world's things, then the demo
-    // world answering until the client closes.
-    void startShard()
-    {
-        shard = std::make_unique<shard::TestShard>(keys);
-        server = shard.get();
-        ASSERT_TRUE(shard->listen());
-        shard::Scenario scenario;
-        std::string error;
-        ASSERT_TRUE(shard::parseScenario("accept\nseed 0x5EED0003\ngame\nexpect 0x91\n", scenario, error)) << error;
-        scenario.ignored.insert({0xA7, 0xBB, 0x34, 0xBD});
-        shard::CharacterConfirm c;
-        c.serial = 0x00000011;
-        c.x = static_cast<uint16_t>(w::kStandX);
-        c.y = static_cast<uint16_t>(w::kStandY);
-        shard::Step confirm;
-        confirm.kind = shard::Step::Send;
-        confirm.bytes = shard::characterConfirmed(c);
-        shard::Step complete = confirm;
-        complete.bytes = shard::loginComplete();
-        scenario.steps.push_back(confirm);
-        scenario.steps.push_back(complete);
-        shard::appendDemoWorldFill(scenario);
-        shard::Scenario play;
-        char line[96];
-        std::snprintf(line, sizeof line, "play at=%d,%d,0,2 serial=0x11 timeout=30000\n", w::kStandX, w::kStandY);
-        ASSERT_TRUE(shard::parseScenario(line, play, error)) << error;
-        scenario.steps.push_back(play.steps.at(0));
-        shard->start(scenario);
-    }
-
-    void startGame()
-    {
-        startShard();
+        startGame();
         if (HasFatalFailure()) return;
-        ClientOptions options;
-        std::string why;
-        ASSERT_TRUE(parseClientOptions({"--headless", "--data", testkit::demoInstallDir(), "--world",
-                                        std::to_string(w::kStandX) + "," + std::to_string(w::kStandY) + ",0",
-                                        "--game-server", "127.0.0.1:" + std::to_string(shard->port()), "--game-key",
-                                        "0x5EED0003"},
-                                       options, why))
-            << why;
-        std::vector<uint8_t> all;
-        for (int id = 0; id < 256; ++id) all.push_back(static_cast<uint8_t>(id));
-        startClient(options, all, 0);
-        if (HasFatalFailure()) return;
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while ((!CObjectManager::FindObject(shard::demofill::kDog) || !theApp().worldEntered()) &&
-               std::chrono::steady_clock::now() < deadline)
-            networkPass();
-        ASSERT_TRUE(theApp().worldEntered()) << shard->failure();
-        ASSERT_NE(CObjectManager::player, nullptr);
-
         const uint16_t* ramp = HueManager::HueColors(kMarkHue);
         ASSERT_NE(ramp, nullptr);
         for (int k = 0; k < kHueColors; ++k) marked.insert(ramp[k] & 0x7FFF);
         CObjectManager::player->hue = kMarkHue;
         CObjectManager::player->Invalidate();
-
-        // After every drawn frame: the marked pixels of the presented picture.
         auto draw = services().drawFrame;
         services().drawFrame = [this, draw] {
             if (draw) draw();
@@ -159,17 +85,11 @@ public:
         EXPECT_FALSE(networkStalled) << shard->failure();
         EXPECT_TRUE(platform::inputScriptFinished());
     }
-
-    void endGame()
-    {
-        stopClient();
-        ASSERT_TRUE(shard->wait(20000)) << shard->failure();
-    }
 };
 
 TEST_F(WalkView, ThePlayerStaysAtTheViewsPlaceInEveryFrameOfAWalkUpTheSlope)
 {
-    startGame();
+    startMarked();
     if (HasFatalFailure()) return;
     // The right button held below and right of the player walks east, one step after another.
     play("500 move 420 330\n"
