@@ -11,6 +11,7 @@
 #include "platform/keys.h"
 #include "platform/sdl_testing.h"
 
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -21,6 +22,12 @@ namespace sdl = platform::sdl_testing;
 class Keypad : public shardclient::DemoWorldTest {
 public:
     Keypad() { backend = platform::BackendKind::Sdl; }
+    void SetUp() override
+    {
+        ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        DemoWorldTest::SetUp();
+    }
 
     // Passes of the main loop over `ms` milliseconds of the client's clock.
     void run(MainLoop& loop, int ms)
@@ -35,7 +42,9 @@ public:
     static void press(int digit, bool numLock, const std::string& typed)
     {
         ASSERT_TRUE(sdl::pushKey(vk::Numpad0 + static_cast<uint32_t>(digit), 0, true, false, numLock));
-        if (!typed.empty()) ASSERT_TRUE(sdl::pushText(typed));
+        if (!typed.empty()) {
+            ASSERT_TRUE(sdl::pushText(typed));
+        }
         ASSERT_TRUE(sdl::pushKey(vk::Numpad0 + static_cast<uint32_t>(digit), 0, false, false, numLock));
     }
     static void enter()

@@ -344,7 +344,9 @@ TEST_F(Sdl, KeypadKeysAreNavigationKeysWithNumLockOffAndTypeNothingThen)
     for (const Case& c : cases) {
         for (const Press& p : c.presses) {
             ASSERT_TRUE(sdl_testing::pushKey(p.key, 0, true, false, p.numLock));
-            if (*p.text) ASSERT_TRUE(sdl_testing::pushText(p.text));
+            if (*p.text) {
+                ASSERT_TRUE(sdl_testing::pushText(p.text));
+            }
         }
         std::vector<std::pair<EventKind, uint32_t>> got;
         for (const Event& e : drain()) got.emplace_back(e.kind, e.wParam);
