@@ -51,6 +51,7 @@ public:
     datagen::KeyFileValues keys;
     std::function<CGump*(const WaitingBoxRequest&)> createBox;
     std::unique_ptr<shard::ServingShard> serving;  // the demo's shard, once startServing ran
+    std::string dataDir;  // the install the client plays on; empty: the demo install
 
     // Starts the serving shard (the one scripts/play runs) with the demo install's accounts, on
     // the test's clock; it stops at the test's end, before the platform.
@@ -128,7 +129,9 @@ public:
                                            "LoginServer=" + host + "," + std::to_string(loginPort) + "\r\n"));
         ClientOptions options;
         std::string why;
-        ASSERT_TRUE(parseClientOptions({"--headless", "--data", testkit::demoInstallDir()}, options, why)) << why;
+        ASSERT_TRUE(parseClientOptions({"--headless", "--data", dataDir.empty() ? testkit::demoInstallDir() : dataDir},
+                                       options, why))
+            << why;
         setClientOptions(options);
         services() = Services{};
         wireServices(services());
