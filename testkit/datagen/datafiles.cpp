@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 namespace datagen {
 
@@ -86,6 +87,14 @@ IndexedFile layOutItems(const std::vector<Item>& items, int32_t recordCount)
         f.data.insert(f.data.end(), item.bytes.begin(), item.bytes.end());
     }
     return f;
+}
+
+std::optional<int32_t> repeatedItemNumber(const std::vector<Item>& items)
+{
+    std::set<int32_t> seen;
+    for (const Item& item : items)
+        if (!seen.insert(item.number).second) return item.number;
+    return std::nullopt;
 }
 
 std::vector<uint8_t> encodeIndex(const std::vector<IndexRecord>& records)
