@@ -89,12 +89,13 @@ IndexedFile layOutItems(const std::vector<Item>& items, int32_t recordCount)
     return f;
 }
 
-std::optional<int32_t> repeatedItemNumber(const std::vector<Item>& items)
+std::vector<int32_t> repeatedItemNumbers(const std::vector<Item>& items)
 {
-    std::set<int32_t> seen;
+    std::set<int32_t> seen, repeated;
+    std::vector<int32_t> out;
     for (const Item& item : items)
-        if (!seen.insert(item.number).second) return item.number;
-    return std::nullopt;
+        if (!seen.insert(item.number).second && repeated.insert(item.number).second) out.push_back(item.number);
+    return out;
 }
 
 std::vector<uint8_t> encodeIndex(const std::vector<IndexRecord>& records)

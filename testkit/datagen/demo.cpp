@@ -31,7 +31,6 @@
 #include "datagen/world_files.h"
 
 #include <filesystem>
-#include <optional>
 
 namespace datagen {
 
@@ -168,9 +167,6 @@ bool writeDemoInstall(const std::string& dir, std::string* error)
     // Art and gump art, the hues, the palette and the animation speeds.
     std::vector<Item> art, gumps;
     demoArtItems(art, gumps);
-    for (const auto& [items, what] : {std::pair{&art, "art"}, std::pair{&gumps, "gump art"}})
-        if (std::optional<int32_t> twice = repeatedItemNumber(*items))
-            return fail(error, std::string(what) + " " + std::to_string(*twice) + " is drawn twice");
     if (!writeIndexedPair(path(3), path(4), layOutItems(art)) ||
         !writeIndexedPair(path(11), path(12), layOutItems(gumps)))
         return fail(error, "cannot write the art");

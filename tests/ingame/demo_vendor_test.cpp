@@ -86,10 +86,11 @@ TEST_F(DemoVendor, ABillTooDearIsRefusedAndOneWithinTheGoldIsBought)
     std::string script = closeTip(300) + say(600, "buy") + openStatus(1100) + moveTo(1400, 630, 470) +
                          doubleClickAt(1500, lampX, lampY) + doubleClickAt(2200, lampX, lampY) +
                          doubleClickAt(2900, lampX, lampY) + moveTo(3400, 630, 470) + clickAt(3600, acceptX, acceptY) +
-                         moveTo(5000, 630, 470) + screenshotAt(5300, dir.file("refused.png")) +
-                         clickAt(5500, minusX, minusY) + clickAt(6000, acceptX, acceptY) + moveTo(7600, 630, 470) +
-                         screenshotAt(7900, dir.file("bought.png")) + "8000 quit\n";
-    dues = {{900, 0x24, 1}, {1400, 0x11, 1}, {4900, 0x3B, 1}, {7500, 0x3B, 2}};
+                         moveTo(5700, 630, 470) + screenshotAt(6000, dir.file("refused.png")) +
+                         clickAt(6200, minusX, minusY) + clickAt(6600, acceptX, acceptY) + moveTo(8700, 630, 470) +
+                         screenshotAt(9000, dir.file("bought.png")) + "9100 quit\n";
+    // The signature takes its time before each bill goes out.
+    dues = {{900, 0x24, 1}, {1400, 0x11, 1}, {5600, 0x3B, 1}, {8600, 0x3B, 2}};
     runScript(script);
     if (HasFatalFailure()) return;
 
