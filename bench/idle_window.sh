@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The client idle in the demo world in a real window: a virtual X server (Xvfb) with software GL,
-# the test shard's world fill on loopback, the client in the village at 800 x 600. After a settling
+# the test shard playing the demo world on loopback (as scripts/play serves it), the client in the village at 800 x 600. After a settling
 # time it measures, over the measured seconds (30 by default), the processor time of the client
-# and of its main thread as a share of one core, and its resident memory at the end.
+# and of its main thread as a share of one core, and its resident memory at the end; then each
+# thread that used the processor.
 #
 #   bench/idle_window.sh BUILD_DIR [SECONDS] [CPU]
 #
@@ -30,11 +31,11 @@ mkdir -p "$work/config" "$work/state"
 # A display number nobody uses.
 display=$((100 + $$ % 400))
 while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
 
-"$build/testkit/zq-testshard" --data "$work/demo" --world-fill --port-file "$work/port" >"$work/shard.log" 2>&1 &
+"$build/testkit/zq-testshard" --data "$work/demo" --world-play --port-file "$work/port" >"$work/shard.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 100); do [ -s "$work/port" ] && break; sleep 0.1; done
 port=$(cat "$work/port")
@@ -49,13 +50,17 @@ sleep "$settle"
 [ -n "${IDLE_PERF:-}" ] && (perf record -o "$IDLE_PERF" -F 499 -g -p "$zq" -- sleep 10 >/dev/null 2>&1 &)
 
 ticks() { awk '{print $14 + $15}' "$1"; }
+# Each thread's name and processor ticks, one a line.
+threads() { for t in /proc/$zq/task/*; do printf '%s %s %s\n' "${t##*/}" "$(tr ' ' _ <"$t/comm")" "$(ticks "$t/stat")"; done; }
 hz=$(getconf CLK_TCK)
 p0=$(ticks "/proc/$zq/stat")
 m0=$(ticks "/proc/$zq/task/$zq/stat")
+threads >"$work/threads0"
 t0=$(date +%s.%N)
 sleep "$seconds"
 p1=$(ticks "/proc/$zq/stat")
 m1=$(ticks "/proc/$zq/task/$zq/stat")
+threads >"$work/threads1"
 t1=$(date +%s.%N)
 rss=$(awk '/^VmRSS/ {print $2}' "/proc/$zq/status")
 renderer=$(grep -o "renderer [^ ]*" "$work/state/zq/ZQReport0.log" 2>/dev/null | head -1 || true)
@@ -66,3 +71,9 @@ awk -v p0="$p0" -v p1="$p1" -v m0="$m0" -v m1="$m1" -v t0="$t0" -v t1="$t1" -v h
     printf "idle in the demo world for %.1f s: process %.2f %% of a core, main thread %.2f %%, RSS %.1f MB %s\n",
       wall, 100 * (p1 - p0) / hz / wall, 100 * (m1 - m0) / hz / wall, rss / 1024, r
   }'
+# The threads that used the processor, busiest first (a thread that began during the measurement
+# counts from its start).
+awk -v hz="$hz" -v wall="$(awk -v a="$t0" -v b="$t1" 'BEGIN {print b - a}')" '
+  NR == FNR { before[$1] = $3; next }
+  { used = $3 - ($1 in before ? before[$1] : 0); if (used > 0) printf "  thread %s %s: %.2f %%\n", $1, $2, 100 * used / hz / wall }' \
+  "$work/threads0" "$work/threads1" | sort -t: -k2 -rn

@@ -1,6 +1,7 @@
 // Fuzzes the intro movie's chunk reader: any bytes as a movie, read as the player reads it (the
 // preload, then chunk after chunk, sound decoded as it is read), with the queues emptied as a player
 // would. The queues never hold more than 23 entries and every entry lies inside its ring.
+// (The rings are not cleared between inputs: the reader writes every byte before an entry names it.)
 #include "movie/movie_player.h"
 
 #include <cstddef>
@@ -25,8 +26,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     MovieControl control;
     control.flags = movieflag::CallerFile;
     control.file = &source;
-    std::unique_ptr<MoviePlayer> p = MovieCreatePlayer(control);
-    if (!p || MovieOpen(*p, nullptr) != 0) return 0;
+    // One player for every input, opened again on each as a player can be: its rings (a megabyte)
+    // are made once, not mapped and unmapped per input.
+    static std::unique_ptr<MoviePlayer> player = MovieCreatePlayer(control);
+    MoviePlayer* p = player.get();
+    if (!p) return 0;
+    p->control = &control;
+    if (MovieOpen(*p, nullptr) != 0) {
+        MovieCloseFile(*p);
+        return 0;
+    }
     check(*p);
     for (int round = 0; round < 100000; ++round) {
         MovieReadAhead(*p);

@@ -3,12 +3,15 @@
 // catalogue, over a small world made afresh for every input: the player, a chest with coins in it,
 // a mobile wearing a shirt and a bag, a corpse, and coins lifted from the chest (a pick-up waiting
 // for its answer). Speech reaches the journal and overhead texts (UTF-16 fonts without glyphs),
-// prompts, targets, signs, generic gumps, the object and string pickers, the string query and the
-// dye picker open (each object picker is scrolled both ways and hit-tested along its strip, each
+// prompts, targets, signs, generic gumps, books, the spellbook, the object and string pickers, the
+// string query and the dye picker open (each object picker is scrolled both ways and hit-tested along its strip, each
 // query asked for its reply); the weather makes its drops and
 // moves them once; effects and action sequences are made as the client wires them and step twice; the
 // chest serves as a bulletin board (its lines, message windows and their closing as the client wires
-// them). Afterwards every window and object is given back
+// them); a spellbook (with two spells) and a book lie on the ground, and the book windows are wired
+// as the client wires them (a spellbook's window redraws as its spells come and go, a book's window
+// closes with its book); every book and spellbook window the input opened is paged to its end and
+// back, every spellbook's circles and lines are clicked. Afterwards every window and object is given back
 // and the prompt and target state reset; nothing may crash, leak, read freed memory or outside a
 // message.
 #include "app/services.h"
@@ -20,7 +23,9 @@
 #include "gump/gump_manager.h"
 #include "gump/hue_gump.h"
 #include "gump/input_window.h"
+#include "ingame/book_gump.h"
 #include "ingame/picker_gumps.h"
+#include "ingame/spellbook_gump.h"
 #include "gump/text_manager.h"
 #include "messages/message_handlers.h"
 #include "messages/message_links.h"
@@ -52,7 +57,8 @@ namespace {
 constexpr int kX = 1000, kY = 1000;
 constexpr uint32_t kPlayer = 0x00000011, kGuard = 0x00000055;
 constexpr uint32_t kChest = 0x40000010, kBag = 0x40000011, kCoins = 0x40000012, kShirt = 0x40000020,
-                   kCorpse = 0x40000030, kLifted = 0x40000013, kMap = 0x40000040;
+                   kCorpse = 0x40000030, kLifted = 0x40000013, kMap = 0x40000040, kSpellbook = 0x40000050,
+                   kSpellA = 0x40000051, kSpellB = 0x40000052, kBook = 0x40000060;
 
 class Sink : public PacketSink {
 public:
@@ -69,6 +75,7 @@ void setUpOnce()
     itemTileForWrite(0x0E76).flags = TileFlag::Container;
     itemTileForWrite(0x0EED).flags = TileFlag::Stackable;
     itemTileForWrite(0x0FA0).flags = TileFlag::MapItem;
+    itemTileForWrite(0x0EFA).flags = TileFlag::Container;  // the spellbook
     DrawMapThingie::Clear();
     HighlightedMobileList::Init();
     CObjectManager::player = new CPlayerMobile(kPlayer, 400, 0);
@@ -98,6 +105,8 @@ void setUpOnce()
     wireEffects();
     // Bulletin boards, their lines and message windows.
     wireBoardWindows();
+    // Books, the spellbook and spell icons.
+    wireBookWindows();
     // The placement requests load the placement preview's list, as in the client.
     messageLinks().loadMulti = [](int multi, int x, int y, int z) { PlacementPreview::instance().LoadMulti(multi, x, y, z); };
     messageLinks().loadObjectList = [](int count, const std::vector<int32_t>& values, int x, int y, int z) {
@@ -125,6 +134,11 @@ void buildWorld()
     }
     CObjectManager::HandleMove(kCorpse, 8198, 0, 400, kX - 1, kY, 0, 0, 0, 0);
     CObjectManager::HandleMove(kMap, 0x0FA0, 0, 1, kX + 2, kY, 0, 0, 0, 0);  // a map item, for the course window
+    // A spellbook holding spells 1 and 9 (a spell's amount is its number), and a book.
+    CObjectManager::HandleMove(kSpellbook, 0x0EFA, 0, 1, kX, kY - 1, 0, 0, 0, 0);
+    CObjectManager::CreateInContainer(kSpellA, 0x1F2D, 0, 1, 0, 0, kSpellbook, 0);
+    CObjectManager::CreateInContainer(kSpellB, 0x1F2D, 0, 9, 0, 0, kSpellbook, 0);
+    CObjectManager::HandleMove(kBook, 0x0FF0, 0, 1, kX - 1, kY - 1, 0, 0, 0, 0);
     CObjectManager::GetObject(CObjectManager::FindObject(kLifted), 3);
 }
 
@@ -146,6 +160,23 @@ void workThePickers()
         } else if (std::strcmp(g->debugName, CStringQueryGump::kDebugName) == 0) {
             (void)static_cast<CStringQueryGump*>(g)->Reply();
         }
+    }
+}
+
+// The book windows the input opened: each paged to its end and back (a book asks for pages, which
+// no connection carries here); each spellbook's circle buttons and index lines clicked.
+void workTheBooks()
+{
+    for (CGump* g = CGumpManager::head(); g; g = g->next) {
+        if (!g->IsBookGump()) continue;
+        auto* book = static_cast<CBookGump*>(g);
+        for (int step = 0; step < 80 && book->pair() + 1 < book->pageCount(); ++step) book->NextPage();
+        for (int step = 0; step < 80 && book->pair() >= 2; ++step) book->PrevPage();
+        if (!g->IsSpellbookGump()) continue;
+        auto* spellbook = static_cast<CSpellbookGump*>(g);
+        for (int x = 50; x < 370; x += 9) spellbook->OnClickAt(x, CSpellbookGump::kCircleY + 2);
+        for (int y = 40; y < 200; y += 6) spellbook->OnClickAt(CSpellbookGump::kLeftPageX + 10, y);
+        spellbook->RedrawPages();
     }
 }
 
@@ -183,6 +214,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Sink sink;
     fuzzreceive::feedStream(data, size, sink);
     workThePickers();
+    workTheBooks();
     WeatherManager::Update();
     for (int step = 0; step < 2; ++step) EffectManager::UpdateAll();
     tearDownWorld();

@@ -307,7 +307,7 @@ void CCredits::Advance(int steps)
 void CCredits::Draw()
 {
     // Where the background leaves pixels open they are black, never the frame before.
-    std::fill(m_screen.begin(), m_screen.end(), uint16_t{0});
+    std::memset(m_screen.data(), 0, m_screen.size() * sizeof(uint16_t));
     GumpArtDraw(CopySpan, kBackgroundArt, 0, 0, m_screen.data(), kScreenWidth, kScreenHeight);
     TextTarget target(m_screen.data(), kScreenWidth, kScreenHeight);
     const Rect clip{0, 0, kScreenWidth, kScreenHeight};

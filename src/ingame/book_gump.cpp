@@ -300,21 +300,19 @@ void CBookGump::showHeaderFields(bool shown)
 
 void CBookGump::NextPage()
 {
-    if (m_pair + 1 >= m_pageCount) return;
-    CommitChanges();
-    m_pair += 2;
-    showHeaderFields(false);
-    jumpTo(m_pair);
-    playPageSound();
+    if (m_pair + 1 < m_pageCount) turnTo(m_pair + 2);
 }
 
 void CBookGump::PrevPage()
 {
-    if (m_pair == 0) return;
+    if (m_pair > firstPair()) turnTo(m_pair - 2);
+}
+
+void CBookGump::turnTo(int newPair)
+{
     CommitChanges();
-    m_pair -= 2;
-    showHeaderFields(m_pair == 0);
-    jumpTo(m_pair);
+    showHeaderFields(newPair == 0);
+    jumpTo(newPair);
     playPageSound();
 }
 
@@ -346,19 +344,10 @@ void CBookGump::OnClickAt(int px, int py)
 void CBookGump::OnDoubleClickAt(int px, int py)
 {
     const int w = GumpArtWidth(m_art + 2);
-    if (pointOnArt(m_art + 1, 0, 0, px, py) && m_pair > 0) {
-        CommitChanges();
-        showHeaderFields(true);
-        jumpTo(0);
-    } else if (pointOnArt(m_art + 2, width - w, 0, px, py) && m_pair + 1 < m_pageCount) {
-        CommitChanges();
-        const int last = m_pageCount / 2 * 2;
-        showHeaderFields(last == 0);
-        jumpTo(last);
-    } else {
-        return;
-    }
-    playPageSound();
+    if (pointOnArt(m_art + 1, 0, 0, px, py) && m_pair > 0)
+        turnTo(0);
+    else if (pointOnArt(m_art + 2, width - w, 0, px, py) && m_pair + 1 < m_pageCount)
+        turnTo(m_pageCount / 2 * 2);
 }
 
 // ---- the mouse
@@ -445,11 +434,7 @@ std::string* CBookGump::caretText()
 void CBookGump::followCaret()
 {
     const int wanted = pairOf(m_caretPage);
-    if (wanted == m_pair) return;
-    CommitChanges();
-    showHeaderFields(wanted == 0);
-    jumpTo(wanted);
-    playPageSound();
+    if (wanted != m_pair) turnTo(wanted);
 }
 
 // Wraps the line and whatever its overflow runs into, line by line and page by page, until a line

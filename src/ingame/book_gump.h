@@ -55,8 +55,10 @@ public:
     bool IsBookGump() const override { return true; }
 
     virtual void RedrawPages();
-    virtual void NextPage();
-    virtual void PrevPage();
+    // The pair after or before the one shown, with the page sound; nothing past the last pair or
+    // before the first.
+    void NextPage();
+    void PrevPage();
     virtual void OnClickAt(int x, int y);
     virtual void OnDoubleClickAt(int x, int y);
 
@@ -97,6 +99,11 @@ protected:
     CBookGump();
 
     void playPageSound();
+    // The first pair: 0 for a book (its cover and first page); the spellbook's is 1.
+    virtual int firstPair() const { return 0; }
+    // Shows the pair and plays the page sound. A book first sends what was written and asks for
+    // the pages of the new pair that it does not hold.
+    virtual void turnTo(int pair);
     // The picture the window renders into (frame 0).
     GumpBitmap* picture() const { return framePicture(0); }
     void blitShown(const Rect& rect);

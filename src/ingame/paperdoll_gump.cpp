@@ -4,6 +4,7 @@
 
 #include "ingame/options_gump.h"
 #include "ingame/status_gump.h"
+#include "ingame/strip_window.h"
 
 #include "appstate/app.h"
 #include "appstate/server_feature.h"
@@ -278,26 +279,16 @@ void CPaperdollGump::Draw(const Rect& rect)
 {
     if (!visible) return;
     if (m_dirty) Redraw();
-    const GumpBitmap* p = framePicture(minimized ? 1 : 0);
-    if (!p) return;
-    Rect s = screenRect();
-    Rect r{s.left, s.top, s.left + p->width, s.top + p->height};
-    GumpDrawTarget t = CGumpManager::drawTarget();
-    if (!t.pixels || !RectsIntersect(r, rect)) return;
-    Rect clip;
-    IntersectRects(r, rect, clip);
-    BitmapBlitClipped(CopySpan, p->pixels(), clip, p->width, p->height, r.left, r.top, t.pixels, t.width, t.height);
-    GumpCursor children(lastChild, GumpCursor::Direction::Up);
-    while (CGump* child = children.take())
-        if (CButtonGump::StateOf(child) == minimized) child->Draw(clip);
+    DrawCurrentPicture(*this, rect, [](const CGump& window, CGump& child) {
+        return CButtonGump::StateOf(&child) == window.minimized;
+    });
 }
 
 bool CPaperdollGump::IsPointInside(int px, int py)
 {
     // The picture hit is the one the next draw shows.
     if (m_dirty && !minimized) Redraw();
-    const GumpBitmap* p = framePicture(minimized ? 1 : 0);
-    return p && px >= 0 && py >= 0 && px < p->width && py < p->height && p->pixels()[py * p->width + px] != 0;
+    return CurrentPictureHit(*this, px, py);
 }
 
 int CPaperdollGump::GetLayerAt(int px, int py, bool withBackpack) const

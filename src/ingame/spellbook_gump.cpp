@@ -12,6 +12,7 @@
 #include "gump/macros.h"
 #include "gump/mouse.h"
 #include "ingame/spell_table.h"
+#include "ingame/strip_window.h"
 #include "world/objects.h"
 
 #include <algorithm>
@@ -238,11 +239,7 @@ void CSpellbookGump::RedrawPages()
     if (leftAt + 1 < m_spells.size()) drawSpellPage(p, m_spells[leftAt + 1], kRightPageX, kRightPageRight, false);
 }
 
-bool CSpellbookGump::IsPointInside(int px, int py)
-{
-    const GumpBitmap* p = framePicture(minimized ? 1 : 0);
-    return p && px >= 0 && py >= 0 && px < p->width && py < p->height && p->pixels()[py * p->width + px] != 0;
-}
+bool CSpellbookGump::IsPointInside(int px, int py) { return CurrentPictureHit(*this, px, py); }
 
 // ---- hits
 
@@ -280,18 +277,9 @@ int CSpellbookGump::iconHit(int px, int py, bool inclusive) const
 
 // ---- turning and casting
 
-void CSpellbookGump::NextPage()
+void CSpellbookGump::turnTo(int pair)
 {
-    if (m_pair + 1 >= m_pageCount) return;
-    m_pair += 2;
-    RedrawPages();
-    playPageSound();
-}
-
-void CSpellbookGump::PrevPage()
-{
-    if (m_pair < 2) return;
-    m_pair -= 2;
+    m_pair = pair;
     RedrawPages();
     playPageSound();
 }
@@ -332,15 +320,11 @@ void CSpellbookGump::OnDoubleClickAt(int px, int py)
         return;
     }
     if (m_pair > 1 && pointOnArt(kLeftCornerArt, kLeftCornerX, kCornerY, px, py)) {
-        m_pair = 1;
-        RedrawPages();
-        playPageSound();
+        turnTo(1);
         return;
     }
     if (m_pair + 1 < m_pageCount && pointOnArt(kRightCornerArt, kRightCornerX, kCornerY, px, py)) {
-        m_pair = m_pageCount % 2 == 0 ? m_pageCount - 1 : m_pageCount;
-        RedrawPages();
-        playPageSound();
+        turnTo(m_pageCount % 2 == 0 ? m_pageCount - 1 : m_pageCount);
         return;
     }
     int spell = iconHit(px, py, true);
@@ -401,27 +385,10 @@ void CSpellbookGump::OnMouseDrag(int px, int py)
         dragSpellOut(px, py);
 }
 
-void CSpellbookGump::OnMouseUpdate()
-{
-    switch (m_clicks.tick()) {
-    case ClickTracker::Event::SingleClick: OnClickAt(m_clicks.anchorX(), m_clicks.anchorY()); break;
-    case ClickTracker::Event::DragStart: m_pressHeld = true; break;
-    default: break;
-    }
-}
-
 void CSpellbookGump::OnLButtonUp(int px, int py)
 {
-    m_buttonDown = false;
     m_pressedSpell = -1;
-    const bool doubleClick = m_clicks.release();
-    if (m_pressHeld) {
-        m_pressHeld = false;
-    } else if (doubleClick) {
-        m_clicks.reset();
-        OnDoubleClickAt(px, py);
-    }
-    MouseManager::ReleaseCaptureIf(this);
+    CBookGump::OnLButtonUp(px, py);
 }
 
 // ---- the spell icon

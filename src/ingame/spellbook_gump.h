@@ -35,14 +35,11 @@ public:
     void OnLButtonDown(int x, int y) override;
     void OnLButtonUp(int x, int y) override;
     void OnMouseDrag(int x, int y) override;
-    void OnMouseUpdate() override;
     void OnKeyPress(uint32_t) override {}
     bool IsDropTarget() const override { return true; }
     bool IsSpellbookGump() const override { return true; }
 
     void RedrawPages() override;
-    void NextPage() override;
-    void PrevPage() override;
     void OnClickAt(int x, int y) override;
     void OnDoubleClickAt(int x, int y) override;
 
@@ -57,6 +54,10 @@ public:
     void Cast(int index);
     // The book left the world.
     void Forget();
+
+protected:
+    int firstPair() const override { return 1; }
+    void turnTo(int pair) override;
 
 private:
     void countSpells();

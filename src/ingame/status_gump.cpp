@@ -1,5 +1,7 @@
 #include "ingame/status_gump.h"
 
+#include "ingame/strip_window.h"
+
 #include "appstate/app.h"
 #include "gfx/font_manager.h"
 #include "gfx/gump_art.h"
@@ -252,28 +254,17 @@ void CStatusGump::Draw(const Rect& rect)
 {
     if (!visible) return;
     if (!m_drawn) Redraw();
-    const GumpBitmap* p = framePicture(minimized ? 1 : 0);
-    if (!p) return;
-    Rect s = screenRect();
-    Rect r{s.left, s.top, s.left + p->width, s.top + p->height};
-    GumpDrawTarget t = CGumpManager::drawTarget();
-    if (!t.pixels || !RectsIntersect(r, rect)) return;
-    Rect clip;
-    IntersectRects(r, rect, clip);
-    BitmapBlitClipped(CopySpan, p->pixels(), clip, p->width, p->height, r.left, r.top, t.pixels, t.width, t.height);
     // The minimise corner belongs to the full window, the rename field to the bar.
-    GumpCursor children(lastChild, GumpCursor::Direction::Up);
-    while (CGump* child = children.take()) {
-        const bool shown = child->IsButtonGump() ? CButtonGump::StateOf(child) == minimized : minimized != 0;
-        if (shown && child->visible) child->Draw(clip);
-    }
+    DrawCurrentPicture(*this, rect, [](const CGump& window, CGump& child) {
+        const bool shown = child.IsButtonGump() ? CButtonGump::StateOf(&child) == window.minimized : window.minimized != 0;
+        return shown && child.visible;
+    });
 }
 
 bool CStatusGump::IsPointInside(int px, int py)
 {
     if (!m_drawn) Redraw();
-    const GumpBitmap* p = framePicture(minimized ? 1 : 0);
-    return p && px >= 0 && py >= 0 && px < p->width && py < p->height && p->pixels()[py * p->width + px] != 0;
+    return CurrentPictureHit(*this, px, py);
 }
 
 // ---- the mouse

@@ -7,33 +7,58 @@
 #include "gump/thumb_gump.h"
 
 #include <algorithm>
+#include <optional>
+
+namespace {
+const GumpBitmap* currentPicture(const CGump& g) { return g.framePicture(g.minimized ? 1 : 0); }
+
+// The current picture at the window's screen place, the part inside rect; that part, or nothing
+// when nothing is drawn.
+std::optional<Rect> blitCurrentPicture(const CGump& g, const Rect& rect)
+{
+    const GumpBitmap* picture = currentPicture(g);
+    GumpDrawTarget t = CGumpManager::drawTarget();
+    if (!picture || !t.pixels) return std::nullopt;
+    int sx = 0, sy = 0;
+    g.GumpToScreenCoords(sx, sy);
+    Rect screen{sx, sy, sx + picture->width, sy + picture->height};
+    if (!RectsIntersect(screen, rect)) return std::nullopt;
+    Rect part;
+    CGump::IntersectRects(screen, rect, part);
+    BitmapBlitClipped(CopySpan, picture->pixels(), part, picture->width, picture->height, screen.left, screen.top,
+                      t.pixels, t.width, t.height);
+    return part;
+}
+
+bool insidePicture(const GumpBitmap* picture, int x, int y, bool pixelTest)
+{
+    return picture && x >= 0 && y >= 0 && x < picture->width && y < picture->height &&
+           (!pixelTest || picture->pixels()[static_cast<size_t>(y) * picture->width + x] != 0);
+}
+}  // namespace
 
 void DrawStripWindow(CGump& g, const Rect& rect)
 {
     if (!g.visible) return;
-    const GumpBitmap* picture = g.framePicture(g.minimized ? 1 : 0);
-    GumpDrawTarget t = CGumpManager::drawTarget();
-    if (picture && t.pixels) {
-        int sx = 0, sy = 0;
-        g.GumpToScreenCoords(sx, sy);
-        Rect screen{sx, sy, sx + picture->width, sy + picture->height};
-        if (RectsIntersect(screen, rect)) {
-            Rect part;
-            CGump::IntersectRects(screen, rect, part);
-            BitmapBlitClipped(CopySpan, picture->pixels(), part, picture->width, picture->height, screen.left,
-                              screen.top, t.pixels, t.width, t.height);
-        }
-    }
+    blitCurrentPicture(g, rect);
     if (g.minimized) return;
     for (CGump* c = g.lastChild; c; c = c->prev) c->Draw(rect);
 }
 
+void DrawCurrentPicture(CGump& g, const Rect& rect, ShownChild shown)
+{
+    const std::optional<Rect> part = blitCurrentPicture(g, rect);
+    if (!part) return;
+    GumpCursor children(g.lastChild, GumpCursor::Direction::Up);
+    while (CGump* child = children.take())
+        if (shown(g, *child)) child->Draw(*part);
+}
+
+bool CurrentPictureHit(const CGump& g, int x, int y) { return insidePicture(currentPicture(g), x, y, true); }
+
 bool StripWindowHit(CGump& g, int x, int y, bool pixelTest)
 {
-    const GumpBitmap* picture = g.framePicture(g.minimized ? 1 : 0);
-    if (picture && x >= 0 && y >= 0 && x < picture->width && y < picture->height &&
-        (!pixelTest || picture->pixels()[static_cast<size_t>(y) * picture->width + x] != 0))
-        return true;
+    if (insidePicture(currentPicture(g), x, y, pixelTest)) return true;
     if (g.minimized) return false;
     for (CGump* c = g.firstChild; c; c = c->next)
         if (c->visible && c->IsPointInside(x - c->x, y - c->y)) return true;

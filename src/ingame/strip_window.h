@@ -19,6 +19,16 @@ void DrawStripWindow(CGump& window, const Rect& rect);
 // (not while minimised).
 bool StripWindowHit(CGump& window, int x, int y, bool pixelTest);
 
+// Which children a window shows in its current look (the paperdoll and the status window show
+// their minimise corner only while full, their restore corner only while minimised).
+using ShownChild = bool (*)(const CGump& window, CGump& child);
+// The current picture drawn as DrawStripWindow draws it; then, last child first, the children
+// `shown` lets through, clipped to the picture. Without a picture, or with it outside rect,
+// nothing is drawn. The walk survives a child that goes while drawing.
+void DrawCurrentPicture(CGump& window, const Rect& rect, ShownChild shown);
+// On a non-transparent pixel of the current picture.
+bool CurrentPictureHit(const CGump& window, int x, int y);
+
 // The thumb's column moves by dx and its track's end by dTrackEnd; it stays on its track.
 void MoveThumbTrack(CThumbGump* thumb, int dx, int dTrackEnd);
 

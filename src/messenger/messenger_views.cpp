@@ -38,6 +38,9 @@ public:
         if (selected) box->HighlightRect(Rect{0, 0, box->width, box->height});
         return box;
     }
+    // A row has no picture of its own (its boxes draw it), so the base test would never hit it: a
+    // press anywhere in its band is the row's.
+    bool IsPointInside(int px, int py) override { return px >= 0 && py >= 0 && px < width && py < height; }
     void OnLButtonDown(int px, int py) override
     {
         const bool shift = (platform::modifierState() & platform::ModShift) &&

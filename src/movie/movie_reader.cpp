@@ -388,10 +388,10 @@ int MovieOpenFile(MoviePlayer& p, const char* fileName)
     for (MovieVideoEntry& e : p.videoQueue) e = MovieVideoEntry{};
     for (MovieAudioEntry& e : p.audioQueue) e.block.store(nullptr);
     // Every byte of a ring is written before a queue entry points at it; only the padding after
-    // each is cleared.
-    p.videoRing.reset(new (std::nothrow) uint8_t[kMovieVideoRingBytes + kMoviePayloadPadding]);
-    p.audioRing.reset(new (std::nothrow) int16_t[(kMovieAudioRingBytes + kMoviePayloadPadding) / 2]);
-    p.work.reset(new (std::nothrow) uint8_t[kMovieWorkBytes + kMoviePayloadPadding]);
+    // each is cleared. A player opened again keeps the rings it has.
+    if (!p.videoRing) p.videoRing.reset(new (std::nothrow) uint8_t[kMovieVideoRingBytes + kMoviePayloadPadding]);
+    if (!p.audioRing) p.audioRing.reset(new (std::nothrow) int16_t[(kMovieAudioRingBytes + kMoviePayloadPadding) / 2]);
+    if (!p.work) p.work.reset(new (std::nothrow) uint8_t[kMovieWorkBytes + kMoviePayloadPadding]);
     if (!p.videoRing || !p.audioRing || !p.work) {
         ZQReport::error("MovieOpen: no memory for the movie's rings.\n");
         return 2;
@@ -400,7 +400,8 @@ int MovieOpenFile(MoviePlayer& p, const char* fileName)
     std::memset(p.audioRing.get() + kMovieAudioRingBytes / 2, 0, kMoviePayloadPadding);
     std::memset(p.work.get() + kMovieWorkBytes, 0, kMoviePayloadPadding);
     // Everything the reader kept of an earlier movie starts afresh, so that a player can be opened
-    // again: the queue indexes, the ring offsets, the end and a chunk that waited for room.
+    // again: the queue indexes, the ring offsets, the sound's form, the end and a chunk that waited
+    // for room.
     p.frameCounter.store(0);
     p.videoReadIndex.store(0);
     p.videoWriteIndex.store(0);
@@ -411,6 +412,9 @@ int MovieOpenFile(MoviePlayer& p, const char* fileName)
     p.videoWrite = 0;
     p.audioWrite = 0;
     p.audioDecoder = MovieAudioDecoder{};
+    p.audioFormat = MovieAudioFormat{};
+    p.lastSize = 0;
+    std::memset(p.lastTag, 0, sizeof p.lastTag);
     p.readingEnded = false;
     p.pending = false;
     p.pendingTag = MovieTag::Unknown;
@@ -450,12 +454,10 @@ void MovieCloseFile(MoviePlayer& p)
 {
     p.ownSource.reset();
     p.source = nullptr;
-    // Both queues are cleared (also when the sound ended early), as the rings go with them.
+    // Both queues are cleared (also when the sound ended early): nothing points into the rings,
+    // which stay for an opening again and go with the player.
     for (MovieVideoEntry& e : p.videoQueue) e = MovieVideoEntry{};
     for (MovieAudioEntry& e : p.audioQueue) e.block.store(nullptr);
     p.videoQueued.store(0);
     p.audioQueued.store(0);
-    p.videoRing.reset();
-    p.audioRing.reset();
-    p.work.reset();
 }

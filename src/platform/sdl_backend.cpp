@@ -1,5 +1,5 @@
 // The SDL backend: SDL2 for the desktop, the window and its renderer, events, the cursor, the
-// clipboard and message boxes. Everything here runs on the main thread.
+// clipboard and message boxes. Everything here runs on the main thread but the socket watcher.
 #include "platform/audio_output.h"
 #include "platform/backend.h"
 #include "platform/sdl_testing.h"
@@ -9,8 +9,14 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdlib>
 #include <deque>
+#include <fcntl.h>
+#include <mutex>
+#include <poll.h>
+#include <thread>
+#include <unistd.h>
 
 namespace platform::detail {
 
@@ -342,11 +348,124 @@ private:
     sdl_testing::PresentCounts m_counts;
 };
 
+// SDL waits only on its own events, so a thread of its own watches the socket the main loop waits
+// on and turns its readiness into an SDL event. The main thread names the socket before each wait;
+// naming the one already watched costs nothing, so a loop waiting on the same connection wakes only
+// for its events, its socket and its time-out. The thread also takes the quit signals' wake byte.
+class SocketWatcher {
+public:
+    explicit SocketWatcher(Uint32 wakeType) : m_wakeType(wakeType)
+    {
+        if (::pipe2(m_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+            m_pipe[0] = m_pipe[1] = -1;
+            return;
+        }
+        m_thread = std::thread([this] { run(); });
+    }
+    ~SocketWatcher()
+    {
+        stop();
+        for (int fd : m_pipe)
+            if (fd >= 0) ::close(fd);
+    }
+    SocketWatcher(const SocketWatcher&) = delete;
+    SocketWatcher& operator=(const SocketWatcher&) = delete;
+
+    // Ends the thread (before SDL goes: the thread pushes SDL events).
+    void stop()
+    {
+        if (m_thread.joinable()) {
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_quit = true;
+            }
+            poke('x');
+            m_thread.join();
+        }
+    }
+
+    bool running() const { return m_thread.joinable(); }
+    // The descriptor the quit-signal handler writes its wake byte to.
+    int signalFd() const { return m_pipe[1]; }
+
+    // Watches fd (-1: none) from now on; readiness wakes the next or current wait once, then the
+    // socket is watched again only when it is named again.
+    void watch(int fd, bool wantWrite)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (fd == m_fd && wantWrite == m_wantWrite && (m_armed || fd < 0)) return;
+            m_fd = fd;
+            m_wantWrite = wantWrite;
+            m_armed = fd >= 0;
+        }
+        poke('w');
+    }
+
+private:
+    void poke(char c)
+    {
+        ssize_t ignored = ::write(m_pipe[1], &c, 1);
+        (void)ignored;  // a full pipe already holds a wake
+    }
+
+    void wakeMainThread()
+    {
+        SDL_Event e{};
+        e.type = m_wakeType;
+        SDL_PushEvent(&e);
+    }
+
+    void run()
+    {
+        for (;;) {
+            pollfd p[2];
+            nfds_t n = 1;
+            p[0] = pollfd{m_pipe[0], POLLIN, 0};
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                if (m_quit) return;
+                if (m_armed) p[n++] = pollfd{m_fd, static_cast<short>(POLLIN | (m_wantWrite ? POLLOUT : 0)), 0};
+            }
+            if (::poll(p, n, -1) < 0) continue;  // a signal
+            if (p[0].revents & POLLIN) {
+                char buf[64];
+                bool signalled = false;
+                for (ssize_t got; (got = ::read(m_pipe[0], buf, sizeof buf)) > 0;)
+                    for (ssize_t i = 0; i < got; ++i) signalled = signalled || buf[i] == 'q';
+                if (signalled) wakeMainThread();
+                continue;  // the watched socket may have changed: look again
+            }
+            if (n == 2 && p[1].revents != 0) {
+                {
+                    std::lock_guard<std::mutex> lock(m_mutex);
+                    if (m_fd == p[1].fd) m_armed = false;  // until the main loop waits on it again
+                }
+                wakeMainThread();
+            }
+        }
+    }
+
+    Uint32 m_wakeType;
+    int m_pipe[2] = {-1, -1};
+    std::mutex m_mutex;
+    int m_fd = -1;
+    bool m_wantWrite = false;
+    bool m_armed = false;
+    bool m_quit = false;
+    std::thread m_thread;
+};
+
 class SdlBackend final : public Backend {
 public:
-    explicit SdlBackend(Uint32 wakeType) : m_wakeType(wakeType) {}
+    explicit SdlBackend(Uint32 wakeType) : m_wakeType(wakeType), m_watcher(wakeType)
+    {
+        if (m_watcher.running()) setSignalWakeFd(m_watcher.signalFd());
+    }
     ~SdlBackend() override
     {
+        setSignalWakeFd(-1);
+        m_watcher.stop();
         if (g_exitStarted) return;
         for (SDL_Cursor* c : {m_arrow, m_appStarting, m_colorCursor})
             if (c) SDL_FreeCursor(c);
@@ -369,10 +488,14 @@ public:
         }
     }
 
-    // SDL cannot wait on a descriptor, so with a socket to watch the wait goes in short slices.
+    // The socket's readiness comes as an SDL event from the watcher thread; without the thread the
+    // wait goes in short slices.
     void waitNative(uint32_t timeoutMs, int socketFd, bool wantWrite) override
     {
-        if (socketFd < 0) {
+        if (socketFd >= 0 && socketReady(socketFd, wantWrite)) return;
+        if (m_watcher.running() || socketFd < 0) {
+            m_watcher.watch(socketFd, wantWrite);
+            ++m_nativeWaits;
             SDL_WaitEventTimeout(nullptr, static_cast<int>(timeoutMs));
             return;
         }
@@ -382,9 +505,11 @@ public:
             Uint32 waited = SDL_GetTicks() - start;
             if (waited >= timeoutMs) return;
             Uint32 slice = timeoutMs - waited < kSocketSliceMs ? timeoutMs - waited : kSocketSliceMs;
+            ++m_nativeWaits;
             if (SDL_WaitEventTimeout(nullptr, static_cast<int>(slice))) return;
         }
     }
+    uint64_t nativeWaits() const { return m_nativeWaits; }
 
     void wake() override
     {
@@ -643,6 +768,8 @@ private:
     }
 
     Uint32 m_wakeType;
+    SocketWatcher m_watcher;
+    uint64_t m_nativeWaits = 0;
     std::deque<Event> m_pending;
     SDL_Cursor* m_arrow = nullptr;
     SDL_Cursor* m_appStarting = nullptr;
@@ -682,6 +809,12 @@ PresentCounts presentCounts()
     if (!detail::backend() || detail::backend()->kind() != BackendKind::Sdl) return PresentCounts{};
     auto* w = static_cast<detail::SdlWindow*>(detail::nativeWindow());
     return w ? w->presentCounts() : PresentCounts{};
+}
+
+uint64_t nativeWaits()
+{
+    if (!detail::backend() || detail::backend()->kind() != BackendKind::Sdl) return 0;
+    return static_cast<detail::SdlBackend*>(detail::backend())->nativeWaits();
 }
 
 }  // namespace platform::sdl_testing

@@ -104,4 +104,12 @@ bool pushWindowChange(WindowChange change)
     return SDL_PushEvent(&e) == 1;
 }
 
+bool pushRenderReset(bool device)
+{
+    if (!windowId()) return false;
+    SDL_Event e{};
+    e.type = device ? SDL_RENDER_DEVICE_RESET : SDL_RENDER_TARGETS_RESET;
+    return SDL_PushEvent(&e) == 1;
+}
+
 }  // namespace platform::sdl_testing

@@ -15,6 +15,8 @@ bool pushText(const std::string& utf8);
 bool pushMouseButton(bool right, bool down, int x, int y);
 bool pushMouseMotion(int x, int y);
 bool pushWindowChange(WindowChange change);
+// The renderer's report that its textures (or, with `device`, the whole device) were lost.
+bool pushRenderReset(bool device);
 
 // What the main window did with the frames presented to it: shown (uploaded in part or whole),
 // skipped because nothing changed, and how many pixels went to the texture.
@@ -25,5 +27,8 @@ struct PresentCounts {
 };
 // Zeros when the sdl backend or the main window is not running.
 PresentCounts presentCounts();
+
+// How many times the backend has waited on SDL for events (0 when the sdl backend is not running).
+uint64_t nativeWaits();
 
 }  // namespace platform::sdl_testing

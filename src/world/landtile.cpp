@@ -549,8 +549,9 @@ struct StretchedLandPixels {
         int16_t x, y, count;
         int32_t at;
     };
-    std::vector<Span> spans;
+    std::vector<Span> spans;  // top to bottom
     std::vector<uint16_t> pixels;
+    int left = 0, right = 0;  // the columns the spans cover, [left, right)
 };
 
 CStretchedLandTile::~CStretchedLandTile() = default;
@@ -634,6 +635,9 @@ void CStretchedLandTile::Capture(const LandTexture& texture, bool grey)
             d.spans.push_back({static_cast<int16_t>(x + x0), static_cast<int16_t>(y), static_cast<int16_t>(end - x),
                                static_cast<int32_t>(d.pixels.size())});
             d.pixels.insert(d.pixels.end(), row + x, row + end);
+            if (d.spans.size() == 1) d.left = x + x0, d.right = end + x0;
+            d.left = std::min(d.left, x + x0);
+            d.right = std::max(d.right, end + x0);
             x = end;
         }
     }
@@ -656,12 +660,24 @@ void CStretchedLandTile::DrawClip(const Rect& r)
     if (!drawn || drawn->texels != texture.texels || drawn->generation != CDHDCache::generation() || drawn->grey != grey ||
         !std::equal(cornerZ, cornerZ + 4, drawn->cornerZ) || !std::equal(vertexShade, vertexShade + 4, drawn->vertexShade))
         Capture(texture, grey);
-    for (const StretchedLandPixels::Span& s : drawn->spans) {
+    const StretchedLandPixels& d = *drawn;
+    if (d.spans.empty()) return;
+    // The target's pixel (x, y) is target[origin + y * pitch + x]; the origin alone may lie outside it.
+    uint16_t* const target = SkipDrawHandler::target();
+    const ptrdiff_t origin = SkipDrawHandler::targetOrigin(), pitch = SkipDrawHandler::targetPitch();
+    const uint16_t* const pixels = d.pixels.data();
+    if (X + d.left >= r.left && X + d.right <= r.right && Y + d.spans.front().y >= r.top && Y + d.spans.back().y < r.bottom) {
+        // The whole tile lies inside the clip (most tiles of a repaint): its rows as they are.
+        const ptrdiff_t at = origin + static_cast<ptrdiff_t>(Y) * pitch + X;
+        for (const StretchedLandPixels::Span& s : d.spans) copyShortRow(target + (at + s.y * pitch + s.x), pixels + s.at, s.count);
+        return;
+    }
+    for (const StretchedLandPixels::Span& s : d.spans) {
         const int y = Y + s.y;
         if (y < r.top) continue;
         if (y >= r.bottom) break;
         const int from = std::max(X + s.x, r.left), to = std::min(X + s.x + s.count, r.right);
         if (from >= to) continue;
-        copyShortRow(SkipDrawHandler::targetPixel(from, y), drawn->pixels.data() + s.at + (from - X - s.x), to - from);
+        copyShortRow(target + (origin + static_cast<ptrdiff_t>(y) * pitch + from), pixels + s.at + (from - X - s.x), to - from);
     }
 }

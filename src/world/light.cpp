@@ -67,13 +67,14 @@ std::array<std::array<uint32_t, 1024>, 3>& shiftTables()
     return t;
 }
 
-int clampDarkness(int v) { return v < 0 ? 0 : v > thelightthingie::kMaxDarkness ? thelightthingie::kMaxDarkness : v; }
+constexpr int clampDarkness(int v) { return v < 0 ? 0 : v > thelightthingie::kMaxDarkness ? thelightthingie::kMaxDarkness : v; }
 // A lift value as a table index: values from the file outside 0..31 are cut to it.
-int liftIndex(int v) { return v < 0 ? 0 : v > 31 ? 31 : v; }
+constexpr int liftIndex(int v) { return v < 0 ? 0 : v > 31 ? 31 : v; }
 
 // A light that reaches the rectangle being lit: its image's view rectangle and values, and its colour.
 struct VisibleLight {
     Rect rect;
+    Rect lit;  // the part of rect inside the rectangle being lit
     const int8_t* values;
     int width;
     int code;
@@ -104,12 +105,15 @@ void gatherLights(const Rect& r, bool colored, std::vector<VisibleLight>& out)
         if (occluded(*owner)) continue;
         Rect lr = thelightthingie::LightRect(*owner, image);
         if (!RectsIntersect(lr, r)) continue;
-        out.push_back(VisibleLight{lr, image.values, image.width, colored ? thelightthingie::ColorCode(o->graphic) : 0});
+        const Rect lit{std::max(lr.left, r.left), std::max(lr.top, r.top), std::min(lr.right, r.right),
+                       std::min(lr.bottom, r.bottom)};
+        out.push_back(
+            VisibleLight{lr, lit, image.values, image.width, colored ? thelightthingie::ColorCode(o->graphic) : 0});
     }
 }
 
 // The channel losses of a coloured light of code `code` with lift value v.
-void colorLoss(int code, int v, int& red, int& green, int& blue)
+constexpr void colorLoss(int code, int v, int& red, int& green, int& blue)
 {
     int i = liftIndex(v);
     red = green = blue = 0;
@@ -127,152 +131,234 @@ void colorLoss(int code, int v, int& red, int& green, int& blue)
     }
 }
 
-// Darkening a channel c by level L is darken table row L, column c: c * (32 - L) / 32, which is
-// (c * (32 - L)) >> 5. The rows below are written with that product so that the compiler can work
-// on many pixels at once; the results are the table's.
+// The row loops below are plain loops that the compiler turns into 16-bit lane operations. On
+// x86-64 each is built twice, for AVX2 (sixteen pixels a step) and for the base instruction set
+// (eight), and the program loader picks the one the processor runs.
+#if defined(__x86_64__) && defined(__ELF__) && (defined(__GNUC__) || defined(__clang__))
+#define ZQ_ROW_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define ZQ_ROW_CLONES
+#endif
 
-// Eight pixels (or eight darkness levels) in one vector: plain C++ on GCC's and Clang's vector types,
-// which the compilers turn into the machine's 16-bit lane operations.
-using Lanes = uint16_t __attribute__((vector_size(16)));
-using Levels = uint8_t __attribute__((vector_size(8)));
-constexpr int kLanes = 8;
+// Darkening a channel c by level L is darken table row L, column c: c * (32 - L) / 32, that is
+// (c * k) >> 5 with k = 32 - L. With K = k << 10 that is the high half of a 16-bit product:
+// high(c << 6, K) = c * k, and high(c << 1, K) = (c * k) >> 5. A pixel shifted left once holds red
+// at bits 11-15, green at 6-10 and blue at 1-5, so
+//   high(red << 11 | blue << 1, K) = (red * k) << 5 | (blue * k) >> 5  (blue's part stays below 32),
+//   high(green << 6, K)            = green * k,
+// and masking each keeps the darkened channels in place: two products darken all three channels by
+// one level. K is at most 32 << 10, so every product fits 32 bits.
+inline uint16_t highProduct(uint16_t a, uint16_t b) { return static_cast<uint16_t>((uint32_t{a} * b) >> 16); }
+inline uint16_t factorOf(int level) { return static_cast<uint16_t>((32 - level) << 10); }
 
-inline Lanes loadLanes(const uint16_t* p)
+// Pixel p darkened by factor K in all three channels.
+inline uint16_t darkenedBy(uint16_t p, uint16_t K)
 {
-    Lanes v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
+    const uint16_t p2 = static_cast<uint16_t>(p << 1);
+    return static_cast<uint16_t>((highProduct(static_cast<uint16_t>(p2 & 0xF83E), K) & 0x7C1F) |
+                                 (highProduct(static_cast<uint16_t>(p2 & 0x07C0), K) & 0x03E0));
 }
-inline void storeLanes(uint16_t* p, Lanes v) { std::memcpy(p, &v, sizeof v); }
-inline Lanes loadLevels(const uint8_t* d)
+// Pixel p darkened per channel.
+inline uint16_t darkenedBy(uint16_t p, uint16_t Kr, uint16_t Kg, uint16_t Kb)
 {
-    Levels v;
-    std::memcpy(&v, d, sizeof v);
-    return __builtin_convertvector(v, Lanes);
+    const uint16_t p2 = static_cast<uint16_t>(p << 1);
+    return static_cast<uint16_t>((highProduct(static_cast<uint16_t>(p2 & 0xF800), Kr) & 0x7C00) |
+                                 (highProduct(static_cast<uint16_t>(p2 & 0x07C0), Kg) & 0x03E0) |
+                                 highProduct(static_cast<uint16_t>(p2 & 0x003E), Kb));
 }
+// A 5-5-5 pixel as 5-6-5: red and green one bit up, blue where it is.
+inline uint16_t to565Form(uint16_t q) { return static_cast<uint16_t>(((q & 0x7FE0) << 1) | (q & 0x1F)); }
+inline uint16_t shown(uint16_t q, bool to565) { return to565 ? to565Form(q) : q; }
 
-// Pixels p darkened by the factors k = 32 - level of each lane (the same form for one pixel).
-template <class T>
-inline T darkenLanes(T p, T kr, T kg, T kb, bool to565)
-{
-    T r = (((p >> 10) & 31) * kr) >> 5, g = (((p >> 5) & 31) * kg) >> 5, b = ((p & 31) * kb) >> 5;
-    return to565 ? static_cast<T>((r << 11) | (g << 6) | b) : static_cast<T>((r << 10) | (g << 5) | b);
-}
+// The row loops: templates on the pixel form so that they hold no branch, inlined into the
+// functions below, which are the ones built for each instruction set (a function made for several
+// sets cannot be a template itself).
+#define ZQ_ROW_LOOP inline __attribute__((always_inline))
 
 // One row of n pixels darkened by one level for all three channels.
-void darkenRowUniform(uint16_t* px, int n, int level, bool to565)
+template <bool To565>
+ZQ_ROW_LOOP void darkenUniformLoop(uint16_t* __restrict px, int n, int level)
 {
     if (level == 0) {
-        // Darkness 0 keeps every channel: only the conversion to 5-6-5 is left (red and green
-        // one bit up, blue where it is), which is two masks and a shift per pixel.
-        if (!to565) return;
-        int i = 0;
-        for (; i + kLanes <= n; i += kLanes) {
-            Lanes p = loadLanes(px + i);
-            storeLanes(px + i, ((p & 0x7FE0) << 1) | (p & 0x1F));
-        }
-        for (; i < n; ++i) px[i] = static_cast<uint16_t>(((px[i] & 0x7FE0) << 1) | (px[i] & 0x1F));
+        // Darkness 0 keeps every channel: only the conversion to 5-6-5 is left.
+        if (To565)
+            for (int i = 0; i < n; ++i) px[i] = to565Form(px[i]);
         return;
     }
-    const uint16_t k = static_cast<uint16_t>(32 - level);
-    const Lanes kv = Lanes{} + k;
-    int i = 0;
-    for (; i + kLanes <= n; i += kLanes) storeLanes(px + i, darkenLanes(loadLanes(px + i), kv, kv, kv, to565));
-    for (; i < n; ++i) px[i] = static_cast<uint16_t>(darkenLanes<uint32_t>(px[i], k, k, k, to565));
+    const uint16_t K = factorOf(level);
+    for (int i = 0; i < n; ++i) px[i] = shown(darkenedBy(px[i], K), To565);
 }
 
-// One row darkened per pixel and channel: levels lr, lg, lb (the same array for the plain pass).
-void darkenRow(uint16_t* px, int n, const uint8_t* lr, const uint8_t* lg, const uint8_t* lb, bool to565)
+// One row darkened per pixel by levels l (all three channels alike: the plain pass).
+template <bool To565>
+ZQ_ROW_LOOP void darkenPlainLoop(uint16_t* __restrict px, int n, const uint8_t* __restrict l)
 {
-    const Lanes thirtyTwo = Lanes{} + 32;
-    int i = 0;
-    for (; i + kLanes <= n; i += kLanes)
-        storeLanes(px + i, darkenLanes(loadLanes(px + i), thirtyTwo - loadLevels(lr + i), thirtyTwo - loadLevels(lg + i),
-                                       thirtyTwo - loadLevels(lb + i), to565));
-    for (; i < n; ++i)
-        px[i] = static_cast<uint16_t>(darkenLanes<uint32_t>(px[i], 32u - lr[i], 32u - lg[i], 32u - lb[i], to565));
+    for (int i = 0; i < n; ++i) px[i] = shown(darkenedBy(px[i], factorOf(l[i])), To565);
 }
 
-void darkenBlockUniform(const Rect& b, int level, bool to565)
+// One row darkened per pixel and channel by levels lr, lg, lb (the coloured pass).
+template <bool To565>
+ZQ_ROW_LOOP void darkenColoredLoop(uint16_t* __restrict px, int n, const uint8_t* __restrict lr,
+                                   const uint8_t* __restrict lg, const uint8_t* __restrict lb)
 {
-    for (int y = b.top; y < b.bottom; ++y) darkenRowUniform(SkipDrawHandler::targetPixel(b.left, y), b.right - b.left, level, to565);
+    for (int i = 0; i < n; ++i) px[i] = shown(darkenedBy(px[i], factorOf(lr[i]), factorOf(lg[i]), factorOf(lb[i])), To565);
 }
 
-// Lowers each darkness of d by the lift values v (one row), never below 0 nor above 31; eight at a
-// time in 16-bit lanes (a value from the file may be negative and darken).
-using Wide = int16_t __attribute__((vector_size(16)));
-using Darkness8 = uint8_t __attribute__((vector_size(8)));
-using Lift8 = int8_t __attribute__((vector_size(8)));
-void liftRow(uint8_t* d, const int8_t* v, int n)
+ZQ_ROW_CLONES void darkenUniform555(uint16_t* px, int n, int level) { darkenUniformLoop<false>(px, n, level); }
+ZQ_ROW_CLONES void darkenUniform565(uint16_t* px, int n, int level) { darkenUniformLoop<true>(px, n, level); }
+ZQ_ROW_CLONES void darkenPlain555(uint16_t* px, int n, const uint8_t* l) { darkenPlainLoop<false>(px, n, l); }
+ZQ_ROW_CLONES void darkenPlain565(uint16_t* px, int n, const uint8_t* l) { darkenPlainLoop<true>(px, n, l); }
+ZQ_ROW_CLONES void darkenColored555(uint16_t* px, int n, const uint8_t* lr, const uint8_t* lg, const uint8_t* lb)
 {
-    const Wide top = Wide{} + thelightthingie::kMaxDarkness;
-    int x = 0;
-    for (; x + 8 <= n; x += 8) {
-        Darkness8 dv;
-        Lift8 vv;
-        std::memcpy(&dv, d + x, 8);
-        std::memcpy(&vv, v + x, 8);
-        Wide a = __builtin_convertvector(dv, Wide) - __builtin_convertvector(vv, Wide);
-        a &= ~(a < 0);  // below 0: 0
-        Wide over = a > top;
-        a = (a & ~over) | (top & over);  // above 31: 31
-        dv = __builtin_convertvector(a, Darkness8);
-        std::memcpy(d + x, &dv, 8);
+    darkenColoredLoop<false>(px, n, lr, lg, lb);
+}
+ZQ_ROW_CLONES void darkenColored565(uint16_t* px, int n, const uint8_t* lr, const uint8_t* lg, const uint8_t* lb)
+{
+    darkenColoredLoop<true>(px, n, lr, lg, lb);
+}
+
+// The target's rows: pixel (x, y) is pixels[origin + y * pitch + x] (the origin alone may lie outside
+// the buffer).
+struct TargetRows {
+    uint16_t* pixels;
+    ptrdiff_t origin;
+    ptrdiff_t pitch;
+    uint16_t* row(int x, int y) const { return pixels + (origin + y * pitch + x); }
+};
+TargetRows targetRows() { return {SkipDrawHandler::target(), SkipDrawHandler::targetOrigin(), SkipDrawHandler::targetPitch()}; }
+
+// n pixels darkened by one level.
+void darkenRowUniform(uint16_t* px, int n, int level, bool to565)
+{
+    if (n <= 0) return;
+    if (to565) darkenUniform565(px, n, level);
+    else darkenUniform555(px, n, level);
+}
+
+// Lowers each darkness of d by the loss of each lift value v (one row), never below 0 nor above
+// 31 (a value from the file may be negative and darken). The loss is the value itself or one of
+// the coloured pass's strengths of it; the strength tables are read as the lines they are made of,
+// so that the row stays one vector loop:
+//   S1(i) = max(0, (i - 6) >> 1, i - 11, 2i - 35), S2(i) = max(0, i - 15, 2i - 34), S3(i) = max(0, i - 23),
+// with i the value cut to 0..31.
+enum class Loss : uint8_t { None, Value, HalfValue, S1, S2, HalfS2, S3 };
+
+// The arithmetic stays in 8 bits (every step fits) so that a row is one byte-lane loop.
+template <Loss kind>
+constexpr int8_t lossOf(int8_t v)
+{
+    using B = int8_t;
+    const B i = std::min<B>(std::max<B>(v, 0), 31);
+    switch (kind) {
+    case Loss::None: return 0;
+    case Loss::Value: return v;
+    case Loss::HalfValue: return static_cast<B>(v >> 1);
+    case Loss::S1:
+        return std::max<B>(std::max<B>(0, static_cast<B>((i - 6) >> 1)),
+                           std::max<B>(static_cast<B>(i - 11), static_cast<B>(2 * i - 35)));
+    case Loss::S2: return std::max<B>(0, std::max<B>(static_cast<B>(i - 15), static_cast<B>(2 * i - 34)));
+    case Loss::HalfS2:
+        return static_cast<B>(std::max<B>(0, std::max<B>(static_cast<B>(i - 15), static_cast<B>(2 * i - 34))) >> 1);
+    case Loss::S3: return std::max<B>(0, static_cast<B>(i - 23));
     }
-    for (; x < n; ++x) d[x] = static_cast<uint8_t>(clampDarkness(d[x] - v[x]));
+    return 0;
 }
 
-// Lowers each darkness of d by loss[value] (one row), clamped as liftRow does.
-void liftRowBy(uint8_t* d, const int8_t* v, int n, const int8_t* loss)
+// d - loss cut to 0..31: the darkness is at most 31, so a loss below -32 gives 31 as -32 does, and
+// with the loss at -32 or more the difference fits a signed byte.
+constexpr uint8_t liftedBy(uint8_t d, int8_t loss)
 {
-    for (int x = 0; x < n; ++x) d[x] = static_cast<uint8_t>(clampDarkness(d[x] - loss[static_cast<uint8_t>(v[x])]));
+    using B = int8_t;
+    const B a = static_cast<B>(static_cast<B>(d) - std::max<B>(loss, -32));
+    return static_cast<uint8_t>(std::min<B>(std::max<B>(a, 0), thelightthingie::kMaxDarkness));
+}
+template <Loss kind>
+constexpr uint8_t lifted(uint8_t d, int8_t v)
+{
+    return liftedBy(d, lossOf<kind>(v));
 }
 
-// The loss of each channel of a colour code by lift value (indexed by the stored byte), made from
-// colorLoss once per code; a channel whose loss is the value itself is lifted sixteen at a time,
-// one that loses nothing is skipped.
+template <Loss kind>
+ZQ_ROW_LOOP void liftLoop(uint8_t* __restrict d, const int8_t* __restrict v, int n)
+{
+    for (int x = 0; x < n; ++x) d[x] = lifted<kind>(d[x], v[x]);
+}
+
+ZQ_ROW_CLONES void liftByValue(uint8_t* d, const int8_t* v, int n) { liftLoop<Loss::Value>(d, v, n); }
+ZQ_ROW_CLONES void liftByHalfValue(uint8_t* d, const int8_t* v, int n) { liftLoop<Loss::HalfValue>(d, v, n); }
+ZQ_ROW_CLONES void liftByS1(uint8_t* d, const int8_t* v, int n) { liftLoop<Loss::S1>(d, v, n); }
+ZQ_ROW_CLONES void liftByS2(uint8_t* d, const int8_t* v, int n) { liftLoop<Loss::S2>(d, v, n); }
+ZQ_ROW_CLONES void liftByHalfS2(uint8_t* d, const int8_t* v, int n) { liftLoop<Loss::HalfS2>(d, v, n); }
+ZQ_ROW_CLONES void liftByS3(uint8_t* d, const int8_t* v, int n) { liftLoop<Loss::S3>(d, v, n); }
+
+void liftRow(uint8_t* d, const int8_t* v, int n, Loss kind)
+{
+    switch (kind) {
+    case Loss::None: return;
+    case Loss::Value: liftByValue(d, v, n); return;
+    case Loss::HalfValue: liftByHalfValue(d, v, n); return;
+    case Loss::S1: liftByS1(d, v, n); return;
+    case Loss::S2: liftByS2(d, v, n); return;
+    case Loss::HalfS2: liftByHalfS2(d, v, n); return;
+    case Loss::S3: liftByS3(d, v, n); return;
+    }
+}
+
+// The losses of the red, green and blue darkness under a light of colour code `code`.
 struct ChannelLosses {
-    int8_t loss[3][256];
-    bool any[3];
-    bool identity[3];
+    Loss channel[3];
 };
 
-const ChannelLosses& lossesFor(int code)
+constexpr ChannelLosses lossesFor(int code)
 {
-    static constexpr int kCodes[] = {1, 2, 6, 30, 31, 40, 60, 61, 62, 666};
-    static const std::array<ChannelLosses, std::size(kCodes)> tables = [] {
-        std::array<ChannelLosses, std::size(kCodes)> t{};
-        for (size_t k = 0; k < std::size(kCodes); ++k) {
-            ChannelLosses& c = t[k];
-            for (int ch = 0; ch < 3; ++ch) c.identity[ch] = true;
-            for (int b = 0; b < 256; ++b) {
-                const int v = static_cast<int8_t>(b);
-                int loss[3];
-                colorLoss(kCodes[k], v, loss[0], loss[1], loss[2]);
-                for (int ch = 0; ch < 3; ++ch) {
-                    c.loss[ch][b] = static_cast<int8_t>(loss[ch]);
-                    c.any[ch] = c.any[ch] || loss[ch] != 0;
-                    c.identity[ch] = c.identity[ch] && loss[ch] == v;
-                }
-            }
-        }
-        return t;
-    }();
-    for (size_t k = 0; k + 1 < std::size(kCodes); ++k)
-        if (kCodes[k] == code) return tables[k];
-    return tables[std::size(kCodes) - 1];  // every other code loses the value on all three
-}
-
-// Runs `apply` on each block of 64 x 48 pixels of r, left to right, bands top to bottom.
-template <class Apply>
-void forEachBlock(const Rect& r, Apply apply)
-{
-    for (int top = r.top; top < r.bottom; top += thelightthingie::kBlockHeight) {
-        int bottom = std::min(top + thelightthingie::kBlockHeight, r.bottom);
-        for (int left = r.left; left < r.right; left += thelightthingie::kBlockWidth)
-            apply(Rect{left, top, std::min(left + thelightthingie::kBlockWidth, r.right), bottom});
+    using L = Loss;
+    switch (code) {
+    case 1: return {{L::None, L::S2, L::None}};
+    case 2: return {{L::HalfValue, L::HalfValue, L::Value}};
+    case 6: return {{L::S3, L::None, L::S2}};
+    case 30: return {{L::Value, L::HalfValue, L::None}};
+    case 31: return {{L::S2, L::HalfS2, L::None}};
+    case 40: return {{L::Value, L::None, L::None}};
+    case 60: return {{L::S2, L::S2, L::None}};
+    case 61: return {{L::S1, L::S1, L::None}};
+    case 62: return {{L::S1, L::S1, L::S1}};
+    default: return {{L::Value, L::Value, L::Value}};  // white light
     }
 }
+
+// The loss kinds give what colorLoss reads from the strength tables, for every code and every
+// stored byte, and the byte-lane cut gives clampDarkness(d - loss) for every darkness and loss:
+// checked when this file is compiled.
+constexpr int lossByKind(Loss kind, int8_t v)
+{
+    switch (kind) {
+    case Loss::None: return lossOf<Loss::None>(v);
+    case Loss::Value: return lossOf<Loss::Value>(v);
+    case Loss::HalfValue: return lossOf<Loss::HalfValue>(v);
+    case Loss::S1: return lossOf<Loss::S1>(v);
+    case Loss::S2: return lossOf<Loss::S2>(v);
+    case Loss::HalfS2: return lossOf<Loss::HalfS2>(v);
+    case Loss::S3: return lossOf<Loss::S3>(v);
+    }
+    return -1000;
+}
+constexpr bool lossKindsMatchTheTables()
+{
+    for (int code : {1, 2, 6, 30, 31, 40, 60, 61, 62, 666}) {
+        const ChannelLosses c = lossesFor(code);
+        for (int v = -128; v < 128; ++v) {
+            int loss[3] = {};
+            colorLoss(code, v, loss[0], loss[1], loss[2]);
+            for (int ch = 0; ch < 3; ++ch)
+                if (lossByKind(c.channel[ch], static_cast<int8_t>(v)) != loss[ch]) return false;
+        }
+    }
+    for (int d = 0; d <= thelightthingie::kMaxDarkness; ++d)
+        for (int loss = -128; loss < 128; ++loss)
+            if (liftedBy(static_cast<uint8_t>(d), static_cast<int8_t>(loss)) != clampDarkness(d - loss)) return false;
+    return true;
+}
+static_assert(lossKindsMatchTheTables(), "a loss kind differs from its strength table");
 
 std::vector<VisibleLight>& scratchLights()
 {
@@ -427,75 +513,105 @@ void thelightthingie::InvalidateLight(const CObj& o)
 
 // ---- the passes
 
+// Both passes walk the rectangle row by row. A row's darkness starts at the block level and each
+// light that covers the row lifts its part, in the order of the light list; only the span from the
+// first lit pixel to the last holds a darkness per pixel, the rest of the row is darkened by the
+// one level. (The result of a pixel depends only on the lights that cover it, taken in list order,
+// so the rows give what any walk in blocks gives.)
+namespace {
+
+// The span of row y that the lights cover, [from, to); empty when none does.
+void litSpan(const std::vector<VisibleLight>& lights, int y, int& from, int& to)
+{
+    for (const VisibleLight& l : lights) {
+        if (y < l.lit.top || y >= l.lit.bottom) continue;
+        from = std::min(from, l.lit.left);
+        to = std::max(to, l.lit.right);
+    }
+}
+
+// Row y of light l from its first lit column.
+const int8_t* lightRow(const VisibleLight& l, int y)
+{
+    return l.values + static_cast<ptrdiff_t>(y - l.rect.top) * l.width + (l.lit.left - l.rect.left);
+}
+
+template <class Darken>
+void darkenOutside(uint16_t* row, const Rect& r, int from, int to, int base, bool to565, Darken lit)
+{
+    if (from >= to) {
+        if (base != 0 || to565) darkenRowUniform(row, r.right - r.left, base, to565);
+        return;
+    }
+    if (base != 0 || to565) {
+        darkenRowUniform(row, from - r.left, base, to565);
+        darkenRowUniform(row + (to - r.left), r.right - to, base, to565);
+    }
+    lit(row + (from - r.left), to - from);
+}
+
+std::vector<uint8_t>& scratchDarkness(size_t n)
+{
+    static std::vector<uint8_t> d;
+    if (d.size() < n) d.resize(n);
+    return d;
+}
+
+}  // namespace
+
 void thelightthingie::ApplyLight(const Rect& r)
 {
+    if (r.right <= r.left || r.bottom <= r.top) return;
     std::vector<VisibleLight>& lights = scratchLights();
     gatherLights(r, false, lights);
     const int base = DarknessLevel();
     const bool to565 = config().use565;
-    uint8_t dark[kBlockWidth * kBlockHeight];
-    forEachBlock(r, [&](const Rect& b) {
-        const int w = b.right - b.left, h = b.bottom - b.top;
-        bool lit = false;
-        for (const VisibleLight& l : lights) {
-            if (!RectsIntersect(l.rect, b)) continue;
-            if (!lit) std::fill(dark, dark + w * h, static_cast<uint8_t>(base));
-            lit = true;
-            int x0 = std::max(l.rect.left, b.left), x1 = std::min(l.rect.right, b.right);
-            int y0 = std::max(l.rect.top, b.top), y1 = std::min(l.rect.bottom, b.bottom);
-            for (int y = y0; y < y1; ++y)
-                liftRow(dark + (y - b.top) * w + (x0 - b.left),
-                        l.values + static_cast<ptrdiff_t>(y - l.rect.top) * l.width + (x0 - l.rect.left), x1 - x0);
+    const TargetRows t = targetRows();
+    const int w = r.right - r.left;
+    uint8_t* const dark = scratchDarkness(static_cast<size_t>(w)).data() - r.left;  // indexed by view x
+    for (int y = r.top; y < r.bottom; ++y) {
+        int from = r.right, to = r.left;
+        litSpan(lights, y, from, to);
+        if (from < to) {
+            std::memset(dark + from, base, static_cast<size_t>(to - from));
+            for (const VisibleLight& l : lights)
+                if (y >= l.lit.top && y < l.lit.bottom)
+                    liftByValue(dark + l.lit.left, lightRow(l, y), l.lit.right - l.lit.left);
         }
-        if (!lit) {
-            // One darkness for the whole block: nothing to do unless it darkens or converts.
-            if (base != 0 || to565) darkenBlockUniform(b, base, to565);
-            return;
-        }
-        for (int y = 0; y < h; ++y) {
-            const uint8_t* d = dark + y * w;
-            darkenRow(SkipDrawHandler::targetPixel(b.left, b.top + y), w, d, d, d, to565);
-        }
-    });
+        darkenOutside(t.row(r.left, y), r, from, to, base, to565, [&](uint16_t* px, int n) {
+            if (to565) darkenPlain565(px, n, dark + from);
+            else darkenPlain555(px, n, dark + from);
+        });
+    }
 }
 
 void thelightthingie::ApplyColoredLight(const Rect& r)
 {
+    if (r.right <= r.left || r.bottom <= r.top) return;
     std::vector<VisibleLight>& lights = scratchLights();
     gatherLights(r, true, lights);
     const int base = DarknessLevel();
     const bool to565 = config().use565;
-    // The red, green and blue darkness of each pixel of the block, one plane each.
-    constexpr int kPlane = kBlockWidth * kBlockHeight;
-    uint8_t dark[kPlane * 3];
-    forEachBlock(r, [&](const Rect& b) {
-        const int w = b.right - b.left, h = b.bottom - b.top;
-        bool lit = false;
-        for (const VisibleLight& l : lights) {
-            if (!RectsIntersect(l.rect, b)) continue;
-            if (!lit) std::fill(dark, dark + kPlane * 3, static_cast<uint8_t>(base));
-            lit = true;
-            int x0 = std::max(l.rect.left, b.left), x1 = std::min(l.rect.right, b.right);
-            int y0 = std::max(l.rect.top, b.top), y1 = std::min(l.rect.bottom, b.bottom);
-            const ChannelLosses& losses = lossesFor(l.code);
-            for (int ch = 0; ch < 3; ++ch) {
-                if (!losses.any[ch]) continue;
-                uint8_t* plane = dark + ch * kPlane;
-                for (int y = y0; y < y1; ++y) {
-                    const int8_t* v = l.values + static_cast<ptrdiff_t>(y - l.rect.top) * l.width + (x0 - l.rect.left);
-                    uint8_t* d = plane + (y - b.top) * w + (x0 - b.left);
-                    if (losses.identity[ch]) liftRow(d, v, x1 - x0);
-                    else liftRowBy(d, v, x1 - x0, losses.loss[ch]);
-                }
+    const TargetRows t = targetRows();
+    // The red, green and blue darkness of the row, one plane each.
+    const int w = r.right - r.left;
+    uint8_t* const planes = scratchDarkness(static_cast<size_t>(3 * w)).data();
+    uint8_t* const dark[3] = {planes - r.left, planes + w - r.left, planes + 2 * w - r.left};
+    for (int y = r.top; y < r.bottom; ++y) {
+        int from = r.right, to = r.left;
+        litSpan(lights, y, from, to);
+        if (from < to) {
+            for (uint8_t* d : dark) std::memset(d + from, base, static_cast<size_t>(to - from));
+            for (const VisibleLight& l : lights) {
+                if (y < l.lit.top || y >= l.lit.bottom) continue;
+                const ChannelLosses losses = lossesFor(l.code);
+                for (int ch = 0; ch < 3; ++ch)
+                    liftRow(dark[ch] + l.lit.left, lightRow(l, y), l.lit.right - l.lit.left, losses.channel[ch]);
             }
         }
-        if (!lit) {
-            if (base != 0 || to565) darkenBlockUniform(b, base, to565);
-            return;
-        }
-        for (int y = 0; y < h; ++y) {
-            const uint8_t* d = dark + y * w;
-            darkenRow(SkipDrawHandler::targetPixel(b.left, b.top + y), w, d, d + kPlane, d + 2 * kPlane, to565);
-        }
-    });
+        darkenOutside(t.row(r.left, y), r, from, to, base, to565, [&](uint16_t* px, int n) {
+            if (to565) darkenColored565(px, n, dark[0] + from, dark[1] + from, dark[2] + from);
+            else darkenColored555(px, n, dark[0] + from, dark[1] + from, dark[2] + from);
+        });
+    }
 }

@@ -1,9 +1,7 @@
 #include "datagen/demo_board_art.h"
 
-#include "datagen/font_writer.h"
+#include "datagen/text_stamp.h"
 
-#include <memory>
-#include <optional>
 #include <set>
 #include <string>
 
@@ -16,52 +14,6 @@ constexpr uint16_t kCork = rgb555(22, 15, 8), kCorkDot = rgb555(18, 11, 5), kPap
 constexpr uint16_t kPaperEdge = rgb555(20, 18, 12), kInk = rgb555(5, 4, 2), kWhite = rgb555(31, 31, 28);
 constexpr uint16_t kSteel = rgb555(16, 17, 19), kSteelDark = rgb555(8, 9, 11), kRed = rgb555(22, 4, 3);
 constexpr uint16_t kGreen = rgb555(5, 18, 6);
-
-// Text stamped into a picture: DejaVu Sans at a pixel size, where its coverage is high enough.
-class Stamp {
-public:
-    explicit Stamp(int size) : m_raster(std::make_unique<FontRasterizer>(systemFontPath("DejaVuSans.ttf"), size)) {}
-    int width(const std::string& text)
-    {
-        int w = 0;
-        for (char c : text)
-            if (auto g = m_raster->ok() ? m_raster->render(static_cast<unsigned char>(c), false) : std::nullopt)
-                w += g->advance;
-        return w;
-    }
-    void draw(Picture& p, const std::string& text, int x, int baseline, uint16_t colour)
-    {
-        if (!m_raster->ok()) return;
-        for (char c : text) {
-            auto g = m_raster->render(static_cast<unsigned char>(c), false);
-            if (!g) continue;
-            for (int row = 0; row < g->rows; ++row)
-                for (int col = 0; col < g->width; ++col)
-                    if (g->coverage[static_cast<size_t>(row) * g->width + col] >= 96)
-                        p.set(x + g->left + col, baseline - g->top + row, colour);
-            x += g->advance;
-        }
-    }
-    void centred(Picture& p, const std::string& text, uint16_t colour, int dy = 0)
-    {
-        draw(p, text, (p.width - width(text)) / 2, p.height / 2 + 4 + dy, colour);
-    }
-
-private:
-    std::unique_ptr<FontRasterizer> m_raster;
-};
-
-Stamp& stamp()
-{
-    static Stamp s(11);
-    return s;
-}
-
-void rim(Picture& p, uint16_t colour)
-{
-    for (int x = 0; x < p.width; ++x) p.set(x, 0, colour), p.set(x, p.height - 1, colour);
-    for (int y = 0; y < p.height; ++y) p.set(0, y, colour), p.set(p.width - 1, y, colour);
-}
 
 // A labelled button: 0 up, 1 down, 2 mouse over.
 Picture button(int w, const char* label, int look)

@@ -1,9 +1,8 @@
 #include "datagen/demo_options.h"
 
-#include "datagen/font_writer.h"
+#include "datagen/text_stamp.h"
 
 #include <algorithm>
-#include <memory>
 
 namespace datagen {
 
@@ -139,52 +138,6 @@ const LabelledButton kButtons[] = {
     {2466, 2467, 2468, 48, 20, "Prev"}, {2469, 2470, 2471, 48, 20, "Next"}, {2450, 2451, 2452, 60, 22, "OK"},
     {2455, 2454, 2453, 60, 22, "Cancel"}, {2472, 2473, 2474, 26, 22, "..."},
 };
-
-// Text stamped into a picture: DejaVu Sans at a pixel size, its coverage blended towards `colour`.
-class Stamp {
-public:
-    explicit Stamp(int size) : m_raster(std::make_unique<FontRasterizer>(systemFontPath("DejaVuSans.ttf"), size)) {}
-    int width(const std::string& text)
-    {
-        int w = 0;
-        for (char c : text)
-            if (auto g = m_raster->ok() ? m_raster->render(static_cast<unsigned char>(c), false) : std::nullopt) w += g->advance;
-        return w;
-    }
-    // Draws with the baseline at y.
-    void draw(Picture& p, const std::string& text, int x, int baseline, uint16_t colour)
-    {
-        if (!m_raster->ok()) return;
-        for (char c : text) {
-            auto g = m_raster->render(static_cast<unsigned char>(c), false);
-            if (!g) continue;
-            for (int row = 0; row < g->rows; ++row)
-                for (int col = 0; col < g->width; ++col)
-                    if (g->coverage[static_cast<size_t>(row) * g->width + col] >= 96)
-                        p.set(x + g->left + col, baseline - g->top + row, colour);
-            x += g->advance;
-        }
-    }
-    void centred(Picture& p, const std::string& text, uint16_t colour)
-    {
-        draw(p, text, (p.width - width(text)) / 2, p.height / 2 + 4, colour);
-    }
-
-private:
-    std::unique_ptr<FontRasterizer> m_raster;
-};
-
-Stamp& stamp()
-{
-    static Stamp s(11);
-    return s;
-}
-
-void rim(Picture& p, uint16_t colour)
-{
-    for (int x = 0; x < p.width; ++x) p.set(x, 0, colour), p.set(x, p.height - 1, colour);
-    for (int y = 0; y < p.height; ++y) p.set(0, y, colour), p.set(p.width - 1, y, colour);
-}
 
 Picture button(const LabelledButton& b, int look)  // 0 up, 1 down, 2 hover
 {

@@ -1,10 +1,8 @@
 #include "datagen/demo_paperdoll_art.h"
 
 #include "datagen/demo_mobiles.h"
-#include "datagen/font_writer.h"
+#include "datagen/text_stamp.h"
 
-#include <memory>
-#include <optional>
 #include <set>
 #include <string>
 
@@ -18,51 +16,6 @@ using namespace demopaperdoll;
 constexpr uint16_t kParchment = rgb555(27, 25, 19), kParchmentEdge = rgb555(18, 14, 8), kWell = rgb555(23, 21, 15);
 constexpr uint16_t kLeather = rgb555(16, 9, 4), kLeatherLight = rgb555(21, 13, 6), kRim = rgb555(8, 5, 2);
 constexpr uint16_t kWhite = rgb555(31, 31, 28), kInk = rgb555(6, 4, 2);
-
-// Text stamped into a picture: DejaVu Sans at a pixel size, where its coverage is high enough.
-class Stamp {
-public:
-    explicit Stamp(int size) : m_raster(std::make_unique<FontRasterizer>(systemFontPath("DejaVuSans.ttf"), size)) {}
-    int width(const std::string& text)
-    {
-        int w = 0;
-        for (char c : text)
-            if (auto g = m_raster->ok() ? m_raster->render(static_cast<unsigned char>(c), false) : std::nullopt) w += g->advance;
-        return w;
-    }
-    void draw(Picture& p, const std::string& text, int x, int baseline, uint16_t colour)
-    {
-        if (!m_raster->ok()) return;
-        for (char c : text) {
-            auto g = m_raster->render(static_cast<unsigned char>(c), false);
-            if (!g) continue;
-            for (int row = 0; row < g->rows; ++row)
-                for (int col = 0; col < g->width; ++col)
-                    if (g->coverage[static_cast<size_t>(row) * g->width + col] >= 96)
-                        p.set(x + g->left + col, baseline - g->top + row, colour);
-            x += g->advance;
-        }
-    }
-    void centred(Picture& p, const std::string& text, uint16_t colour)
-    {
-        draw(p, text, (p.width - width(text)) / 2, p.height / 2 + 4, colour);
-    }
-
-private:
-    std::unique_ptr<FontRasterizer> m_raster;
-};
-
-Stamp& stamp()
-{
-    static Stamp s(11);
-    return s;
-}
-
-void rim(Picture& p, uint16_t colour)
-{
-    for (int x = 0; x < p.width; ++x) p.set(x, 0, colour), p.set(x, p.height - 1, colour);
-    for (int y = 0; y < p.height; ++y) p.set(0, y, colour), p.set(p.width - 1, y, colour);
-}
 
 constexpr uint16_t grey(int level) { return rgb555(level, level, level); }
 

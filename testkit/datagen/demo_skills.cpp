@@ -1,9 +1,8 @@
 #include "datagen/demo_skills.h"
 
-#include "datagen/font_writer.h"
+#include "datagen/text_stamp.h"
 
-#include <memory>
-#include <optional>
+#include <string>
 
 namespace datagen {
 
@@ -18,40 +17,17 @@ constexpr uint16_t kGem = rgb555(4, 12, 22);
 constexpr uint16_t kGemLight = rgb555(10, 20, 31);
 constexpr int kSkillsWidth = 345;
 
-// Labels: DejaVu Sans at 11 pixels in ink, or nothing where the system lacks the font.
-void label(Picture& p, const std::string& text, uint16_t colour)
-{
-    static std::unique_ptr<FontRasterizer> raster =
-        std::make_unique<FontRasterizer>(systemFontPath("DejaVuSans.ttf"), 11);
-    if (!raster->ok()) return;
-    int width = 0;
-    for (char c : text)
-        if (auto g = raster->render(static_cast<unsigned char>(c), false)) width += g->advance;
-    int x = (p.width - width) / 2;
-    const int baseline = p.height / 2 + 4;
-    for (char c : text) {
-        auto g = raster->render(static_cast<unsigned char>(c), false);
-        if (!g) continue;
-        for (int row = 0; row < g->rows; ++row)
-            for (int col = 0; col < g->width; ++col)
-                if (g->coverage[static_cast<size_t>(row) * g->width + col] >= 96)
-                    p.set(x + g->left + col, baseline - g->top + row, colour);
-        x += g->advance;
-    }
-}
-
-Picture framed(int w, int h, uint16_t fill, uint16_t rim)
+Picture framed(int w, int h, uint16_t fill, uint16_t edge)
 {
     Picture p(w, h, fill);
-    for (int x = 0; x < w; ++x) p.set(x, 0, rim), p.set(x, h - 1, rim);
-    for (int y = 0; y < h; ++y) p.set(0, y, rim), p.set(w - 1, y, rim);
+    rim(p, edge);
     return p;
 }
 
-Picture labelled(int w, int h, const std::string& text, uint16_t fill, uint16_t rim, uint16_t ink)
+Picture labelled(int w, int h, const std::string& text, uint16_t fill, uint16_t edge, uint16_t ink)
 {
-    Picture p = rim ? framed(w, h, fill, rim) : Picture(w, h, fill);
-    label(p, text, ink);
+    Picture p = edge ? framed(w, h, fill, edge) : Picture(w, h, fill);
+    stamp().centred(p, text, ink);
     return p;
 }
 

@@ -32,14 +32,16 @@ send 82 00
 int usage()
 {
     std::fprintf(stderr,
-                 "usage: zq-testshard --data DIR [--scenario FILE | --world-fill | --world-play] [--port N] [--port-file FILE]\n"
+                 "usage: zq-testshard --data DIR [--scenario FILE | --world-fill | --world-play [--stand X,Y,Z]]\n"
+                 "                    [--port N] [--port-file FILE]\n"
                  "  DIR holds the key file zqkeys.dat (zq-datagen keyfile DIR/zqkeys.dat writes one)\n"
                  "  --world-fill  a game connection without log-in that fills the demo island with items and\n"
                  "                mobiles, then waits up to ten minutes for the client to leave\n"
                  "                (for zq --world X,Y,Z --world-server PORT)\n"
                  "  --world-play  the same fill, then the demo world played (steps, speech, uses, lifts,\n"
                  "                drops and trades answered) until the client leaves; the player stands at\n"
-                 "                the demo's place in the village\n"
+                 "                the demo's place in the village, or at X,Y,Z with --stand (give the\n"
+                 "                client the same place with --world)\n"
                  "       zq-testshard --data DIR --serve [--port N] [--game-port M] [--ping-port P]\n"
                  "                    [--port-file FILE]\n"
                  "  --serve       a login server on N and a game server on M (0 or none: free ports) that\n"
@@ -97,7 +99,8 @@ int main(int argc, char** argv)
 {
     std::string data, scenarioPath, portFile;
     unsigned long port = 0, gamePort = 0, pingPort = 0;
-    bool worldFill = false, serving = false, worldPlay = false;
+    bool worldFill = false, serving = false, worldPlay = false, standGiven = false;
+    int standX = datagen::demoworld::kStandX, standY = datagen::demoworld::kStandY, standZ = datagen::demoworld::kStandZ;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--world-fill" || a == "--serve" || a == "--world-play") {
@@ -111,10 +114,16 @@ int main(int argc, char** argv)
         else if (a == "--port") port = std::strtoul(argv[++i], nullptr, 10);
         else if (a == "--game-port") gamePort = std::strtoul(argv[++i], nullptr, 10);
         else if (a == "--ping-port") pingPort = std::strtoul(argv[++i], nullptr, 10);
-        else return usage();
+        else if (a == "--stand") {
+            char tail = 0;
+            if (std::sscanf(argv[++i], "%d,%d,%d%c", &standX, &standY, &standZ, &tail) != 3 || standX < 0 ||
+                standY < 0 || standX > 0xFFFF || standY > 0xFFFF || standZ < -128 || standZ > 127)
+                return usage();
+            standGiven = true;
+        } else return usage();
     }
     if (data.empty() || port > 65535 || gamePort > 65535 || pingPort > 65535 || ((worldFill || worldPlay) && !scenarioPath.empty()) || (worldFill && worldPlay) ||
-        (serving && (worldFill || worldPlay || !scenarioPath.empty())))
+        (serving && (worldFill || worldPlay || !scenarioPath.empty())) || (standGiven && !worldPlay))
         return usage();
 
     datagen::KeyFileValues keys;
@@ -140,9 +149,9 @@ int main(int argc, char** argv)
         scenario = shard::demoWorldScenario(600000);
     } else if (worldPlay) {
         shard::DemoPlayerPlan player;
-        player.x = datagen::demoworld::kStandX;
-        player.y = datagen::demoworld::kStandY;
-        player.z = datagen::demoworld::kStandZ;
+        player.x = standX;
+        player.y = standY;
+        player.z = standZ;
         player.facing = 2;
         scenario = shard::demoWorldPlayScenario(player);
     }

@@ -44,7 +44,7 @@ void targetAnswer(WorldSession& s, const Bytes& m)
 
 void nameRequest(WorldSession& s, const Bytes& m)
 {
-    FieldReader r(m);
+    FieldReader r(m, 3);  // after the id and the message's length
     uint32_t serial = r.u32();
     if (!r.ok()) return s.note("name: a 0x98 too short to read; no answer");
     const WorldThing* t = s.world().find(serial);

@@ -228,9 +228,10 @@ void addDemoBooks(WorldState& world, uint32_t backpack)
         "The Village Chronicle",
         "the Elders",
         false,
-        {{"In the first year the", "settlers raised the hall", "on the hill by the shore."},
-         {"The lamps were lit each", "night so that boats could", "find the harbour."},
-         {"In the third year a", "storm took the old pier;", "it was built anew."},
+        // Every line fits the page's width in the book's font (156 pixels).
+        {{"In the first year the", "settlers raised the", "hall on the hill by", "the shore."},
+         {"The lamps were lit", "each night so that", "boats could find the", "harbour."},
+         {"In the third year a", "storm took the old", "pier; it was built", "anew."},
          {"Whoever reads this:", "add a line of your own", "in the blank book."},
          {"The end of the first", "part."}}};
 

@@ -7,7 +7,6 @@
 #include "front_client_fixture.h"
 
 #include "datagen/demo_creation.h"
-#include "datagen/shard_accounts.h"
 #include "config/config.h"
 #include "frontend/char_creation.h"
 #include "frontend/new_character.h"
@@ -20,7 +19,6 @@
 #include "gump/hue_gump.h"
 #include "platform/display.h"
 #include "platform/window.h"
-#include "shard/serving_shard.h"
 
 #include "support/png_reader.h"
 #include "support/temp_dir.h"
@@ -31,28 +29,10 @@
 
 namespace {
 
-class CharacterCreation : public fronttest::FrontClient {
+class CharacterCreation : public fronttest::ServedFrontClient {
 public:
-    std::unique_ptr<shard::ServingShard> serving;
     testkit::TempDir dir{"zqcreation"};
 
-    void SetUp() override
-    {
-        FrontClient::SetUp();
-        auto accounts = std::make_shared<std::vector<datagen::ShardAccount>>();
-        std::string why;
-        ASSERT_TRUE(datagen::readShardAccounts(testkit::demoInstallDir() + "/" + datagen::kShardAccountsFileName,
-                                               *accounts, &why))
-            << why;
-        serving = std::make_unique<shard::ServingShard>(keys, accounts);
-        serving->setClock(&clock);
-        ASSERT_TRUE(serving->start());
-    }
-    void TearDown() override
-    {
-        serving.reset();
-        FrontClient::TearDown();
-    }
     testkit::RgbImage frame(const std::string& name)
     {
         if (const char* keep = std::getenv("ZQ_KEEP_FRAMES"))

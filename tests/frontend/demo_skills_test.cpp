@@ -4,10 +4,8 @@
 // frames are checked by their pixels.
 #include "front_client_fixture.h"
 
-#include "datagen/shard_accounts.h"
 #include "ingame/skill_gump.h"
 #include "ingame/skill_tables.h"
-#include "shard/serving_shard.h"
 
 #include "support/png_reader.h"
 #include "support/temp_dir.h"
@@ -16,32 +14,14 @@
 
 namespace {
 
-class DemoSkills : public fronttest::FrontClient {
+class DemoSkills : public fronttest::ServedFrontClient {
 public:
-    std::unique_ptr<shard::ServingShard> serving;
     testkit::TempDir dir{"zqdemoskills"};
     uint32_t loopStart = 0;
     // From `at` ms into the loop on, the pass waits until the condition holds.
     std::vector<std::pair<uint32_t, std::function<bool()>>> waits;
     mutable int waitingOn = 0;  // the wait that held the pass last
 
-    void SetUp() override
-    {
-        FrontClient::SetUp();
-        auto accounts = std::make_shared<std::vector<datagen::ShardAccount>>();
-        std::string why;
-        ASSERT_TRUE(datagen::readShardAccounts(testkit::demoInstallDir() + "/" + datagen::kShardAccountsFileName,
-                                               *accounts, &why))
-            << why;
-        serving = std::make_unique<shard::ServingShard>(keys, accounts);
-        serving->setClock(&clock);
-        ASSERT_TRUE(serving->start());
-    }
-    void TearDown() override
-    {
-        serving.reset();
-        FrontClient::TearDown();
-    }
     bool clientWaits() const override
     {
         if (FrontClient::clientWaits()) return true;

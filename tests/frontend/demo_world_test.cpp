@@ -8,7 +8,6 @@
 
 #include "datagen/demo_world.h"
 #include "datagen/language_files.h"
-#include "datagen/shard_accounts.h"
 #include "frontend/main_menu.h"
 #include "gump/bark_gump.h"
 #include "gump/text_manager.h"
@@ -18,7 +17,6 @@
 #include "gfx/font_manager.h"
 #include "gfx/gump_art.h"
 #include "gfx/spans.h"
-#include "shard/serving_shard.h"
 #include "world/objects.h"
 #include "world/walk.h"
 
@@ -34,9 +32,8 @@ namespace {
 namespace w = datagen::demoworld;
 namespace f = shard::demofill;
 
-class DemoWorld : public fronttest::FrontClient {
+class DemoWorld : public fronttest::ServedFrontClient {
 public:
-    std::unique_ptr<shard::ServingShard> serving;
     testkit::TempDir dir{"zqdemoworld"};
     uint32_t loopStart = 0;
     // Words said by the script: from `at` ms into the loop on, the pass waits until the text is back
@@ -51,24 +48,6 @@ public:
     // the screen column of each speaker's foot point then.
     mutable std::vector<Rect> textRects;
     mutable std::vector<int> speakerColumns;
-
-    void SetUp() override
-    {
-        FrontClient::SetUp();
-        auto accounts = std::make_shared<std::vector<datagen::ShardAccount>>();
-        std::string why;
-        ASSERT_TRUE(datagen::readShardAccounts(testkit::demoInstallDir() + "/" + datagen::kShardAccountsFileName,
-                                               *accounts, &why))
-            << why;
-        serving = std::make_unique<shard::ServingShard>(keys, accounts);
-        serving->setClock(&clock);
-        ASSERT_TRUE(serving->start());
-    }
-    void TearDown() override
-    {
-        serving.reset();
-        FrontClient::TearDown();
-    }
 
     static bool journalHolds(const std::string& text)
     {

@@ -15,6 +15,7 @@
 #include "base/lifecycle.h"
 #include "base/options.h"
 #include "datagen/keyfile_writer.h"
+#include "datagen/shard_accounts.h"
 #include "frontend/front_end.h"
 #include "gump/gump_links.h"
 #include "gump/gump_manager.h"
@@ -25,6 +26,7 @@
 #include "platform/clock.h"
 #include "platform/input_script.h"
 #include "platform/system.h"
+#include "shard/serving_shard.h"
 #include "shard/world_fill.h"
 #include "world/objectmanager.h"
 
@@ -34,6 +36,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <gtest/gtest.h>
 #include <poll.h>
 
@@ -47,6 +50,22 @@ public:
     std::vector<ShardRow> rows;      // what the shard screen was given
     datagen::KeyFileValues keys;
     std::function<CGump*(const WaitingBoxRequest&)> createBox;
+    std::unique_ptr<shard::ServingShard> serving;  // the demo's shard, once startServing ran
+    std::string dataDir;  // the install the client plays on; empty: the demo install
+
+    // Starts the serving shard (the one scripts/play runs) with the demo install's accounts, on
+    // the test's clock; it stops at the test's end, before the platform.
+    void startServing()
+    {
+        auto accounts = std::make_shared<std::vector<datagen::ShardAccount>>();
+        std::string why;
+        ASSERT_TRUE(datagen::readShardAccounts(testkit::demoInstallDir() + "/" + datagen::kShardAccountsFileName,
+                                               *accounts, &why))
+            << why;
+        serving = std::make_unique<shard::ServingShard>(keys, accounts);
+        serving->setClock(&clock);
+        ASSERT_TRUE(serving->start());
+    }
 
     void SetUp() override
     {
@@ -61,6 +80,7 @@ public:
     }
     void TearDown() override
     {
+        serving.reset();
         platform::clearInputScript();
         platform::setClock(nullptr);
         platform::shutdown();
@@ -109,7 +129,9 @@ public:
                                            "LoginServer=" + host + "," + std::to_string(loginPort) + "\r\n"));
         ClientOptions options;
         std::string why;
-        ASSERT_TRUE(parseClientOptions({"--headless", "--data", testkit::demoInstallDir()}, options, why)) << why;
+        ASSERT_TRUE(parseClientOptions({"--headless", "--data", dataDir.empty() ? testkit::demoInstallDir() : dataDir},
+                                       options, why))
+            << why;
         setClientOptions(options);
         services() = Services{};
         wireServices(services());
@@ -161,6 +183,16 @@ public:
         auto t = [&](int dt) { return std::to_string(at + dt) + " "; };
         return t(0) + "click 400 355\n" + t(200) + "text " + account + "\n" + t(400) + "key Tab\n" + t(600) + "text " +
                password + "\n" + t(800) + "click 616 456\n" + (pickShard ? t(2000) + "click 616 456\n" : "");
+    }
+};
+
+// A front-end client whose serving shard runs from the start of each test.
+class ServedFrontClient : public FrontClient {
+public:
+    void SetUp() override
+    {
+        FrontClient::SetUp();
+        if (!HasFatalFailure()) startServing();
     }
 };
 

@@ -51,26 +51,17 @@ bool inside(const Rect& inner, const Rect& outer)
            inner.bottom <= outer.bottom;
 }
 
-class FrontLabels : public fronttest::FrontClient {
+class FrontLabels : public fronttest::ServedFrontClient {
 public:
-    std::unique_ptr<shard::ServingShard> serving;
-    void startServing()
+    void SetUp() override
     {
-        auto accounts = std::make_shared<std::vector<datagen::ShardAccount>>();
-        std::string why;
-        ASSERT_TRUE(datagen::readShardAccounts(testkit::demoInstallDir() + "/" + datagen::kShardAccountsFileName,
-                                               *accounts, &why))
-            << why;
-        serving = std::make_unique<shard::ServingShard>(keys, accounts);
-        serving->setClock(&clock);
-        ASSERT_TRUE(serving->start());
-        startClient(serving->loginPort());
+        ServedFrontClient::SetUp();
+        if (!HasFatalFailure()) startClient(serving->loginPort());
     }
 };
 
 TEST_F(FrontLabels, TheLogInPanelsLabelsAreDrawnWhole)
 {
-    startServing();
     runScript("500 quit\n");
     ASSERT_NE(frontScreens().mainMenu, nullptr);
     std::map<std::string, CInputControlGump*> labels;
@@ -87,7 +78,6 @@ TEST_F(FrontLabels, TheLogInPanelsLabelsAreDrawnWhole)
 
 TEST_F(FrontLabels, TheShardScreensLabelsAreDrawnWholeAndThePreselectedNameOnItsPlate)
 {
-    startServing();
     runScript(logInLines("demo", "sesame", false) + "3000 quit\n");
     CShardMapGump* screen = CShardMapGump::current();
     ASSERT_NE(screen, nullptr) << "the log-in reached the shard screen";

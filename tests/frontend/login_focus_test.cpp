@@ -25,19 +25,13 @@ class LoginFocus : public fronttest::FrontClient, public testing::WithParamInter
 TEST_P(LoginFocus, WhatIsTypedGoesIntoTheFieldThePlayerMeans)
 {
     const Typing& c = GetParam();
-    auto accounts = std::make_shared<std::vector<datagen::ShardAccount>>();
-    std::string why;
-    ASSERT_TRUE(datagen::readShardAccounts(testkit::demoInstallDir() + "/" + datagen::kShardAccountsFileName,
-                                           *accounts, &why))
-        << why;
-    shard::ServingShard serving(keys, accounts);
-    serving.setClock(&clock);
-    ASSERT_TRUE(serving.start());
+    startServing();
+    ASSERT_FALSE(HasFatalFailure());
     if (*c.remembered) {
         const std::string cfg = testkit::configDir() + "/zq.cfg";
         ASSERT_TRUE(testkit::writeTextFile(cfg, testkit::readTextFile(cfg) + "AcctID=" + c.remembered + "\r\n"));
     }
-    startClient(serving.loginPort());
+    startClient(serving->loginPort());
     runScript(c.script + "3000 quit\n");
     ASSERT_NE(frontScreens().loginPanel, nullptr);
     EXPECT_STREQ(frontScreens().loginPanel->account->GetText(), datagen::kDemoAccountName);

@@ -3,7 +3,9 @@
 // for pages 2 and 3 when its right corner is clicked, and shows what arrives. A writable book whose
 // pages the client holds all at once: the player types a title and two lines of text, the text wraps
 // at the page's width, and closing the book sends the new header and the written page, which the
-// shard reads back line by line. Damaged page messages are skipped without touching the window.
+// shard reads back line by line. Damaged page messages are skipped without touching the window. And
+// the demo world's own book: the player in the hall double-clicks the chronicle on its table, the
+// window shows the shard's first page inside the page's text area, and a turn asks for the next two.
 #include "window_fixture.h"
 
 #include "datagen/demo_books.h"
@@ -12,6 +14,7 @@
 #include "gump/input_control.h"
 #include "ingame/book_gump.h"
 #include "shard/book_messages.h"
+#include "shard/world_session.h"
 
 #include <gtest/gtest.h>
 
@@ -142,6 +145,77 @@ TEST_F(BookWindow, AReadOnlyBookAsksForEachPairAndAWritableOneSendsWhatWasWritte
     EXPECT_EQ(be32(headers[0], 1), kBlank);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&headers[0][9])), "Notes");
     EXPECT_EQ(headers[0][69], 0) << "no author";
+    finish();
+}
+
+// The chronicle as the demo world plays it: the player stands in the hall, under its roof (which
+// the client leaves out there), beside the table; a double click on the chronicle opens it, its
+// first page shows on the right inside the page's text area, and the right corner asks the shard
+// for pages 2 and 3, which then show.
+TEST_F(BookWindow, TheHallsChronicleOpensOnItsFirstPageAndATurnAsksTheShardForTheNext)
+{
+    shard::WorldState world;
+    shard::addDemoBooks(world, f::kPlayerPack);
+    const shard::DemoBook& chronicle = world.books.at(f::kChronicle);
+    ASSERT_GE(chronicle.pages.size(), 3u);
+    standX = w::kHallX;
+    standY = w::kHallY - 1;
+    start();
+    if (HasFatalFailure()) return;
+    int bookX = 0, bookY = 0;
+    ASSERT_TRUE(pointOn(CObjectManager::FindObject(f::kChronicle), bookX, bookY)) << "the chronicle is in sight";
+
+    const int corner = GumpArtWidth(CBookGump::kBookArt) - 8, cy = 4;
+    std::string script = doubleClickAt(500, bookX, bookY) + moveTo(1400, 630, 470) +
+                         screenshotAt(1500, dir.file("chronicle.png")) + clickAt(1700, corner, cy) +
+                         moveTo(2600, 630, 470) + screenshotAt(3000, dir.file("turned.png")) + "3200 quit\n";
+    dues = {{1000, 0x93, 1}, {1000, 0x66, 1}, {2350, 0x66, 3}};
+    runScript(script);
+    if (HasFatalFailure()) return;
+
+    CBookGump* book = CBookGump::OfBook(f::kChronicle);
+    ASSERT_NE(book, nullptr) << "the shard's header opened the chronicle\n" << transcript();
+    EXPECT_EQ(book->title(), chronicle.title);
+    EXPECT_EQ(book->author(), chronicle.author);
+    EXPECT_FALSE(book->editable());
+
+    // Page 1 on the right: ink on each of its lines and none below them, and none to the right of
+    // the text area on the page.
+    const testkit::RgbImage first = frame("chronicle.png");
+    const int lh = book->lineHeight();
+    const int lines = static_cast<int>(chronicle.pages[0].size());
+    auto ink = [&](const testkit::RgbImage& image, int x0, int x1, int y0, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) n += !pixelIs(image, x, y, kPageColour);
+        return n;
+    };
+    const int right = CBookGump::kRightX, top = CBookGump::kTextTop;
+    for (int line = 0; line < lines; ++line)
+        EXPECT_GT(ink(first, right, right + CBookGump::kLineWidth, top + line * lh, top + (line + 1) * lh), 0)
+            << "line " << line << " of page 1";
+    EXPECT_EQ(ink(first, right, right + CBookGump::kLineWidth, top + lines * lh, top + (lines + 3) * lh), 0);
+    EXPECT_EQ(ink(first, right + CBookGump::kLineWidth + 1, right + CBookGump::kLineWidth + 12, top, top + lines * lh), 0)
+        << "text past the page's text area";
+
+    // The turn: pages 2 and 3 as the shard holds them, and ink on the left page now.
+    EXPECT_EQ(book->pair(), 2);
+    ASSERT_NE(book->leftPage(), nullptr);
+    ASSERT_NE(book->rightPage(), nullptr);
+    EXPECT_EQ(book->leftPage()->lines, chronicle.pages[1]);
+    EXPECT_EQ(book->rightPage()->lines, chronicle.pages[2]);
+    const testkit::RgbImage turned = frame("turned.png");
+    EXPECT_GT(ink(turned, CBookGump::kLeftX, CBookGump::kLeftX + CBookGump::kLineWidth, top, top + lh), 0);
+
+    // What the client asked for, as the shard read it: page 1 at the opening, then pages 2 and 3.
+    std::vector<shard::ReadBookPages> asked = pagesSent(received({0x66}));
+    ASSERT_EQ(asked.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(asked[i].book, f::kChronicle);
+        ASSERT_EQ(asked[i].pages.size(), 1u);
+        EXPECT_EQ(asked[i].pages[0].number, i + 1);
+        EXPECT_EQ(asked[i].pages[0].lineCount, 0xFFFF) << "a request, not a page written";
+    }
     finish();
 }
 

@@ -153,6 +153,8 @@ public:
         int count;
     };
     std::vector<Due> dues;
+    // Where the player stands (on the ground, z 0): the demo's place unless a test moves it first.
+    int standX = w::kStandX, standY = w::kStandY;
 
     bool answerPending() const override
     {
@@ -175,15 +177,15 @@ public:
         shard::Scenario scenario;
         std::string error;
         char walk[128];
-        std::snprintf(walk, sizeof walk, "walk requests=0 at=%d,%d,0,2 serial=%u\n", w::kStandX, w::kStandY, kPlayer);
+        std::snprintf(walk, sizeof walk, "walk requests=0 at=%d,%d,0,2 serial=%u\n", standX, standY, kPlayer);
         // The client's single clicks on the fill's named objects and its uses are passed over.
         ASSERT_TRUE(shard::parseScenario("accept\nseed 0x5EED0002\ngame\nignore 0xB6 0x34 0x09 0xA7 0xBB 0xBD\nexpect 0x91\n",
                                          scenario, error))
             << error;
         shard::DemoPlayerPlan player;
         player.serial = kPlayer;
-        player.x = w::kStandX;
-        player.y = w::kStandY;
+        player.x = standX;
+        player.y = standY;
         player.facing = 2;
         player.placeFirst = true;
         shard::appendDemoWorldEntry(scenario, player);
@@ -223,7 +225,7 @@ public:
     {
         ClientOptions o;
         std::string why;
-        std::string place = std::to_string(w::kStandX) + "," + std::to_string(w::kStandY) + ",0";
+        std::string place = std::to_string(standX) + "," + std::to_string(standY) + ",0";
         EXPECT_TRUE(parseClientOptions({"--headless", "--data", testkit::demoInstallDir(), "--world", place,
                                         "--game-server", "127.0.0.1:" + std::to_string(port), "--game-key",
                                         std::to_string(kGameKey)},

@@ -13,6 +13,7 @@
 
 #include "support/files.h"
 #include "support/temp_dir.h"
+#include "zq_test_paths.h"
 
 #include <chrono>
 #include <cstdlib>

@@ -151,6 +151,38 @@ TEST_F(MailWindows, TheListShowsTheOpenGroupAndKeepsItsSelectionByIdAcrossANewLi
     EXPECT_EQ(list->button(MessageListGump::kDeleteMessage)->disabled, 1);
 }
 
+// The player's mouse on the list: a click on a sender's row unfolds the sender's messages, a double
+// click on one of them asks for its body.
+TEST_F(MailWindows, AClickOnASendersRowUnfoldsItAndADoubleClickOnAMessageAsksForItsBody)
+{
+    MessageListGump* list = openList();
+    MessengerMessageView* view = list->view;
+    drawAll();
+    ASSERT_EQ(view->rows.size(), 2u);
+    // A point inside a row, to the right of its text (where the row shows no ink).
+    auto rowPoint = [&](size_t i, int& sx, int& sy) {
+        CGump* row = view->rows[i];
+        sx = row->width - 4;
+        sy = row->height / 2;
+        row->GumpToScreenCoords(sx, sy);
+    };
+    int sx = 0, sy = 0;
+    rowPoint(0, sx, sy);
+    click(sx, sy);
+    clock.advance(platform::doubleClickTime() + 1);
+    update();
+    drawAll();
+    ASSERT_EQ(view->rows.size(), 5u) << "Irsa's row unfolded her three messages";
+    EXPECT_EQ(view->firstIndex(), Messenger::findMessage(1));
+    sent();
+    // Her second message, pressed twice: selected, then read.
+    rowPoint(2, sx, sy);
+    click(sx, sy);
+    drawAll();
+    click(sx, sy);
+    EXPECT_EQ(sent(), (std::vector<std::u16string>{u"/r 2\r\n"}));
+}
+
 TEST_F(MailWindows, ARangeDeleteRemovesEachMessageOnceInOrder)
 {
     MessageListGump* list = openList();

@@ -310,7 +310,8 @@ TEST(ChunkReader, OnlySoundBlocksInARowMakeTheSoundTheClock)
 }
 
 // A player closed and opened again reads its movie from the start, with empty queues: nothing of
-// the first run (its end, its queue indexes, its ring offsets) carries over.
+// the first run (its end, its queue indexes, its ring offsets, its sound's form) carries over but
+// the rings themselves.
 TEST(ChunkReader, APlayerOpenedAgainReadsItsMovieFromTheStart)
 {
     MovieBytes m;
@@ -319,12 +320,17 @@ TEST(ChunkReader, APlayerOpenedAgainReadsItsMovieFromTheStart)
     m.chunk("SCEl");
     MemoryMovie movie(m.bytes);
     std::unique_ptr<MoviePlayer> p = MovieCreatePlayer(movie.control);
+    const uint8_t* firstRing = nullptr;
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
         MemoryMovieSource source(movie.bytes.data(), movie.bytes.size());
         movie.control.file = &source;
         ASSERT_EQ(MovieOpenFile(*p, nullptr), 0);
+        EXPECT_EQ(p->audioFormat.sampleRate, 0) << "no header read yet";
+        if (run == 0) firstRing = p->videoRing.get();
+        EXPECT_EQ(p->videoRing.get(), firstRing);
         EXPECT_EQ(MovieReadChunk(*p), kChunkHeader);
+        EXPECT_EQ(p->audioFormat.sampleRate, 22050);
         for (int i = 0; i < 3; ++i) {
             EXPECT_EQ(MovieReadChunk(*p), kChunkAudio);
             const MovieAudioEntry* e = MoviePeekAudio(*p);

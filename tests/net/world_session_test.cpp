@@ -483,7 +483,7 @@ TEST_F(DemoWorldSession, BooksOpenHandOutTheirPagesAndKeepWhatIsWritten)
     ASSERT_TRUE(shard::readBookPages(a[0], pages));
     ASSERT_EQ(pages.pages.size(), 2u);
     EXPECT_EQ(pages.pages[0].number, 2);
-    EXPECT_EQ(pages.pages[0].lines.front(), "The lamps were lit each");
+    EXPECT_EQ(pages.pages[0].lines.front(), "The lamps were lit");
     EXPECT_EQ(pages.pages[1].number, 3);
 
     // Writing into it is refused; the blank book takes a page and a title and shows them next time.

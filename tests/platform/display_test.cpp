@@ -9,13 +9,18 @@
 #include "platform/png.h"
 #include "platform/sdl_testing.h"
 #include "platform/system.h"
+#include "platform/tcp_socket.h"
 #include "platform/window.h"
 
 #include "support/files.h"
 #include "support/png_reader.h"
 #include "support/temp_dir.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -343,6 +348,43 @@ TEST_F(Sdl, TextMouseAndWindowEvents)
     EXPECT_EQ(e[8].wParam, kSysCommandRestore);
 }
 
+// A wait on the connection's socket is one wait on SDL for its whole time-out, not a wait in slices;
+// data arriving from elsewhere ends it, each time the loop waits again.
+TEST_F(Sdl, AWaitOnASocketIsOneWaitThatTheSocketsDataEnds)
+{
+    int pair[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+    setWaitSocket(pair[0], false);
+    drain();
+    const uint64_t w0 = sdl_testing::nativeWaits();
+    waitForEvents(150);
+    EXPECT_EQ(sdl_testing::nativeWaits(), w0 + 1);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        drain();
+        std::thread sender([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            ASSERT_EQ(::write(pair[1], "x", 1), 1);
+        });
+        auto start = std::chrono::steady_clock::now();
+        char c = 0;
+        // Other SDL events may end a wait first; the data ends one long before the time-out.
+        while (::recv(pair[0], &c, 1, MSG_DONTWAIT) != 1 && std::chrono::steady_clock::now() - start < std::chrono::seconds(30))
+            waitForEvents(60'000);
+        sender.join();
+        EXPECT_EQ(c, 'x');
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30)) << "the wait ran to its time-out";
+    }
+    // A socket that is ready already ends the wait without one.
+    ASSERT_EQ(::write(pair[1], "y", 1), 1);
+    const uint64_t w1 = sdl_testing::nativeWaits();
+    waitForEvents(60'000);
+    EXPECT_EQ(sdl_testing::nativeWaits(), w1);
+    setWaitSocket(-1, false);
+    ::close(pair[0]);
+    ::close(pair[1]);
+}
+
 TEST_F(Sdl, TheWindowSizesAndPresents)
 {
     window()->setClientSize(704, 520);
@@ -377,13 +419,33 @@ TEST_F(Sdl, TheWindowSizesAndPresents)
     sdl_testing::PresentCounts c2 = sdl_testing::presentCounts();
     EXPECT_EQ(c2.shown, c1.shown + 1);
     EXPECT_EQ(c2.uploadedPixels, c1.uploadedPixels + 200u);
-    ASSERT_TRUE(sdl_testing::pushWindowChange(sdl_testing::WindowChange::Exposed));
-    drain();
-    ASSERT_TRUE(display()->lockSurface(s));
-    display()->unlockAndPresent();
-    sdl_testing::PresentCounts c3 = sdl_testing::presentCounts();
-    EXPECT_EQ(c3.shown, c2.shown + 1);
-    EXPECT_EQ(c3.uploadedPixels, c2.uploadedPixels + whole);
+    // After anything that may spoil what the window shows (an expose, a restore from minimised, a
+    // resize, the renderer's texture or device lost), the next unchanged frame goes up whole; the
+    // one after it again changes nothing and is skipped.
+    for (int spoil = 0; spoil < 5; ++spoil) {
+        SCOPED_TRACE(spoil);
+        const bool pushed = spoil == 0   ? sdl_testing::pushWindowChange(sdl_testing::WindowChange::Exposed)
+                            : spoil == 1 ? sdl_testing::pushWindowChange(sdl_testing::WindowChange::Restored)
+                            : spoil == 2 ? sdl_testing::pushWindowChange(sdl_testing::WindowChange::SizeChanged)
+                                         : sdl_testing::pushRenderReset(spoil == 4);
+        ASSERT_TRUE(pushed);
+        drain();
+        sdl_testing::PresentCounts before = sdl_testing::presentCounts();
+        const bool lost = spoil >= 3;
+        if (lost) {
+            EXPECT_FALSE(display()->lockSurface(s)) << "the frame on a lost output is skipped";
+        }
+        ASSERT_TRUE(display()->lockSurface(s));
+        display()->unlockAndPresent();
+        sdl_testing::PresentCounts after = sdl_testing::presentCounts();
+        EXPECT_EQ(after.shown, before.shown + 1);
+        EXPECT_EQ(after.uploadedPixels, before.uploadedPixels + whole);
+        ASSERT_TRUE(display()->lockSurface(s));
+        display()->unlockAndPresent();
+        EXPECT_EQ(sdl_testing::presentCounts().skipped, after.skipped + 1);
+        EXPECT_EQ(sdl_testing::presentCounts().uploadedPixels, after.uploadedPixels);
+    }
+    EXPECT_EQ(lastPresentedFrame()->pixel(200, 100), 0x03E0);
 
     ASSERT_EQ(display()->enterFullScreen(640, 480, false), FullScreenResult::Entered);
     EXPECT_EQ(display()->surfaceFormat(), PixelFormat::Rgb565);

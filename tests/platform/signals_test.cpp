@@ -88,6 +88,30 @@ TEST_P(Signals, OtherwiseTheSignalIsTheQuitMessage)
     EXPECT_EQ(o.exitCode, 7) << "the loop took the quit message";
 }
 
+// The window's event wait is one long wait on SDL: the signal ends it at once.
+TEST_P(Signals, ASignalEndsTheWindowsEventWait)
+{
+    const Outcome o = signalChild(GetParam(), [](int ready) {
+        ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+        platform::InitOptions opts;
+        opts.backend = platform::BackendKind::Sdl;
+        if (!platform::init(opts, nullptr)) ::_exit(5);
+        // Ready only once the wait below has begun.
+        std::thread([ready] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            (void)::write(ready, "r", 1);
+        }).detach();
+        platform::waitForEvents(60'000);
+        platform::Event e;
+        while (platform::pollEvent(e))
+            if (e.kind == platform::EventKind::Quit) ::_exit(7);
+        ::_exit(4);
+    });
+    ASSERT_TRUE(o.ended) << "the wait went on";
+    EXPECT_FALSE(o.signalled);
+    EXPECT_EQ(o.exitCode, 7);
+}
+
 INSTANTIATE_TEST_SUITE_P(Term, Signals, testing::Values(SIGTERM, SIGINT),
                          [](const testing::TestParamInfo<int>& i) { return i.param == SIGTERM ? "SIGTERM" : "SIGINT"; });
 

@@ -7,6 +7,7 @@
 #include "gfx/spans.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 
 namespace {
@@ -225,6 +226,74 @@ TEST_F(LightTest, InFiveSixFiveModeTheLightPassWritesTheScreensForm)
     buffer()[0] = 0x7FFF;
     lightAll();
     EXPECT_EQ(buffer()[0], Pixel555To565(0x7FFF));
+}
+
+// Every pixel value, darkened by each pass at several block levels inside and outside a light that
+// covers whole rows with lifts from -7 to 37, in both pixel forms: each channel is the darken table's
+// entry for its own darkness (the top bit dropped). The coloured light (code 31) lifts red by S2 and
+// green by half of it. Outside the light at darkness 0 in the 5-5-5 form a pixel stays as it is.
+TEST_F(LightTest, EveryPixelValueIsDarkenedChannelByChannelAsTheDarkenTableSays)
+{
+    constexpr int kWide = 4;
+    constexpr std::array<int, 32> kS2 = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  0,  0,  0,  0,  0,  0,
+                                         1, 2, 3, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28};
+    std::map<int, datagen::LightImage> images;
+    datagen::LightImage& wide = images[kWide];
+    wide.width = width + 60;
+    wide.height = 130;
+    for (int y = 0; y < wide.height; ++y)
+        for (int x = 0; x < wide.width; ++x) wide.values.push_back(static_cast<int8_t>((x * 13 + y * 7) % 45 - 7));
+    files = datagen::buildLights(images);
+    thelightthingie::UseImages(files.index.data(), files.index.size(), files.data.data(), files.data.size());
+    tile(3553).flags = TileFlag::LightSource;
+    CObj* source = light(3553, kWide, kX, kY);
+    CObjectManager::RebuildLightAndAnimatedLists();
+    thelightthingie::LightImage image;
+    ASSERT_TRUE(thelightthingie::GetImage(kWide, image));
+    const Rect lit = thelightthingie::LightRect(*source, image);
+    ASSERT_LE(lit.left, 0);
+    ASSERT_GE(lit.right, width);
+    ASSERT_GE(std::min(lit.bottom, height) - std::max(lit.top, 0), 65536 / width + 1) << "every value inside the light";
+
+    auto pixelOf = [](size_t i) { return static_cast<uint16_t>((i * 40503u) & 0xFFFF); };
+    auto channel = [](int darkness, int c) { return DarkenTable()[std::clamp(darkness, 0, 31) * 32 + c]; };
+    for (bool colored : {false, true}) {
+        for (bool form565 : {false, true}) {
+            for (int level : {0, 1, 9, 30, 31}) {
+                config().use565 = form565;
+                thelightthingie::globalLightLevel = level;
+                for (size_t i = 0; i < total(); ++i) buffer()[i] = pixelOf(i);
+                lightAll(colored);
+                size_t wrong = 0, first = 0;
+                for (size_t i = 0; i < total(); ++i) {
+                    const int x = static_cast<int>(i % static_cast<size_t>(width)), y = static_cast<int>(i / static_cast<size_t>(width));
+                    int red = level, green = level, blue = level;
+                    const bool inside = y >= lit.top && y < lit.bottom;
+                    if (!inside && level == 0 && !form565) {
+                        // Darkness 0 in the form the buffer holds: nothing to do, the pixel stays.
+                        if (buffer()[i] != pixelOf(i) && wrong++ == 0) first = i;
+                        continue;
+                    }
+                    if (inside) {
+                        const int v = image.values[(y - lit.top) * image.width + (x - lit.left)];
+                        if (colored) {
+                            const int s2 = kS2[static_cast<size_t>(std::clamp(v, 0, 31))];
+                            red = std::clamp(level - s2, 0, 31);
+                            green = std::clamp(level - (s2 >> 1), 0, 31);
+                        } else {
+                            red = green = blue = std::clamp(level - v, 0, 31);
+                        }
+                    }
+                    const uint16_t p = pixelOf(i);
+                    const int r = channel(red, (p >> 10) & 31), g = channel(green, (p >> 5) & 31), b = channel(blue, p & 31);
+                    const uint16_t expected = static_cast<uint16_t>(form565 ? (r << 11 | g << 6 | b) : (r << 10 | g << 5 | b));
+                    if (buffer()[i] != expected && wrong++ == 0) first = i;
+                }
+                EXPECT_EQ(wrong, 0u) << (colored ? "coloured" : "plain") << (form565 ? " 5-6-5" : " 5-5-5") << " level " << level
+                                     << ": first at pixel " << first << " (value " << pixelOf(first) << ")";
+            }
+        }
+    }
 }
 
 TEST_F(LightTest, ALightsAreaIsDirtiedWithTheLightEitherPassDraws)

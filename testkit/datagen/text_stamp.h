@@ -1,0 +1,38 @@
+// What the demo's window art writers draw their labels and edges with: text stamped into a picture
+// in DejaVu Sans at a pixel size (nothing where the system lacks the font), and a one-pixel rim.
+#pragma once
+
+#include "datagen/art_writer.h"
+
+#include <memory>
+#include <string>
+
+namespace datagen {
+
+class FontRasterizer;
+
+class Stamp {
+public:
+    explicit Stamp(int pixelSize);
+    ~Stamp();
+    Stamp(const Stamp&) = delete;
+    Stamp& operator=(const Stamp&) = delete;
+
+    // The text's advance in pixels.
+    int width(const std::string& text);
+    // Draws the text from x with its baseline at `baseline`: the pixels the glyphs cover enough.
+    void draw(Picture& p, const std::string& text, int x, int baseline, uint16_t colour);
+    // Draws the text centred across the picture, its baseline 4 + dy below the middle.
+    void centred(Picture& p, const std::string& text, uint16_t colour, int dy = 0);
+
+private:
+    std::unique_ptr<FontRasterizer> m_raster;
+};
+
+// The labels' stamp: 11 pixels.
+Stamp& stamp();
+
+// A one-pixel edge round the picture.
+void rim(Picture& p, uint16_t colour);
+
+}  // namespace datagen
