@@ -645,6 +645,13 @@ private:
             break;
         case SDL_TEXTINPUT: {
             if (!ourWindow(e.text.windowID)) break;
+            if (m_keypadWalked) {
+                // The keypad key just pressed was taken as a navigation key (Num Lock off, as
+                // the keyboard state said): the digit the desktop typed for it as well (its Num
+                // Lock state disagrees, or a tool sent the digit's keysym) is not typed.
+                m_keypadWalked = false;
+                if (isKeypadText(e.text.text)) break;
+            }
             Uint16 mod = static_cast<Uint16>(SDL_GetModState());
             if ((mod & KMOD_LALT) && !(mod & KMOD_CTRL)) break;  // Alt combinations type no characters
             for (char16_t unit : utf8ToUtf16(e.text.text)) {
@@ -664,6 +671,7 @@ private:
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
+            m_keypadWalked = false;
             if (!ourWindow(e.button.windowID) || e.button.which == SDL_TOUCH_MOUSEID) break;
             bool down = e.type == SDL_MOUSEBUTTONDOWN;
             EventKind kind;
@@ -746,6 +754,7 @@ private:
         bool up = k.type == SDL_KEYUP;
         Uint16 mod = k.keysym.mod;
         uint32_t vkey = virtualKeyOfSdlKey(k.keysym.scancode, k.keysym.sym, (mod & KMOD_NUM) != 0);
+        if (!up) m_keypadWalked = isKeypadTypingKey(k.keysym.scancode) && !isKeypadTypingVirtualKey(vkey);
         if (vkey == 0) return;
         uint16_t mods = modifiersOf(mod);
         bool sys = isSystemKey(vkey, mods);
@@ -767,7 +776,21 @@ private:
         }
     }
 
+    // The keys of the keypad that type a digit or the decimal point with Num Lock on.
+    static bool isKeypadTypingKey(SDL_Scancode sc)
+    {
+        return (sc >= SDL_SCANCODE_KP_1 && sc <= SDL_SCANCODE_KP_0) || sc == SDL_SCANCODE_KP_PERIOD;
+    }
+    static bool isKeypadTypingVirtualKey(uint32_t v) { return (v >= vk::Numpad0 && v <= vk::Numpad0 + 9) || v == 0x6E; }
+    // The text such a key types: one digit, or the decimal point (a comma in some layouts).
+    static bool isKeypadText(const char* text)
+    {
+        return text[0] != '\0' && text[1] == '\0' &&
+               ((text[0] >= '0' && text[0] <= '9') || text[0] == '.' || text[0] == ',');
+    }
+
     Uint32 m_wakeType;
+    bool m_keypadWalked = false;  // the last key pressed was a keypad key taken for navigation
     SocketWatcher m_watcher;
     uint64_t m_nativeWaits = 0;
     std::deque<Event> m_pending;

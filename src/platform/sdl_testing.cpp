@@ -27,7 +27,7 @@ SDL_Scancode scancodeOf(uint32_t virtualKey)
 }
 }  // namespace
 
-bool pushKey(uint32_t virtualKey, uint16_t modifiers, bool down, bool repeat)
+bool pushKey(uint32_t virtualKey, uint16_t modifiers, bool down, bool repeat, bool numLock)
 {
     Uint32 id = windowId();
     SDL_Scancode sc = scancodeOf(virtualKey);
@@ -39,7 +39,7 @@ bool pushKey(uint32_t virtualKey, uint16_t modifiers, bool down, bool repeat)
     e.key.repeat = repeat ? 1 : 0;
     e.key.keysym.scancode = sc;
     e.key.keysym.sym = SDL_GetKeyFromScancode(sc);
-    Uint16 mod = KMOD_NUM;
+    Uint16 mod = numLock ? KMOD_NUM : KMOD_NONE;
     if (modifiers & ModShift) mod |= KMOD_LSHIFT;
     if (modifiers & ModCtrl) mod |= KMOD_LCTRL;
     if (modifiers & ModAlt) mod |= KMOD_LALT;

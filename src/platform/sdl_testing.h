@@ -10,7 +10,9 @@ namespace platform::sdl_testing {
 enum class WindowChange { Close, FocusGained, FocusLost, Exposed, Restored, SizeChanged };
 
 // Each returns false when the sdl backend or the main window is not running.
-bool pushKey(uint32_t virtualKey, uint16_t modifiers, bool down, bool repeat = false);
+// A keypad key's virtual key is its Num Lock one (Num 0-9); `numLock` false presses it with Num
+// Lock off, as the desktop then reports it.
+bool pushKey(uint32_t virtualKey, uint16_t modifiers, bool down, bool repeat = false, bool numLock = true);
 bool pushText(const std::string& utf8);
 bool pushMouseButton(bool right, bool down, int x, int y);
 bool pushMouseMotion(int x, int y);

@@ -97,13 +97,19 @@ void CopyToBackBuffer(const uint16_t* pixels, int width, int height)
 void CreateBackBuffer()
 {
     ScreenSurfaces& s = screenSurfaces();
-    DeleteBackBufferBitmap();
-    uint16_t* pixels = nullptr;
-    s.dib = CreateBackBufferDIB(s.width, s.height, &pixels);
-    if (s.dib) {
-        s.backBuffer = pixels;
-        s.backBufferWidth = s.width;
-        s.backBufferHeight = s.height;
+    if (s.dib && s.dib->width == s.width && s.dib->height == s.height && s.dib->is565 == config().use565) {
+        // The bitmap has the size and form already (each log-in asks again): it is kept, cleared
+        // as a new one starts.
+        std::memset(s.dib->pixels, 0, static_cast<size_t>(s.width) * static_cast<size_t>(s.height) * sizeof(uint16_t));
+    } else {
+        DeleteBackBufferBitmap();
+        uint16_t* pixels = nullptr;
+        s.dib = CreateBackBufferDIB(s.width, s.height, &pixels);
+        if (s.dib) {
+            s.backBuffer = pixels;
+            s.backBufferWidth = s.width;
+            s.backBufferHeight = s.height;
+        }
     }
     size_t need = static_cast<size_t>(s.width > 0 ? s.width : 0) * static_cast<size_t>(s.height > 0 ? s.height : 0);
     if (s.saveBuffer.size() < need) s.saveBuffer.assign(need, 0);

@@ -479,6 +479,7 @@ Rect thelightthingie::LightRect(const CObj& owner, const LightImage& image)
     int32_t sx = 0, sy = 0;
     if (owner.IsMobile()) {
         const CMobile& m = static_cast<const CMobile&>(owner);
+        g = worldPixel(owner.locX, owner.locY, m.ShownZ());  // the light goes where the picture is
         int32_t ox = m.pixelOffsetX, oy = m.pixelOffsetY;
         if (owner.IsPlayer()) {
             // The player's picture moves by its step offsets, added.

@@ -171,7 +171,7 @@ bool CMobile::FrameBounds(bool withShadow, Rect& out)
 {
     int32_t sx = 0, gy = 0;
     GroundPoint(sx, gy);
-    groundLine = worldPixel(locX, locY, locZ).y + 20;
+    groundLine = worldPixel(locX, locY, ShownZ()).y + 20;
     effectMarginX = effectMarginY = 0;
     Rect r{sx, gy, sx, gy};
     int32_t shift = 0;

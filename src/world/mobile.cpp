@@ -276,7 +276,12 @@ CPlayerMobile::~CPlayerMobile()
 
 void CPlayerMobile::GroundPoint(int32_t& sx, int32_t& gy) const
 {
-    CContainerObj::GroundPoint(sx, gy);
+    // At the draw height, from which the view scroll is computed (UpdateDrawZ): on a slope or a
+    // stair the z changes when the step ends, the draw height earlier, and a picture drawn at the
+    // z would stand a step's rise off its place whenever the two differ.
+    WorldPixel g = worldPixel(locX, locY, drawZ);
+    sx = g.x + 1;
+    gy = g.y + 20;
     int32_t dx = 0, dy = 0;
     if (worldHooks().playerStepOffset) worldHooks().playerStepOffset(dx, dy);
     sx += dx;

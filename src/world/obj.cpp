@@ -310,6 +310,8 @@ void CObj::AddToWorld(int x, int y, int z)
     locX = static_cast<int16_t>(x);
     locY = static_cast<int16_t>(y);
     locZ = static_cast<int16_t>(z);
+    // A mobile put into the world stands at its z until a step or a stair says otherwise.
+    if (IsMobile()) static_cast<CMobile*>(this)->drawZ = z;
     detached = 0;
     AddToDrawList();
     JoinWorldSideLists();

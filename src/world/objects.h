@@ -472,6 +472,9 @@ public:
     int32_t notoriety = 0;
 
     void GroundPoint(int32_t& sx, int32_t& gy) const override;
+    // The height the mobile's picture stands at: its z; the player's is its draw height, the
+    // height the view follows, so that the player and the view move in the same frame.
+    virtual int32_t ShownZ() const { return locZ; }
 
 protected:
     int32_t SortPriority() const override { return locZ + (GetHeight() > 0 ? 1 : 0); }
@@ -515,6 +518,7 @@ public:
     uint32_t walkKeys[kWalkKeySlots] = {};
 
     void GroundPoint(int32_t& sx, int32_t& gy) const override;
+    int32_t ShownZ() const override { return drawZ; }
     void WalkState(int& frameCounter, bool& isRunning) const override;
 
 protected:

@@ -145,7 +145,7 @@ void composeFrame(std::array<uint16_t, kSeatPixels>& buffer, const AnimFrame& f,
 void seatGround(const CMobile& m, int32_t& sx, int32_t& gy)
 {
     m.GroundPoint(sx, gy);
-    gy += (m.locZ - m.drawZ) * 4;
+    gy += (m.ShownZ() - m.drawZ) * 4;
 }
 
 // Composes m's seated picture on the current chair; false when nothing is to be shown.
@@ -246,7 +246,7 @@ void CMobile::CalcSeatedBounds()
 {
     int32_t sx = 0, gy = 0;
     seatGround(*this, sx, gy);
-    groundLine = worldPixel(locX, locY, locZ).y + 20;
+    groundLine = worldPixel(locX, locY, ShownZ()).y + 20;
     bandShift = 0;
     effectMarginX = effectMarginY = 0;
     if (statusFlags & StatusFlag::Hidden) {

@@ -371,9 +371,10 @@ void Reset(int sequence, int x, int y, int z)
         p->locY = static_cast<int16_t>(y);
         p->locZ = static_cast<int16_t>(z);
     }
+    // The draw height first: the player's picture is filed at it.
+    p->UpdateDrawZ();
     if (!p->detached) p->AddToDrawList();
     DrawManager::InvalidateAll();
-    p->UpdateDrawZ();
     DrawManager::UpdateRoof();
 }
 

@@ -114,6 +114,9 @@ Scenario demoWorldPlayScenario(const DemoPlayerPlan& player)
     for (Step::Kind k : {Step::Accept, Step::Seed, Step::Game}) {
         Step s;
         s.kind = k;
+        // A client started beside the shard may take its time to come up (a sanitised build on a
+        // busy machine takes more than the usual ten seconds).
+        if (k == Step::Accept) s.timeoutMs = 120000;
         sc.steps.push_back(s);
     }
     appendDemoWorldEntry(sc, player);

@@ -45,6 +45,9 @@ public:
     platform::ManualClock clock{1'000'000};
     shard::TestShard* server = nullptr;
     bool networkStalled = false;
+    // The window system the client runs on: the headless one, or sdl (its dummy driver in tests)
+    // for a test of what the desktop's events become.
+    platform::BackendKind backend = platform::BackendKind::Headless;
 
     void SetUp() override
     {
@@ -53,8 +56,9 @@ public:
         std::string shipped = testkit::readTextFile(testkit::demoInstallDir() + "/zq.cfg");
         ASSERT_TRUE(testkit::writeTextFile(testkit::configDir() + "/zq.cfg", shipped + "ClientFirstLaunch=no\r\n"));
         platform::InitOptions init;
-        init.backend = platform::BackendKind::Headless;
-        ASSERT_TRUE(platform::init(init, nullptr));
+        init.backend = backend;
+        std::string error;
+        ASSERT_TRUE(platform::init(init, &error)) << error;
         platform::setClock(&clock);
         g_handled = 0;
         std::fill(std::begin(g_counts), std::end(g_counts), 0);

@@ -322,6 +322,43 @@ TEST_F(Sdl, KeysBecomeVirtualKeysWithTheirCharacters)
     EXPECT_EQ(e[5].wParam, vk::Numpad0 + 8);
 }
 
+// With Num Lock off a keypad key is its navigation key and types nothing, even when the desktop
+// types its digit anyway; with Num Lock on it is the digit. Another key's text is never dropped.
+TEST_F(Sdl, KeypadKeysAreNavigationKeysWithNumLockOffAndTypeNothingThen)
+{
+    struct Press {
+        uint32_t key;
+        bool numLock;
+        const char* text;
+    };
+    struct Case {
+        std::vector<Press> presses;
+        std::vector<std::pair<EventKind, uint32_t>> events;
+    };
+    const Case cases[] = {
+        {{{vk::Numpad0 + 8, false, "8"}}, {{EventKind::KeyDown, vk::Up}}},
+        {{{vk::Numpad0 + 3, false, "3"}}, {{EventKind::KeyDown, vk::Next}}},
+        {{{0x6E, false, "."}}, {{EventKind::KeyDown, vk::Delete}}},
+        {{{0x6E, false, ","}}, {{EventKind::KeyDown, vk::Delete}}},
+        {{{vk::Numpad0 + 8, true, "8"}}, {{EventKind::KeyDown, vk::Numpad0 + 8}, {EventKind::Char, '8'}}},
+        // The next key's own text is typed.
+        {{{vk::Numpad0 + 7, false, ""}, {'7', false, "7"}},
+         {{EventKind::KeyDown, vk::Home}, {EventKind::KeyDown, '7'}, {EventKind::Char, '7'}}},
+        {{{vk::Numpad0 + 7, false, "x"}}, {{EventKind::KeyDown, vk::Home}, {EventKind::Char, 'x'}}},
+    };
+    for (const Case& c : cases) {
+        for (const Press& p : c.presses) {
+            ASSERT_TRUE(sdl_testing::pushKey(p.key, 0, true, false, p.numLock));
+            if (*p.text) {
+                ASSERT_TRUE(sdl_testing::pushText(p.text));
+            }
+        }
+        std::vector<std::pair<EventKind, uint32_t>> got;
+        for (const Event& e : drain()) got.emplace_back(e.kind, e.wParam);
+        EXPECT_EQ(got, c.events) << "first key " << c.presses[0].key << " typing '" << c.presses[0].text << "'";
+    }
+}
+
 TEST_F(Sdl, TextMouseAndWindowEvents)
 {
     ASSERT_TRUE(sdl_testing::pushText("\xC3\xA9\xF0\x9F\x98\x80"));

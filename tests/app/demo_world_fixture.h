@@ -1,0 +1,117 @@
+// The whole client in this process in the test shard's demo world, entered as a log-in ends
+// (0x1B, 0x55), with the demo world's things, and the demo world answering every message until the
+// client closes: the world a player of scripts/play walks in. The tips window stays shut, so that
+// nothing lies over the world.
+#pragma once
+
+#include "shard_client_fixture.h"
+
+#include "appstate/app.h"
+#include "datagen/demo_world.h"
+#include "datagen/keyfile_writer.h"
+#include "shard/login_messages.h"
+#include "shard/world_fill.h"
+#include "world/objectmanager.h"
+#include "world/walk.h"
+
+#include <cstdio>
+#include <memory>
+
+namespace shardclient {
+
+class DemoWorldTest : public ShardClientTest {
+public:
+    datagen::KeyFileValues keys;
+    std::unique_ptr<shard::TestShard> shard;
+
+    // Every step request is answered before a network pass ends.
+    bool answerPending() const override { return Walk::state().outstanding != 0; }
+
+    void SetUp() override
+    {
+        ShardClientTest::SetUp();
+        if (HasFatalFailure()) return;
+        useTheTestConfiguration();
+    }
+
+    void useTheTestConfiguration()
+    {
+        const std::string cfg = testkit::configDir() + "/zq.cfg";
+        ASSERT_TRUE(testkit::writeTextFile(cfg, testkit::readTextFile(cfg) + "ShowTips=no\r\n"));
+        ASSERT_TRUE(datagen::readKeyFile(testkit::demoInstallDir() + "/" + datagen::kKeyFileName, keys));
+    }
+
+    void startShard()
+    {
+        namespace w = datagen::demoworld;
+        shard = std::make_unique<shard::TestShard>(keys);
+        server = shard.get();
+        ASSERT_TRUE(shard->listen());
+        shard::Scenario scenario;
+        std::string error;
+        ASSERT_TRUE(shard::parseScenario("accept\nseed 0x5EED0003\ngame\nexpect 0x91\n", scenario, error)) << error;
+        scenario.ignored.insert({0xA7, 0xBB, 0x34, 0xBD});
+        shard::CharacterConfirm c;
+        c.serial = 0x00000011;
+        c.x = static_cast<uint16_t>(w::kStandX);
+        c.y = static_cast<uint16_t>(w::kStandY);
+        shard::Step confirm;
+        confirm.kind = shard::Step::Send;
+        confirm.bytes = shard::characterConfirmed(c);
+        shard::Step complete = confirm;
+        complete.bytes = shard::loginComplete();
+        scenario.steps.push_back(confirm);
+        scenario.steps.push_back(complete);
+        shard::appendDemoWorldFill(scenario);
+        shard::Scenario play;
+        char line[96];
+        std::snprintf(line, sizeof line, "play at=%d,%d,0,2 serial=0x11 timeout=30000\n", w::kStandX, w::kStandY);
+        ASSERT_TRUE(shard::parseScenario(line, play, error)) << error;
+        scenario.steps.push_back(play.steps.at(0));
+        shard->start(scenario);
+    }
+
+    // The client in the demo world, every message counted, once the fill's dog is known and the
+    // player stands.
+    void startGame()
+    {
+        namespace w = datagen::demoworld;
+        startShard();
+        if (HasFatalFailure()) return;
+        ClientOptions options;
+        std::string why;
+        ASSERT_TRUE(parseClientOptions({"--headless", "--data", testkit::demoInstallDir(), "--world",
+                                        std::to_string(w::kStandX) + "," + std::to_string(w::kStandY) + ",0",
+                                        "--game-server", "127.0.0.1:" + std::to_string(shard->port()), "--game-key",
+                                        "0x5EED0003"},
+                                       options, why))
+            << why;
+        std::vector<uint8_t> all;
+        for (int id = 0; id < 256; ++id) all.push_back(static_cast<uint8_t>(id));
+        startClient(options, all, 0);
+        if (HasFatalFailure()) return;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while ((!CObjectManager::FindObject(shard::demofill::kDog) || !theApp().worldEntered()) &&
+               std::chrono::steady_clock::now() < deadline)
+            networkPass();
+        ASSERT_TRUE(theApp().worldEntered()) << shard->failure();
+        ASSERT_NE(CObjectManager::player, nullptr);
+    }
+
+    void endGame()
+    {
+        stopClient();
+        ASSERT_TRUE(shard->wait(20000)) << shard->failure();
+    }
+
+    // The client messages of the id the shard read, in order.
+    std::vector<shard::Bytes> receivedOf(uint8_t id) const
+    {
+        std::vector<shard::Bytes> out;
+        for (const shard::Bytes& m : shard->received())
+            if (!m.empty() && m[0] == id) out.push_back(m);
+        return out;
+    }
+};
+
+}  // namespace shardclient

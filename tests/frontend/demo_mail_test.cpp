@@ -1,0 +1,117 @@
+// The mail in the demo world as scripts/play starts it, the whole client against the serving shard on
+// loopback: the install carries the stand-in messenger program as "vqn"; after the demo log-in the
+// client finds it there, starts it with the password and a token on its standard input, trusts it
+// once it proves itself with the token, and fills the stores from its lists. F11 opens the messages
+// window; a click on a sender's row unfolds that sender's mails and a double click on the first
+// opens it in the reader.
+#include "front_client_fixture.h"
+
+#include "base/unicode.h"
+#include "html/html_box.h"
+#include "messenger/gms_sock.h"
+#include "messenger/messenger_state.h"
+#include "messenger/messenger_store.h"
+#include "messenger/messenger_windows.h"
+#include "platform/tcp_socket.h"
+
+#include "support/files.h"
+#include "support/temp_dir.h"
+#include "zq_test_paths.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+
+namespace {
+
+class DemoMail : public fronttest::ServedFrontClient {
+public:
+    testkit::TempDir install{"zqdemomail"};
+    uint32_t loopStart = 0;
+    // From `at` ms into the loop on, the pass waits until the condition holds.
+    std::vector<std::pair<uint32_t, std::function<bool()>>> waits;
+    mutable int waitingOn = 0;
+
+    void SetUp() override
+    {
+        ServedFrontClient::SetUp();
+        if (HasFatalFailure()) return;
+        // The demo install, with the stand-in beside its files as scripts/play puts it there.
+        for (const auto& entry : std::filesystem::directory_iterator(testkit::demoInstallDir()))
+            std::filesystem::create_symlink(entry.path(), install.file(entry.path().filename().string()));
+        std::filesystem::copy_file(ZQ_FAKE_MESSENGER_BINARY, install.file("vqn"));
+        dataDir = install.path();
+        // The program's port: a free one, so that no other run's program is reached.
+        platform::TcpListener probe;
+        ASSERT_TRUE(probe.listen(0));
+        messengerSettings().port = probe.port();
+        // The program takes real time to start listening while the test's clock stands still in
+        // the waits: the link tries to connect again at every poll until it listens.
+        messengerSettings().startupRetryMs = 0;
+        ::setenv("ZQ_FAKE_MESSENGER_RECORD", install.file("record.txt").c_str(), 1);
+    }
+    void TearDown() override
+    {
+        ::unsetenv("ZQ_FAKE_MESSENGER_RECORD");
+        messengerSettings() = MessengerSettings{};
+        ServedFrontClient::TearDown();
+    }
+    bool clientWaits() const override
+    {
+        if (FrontClient::clientWaits()) return true;
+        const uint32_t t = clock.ticks() - loopStart;
+        for (const auto& [at, done] : waits)
+            if (loopStart && t >= at && !done()) {
+                waitingOn = static_cast<int>(at);
+                return true;
+            }
+        return false;
+    }
+    // A condition of the messenger: while the pass waits for it, the link is polled as the main loop
+    // polls it after the game connection.
+    static std::function<bool()> messenger(std::function<bool()> done)
+    {
+        return [done] {
+            if (CGMSSock* link = messengerLink()) link->Poll();
+            return done();
+        };
+    }
+};
+
+TEST_F(DemoMail, F11ShowsTheProgramsMailAndAMailOpensInTheReader)
+{
+    std::string script = logInLines(datagen::kDemoAccountName, datagen::kDemoAccountPassword) + "4000 click 616 456\n";
+    script += "5400 rclick 400 300\n";  // closes the tip the world entry asked for, if it is there
+    waits.push_back({5000, messenger([] { return MessengerConnected() && Messenger::messageCount() == 3; })});
+    script += "6200 key F11\n";
+    waits.push_back({6800, [] { return MessageListGump::current() != nullptr; }});
+    // The window's default place: Guildmaster Irsa's row first, under the column heads.
+    script += "7000 click 290 172\n";
+    script += "7800 click 300 190\n7900 click 300 190\n";
+    waits.push_back({8400, messenger([] { return ReadMessageGump::current() != nullptr; })});
+    script += "9000 quit\n";
+    startClient(serving->loginPort());
+    loopStart = clock.ticks();
+    runScript(script);
+    EXPECT_FALSE(networkStalled) << "stalled waiting from " << waitingOn << " ms";
+    ASSERT_TRUE(theApp().inGame);
+    const bool listOpen = MessageListGump::current() != nullptr;
+    ReadMessageGump* reader = ReadMessageGump::current();
+    const int32_t read = reader ? reader->messageId : -1;
+    // What the reader shows: the body's first run.
+    const std::string readBody = reader && reader->bodyBox ? unicodeToUtf8(reader->bodyBox->text().c_str()) : "";
+    stopClient();
+
+    EXPECT_TRUE(listOpen);
+    EXPECT_EQ(read, 1) << "Guildmaster Irsa's first mail in the reader";
+    EXPECT_NE(readBody.find("Welcome, traveller!"), std::string::npos) << readBody;
+    // The program was found in the install, given the password on its standard input (not among its
+    // arguments), and was asked for the lists and then for the mail's body.
+    const std::string record = testkit::readTextFile(install.file("record.txt"));
+    EXPECT_NE(record.find("stdin: password given"), std::string::npos) << record;
+    EXPECT_EQ(record.find(datagen::kDemoAccountPassword), std::string::npos) << record;
+    for (const char* line : {"recv: /b", "recv: /s", "recv: /r 1"})
+        EXPECT_NE(record.find(line), std::string::npos) << line << "\n" << record;
+}
+
+}  // namespace
