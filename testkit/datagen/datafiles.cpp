@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 namespace datagen {
 
@@ -86,6 +87,15 @@ IndexedFile layOutItems(const std::vector<Item>& items, int32_t recordCount)
         f.data.insert(f.data.end(), item.bytes.begin(), item.bytes.end());
     }
     return f;
+}
+
+std::vector<int32_t> repeatedItemNumbers(const std::vector<Item>& items)
+{
+    std::set<int32_t> seen, repeated;
+    std::vector<int32_t> out;
+    for (const Item& item : items)
+        if (!seen.insert(item.number).second && repeated.insert(item.number).second) out.push_back(item.number);
+    return out;
 }
 
 std::vector<uint8_t> encodeIndex(const std::vector<IndexRecord>& records)

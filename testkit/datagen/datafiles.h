@@ -47,6 +47,9 @@ struct IndexedFile {
 // Lays the items out one after another in the data file, in the order given. The index gets
 // max(recordCount, highest item number + 1) records; items not given get {-1, 0, 0}.
 IndexedFile layOutItems(const std::vector<Item>& items, int32_t recordCount = 0);
+// The item numbers that more than one of the items has, each once in the order of its second
+// item (in the file the later item would replace the earlier).
+std::vector<int32_t> repeatedItemNumbers(const std::vector<Item>& items);
 std::vector<uint8_t> encodeIndex(const std::vector<IndexRecord>& records);
 bool writeIndexedPair(const std::string& indexPath, const std::string& dataPath, const IndexedFile& file);
 

@@ -129,6 +129,26 @@ const DemoContents& demoContents()
     return contents;
 }
 
+void demoArtItems(std::vector<Item>& art, std::vector<Item>& gumps)
+{
+    art = demoArt().art;
+    for (Item& item : demoWorldArt()) art.push_back(std::move(item));
+    for (Item& item : demoMobileArt()) art.push_back(std::move(item));
+    for (Item& item : demoEffectArt()) art.push_back(std::move(item));
+    gumps = demoArt().gumps;
+    for (Item& item : demoEffectGumpArt()) gumps.push_back(std::move(item));
+    addDemoOptionsArt(gumps);
+    addDemoChatArt(gumps);
+    addDemoWindowArt(gumps);
+    addDemoPaperdollArt(art, gumps);
+    addDemoBookArt(art, gumps);
+    addDemoBoardArt(art, gumps);
+    addDemoSkillsArt(gumps);
+    addDemoVendorArt(gumps);
+    addDemoCourseArt(art, gumps);
+    addDemoCreationArt(gumps);
+}
+
 bool writeDemoInstall(const std::string& dir, std::string* error)
 {
     std::error_code ec;
@@ -145,22 +165,8 @@ bool writeDemoInstall(const std::string& dir, std::string* error)
     if (!writeIndexedPair(path(5), path(6), layOutItems(demoAnimItems()))) return fail(error, "cannot write " + path(5));
 
     // Art and gump art, the hues, the palette and the animation speeds.
-    std::vector<Item> art = demoArt().art;
-    for (Item& item : demoWorldArt()) art.push_back(std::move(item));
-    for (Item& item : demoMobileArt()) art.push_back(std::move(item));
-    for (Item& item : demoEffectArt()) art.push_back(std::move(item));
-    std::vector<Item> gumps = demoArt().gumps;
-    for (Item& item : demoEffectGumpArt()) gumps.push_back(std::move(item));
-    addDemoOptionsArt(gumps);
-    addDemoChatArt(gumps);
-    addDemoWindowArt(gumps);
-    addDemoPaperdollArt(art, gumps);
-    addDemoBookArt(art, gumps);
-    addDemoBoardArt(art, gumps);
-    addDemoSkillsArt(gumps);
-    addDemoVendorArt(gumps);
-    addDemoCourseArt(art, gumps);
-    addDemoCreationArt(gumps);
+    std::vector<Item> art, gumps;
+    demoArtItems(art, gumps);
     if (!writeIndexedPair(path(3), path(4), layOutItems(art)) ||
         !writeIndexedPair(path(11), path(12), layOutItems(gumps)))
         return fail(error, "cannot write the art");

@@ -31,6 +31,10 @@ const DemoContents& demoContents();
 // The land and item tile data of "tiledata.mul" (before the patch of "verdata.mul"), by id.
 void demoTileTables(std::map<int, LandTileEntry>& land, std::map<int, ItemTileEntry>& items);
 
+// The demo's static art and gump art items, every part's together, in the order the install writes
+// them (of two items with one number the later is written).
+void demoArtItems(std::vector<Item>& art, std::vector<Item>& gumps);
+
 // Writes the demo install into `dir` (created when missing): the 17 data files of the data-file
 // table (with the art of demo_art.h and the island of demo_world.h), "lightidx.mul"/"light.mul",
 // the island's world script "demo-world.txt", the mobiles' "anim.idx"/"anim.mul", "hues.mul", "palette.mul", "animinfo.mul",

@@ -15,7 +15,7 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 
 // The parts of the figure and what each worn animation draws of it.
-enum class Part { Body, Tunic, Trousers, Hair, Cloak, Boots };
+enum class Part { Body, Tunic, Trousers, Hair, Cloak, Boots, Apron, Cap };
 
 Part partOf(int body)
 {
@@ -179,6 +179,19 @@ void drawFigure(Canvas& c, const Pose& p, Part part)
                 else c.plot(x, y, grey(0.45 + 0.35 * (tw - std::abs(x + 0.5)) / tw));
             }
     }
+    // The merchant's apron: a leather front from the chest to the knees, only its waist band from
+    // behind.
+    if (part == Part::Apron) {
+        const int top = shoulderY + 6, bottom = -12 - lift;
+        if (col == 3 || back) {
+            for (int x = -tw; x < tw; ++x) c.plot(x, hipY - 2, kLeatherDark);
+        } else {
+            const int x0 = profile ? -tw - 1 : -tw, x1 = profile ? 0 : col == 1 ? tw - 1 : tw;
+            for (int y = top; y <= bottom; ++y)
+                for (int x = x0; x < x1; ++x)
+                    c.plot(x, y, x == x0 || x == x1 - 1 || y == bottom || y == hipY - 2 ? kLeatherDark : kLeather);
+        }
+    }
     if (front || back) {
         arm(-tw - 2, swing);
         arm(tw + 1, -swing);
@@ -202,6 +215,13 @@ void drawFigure(Canvas& c, const Pose& p, Part part)
             c.plot(headX - 3, headY - 1, kEye);
             c.plot(headX - 6, headY, kSkin);
         }
+    } else if (part == Part::Cap) {
+        // A flat leather cap over the crown, its brim a pixel wider.
+        for (int y = headY - 7; y <= headY - 3; ++y)
+            for (int x = headX - 6; x <= headX + 6; ++x) {
+                long dx = x - headX, dy = y - headY;
+                if (y == headY - 3 ? std::abs(dx) <= 6 : dx * dx + dy * dy <= 42) c.plot(x, y, y == headY - 3 ? kLeatherDark : kLeather);
+            }
     } else if (part == Part::Hair) {
         for (int y = headY - 6; y <= headY + 3; ++y)
             for (int x = headX - 6; x <= headX + 6; ++x) {
@@ -233,9 +253,8 @@ void drawFallen(Canvas& c, Part part, int column, double turn, int side)
         }
 }
 
-AnimFrameImage humanFrame(int body, int action, int column, int frame)
+AnimFrameImage partFrame(Part part, int action, int column, int frame)
 {
-    const Part part = partOf(body);
     AnimFrameImage image;
     if (action == 21 || action == 22) {
         Canvas c = makeCanvas(image, 84, 70, 0);
@@ -273,6 +292,24 @@ AnimFrameImage humanFrame(int body, int action, int column, int frame)
     }
     drawFigure(c, p, part);
     if (p.mounted) image.centreY = static_cast<int16_t>(kRiderRaise);
+    return image;
+}
+
+AnimFrameImage humanFrame(int body, int action, int column, int frame)
+{
+    return partFrame(partOf(body), action, column, frame);
+}
+
+// The merchant: the figure's parts drawn over each other in one picture, as worn items would be.
+AnimFrameImage vendorFrame(int action, int column, int frame)
+{
+    AnimFrameImage image = partFrame(Part::Body, action, column, frame);
+    for (Part part : {Part::Trousers, Part::Boots, Part::Tunic, Part::Apron, Part::Hair, Part::Cap}) {
+        const AnimFrameImage over = partFrame(part, action, column, frame);
+        for (int y = 0; y < image.height && y < over.height; ++y)
+            for (int x = 0; x < image.width && x < over.width; ++x)
+                if (int v = over.at(x, y); v >= 0) image.set(x, y, v);
+    }
     return image;
 }
 
@@ -428,13 +465,14 @@ AnimFrameImage demoAnimFrame(int body, int action, int column, int frame)
 {
     if (body == kHorseBody) return horseFrame(action, column, frame);
     if (body == kDogBody) return dogFrame(action, column, frame);
+    if (body == kVendorBody) return vendorFrame(action, column, frame);
     return humanFrame(body, action, column, frame);
 }
 
 std::vector<Item> demoAnimItems()
 {
     std::vector<Item> items;
-    for (int body : {kHorseBody, kDogBody, kHumanBody, kTunicAnim, kTrousersAnim, kHairAnim, kCloakAnim, kBootsAnim}) {
+    for (int body : {kHorseBody, kDogBody, kHumanBody, kVendorBody, kTunicAnim, kTrousersAnim, kHairAnim, kCloakAnim, kBootsAnim}) {
         for (const DemoAction& a : demoActions(body)) {
             for (int column = 0; column < 5; ++column) {
                 AnimGroupImage g;

@@ -1,7 +1,8 @@
 // The demo install's mobiles: "anim.idx"/"anim.mul" with a human-shaped figure of our own drawing
 // (walk, run, stand and its two idle actions, war, death, riding and sitting, in the five stored
 // directions), a horse that walks, runs, stands, idles, dies and serves as a mount, a dog that does
-// the same but for the riding, and worn equipment drawn to fit the figure
+// the same but for the riding, a merchant (the figure dressed, in a body of its own), and worn
+// equipment drawn to fit the figure
 // (tunic, trousers, hair, cloak, boots); the tile data of the worn items, the mount item and two
 // chairs, the chairs' art, and the world script lines that put mobiles on the island: standing,
 // walking and running in place, riding, and sitting.
@@ -22,6 +23,9 @@ namespace demomobiles {
 constexpr int kHumanBody = 400;
 constexpr int kHorseBody = 200;
 constexpr int kDogBody = 217;
+// The vendor: the figure dressed as a merchant (tunic, trousers, boots, a leather apron and cap), in
+// one body of its own.
+constexpr int kVendorBody = 405;
 // Worn animation bodies and the layers their items go on.
 constexpr int kTunicAnim = 500, kTrousersAnim = 501, kHairAnim = 502, kCloakAnim = 503, kBootsAnim = 504;
 constexpr int kTunicLayer = 5, kTrousersLayer = 4, kHairLayer = 11, kCloakLayer = 20, kBootsLayer = 3, kMountLayer = 25;

@@ -75,7 +75,7 @@ Picture rowButton(bool plus)
 
 }  // namespace
 
-std::vector<int32_t> demoVendorArtIds() { return {kRadarSmall, kRadarLarge, 2160, 2161, 2162, 2163, 2088, 55, 56, 57, 58, 59}; }
+std::vector<int32_t> demoVendorArtIds() { return {kRadarSmall, kRadarLarge, 2160, 2161, 2162, 2163, 55, 56, 57, 58, 59}; }
 
 Picture demoVendorPicture(int32_t id)
 {
@@ -86,7 +86,6 @@ Picture demoVendorPicture(int32_t id)
     case 2161: return billWindow(false);
     case 2162: return shopWindow(true);
     case 2163: return billWindow(true);
-    case 2088: return framed(12, 18, kSeal, kInk, 1);
     case 55: return rowButton(true);
     case 56: return rowButton(false);
     case 57: return framed(6, 3, kPaperEdge, kInk, 1);

@@ -1,7 +1,8 @@
 // The demo install's art for the vendor and map windows: the radar's two frames (5010, 5011), whose
 // diamond inside holds the key colour the client paints the map into; the shop and bill windows of
-// buying (2160, 2161) and selling (2162, 2163), their slider (2088), the bill lines' plus and minus
-// (55, 56) and the three pieces of the list's separator (57-59).
+// buying (2160, 2161) and selling (2162, 2163), the bill lines' plus and minus (55, 56) and the three
+// pieces of the list's separator (57-59). Their sliders' thumb (2088) is the one the skills window
+// shares (demo_skills.h).
 #pragma once
 
 #include "datagen/art_writer.h"

@@ -54,7 +54,7 @@ void pickUp(WorldSession& s, const Bytes& m)
     }
     WorldState& world = s.world();
     WorldThing* t = world.find(serial);
-    if (!t || t->mobile || world.held) {
+    if (!t || t->mobile || t->forSale || world.held) {
         s.note("world: pick-up of " + serialText(serial) + " refused");
         s.send(pickUpRefused(t && !world.held ? kNotYours : kCannotLift));
         return;

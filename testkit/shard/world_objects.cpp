@@ -81,6 +81,7 @@ void use(WorldSession& s, const Bytes& m)
     case UseAnswer::Board: openBoard(s, *t); break;
     case UseAnswer::CourseMap: openCourse(s, *t); break;
     case UseAnswer::Book: openDemoBook(s, *t); break;
+    case UseAnswer::Shop: openShop(s, *t); break;
     case UseAnswer::Nothing:
         break;
     }

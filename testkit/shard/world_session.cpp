@@ -201,7 +201,9 @@ WorldState demoWorldState(const DemoPlayerPlan& plan)
                      {"name", "I am the guard of this village."},
                      {"help", "Walk with the arrow keys or the right mouse button. Mind the water!"},
                      {"bye", "Safe travels, %s."},
-                     {"farewell", "Safe travels, %s."}};
+                     {"farewell", "Safe travels, %s."},
+                     {"buy", "The merchant in the hall buys and sells."},
+                     {"sell", "The merchant in the hall buys and sells."}};
     guard.otherwise = "Hmm? Speak plainly, %s.";
     guard.offersMenu = true;
     inside(f::kGuardShirt, f::kShirt, "a shirt", f::kGuard, 0, 0).hue = f::kShirtHue;
@@ -265,6 +267,7 @@ void installDemoAnswers(WorldSession& session, const DemoPlayerPlan& player)
     installBoardAnswers(session);
     installCourseAnswers(session);
     installBookAnswers(session);
+    installShopAnswers(session);
 }
 
 std::unique_ptr<WorldSession> demoWorldSession(const DemoPlayerPlan& player)

@@ -61,6 +61,7 @@ enum class UseAnswer {
     Board,          // the bulletin board opens (0x71) with its messages (0x3C): world_boards.cpp
     CourseMap,      // the map item's course window (0x90) with the pins kept for it (0x56)
     Book,           // its book opened (world_books.cpp): a spellbook's spells, a book's header and pages
+    Shop,           // the vendor's buy window (world_shop.cpp): its goods (0x3C), their prices (0x74), 0x24
 };
 
 // One thing of the world: an item or a mobile.
@@ -94,6 +95,10 @@ struct WorldThing {
     // Speech that holds "menu" makes the villager ask its goods menu (world_menus.cpp) instead of
     // answering.
     bool offersMenu = false;
+    // A vendor's shop container or goods in one: the player cannot lift it; `price` is what one
+    // piece of the goods costs.
+    bool forSale = false;
+    uint32_t price = 0;
 };
 
 struct WorldPlayer {
@@ -172,6 +177,19 @@ struct WorldState {
     };
     std::map<uint32_t, Course> courses;
     std::map<uint32_t, DemoBook> books;  // by the book item's serial
+    // The vendor in the hall: its two shop containers (worn on layers 26 and 27: goods in stock and
+    // single pieces) and what it buys of the player's things (by graphic: the price of one and the
+    // name the sell list shows).
+    struct Shop {
+        uint32_t vendor = 0, stock = 0, pieces = 0;
+        struct Buys {
+            uint16_t graphic = 0;
+            uint16_t price = 0;
+            std::string name;
+        };
+        std::vector<Buys> buys;
+        int purchases = 0, sales = 0;  // made this run
+    } shop;
     // The thing with the serial, or null (the player is not one of the things).
     WorldThing* find(uint32_t serial);
     // The things inside (or worn by) the container, in serial order.
@@ -314,5 +332,32 @@ void openCourse(WorldSession& session, const WorldThing& map);
 void addDemoBooks(WorldState& world, uint32_t backpack);
 void openDemoBook(WorldSession& session, const WorldThing& thing);
 void installBookAnswers(WorldSession& session);
+// world_shop.cpp: the vendor in the hall. At the start it comes into view (0x78) wearing its two
+// shop containers. Its use (UseAnswer::Shop) or the speech "buy" opens its buy window: the goods
+// of both containers (0x3C), their prices and names (0x74), then 0x24 with gump 48; the speech
+// "sell" sends the sell list (0x9E) of the backpack's things it buys. A purchase (0x3B) is checked
+// against the goods and the player's gold: refused, it is answered with the vendor's words and
+// 0x3B result 1 (the windows stay, the bill open to edits again); made, with 0x3B result 0 (the
+// windows close), the goods into the backpack (0x25) and the gold taken from the coins (0x25 or
+// 0x1D). A sale (0x9F) takes the things (0x1D or 0x25) and gives their price in coins (0x25),
+// answered with 0x3B result 0 either way.
+namespace demovendor {
+constexpr uint32_t kVendor = 0x00000303, kStock = 0x40000331, kPieces = 0x40000332;
+constexpr uint32_t kLamps = 0x40000333, kSwords = 0x40000334, kChest = 0x40000335;
+constexpr uint16_t kLampsAmount = 5, kSwordsAmount = 2;
+constexpr uint32_t kLampPrice = 12, kSwordPrice = 20, kChestPrice = 40;
+constexpr uint16_t kLampBuys = 5, kSwordBuys = 10;  // what it pays for one
+constexpr uint16_t kShopContainer = 11000;
+constexpr uint8_t kStockLayer = 26, kPiecesLayer = 27;
+constexpr uint16_t kBuyGump = 48;
+// Inside the hall, behind its south wall and under its roof, by the table.
+constexpr int kX = datagen::demoworld::kHallX - 1, kY = datagen::demoworld::kHallY - 1;
+constexpr int kHearing = 8;
+}  // namespace demovendor
+void installShopAnswers(WorldSession& session);
+void openShop(WorldSession& session, const WorldThing& vendor);
+// After its spoken answer, what the vendor does for speech (lower case) that holds "sell" (the
+// sell list) or else "buy" (the buy window).
+void answerShopSpeech(WorldSession& session, const WorldThing& vendor, const std::string& words);
 
 }  // namespace shard

@@ -158,3 +158,21 @@ TEST(DataFiles, InspectRefusesBadArguments)
 }
 
 }  // namespace
+
+namespace {
+
+// The numbers that two items share, each once; and the demo's sliders' thumb (gump art 2088, which
+// the skills, shop, bill and board windows all use) is drawn by one part only.
+TEST(DemoArt, TheSlidersThumbIsDrawnOnce)
+{
+    auto item = [](int32_t n) { return datagen::Item{n, {1}, 0}; };
+    EXPECT_TRUE(datagen::repeatedItemNumbers({item(1), item(2), item(3)}).empty());
+    EXPECT_EQ(datagen::repeatedItemNumbers({item(5), item(1), item(5), item(1), item(5)}), (std::vector<int32_t>{5, 1}));
+    std::vector<datagen::Item> art, gumps;
+    datagen::demoArtItems(art, gumps);
+    int thumbs = 0;
+    for (const datagen::Item& g : gumps) thumbs += g.number == 2088;
+    EXPECT_EQ(thumbs, 1);
+}
+
+}  // namespace

@@ -200,11 +200,13 @@ public:
                 return shard::demoWorldSession(played);
             };
             play.timeoutMs = 20000;
-            // What the world sends first (the placement, its walk keys, the player's clothes), the
-            // labels answering the two single clicks the client sends for the fill's objects that
-            // want their names shown, and what it answers for the requests of world entry: the
-            // messenger number, the skills list and the tip.
-            initial += static_cast<int>(shard::demoWorldSession(player)->takeSent().size()) + 5;
+            // What the world sends first (the placement, its walk keys, the player's clothes, what
+            // it puts into the world), the labels answering the single clicks the client sends for
+            // the mobiles that come into view (the fill's two and each the world sends), and what it
+            // answers for the requests of world entry: the messenger number, the skills list and the
+            // tip.
+            for (const shard::Bytes& m : shard::demoWorldSession(player)->takeSent()) initial += m[0] == 0x78 ? 2 : 1;
+            initial += 5;
             scenario.steps.push_back(std::move(play));
         } else {
             initial += 2;  // the walk step's placement and keys

@@ -3,6 +3,7 @@
 #include "datagen/demo_world.h"
 #include "shard/demo_terrain.h"
 #include "shard/book_messages.h"
+#include "shard/shop_messages.h"
 #include "shard/world_fill.h"
 #include "shard/world_session.h"
 #include "datagen/language_files.h"
@@ -137,7 +138,7 @@ public:
         for (Bytes& m : world->takeSent()) (m[0] == 0x2E ? dressing : placed).push_back(std::move(m));
     }
     // What the session sent before any client message: the player's clothes, and the things it puts
-    // into the world (the notice board).
+    // into the world (the notice board, the vendor).
     std::vector<Bytes> dressing;
     std::vector<Bytes> placed;
     std::vector<Bytes> answer(const Bytes& m) { return world->onClientMessage(m); }
@@ -364,9 +365,11 @@ TEST_F(DemoWorldSession, LiftsSplitsDropsAndTradesItsThings)
 TEST_F(DemoWorldSession, DressesThePlayerAnswersEquipRequestsAndStatusRequests)
 {
     ASSERT_EQ(dressing.size(), 6u);
-    ASSERT_EQ(placed.size(), 1u);
+    ASSERT_EQ(placed.size(), 2u) << "the notice board and the vendor";
     EXPECT_EQ(placed[0][0], 0x1A);
     EXPECT_EQ(be32(placed[0], 3) & 0x7FFFFFFF, shard::demoboard::kBoard);
+    EXPECT_EQ(placed[1][0], 0x78);
+    EXPECT_EQ(be32(placed[1], 3), shard::demovendor::kVendor);
     for (const Bytes& m : dressing) {
         EXPECT_EQ(m[0], 0x2E);
         EXPECT_EQ(be32(m, 9), plan.serial);
@@ -544,6 +547,177 @@ TEST_F(DemoWorldSession, TheSpellbookOpensWithItsSpellsAndItsCastsAreAnswered)
             EXPECT_EQ(speechOf(a.back()).second, c.line);
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+namespace v = shard::demovendor;
+
+Bytes be(std::initializer_list<uint32_t> v32)
+{
+    Bytes out;
+    for (uint32_t x : v32)
+        for (int i = 3; i >= 0; --i) out.push_back(static_cast<uint8_t>(x >> (8 * i)));
+    return out;
+}
+// 0x3B from the client: the vendor, flag 2, rows {layer, serial, amount}.
+Bytes purchase(uint32_t vendor, std::initializer_list<std::tuple<uint8_t, uint32_t, uint16_t>> rows)
+{
+    Bytes m{0x3B, 0, 0};
+    for (uint8_t b : be({vendor})) m.push_back(b);
+    m.push_back(2);
+    for (const auto& [layer, serial, amount] : rows) {
+        m.push_back(layer);
+        for (uint8_t b : be({serial})) m.push_back(b);
+        m.insert(m.end(), {static_cast<uint8_t>(amount >> 8), static_cast<uint8_t>(amount)});
+    }
+    return withLength(m);
+}
+// 0x9F from the client: the vendor, the row count, rows {serial, amount}.
+Bytes saleOf(uint32_t vendor, uint16_t count, std::initializer_list<std::pair<uint32_t, uint16_t>> rows)
+{
+    Bytes m{0x9F, 0, 0};
+    for (uint8_t b : be({vendor})) m.push_back(b);
+    m.insert(m.end(), {static_cast<uint8_t>(count >> 8), static_cast<uint8_t>(count)});
+    for (const auto& [serial, amount] : rows) {
+        for (uint8_t b : be({serial})) m.push_back(b);
+        m.insert(m.end(), {static_cast<uint8_t>(amount >> 8), static_cast<uint8_t>(amount)});
+    }
+    return withLength(m);
+}
+
+std::vector<Bytes> withId(const std::vector<Bytes>& a, uint8_t id)
+{
+    std::vector<Bytes> out;
+    for (const Bytes& m : a)
+        if (m[0] == id) out.push_back(m);
+    return out;
+}
+
+// The vendor's buy window: each container's goods, their prices, then the open; its use and the
+// speech "buy" both open it, "sell" sends the sell list of the backpack's lamps.
+TEST_F(DemoWorldSession, TheVendorOpensItsShopAndItsSellList)
+{
+    std::vector<Bytes> a = answer(serialMessage(0x06, v::kVendor));
+    ASSERT_EQ(a.size(), 5u);
+    EXPECT_EQ(a[0][0], 0x3C);
+    EXPECT_EQ((a[0][3] << 8) | a[0][4], 2) << "the lamps and the swords";
+    EXPECT_EQ(be32(a[0], 5), v::kLamps);
+    EXPECT_EQ(be32(a[0], 5 + 13), v::kStock) << "inside the stock container";
+    EXPECT_EQ(a[1][0], 0x3C);
+    EXPECT_EQ(be32(a[1], 5), v::kChest);
+    EXPECT_EQ(a[2], shard::shopContents(v::kStock, {{v::kLampPrice, "oil lamp"}, {v::kSwordPrice, "longsword"}}));
+    EXPECT_EQ(a[3], shard::shopContents(v::kPieces, {{v::kChestPrice, "wooden chest"}}));
+    EXPECT_EQ(a[4], (Bytes{0x24, 0x00, 0x00, 0x03, 0x03, 0x00, 48}));
+
+    // From the stand the vendor in the hall hears; the guard points to it (and the dog wonders).
+    a = answer(said(0, "I want to buy"));
+    ASSERT_EQ(a.size(), 9u);
+    EXPECT_EQ(speechOf(a[1]), std::make_pair(f::kGuard, std::string("The merchant in the hall buys and sells.")));
+    EXPECT_EQ(speechOf(a[3]), std::make_pair(v::kVendor, std::string("Have a look at my wares, Wanderer.")));
+    EXPECT_EQ(a[4][0], 0x3C);
+    EXPECT_EQ(a[8][0], 0x24);
+    a = answer(said(0, "sell"));
+    ASSERT_EQ(a.size(), 5u);
+    EXPECT_EQ(a[4], shard::sellList(v::kVendor, {{f::kPlayerPackLamp, w::kLamp, 0, 1, v::kLampBuys, "oil lamp"}}));
+    EXPECT_EQ(answer(said(0, "hail")).size(), 3u) << "to anything else the vendor says nothing";
+}
+
+// A purchase made: the windows close (0x3B result 0), each piece of the stock comes into the
+// backpack as a thing of its own, the single piece itself, and the gold leaves the coins.
+TEST_F(DemoWorldSession, APurchaseWithinTheGoldMovesTheGoodsAndTakesTheCoins)
+{
+    // Two lamps (24 of the 25 gold): one row, and one more for the same lamps.
+    std::vector<Bytes> a = answer(purchase(v::kVendor, {{26, v::kLamps, 1}, {26, v::kLamps, 1}}));
+    ASSERT_GE(a.size(), 4u);
+    EXPECT_EQ(a[0], shard::buyReply(v::kVendor, 0));
+    std::vector<Bytes> into = withId(a, 0x25);
+    ASSERT_EQ(into.size(), 3u) << "two lamps and the coins";
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ((into[i][5] << 8) | into[i][6], w::kLamp);
+        EXPECT_EQ(be32(into[i], 14), f::kPlayerPack);
+    }
+    EXPECT_EQ(be32(into[2], 1), f::kPlayerPackCoins);
+    EXPECT_EQ((into[2][8] << 8) | into[2][9], 1) << "one coin left";
+    EXPECT_EQ(shard::playerGold(world->world()), 1u);
+    EXPECT_EQ(world->world().find(v::kLamps)->amount, v::kLampsAmount - 2);
+    // The last coin pays for nothing more.
+    a = answer(purchase(v::kVendor, {{26, v::kLamps, 1}}));
+    EXPECT_EQ(a.back(), shard::buyReply(v::kVendor, 1)) << "refused: the windows stay";
+    EXPECT_EQ(speechOf(a.front()).first, v::kVendor);
+    EXPECT_TRUE(withId(a, 0x25).empty());
+    EXPECT_EQ(shard::playerGold(world->world()), 1u);
+}
+
+// Purchases and sales that do not add up change nothing: goods not in that container or layer,
+// more than the stock, a second single piece, nothing at all, rows cut short, another vendor; the
+// sale of a thing outside the backpack, of more than it holds, of what the vendor does not buy.
+TEST_F(DemoWorldSession, PurchasesAndSalesThatDoNotAddUpChangeNothing)
+{
+    struct Case {
+        const char* what;
+        Bytes message;
+        bool answered;  // 0x3B result 0 and the vendor's words, or silence
+    };
+    Bytes cut = purchase(v::kVendor, {{26, v::kLamps, 1}});
+    cut.pop_back();
+    cut = withLength(cut);
+    Bytes cutSale = saleOf(v::kVendor, 2, {{f::kPlayerPackLamp, 1}});
+    const Case cases[] = {
+        {"a lamp named on the single pieces' layer", purchase(v::kVendor, {{27, v::kLamps, 1}}), true},
+        {"the chest on the stock's layer", purchase(v::kVendor, {{26, v::kChest, 1}}), true},
+        {"more lamps than the stock", purchase(v::kVendor, {{26, v::kLamps, v::kLampsAmount + 1}}), true},
+        {"the single piece twice", purchase(v::kVendor, {{27, v::kChest, 2}}), true},
+        {"a layer of neither", purchase(v::kVendor, {{25, v::kLamps, 1}}), true},
+        {"an amount of none", purchase(v::kVendor, {{26, v::kLamps, 0}}), true},
+        {"the player's own lamp", purchase(v::kVendor, {{26, f::kPlayerPackLamp, 1}}), true},
+        {"the same lamps on two layers", purchase(v::kVendor, {{26, v::kLamps, 1}, {27, v::kLamps, 1}}), false},
+        {"a row cut short", cut, false},
+        {"another vendor", purchase(f::kGuard, {{26, v::kLamps, 1}}), false},
+        {"the guard's lamp", saleOf(v::kVendor, 1, {{f::kGuardLamp, 1}}), true},
+        {"two of the one lamp", saleOf(v::kVendor, 1, {{f::kPlayerPackLamp, 2}}), true},
+        {"the coins, which it does not buy", saleOf(v::kVendor, 1, {{f::kPlayerPackCoins, 5}}), true},
+        {"fewer rows than the count", cutSale, false},
+        {"a sale to another", saleOf(f::kGuard, 1, {{f::kPlayerPackLamp, 1}}), false},
+    };
+    const shard::WorldState before = world->world();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Bytes> a = answer(c.message);
+        if (c.answered) {
+            ASSERT_EQ(a.size(), 2u);
+            EXPECT_TRUE(a[0] == shard::buyReply(v::kVendor, 0) || a[1] == shard::buyReply(v::kVendor, 0));
+        } else {
+            EXPECT_TRUE(a.empty());
+        }
+        EXPECT_EQ(shard::playerGold(world->world()), f::kPlayerPackCoinsAmount);
+        EXPECT_EQ(world->world().things.size(), before.things.size());
+        EXPECT_EQ(world->world().find(v::kLamps)->amount, v::kLampsAmount);
+        EXPECT_EQ(world->world().find(v::kChest)->container, v::kPieces);
+        EXPECT_EQ(world->world().find(f::kPlayerPackLamp)->container, f::kPlayerPack);
+    }
+}
+
+// A sale: the lamp leaves the backpack (0x1D), its price joins the coins (0x25), the lamp joins
+// the vendor's stock, and the windows close (0x3B result 0).
+TEST_F(DemoWorldSession, ASaleTakesTheThingAndGivesItsPrice)
+{
+    std::vector<Bytes> a = answer(saleOf(v::kVendor, 1, {{f::kPlayerPackLamp, 1}}));
+    ASSERT_GE(a.size(), 3u);
+    EXPECT_EQ(a[0], shard::buyReply(v::kVendor, 0));
+    EXPECT_EQ(a[1], shard::deleteObject(f::kPlayerPackLamp));
+    EXPECT_EQ(a[2][0], 0x25);
+    EXPECT_EQ(be32(a[2], 1), f::kPlayerPackCoins);
+    EXPECT_EQ((a[2][8] << 8) | a[2][9], f::kPlayerPackCoinsAmount + v::kLampBuys);
+    EXPECT_EQ(world->world().find(f::kPlayerPackLamp), nullptr);
+    EXPECT_EQ(world->world().find(v::kLamps)->amount, v::kLampsAmount + 1);
+    EXPECT_EQ(shard::playerGold(world->world()), f::kPlayerPackCoinsAmount + v::kLampBuys);
+    // Nothing left to sell.
+    a = answer(said(0, "sell"));
+    ASSERT_EQ(a.size(), 5u);
+    EXPECT_EQ(speechOf(a[4]), std::make_pair(v::kVendor, std::string("You have nothing I would buy, Wanderer.")));
 }
 
 }  // namespace
