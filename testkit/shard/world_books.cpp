@@ -208,18 +208,11 @@ void addDemoBooks(WorldState& world, uint32_t backpack)
 {
     namespace b = datagen::demobooks;
     namespace f = demofill;
-    auto thing = [&](uint32_t serial, uint16_t graphic, const std::string& name) -> WorldThing& {
-        WorldThing& t = world.things[serial];
-        t.serial = serial;
-        t.graphic = graphic;
-        t.name = name;
-        return t;
-    };
     // The hall's table, and the village's chronicle on it.
-    WorldThing& table = thing(f::kHallTable, b::kTable, "a table");
+    WorldThing& table = world.add(f::kHallTable, b::kTable, "a table");
     table.x = f::kHallTableX;
     table.y = f::kHallTableY;
-    WorldThing& chronicle = thing(f::kChronicle, b::kBook, "the village chronicle");
+    WorldThing& chronicle = world.add(f::kChronicle, b::kBook, "the village chronicle");
     chronicle.x = f::kHallTableX;
     chronicle.y = f::kHallTableY;
     chronicle.z = b::kTableHeight;
@@ -236,14 +229,14 @@ void addDemoBooks(WorldState& world, uint32_t backpack)
          {"The end of the first", "part."}}};
 
     // In the backpack: a blank book to write in and the spellbook with a few spells.
-    WorldThing& blank = thing(f::kBlankBook, b::kBook, "a blank book");
+    WorldThing& blank = world.add(f::kBlankBook, b::kBook, "a blank book");
     blank.container = backpack;
     blank.containerX = 40;
     blank.containerY = 60;
     blank.use = UseAnswer::Book;
     world.books[f::kBlankBook] = DemoBook{"", "", true, std::vector<std::vector<std::string>>(8)};
 
-    WorldThing& spellbook = thing(f::kSpellbook, b::kSpellbook, "a spellbook");
+    WorldThing& spellbook = world.add(f::kSpellbook, b::kSpellbook, "a spellbook");
     spellbook.container = backpack;
     spellbook.containerX = 100;
     spellbook.containerY = 60;
@@ -251,7 +244,7 @@ void addDemoBooks(WorldState& world, uint32_t backpack)
     spellbook.gump = kSpellbookGump;
     uint32_t serial = f::kFirstSpell;
     for (int number : f::kDemoSpells) {
-        WorldThing& spell = thing(serial++, b::kSpellScroll, spellName(number));
+        WorldThing& spell = world.add(serial++, b::kSpellScroll, spellName(number));
         spell.container = f::kSpellbook;
         spell.amount = static_cast<uint16_t>(number);
     }

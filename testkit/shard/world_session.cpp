@@ -77,6 +77,15 @@ std::u16string FieldReader::unicodeText()
 
 // ---- the state
 
+WorldThing& WorldState::add(uint32_t serial, uint16_t graphic, const std::string& name)
+{
+    WorldThing& t = things[serial];
+    t.serial = serial;
+    t.graphic = graphic;
+    t.name = name;
+    return t;
+}
+
 WorldThing* WorldState::find(uint32_t serial)
 {
     auto it = things.find(serial);
@@ -149,10 +158,7 @@ WorldState demoWorldState(const DemoPlayerPlan& plan)
     s.player.facing = plan.facing & 7;
 
     auto item = [&](uint32_t serial, uint16_t graphic, const std::string& name, int x, int y) -> WorldThing& {
-        WorldThing& t = s.things[serial];
-        t.serial = serial;
-        t.graphic = graphic;
-        t.name = name;
+        WorldThing& t = s.add(serial, graphic, name);
         t.x = x;
         t.y = y;
         return t;

@@ -190,6 +190,8 @@ struct WorldState {
         std::vector<Buys> buys;
         int purchases = 0, sales = 0;  // made this run
     } shop;
+    // The thing with the serial, made (or found) with its graphic and name.
+    WorldThing& add(uint32_t serial, uint16_t graphic, const std::string& name);
     // The thing with the serial, or null (the player is not one of the things).
     WorldThing* find(uint32_t serial);
     // The things inside (or worn by) the container, in serial order.

@@ -340,14 +340,7 @@ void answerShopSpeech(WorldSession& s, const WorldThing& vendor, const std::stri
 void installShopAnswers(WorldSession& session)
 {
     WorldState& world = session.world();
-    auto thing = [&](uint32_t serial, uint16_t graphic, const std::string& name) -> WorldThing& {
-        WorldThing& t = world.things[serial];
-        t.serial = serial;
-        t.graphic = graphic;
-        t.name = name;
-        return t;
-    };
-    WorldThing& vendor = thing(v::kVendor, static_cast<uint16_t>(datagen::demomobiles::kVendorBody), "Hilde the merchant");
+    WorldThing& vendor = world.add(v::kVendor, static_cast<uint16_t>(datagen::demomobiles::kVendorBody), "Hilde the merchant");
     vendor.mobile = true;
     vendor.x = v::kX;
     vendor.y = v::kY;
@@ -356,14 +349,14 @@ void installShopAnswers(WorldSession& session)
     vendor.replyHue = kVendorHue;
     vendor.replies = {{"sell", "Let me see what you have, %s."}, {"buy", "Have a look at my wares, %s."}};
     for (auto [serial, layer] : {std::pair{v::kStock, v::kStockLayer}, std::pair{v::kPieces, v::kPiecesLayer}}) {
-        WorldThing& c = thing(serial, v::kShopContainer, "shop container");
+        WorldThing& c = world.add(serial, v::kShopContainer, "shop container");
         c.container = v::kVendor;
         c.layer = layer;
         c.forSale = true;
     }
     auto goods = [&](uint32_t serial, uint16_t graphic, const std::string& name, uint32_t container, uint16_t amount,
                      uint32_t price, int n) {
-        WorldThing& g = thing(serial, graphic, name);
+        WorldThing& g = world.add(serial, graphic, name);
         g.container = container;
         g.containerX = static_cast<uint16_t>(1 + n);
         g.amount = amount;

@@ -19,6 +19,35 @@
 
 namespace shardclient {
 
+// The demo world entered as a log-in ends it (0x1B, then 0x55), with the demo world's things, then
+// the demo world answering until the client closes; the game key's seed is `seed`.
+inline void demoWorldLogInScenario(uint32_t seed, shard::Scenario& scenario)
+{
+    namespace w = datagen::demoworld;
+    std::string error;
+    char head[80];
+    std::snprintf(head, sizeof head, "accept\nseed 0x%08X\ngame\nexpect 0x91\n", seed);
+    ASSERT_TRUE(shard::parseScenario(head, scenario, error)) << error;
+    scenario.ignored.insert({0xA7, 0xBB, 0x34, 0xBD});
+    shard::CharacterConfirm c;
+    c.serial = 0x00000011;
+    c.x = static_cast<uint16_t>(w::kStandX);
+    c.y = static_cast<uint16_t>(w::kStandY);
+    shard::Step confirm;
+    confirm.kind = shard::Step::Send;
+    confirm.bytes = shard::characterConfirmed(c);
+    shard::Step complete = confirm;
+    complete.bytes = shard::loginComplete();
+    scenario.steps.push_back(confirm);
+    scenario.steps.push_back(complete);
+    shard::appendDemoWorldFill(scenario);
+    shard::Scenario play;
+    char line[96];
+    std::snprintf(line, sizeof line, "play at=%d,%d,0,2 serial=0x11 timeout=30000\n", w::kStandX, w::kStandY);
+    ASSERT_TRUE(shard::parseScenario(line, play, error)) << error;
+    scenario.steps.push_back(play.steps.at(0));
+}
+
 class DemoWorldTest : public ShardClientTest {
 public:
     datagen::KeyFileValues keys;
@@ -43,31 +72,12 @@ public:
 
     void startShard()
     {
-        namespace w = datagen::demoworld;
         shard = std::make_unique<shard::TestShard>(keys);
         server = shard.get();
         ASSERT_TRUE(shard->listen());
         shard::Scenario scenario;
-        std::string error;
-        ASSERT_TRUE(shard::parseScenario("accept\nseed 0x5EED0003\ngame\nexpect 0x91\n", scenario, error)) << error;
-        scenario.ignored.insert({0xA7, 0xBB, 0x34, 0xBD});
-        shard::CharacterConfirm c;
-        c.serial = 0x00000011;
-        c.x = static_cast<uint16_t>(w::kStandX);
-        c.y = static_cast<uint16_t>(w::kStandY);
-        shard::Step confirm;
-        confirm.kind = shard::Step::Send;
-        confirm.bytes = shard::characterConfirmed(c);
-        shard::Step complete = confirm;
-        complete.bytes = shard::loginComplete();
-        scenario.steps.push_back(confirm);
-        scenario.steps.push_back(complete);
-        shard::appendDemoWorldFill(scenario);
-        shard::Scenario play;
-        char line[96];
-        std::snprintf(line, sizeof line, "play at=%d,%d,0,2 serial=0x11 timeout=30000\n", w::kStandX, w::kStandY);
-        ASSERT_TRUE(shard::parseScenario(line, play, error)) << error;
-        scenario.steps.push_back(play.steps.at(0));
+        demoWorldLogInScenario(0x5EED0003, scenario);
+        if (HasFatalFailure()) return;
         shard->start(scenario);
     }
 

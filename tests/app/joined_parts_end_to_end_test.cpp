@@ -3,6 +3,7 @@
 // through the real main loop. Closing the window saves the desktop and the macros and the next start
 // restores them; the Walk macro steps on the wire; LastTarget answers with the target answered
 // before; war mode brings a combat song; and a villager's overhead text follows it as it walks.
+#include "demo_world_fixture.h"
 #include "shard_client_fixture.h"
 
 #include "app/mainloop.h"
@@ -16,7 +17,6 @@
 #include "messages/login_messages.h"
 #include "gump/macros.h"
 #include "platform/keys.h"
-#include "shard/login_messages.h"
 #include "shard/world_fill.h"
 #include "world/drawmanager.h"
 #include "world/objectmanager.h"
@@ -45,34 +45,16 @@ public:
         ASSERT_TRUE(datagen::readKeyFile(testkit::demoInstallDir() + "/" + datagen::kKeyFileName, keys));
     }
 
-    // The world entry as a log-in ends it (0x1B, then 0x55), the demo world's things, then the demo
-    // world answering until the client closes.
+    // The world entry as a log-in ends it, the demo world's things, then the demo world answering
+    // until the client closes.
     void startShard()
     {
         shard = std::make_unique<shard::TestShard>(keys);
         server = shard.get();
         ASSERT_TRUE(shard->listen());
         shard::Scenario scenario;
-        std::string error;
-        ASSERT_TRUE(shard::parseScenario("accept\nseed 0x5EED0002\ngame\nexpect 0x91\n", scenario, error)) << error;
-        scenario.ignored.insert({0xA7, 0xBB, 0x34, 0xBD});
-        shard::CharacterConfirm c;
-        c.serial = 0x00000011;
-        c.x = static_cast<uint16_t>(w::kStandX);
-        c.y = static_cast<uint16_t>(w::kStandY);
-        shard::Step confirm;
-        confirm.kind = shard::Step::Send;
-        confirm.bytes = shard::characterConfirmed(c);
-        shard::Step complete = confirm;
-        complete.bytes = shard::loginComplete();
-        scenario.steps.push_back(confirm);
-        scenario.steps.push_back(complete);
-        shard::appendDemoWorldFill(scenario);
-        shard::Scenario play;
-        char line[96];
-        std::snprintf(line, sizeof line, "play at=%d,%d,0,2 serial=0x11 timeout=30000\n", w::kStandX, w::kStandY);
-        ASSERT_TRUE(shard::parseScenario(line, play, error)) << error;
-        scenario.steps.push_back(play.steps.at(0));
+        shardclient::demoWorldLogInScenario(0x5EED0002, scenario);
+        if (HasFatalFailure()) return;
         shard->start(scenario);
     }
 

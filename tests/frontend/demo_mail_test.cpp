@@ -24,17 +24,13 @@
 
 namespace {
 
-class DemoMail : public fronttest::ServedFrontClient {
+class DemoMail : public fronttest::WaitingFrontClient {
 public:
     testkit::TempDir install{"zqdemomail"};
-    uint32_t loopStart = 0;
-    // From `at` ms into the loop on, the pass waits until the condition holds.
-    std::vector<std::pair<uint32_t, std::function<bool()>>> waits;
-    mutable int waitingOn = 0;
 
     void SetUp() override
     {
-        ServedFrontClient::SetUp();
+        WaitingFrontClient::SetUp();
         if (HasFatalFailure()) return;
         // The demo install, with the stand-in beside its files as scripts/play puts it there.
         for (const auto& entry : std::filesystem::directory_iterator(testkit::demoInstallDir()))
@@ -54,18 +50,7 @@ public:
     {
         ::unsetenv("ZQ_FAKE_MESSENGER_RECORD");
         messengerSettings() = MessengerSettings{};
-        ServedFrontClient::TearDown();
-    }
-    bool clientWaits() const override
-    {
-        if (FrontClient::clientWaits()) return true;
-        const uint32_t t = clock.ticks() - loopStart;
-        for (const auto& [at, done] : waits)
-            if (loopStart && t >= at && !done()) {
-                waitingOn = static_cast<int>(at);
-                return true;
-            }
-        return false;
+        WaitingFrontClient::TearDown();
     }
     // A condition of the messenger: while the pass waits for it, the link is polled as the main loop
     // polls it after the game connection.

@@ -14,25 +14,10 @@
 
 namespace {
 
-class DemoSkills : public fronttest::ServedFrontClient {
+class DemoSkills : public fronttest::WaitingFrontClient {
 public:
     testkit::TempDir dir{"zqdemoskills"};
-    uint32_t loopStart = 0;
-    // From `at` ms into the loop on, the pass waits until the condition holds.
-    std::vector<std::pair<uint32_t, std::function<bool()>>> waits;
-    mutable int waitingOn = 0;  // the wait that held the pass last
 
-    bool clientWaits() const override
-    {
-        if (FrontClient::clientWaits()) return true;
-        const uint32_t t = clock.ticks() - loopStart;
-        for (const auto& [at, done] : waits)
-            if (loopStart && t >= at && !done()) {
-                waitingOn = static_cast<int>(at);
-                return true;
-            }
-        return false;
-    }
     // Pixels of the image inside the rectangle close to the 5-5-5 colour.
     static int pixelsOf(const testkit::RgbImage& image, int x0, int y0, int x1, int y1, int r, int g, int b)
     {

@@ -36,7 +36,10 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 #include <gtest/gtest.h>
 #include <poll.h>
 
@@ -193,6 +196,27 @@ public:
     {
         FrontClient::SetUp();
         if (!HasFatalFailure()) startServing();
+    }
+};
+
+// The serving shard's client whose network pass also waits for conditions of the test: from `at` ms
+// into the loop on, until each holds.
+class WaitingFrontClient : public ServedFrontClient {
+public:
+    uint32_t loopStart = 0;
+    std::vector<std::pair<uint32_t, std::function<bool()>>> waits;
+    mutable int waitingOn = 0;  // the wait that held the pass last
+
+    bool clientWaits() const override
+    {
+        if (FrontClient::clientWaits()) return true;
+        const uint32_t t = clock.ticks() - loopStart;
+        for (const auto& [at, done] : waits)
+            if (loopStart && t >= at && !done()) {
+                waitingOn = static_cast<int>(at);
+                return true;
+            }
+        return false;
     }
 };
 
