@@ -336,7 +336,8 @@ void openDemoBook(WorldSession& session, const WorldThing& thing);
 void installBookAnswers(WorldSession& session);
 // world_shop.cpp: the vendor in the hall. At the start it comes into view (0x78) wearing its two
 // shop containers. Its use (UseAnswer::Shop) or the speech "buy" opens its buy window: the goods
-// of both containers (0x3C), their prices and names (0x74), then 0x24 with gump 48; the speech
+// of both containers (0x3C), their prices and names (0x74), 0x24 with gump 48, then the player's
+// full status (0x11), whose gold the bill shows; the speech
 // "sell" sends the sell list (0x9E) of the backpack's things it buys. A purchase (0x3B) is checked
 // against the goods and the player's gold: refused, it is answered with the vendor's words and
 // 0x3B result 1 (the windows stay, the bill open to edits again); made, with 0x3B result 0 (the

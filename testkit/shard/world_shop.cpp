@@ -9,6 +9,7 @@
 #include "shard/world_fill.h"
 #include "shard/world_messages.h"
 #include "shard/world_session.h"
+#include "shard/world_status.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -329,6 +330,8 @@ void openShop(WorldSession& s, const WorldThing& vendor)
     for (Bytes& p : prices) s.send(std::move(p));
     s.note("shop: the buy window of " + vendor.name);
     s.send(openContainer(vendor.serial, v::kBuyGump));
+    // The bill shows the player's gold as the last full status told it: told now, with the window open.
+    s.send(playerFullStatus(world));
 }
 
 void answerShopSpeech(WorldSession& s, const WorldThing& vendor, const std::string& words)

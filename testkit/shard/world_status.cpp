@@ -5,6 +5,7 @@
 #include "datagen/demo_world.h"
 #include "shard/world_messages.h"
 #include "shard/world_session.h"
+#include "shard/world_status.h"
 
 #include <cstdio>
 #include <memory>
@@ -80,6 +81,8 @@ void statusRequest(WorldSession& s, const Bytes& m, Followed& followed)
 }
 
 }  // namespace
+
+Bytes playerFullStatus(const WorldState& world) { return mobileStatus(playerStatus(world)); }
 
 uint32_t playerGold(const WorldState& world)
 {

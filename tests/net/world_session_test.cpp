@@ -596,12 +596,13 @@ std::vector<Bytes> withId(const std::vector<Bytes>& a, uint8_t id)
     return out;
 }
 
-// The vendor's buy window: each container's goods, their prices, then the open; its use and the
-// speech "buy" both open it, "sell" sends the sell list of the backpack's lamps.
+// The vendor's buy window: each container's goods, their prices, the open and the player's status
+// (its gold for the bill); its use and the speech "buy" both open it, "sell" sends the sell list of
+// the backpack's lamps.
 TEST_F(DemoWorldSession, TheVendorOpensItsShopAndItsSellList)
 {
     std::vector<Bytes> a = answer(serialMessage(0x06, v::kVendor));
-    ASSERT_EQ(a.size(), 5u);
+    ASSERT_EQ(a.size(), 6u);
     EXPECT_EQ(a[0][0], 0x3C);
     EXPECT_EQ((a[0][3] << 8) | a[0][4], 2) << "the lamps and the swords";
     EXPECT_EQ(be32(a[0], 5), v::kLamps);
@@ -611,10 +612,12 @@ TEST_F(DemoWorldSession, TheVendorOpensItsShopAndItsSellList)
     EXPECT_EQ(a[2], shard::shopContents(v::kStock, {{v::kLampPrice, "oil lamp"}, {v::kSwordPrice, "longsword"}}));
     EXPECT_EQ(a[3], shard::shopContents(v::kPieces, {{v::kChestPrice, "wooden chest"}}));
     EXPECT_EQ(a[4], (Bytes{0x24, 0x00, 0x00, 0x03, 0x03, 0x00, 48}));
+    EXPECT_EQ(a[5][0], 0x11) << "the player's gold for the bill";
+    EXPECT_EQ(be32(a[5], 58), f::kPlayerPackCoinsAmount);
 
     // From the stand the vendor in the hall hears; the guard points to it (and the dog wonders).
     a = answer(said(0, "I want to buy"));
-    ASSERT_EQ(a.size(), 9u);
+    ASSERT_EQ(a.size(), 10u);
     EXPECT_EQ(speechOf(a[1]), std::make_pair(f::kGuard, std::string("The merchant in the hall buys and sells.")));
     EXPECT_EQ(speechOf(a[3]), std::make_pair(v::kVendor, std::string("Have a look at my wares, Wanderer.")));
     EXPECT_EQ(a[4][0], 0x3C);
