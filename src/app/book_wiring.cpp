@@ -27,19 +27,11 @@ CSpellbookGump* spellbookOf(const CContainerObj& c)
 
 CSpellbookGump* asSpellbook(CGump* g) { return g && g->IsSpellbookGump() ? static_cast<CSpellbookGump*>(g) : nullptr; }
 
-// The number of container links from the window's book up to the player (the backpack 1), 0 when
-// the book does not lie inside the player. Bounded, whatever the links say.
+// How deep the window's book lies inside the player (DepthInPlayer), 0 when it does not.
 int depthInPlayer(CGump* g)
 {
     CSpellbookGump* w = asSpellbook(g);
-    const CContainerObj* c = w ? w->book() : nullptr;
-    const CObj* player = CObjectManager::player;
-    int depth = 0;
-    for (const CDynamicObj* d = c; d && depth < 64; d = d->container) {
-        if (d->container == player) return depth + 1;
-        ++depth;
-    }
-    return 0;
+    return DepthInPlayer(w ? w->book() : nullptr);
 }
 
 void wireSpellbookRedraws()

@@ -18,9 +18,9 @@ namespace {
 
 constexpr int kBackpackLayer = 21;
 
-// The number of container links from the object up to the player (the backpack 1), 0 when the
-// object does not lie inside the player.
-int depthInPlayer(const CObj* o)
+}  // namespace
+
+int DepthInPlayer(const CObj* o)
 {
     const CObj* player = CObjectManager::player;
     int depth = 0;
@@ -32,8 +32,6 @@ int depthInPlayer(const CObj* o)
     return 0;
 }
 
-}  // namespace
-
 void wireDesktopAndMacros(Services& s)
 {
     InstallWorldDragLinks();
@@ -43,7 +41,7 @@ void wireDesktopAndMacros(Services& s)
     d.playerSerial = [] { return CObjectManager::player ? CObjectManager::player->serial : 0u; };
     d.findObject = [](uint32_t serial, bool& inside) {
         CDynamicObj* o = CObjectManager::FindObject(serial);
-        inside = o && depthInPlayer(o) > 0;
+        inside = o && DepthInPlayer(o) > 0;
         return o != nullptr;
     };
     d.backpackSerial = [] {

@@ -35,19 +35,11 @@ CContainerGump* asContainerGump(CGump* g)
     return g && g->IsContainerGump() ? static_cast<CContainerGump*>(g) : nullptr;
 }
 
-// The number of container links from the window's container up to the player (the backpack 1), 0
-// when it does not lie inside the player. Bounded, whatever the links say.
+// How deep the window's container lies inside the player (DepthInPlayer), 0 when it does not.
 int depthInPlayer(CGump* g)
 {
     CContainerGump* w = asContainerGump(g);
-    const CContainerObj* c = w ? w->container() : nullptr;
-    const CObj* player = CObjectManager::player;
-    int depth = 0;
-    for (const CDynamicObj* d = c; d && depth < 64; d = d->container) {
-        if (d->container == player) return depth + 1;
-        ++depth;
-    }
-    return 0;
+    return DepthInPlayer(w ? w->container() : nullptr);
 }
 
 CMobile* mobileNamed(uint32_t serial)

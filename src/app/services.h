@@ -8,6 +8,8 @@
 
 #include <functional>
 
+class CObj;
+
 struct Services {
     using Call = std::function<void()>;
     using Test = std::function<bool()>;
@@ -63,6 +65,9 @@ void wireShardScreen();
 void wireOptionsWindow();
 // The container windows (ingame_wiring.cpp).
 void wireContainerWindows();
+// The number of container links from the object up to the player (the backpack 1), 0 when the
+// object does not lie inside the player. Bounded, whatever the links say (desktop_wiring.cpp).
+int DepthInPlayer(const CObj* o);
 // The paperdoll and status windows (paperdoll_wiring.cpp, which calls wireStatusWindow of
 // status_wiring.cpp).
 void wirePaperdollWindow();
