@@ -35,10 +35,11 @@ unsigned mask(ReportLog::Kind kind)
 }
 }  // namespace
 
-ReportLog::ReportLog(std::string dir) : m_dir(std::move(dir))
-{
-    m_fatalAction = [] { lifecycle::exitRunningHandlers(lifecycle::kFatalExitCode); };
-}
+namespace {
+void endTheProcess() { lifecycle::exitRunningHandlers(lifecycle::kFatalExitCode); }
+}  // namespace
+
+ReportLog::ReportLog(std::string dir) : m_dir(std::move(dir)), m_fatalAction(endTheProcess) {}
 
 ReportLog::~ReportLog()
 {
@@ -133,6 +134,20 @@ void ReportLog::flushAndClose()
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (m_file) std::fclose(m_file);
     m_file = nullptr;
+}
+
+void ReportLog::reset()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (m_file) std::fclose(m_file);
+    m_file = nullptr;
+    m_path.clear();
+    m_startupLock.reset();
+    m_started = false;
+    m_stopped = false;
+    m_errata = false;
+    m_instanceCount = 0;
+    m_fatalAction = endTheProcess;
 }
 
 void ReportLog::write(Kind kind, const char* text)

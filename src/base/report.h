@@ -47,6 +47,10 @@ public:
     // The path of the file that lines go to now (empty when none is open).
     std::string currentPath() const;
 
+    // Back to the state of a new log: the file closed, the startup lock given up, not started, and
+    // the fatal action that ends the process. Tests use it between cases that share the process.
+    void reset();
+
     // What a fatal report does after its box: end the process. Tests replace it.
     void setFatalAction(std::function<void()> action) { m_fatalAction = std::move(action); }
 

@@ -134,4 +134,11 @@ void CredentialStore::setMemoryMode(MemoryMode mode)
     g_memoryMode = mode;
 }
 
+void CredentialStore::resetMemoryStore()
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_memory.clear();
+    g_memoryMode = MemoryMode::Works;
+}
+
 }  // namespace platform

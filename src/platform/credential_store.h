@@ -23,6 +23,8 @@ public:
     // Tests: how the headless backend's memory store behaves (it works until told otherwise).
     enum class MemoryMode { Works, Absent, Refuses };
     static void setMemoryMode(MemoryMode mode);
+    // Tests: the memory store as at the start of the process, empty and working.
+    static void resetMemoryStore();
 };
 
 }  // namespace platform

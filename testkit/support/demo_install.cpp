@@ -11,7 +11,7 @@ std::string demoInstallDir()
 {
     static std::string dir;
     if (!dir.empty()) return dir;
-    std::string path = envDir("HOME") + "/demo-install";
+    std::string path = processDir() + "/demo-install";
     std::string error;
     if (!datagen::writeDemoInstall(path, &error)) {
         ADD_FAILURE() << "cannot write the demo install: " << error;

@@ -5,7 +5,7 @@
 
 namespace testkit {
 
-// Writes the demo install into this test process's home folder on the first call and returns its
+// Writes the demo install into this test process's lasting folder on the first call and returns its
 // path; later calls return the same folder. Fails the test (and returns "") when it cannot be written.
 std::string demoInstallDir();
 
