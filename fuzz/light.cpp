@@ -35,8 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     thelightthingie::globalLightLevel = size % 40;
     // The lights stand round the view's centre, their images centred at x 253-363 and y 172-282;
-    // the area just about them (cutting the images of all but the smallest lights, so that every
-    // edge of the pass's spans is reached) is repainted rather than the whole view.
+    // the area just about them is repainted rather than the whole view, so that each edge of it
+    // cuts the images of the outer lights (all but the smallest) and the pixels outside every
+    // light are few.
     const Rect area{246, 166, 370, 288};
     DrawManager::startup();  // the placements' own dirty rectangles are not what is tested here
     // Both passes, in 5-6-5 or 5-5-5 as the input's length says.
