@@ -24,6 +24,7 @@
 #include "gump/hue_gump.h"
 #include "gump/input_window.h"
 #include "ingame/book_gump.h"
+#include "ingame/course_gump.h"
 #include "ingame/picker_gumps.h"
 #include "ingame/spellbook_gump.h"
 #include "gump/text_manager.h"
@@ -60,9 +61,37 @@ constexpr uint32_t kChest = 0x40000010, kBag = 0x40000011, kCoins = 0x40000012, 
                    kCorpse = 0x40000030, kLifted = 0x40000013, kMap = 0x40000040, kSpellbook = 0x40000050,
                    kSpellA = 0x40000051, kSpellB = 0x40000052, kBook = 0x40000060;
 
+// The sides of a course window's overview map (0x90 with art 5021) are folded into 0-128 unless
+// they lie at the client's cap: the window's pictures are as big as the map, and every side from
+// 129 to well below the cap takes the same code as a side of 128 or less, at up to 60 times the
+// cost. Sides just below, at and above the cap (1016-1032) stay as they are, so the cap and a
+// window of the largest size are still reached.
+uint16_t foldedSide(uint16_t side)
+{
+    constexpr int kNearCap = 8;
+    if (side <= 128) return side;
+    if (side >= CCourseGump::kMaxMapSide - kNearCap && side <= CCourseGump::kMaxMapSide + kNearCap) return side;
+    return static_cast<uint16_t>(side % 129);
+}
+
 class Sink : public PacketSink {
 public:
-    void OnPacket(const PacketView& m) override { dispatchToHandler(m); }
+    void OnPacket(const PacketView& m) override
+    {
+        constexpr uint32_t kMapDetailsLength = 19;
+        if (m.id() != 0x90 || m.length != kMapDetailsLength || ((m.data[5] << 8) | m.data[6]) != CCourseGump::kOverviewArt) {
+            dispatchToHandler(m);
+            return;
+        }
+        uint8_t copy[kMapDetailsLength];
+        std::memcpy(copy, m.data, sizeof copy);
+        for (size_t at : {size_t{15}, size_t{17}}) {
+            const uint16_t side = foldedSide(static_cast<uint16_t>((copy[at] << 8) | copy[at + 1]));
+            copy[at] = static_cast<uint8_t>(side >> 8);
+            copy[at + 1] = static_cast<uint8_t>(side & 0xFF);
+        }
+        dispatchToHandler(PacketView{copy, kMapDetailsLength});
+    }
 };
 
 void setUpOnce()
@@ -120,7 +149,7 @@ void buildWorld()
     MapManager::mapX = kX;
     MapManager::mapY = kY;
     CPlayerMobile* p = CObjectManager::player;
-    p->serial = kPlayer;
+    p->SetSerial(kPlayer);  // a world entry may have given the player another one, and indexed it
     p->SetStatusFlags(0);
     p->AddToWorld(kX, kY, 0);
     CObjectManager::HandleMove(kChest, 0x0E75, 0, 1, kX + 1, kY, 0, 0, 0, 0);
@@ -186,6 +215,7 @@ void tearDownWorld()
     // Windows first: overhead texts point at their owners.
     while (CGump* g = CGumpManager::head()) delete g;
     promptState() = PromptState{};
+    TextManager::startup();  // the journal emptied: each input starts with none
     CApp& app = theApp();
     app.CancelTarget();
     app.targetCallback = nullptr;
