@@ -34,6 +34,7 @@
 #include "net/client_sock.h"
 #include "net/message_catalogue.h"
 #include "net/receive_path.h"
+#include "platform/dirs.h"
 #include "receive_stream.h"
 #include "world/drawitem.h"
 #include "world/drawmanager.h"
@@ -52,6 +53,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -94,11 +98,46 @@ public:
     }
 };
 
+// The client's config folder: a scratch folder of this process (in memory where the system has
+// one), removed at exit, so that no input reads or writes the user's own files. Each input starts
+// with the same "zq.cfg" in it and no character folders.
+std::string g_configFolder;
+
+void removeConfigFolder()
+{
+    std::error_code ec;
+    std::filesystem::remove_all(g_configFolder, ec);
+}
+
+void makeConfigFolder()
+{
+    std::error_code ec;
+    std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec) ? std::filesystem::path("/dev/shm")
+                                                                              : std::filesystem::temp_directory_path(ec);
+    std::filesystem::path folder = base / ("zq-fuzz-world-messages-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder, ec);
+    g_configFolder = folder.string();
+    std::atexit(removeConfigFolder);
+    platform::setConfigDirOverride(g_configFolder);
+}
+
+void resetConfigFolder()
+{
+    static const char kConfig[] = "ShowTips=yes\nLastTip=3\n";
+    if (std::FILE* f = std::fopen((g_configFolder + "/zq.cfg").c_str(), "wb")) {
+        std::fwrite(kConfig, 1, sizeof kConfig - 1, f);
+        std::fclose(f);
+    }
+    std::error_code ec;
+    if (std::filesystem::exists(g_configFolder + "/Desktop", ec)) std::filesystem::remove_all(g_configFolder + "/Desktop", ec);
+}
+
 void setUpOnce()
 {
     static bool done = false;
     if (done) return;
     done = true;
+    makeConfigFolder();
     allocateTileData();
     itemTileForWrite(0x0E75).flags = TileFlag::Container;
     itemTileForWrite(0x0E76).flags = TileFlag::Container;
@@ -240,6 +279,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 2) return 0;
     setUpOnce();
+    resetConfigFolder();
     buildWorld();
     Sink sink;
     fuzzreceive::feedStream(data, size, sink);
