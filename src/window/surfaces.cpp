@@ -69,7 +69,7 @@ void ClearBackBuffer()
     ScreenSurfaces& s = screenSurfaces();
     if (!s.backBuffer || s.backBufferWidth <= 0 || s.backBufferHeight <= 0) return;
     size_t pixels = static_cast<size_t>(s.backBufferWidth) * static_cast<size_t>(s.backBufferHeight);
-    std::fill(s.backBuffer, s.backBuffer + pixels, uint16_t{0});
+    std::memset(s.backBuffer, 0, pixels * sizeof(uint16_t));
 }
 
 void CopyToBackBuffer(const uint16_t* pixels, int width, int height)
