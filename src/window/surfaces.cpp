@@ -101,6 +101,9 @@ void CreateBackBuffer()
         // The bitmap has the size and form already (each log-in asks again): it is kept, cleared
         // as a new one starts.
         std::memset(s.dib->pixels, 0, static_cast<size_t>(s.width) * static_cast<size_t>(s.height) * sizeof(uint16_t));
+        s.backBuffer = s.dib->pixels;
+        s.backBufferWidth = s.width;
+        s.backBufferHeight = s.height;
     } else {
         DeleteBackBufferBitmap();
         uint16_t* pixels = nullptr;
