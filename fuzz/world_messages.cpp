@@ -35,6 +35,7 @@
 #include "net/message_catalogue.h"
 #include "net/receive_path.h"
 #include "platform/dirs.h"
+#include "platform/message_box.h"
 #include "receive_stream.h"
 #include "world/drawitem.h"
 #include "world/drawmanager.h"
@@ -138,6 +139,11 @@ void setUpOnce()
     if (done) return;
     done = true;
     makeConfigFolder();
+    // The process keeps its newest 64 message boxes (a course window without the overview file
+    // shows one): filled here, each box an input shows replaces the oldest and the list does not
+    // grow, which libFuzzer would take for a leak and check after every such input.
+    for (size_t i = 0; i < platform::kMaxRecordedMessageBoxes; ++i)
+        platform::messageBox("The list of shown boxes is filled before the first input.", "Fuzz");
     allocateTileData();
     itemTileForWrite(0x0E75).flags = TileFlag::Container;
     itemTileForWrite(0x0E76).flags = TileFlag::Container;
