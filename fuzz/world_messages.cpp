@@ -12,8 +12,9 @@
 // as the client wires them (a spellbook's window redraws as its spells come and go, a book's window
 // closes with its book); every book and spellbook window the input opened is paged to its end and
 // back, every spellbook's circles and lines are clicked. Afterwards every window and object is given back
-// and the prompt and target state reset; nothing may crash, leak, read freed memory or outside a
-// message.
+// and the prompt and target state reset, and the journal emptied; nothing may crash, leak, read
+// freed memory or outside a message. The client's config folder is a scratch folder of the process
+// holding the same "zq.cfg" at every input.
 #include "app/services.h"
 #include "appstate/app.h"
 #include "gfx/graphic_manager.h"
