@@ -198,12 +198,12 @@ bool recordReachable(int file, int32_t n, const char* who)
 {
     const MappedDataFile& f = g.files[file];
     int64_t size = kDataFiles[file].recordSize;
-    const unsigned long long records = f.size / static_cast<uint64_t>(size);
     if (n < 0) {
         ZQReport::error("%s: record %d of '%s' is not a record number.\n", who, n, kDataFiles[file].name);
         return false;
     }
     if ((static_cast<uint64_t>(n) + 1) * static_cast<uint64_t>(size) > f.size) {
+        const unsigned long long records = f.size / static_cast<uint64_t>(size);
         ZQReport::message("%s: '%s' holds %llu records, so item %d is not in it.\n", who, kDataFiles[file].name, records,
                           n);
         return false;
