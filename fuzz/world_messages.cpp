@@ -12,8 +12,9 @@
 // as the client wires them (a spellbook's window redraws as its spells come and go, a book's window
 // closes with its book); every book and spellbook window the input opened is paged to its end and
 // back, every spellbook's circles and lines are clicked. Afterwards every window and object is given back
-// and the prompt and target state reset; nothing may crash, leak, read freed memory or outside a
-// message.
+// and the prompt and target state reset, and the journal emptied; nothing may crash, leak, read
+// freed memory or outside a message. The client's config folder is a scratch folder of the process
+// holding the same "zq.cfg" at every input.
 #include "app/services.h"
 #include "appstate/app.h"
 #include "gfx/graphic_manager.h"
@@ -35,6 +36,7 @@
 #include "net/message_catalogue.h"
 #include "net/receive_path.h"
 #include "platform/dirs.h"
+#include "platform/message_box.h"
 #include "receive_stream.h"
 #include "world/drawitem.h"
 #include "world/drawmanager.h"
@@ -138,6 +140,11 @@ void setUpOnce()
     if (done) return;
     done = true;
     makeConfigFolder();
+    // The process keeps its newest 64 message boxes (a course window without the overview file
+    // shows one): filled here, each box an input shows replaces the oldest and the list does not
+    // grow, which libFuzzer would take for a leak and check after every such input.
+    for (size_t i = 0; i < platform::kMaxRecordedMessageBoxes; ++i)
+        platform::messageBox("The list of shown boxes is filled before the first input.", "Fuzz");
     allocateTileData();
     itemTileForWrite(0x0E75).flags = TileFlag::Container;
     itemTileForWrite(0x0E76).flags = TileFlag::Container;
