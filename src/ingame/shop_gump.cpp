@@ -150,7 +150,8 @@ void CShopGump::init(CMobile& vendor)
     };
     CGumpManager::AddGump(new CButtonGump(232, 48, 251, 61, this, CButtonGump::kAutoRepeat, 0, scroll(-1), 0), this);
     CGumpManager::AddGump(new CButtonGump(234, 192, 252, 206, this, CButtonGump::kAutoRepeat, 0, scroll(1), 0), this);
-    m_gold = 0;
+    // The bill shows the gold the player's last status told; a later one reaches it through SetGold.
+    m_gold = CObjectManager::player ? CObjectManager::player->gold : 0;
     RedrawList();
     m_bill = new CBillGump(x + kBillOffsetX, y + kBillOffsetY, *this, m_sell);
     CGumpManager::AddGump(m_bill);

@@ -6,6 +6,7 @@
 // the sale.
 #include "window_fixture.h"
 
+#include "gfx/font_manager.h"
 #include "gfx/gump_art.h"
 #include "gump/gump_manager.h"
 #include "ingame/radar_gump.h"
@@ -176,6 +177,45 @@ TEST_F(ShopWindow, ASellRowPastTheArtTableIsDrawnWithoutArt)
     };
     EXPECT_EQ(opaqueIn(0), 0) << "no art for the row past the table";
     EXPECT_GT(opaqueIn(1), 0) << "the lamp's art";
+    finish();
+}
+
+// The player's status came before the shop opened (and a villager's after it, with gold of its own):
+// the bill shows the player's gold from the start, with no status sent while it is open.
+TEST_F(ShopWindow, ABillOpenedAfterTheStatusShowsThePlayersGold)
+{
+    shard::MobileStatus player;
+    player.serial = kPlayer;
+    player.name = "Wanderer";
+    player.extended = true;
+    player.gold = 1234;
+    shard::MobileStatus guard = player;
+    guard.serial = f::kGuard;
+    guard.name = "guard";
+    guard.gold = 99;
+    start(sendLine(shard::mobileStatus(player)) + sendLine(shard::mobileStatus(guard)) + vendorSteps() + "wait-close\n");
+    if (HasFatalFailure()) return;
+    CShopGump* s = shop();
+    ASSERT_NE(s, nullptr);
+    CBillGump* bill = s->bill();
+    ASSERT_NE(bill, nullptr);
+    runScript(moveTo(300, 630, 470) + screenshotAt(800, dir.file("bill.png")) + "900 quit\n");
+    if (HasFatalFailure()) return;
+    // The columns of the gold's field where the frame is not the bill's art: as wide as "1234".
+    testkit::RgbImage shot = frame("bill.png");
+    int lineHeight = 0, baseline = 0, width = 0, height = 0;
+    FontManager::LineMetrics(CShopGump::kFont, lineHeight, baseline);
+    FontManager::GetStringExtent(CShopGump::kFont, "1234", &width, &height, &baseline);
+    int first = -1, last = -1;
+    for (int x = 188; x < bill->width; ++x)
+        for (int y = 171; y < 171 + lineHeight; ++y)
+            if (!pixelIs(shot, bill->x + x, bill->y + y, GumpArtHitTest(bill->artId, x, y))) {
+                if (first < 0) first = x;
+                last = x;
+            }
+    ASSERT_GE(first, 188) << "the gold is drawn";
+    EXPECT_GE(last - first + 1, width - 2) << "the player's 1234, not 0 or the villager's 99";
+    EXPECT_LE(last - first + 1, width);
     finish();
 }
 
