@@ -6,6 +6,7 @@
 #include "chat/chat_text_box.h"
 #include "config/config.h"
 #include "messenger/gm_chat.h"
+#include "datagen/demo_chat.h"
 #include "datagen/demo_controls.h"
 #include "datagen/demo_html_art.h"
 #include "gump/button_gump.h"
@@ -44,6 +45,7 @@ public:
         InputControlsTest::SetUp();
         for (int32_t id = 2600; id <= 2608; ++id) addGump(id, datagen::demoControlGumpPicture(id));
         for (int32_t id : datagen::demoHtmlGumpIds()) addGump(id, datagen::demoHtmlGumpPicture(id));
+        for (int32_t id : datagen::demoChatGumpIds()) addGump(id, datagen::demoChatGumpPicture(id));
         addControlArt();
         std::vector<datagen::Item> once;
         for (const datagen::Item& item : gumps)
