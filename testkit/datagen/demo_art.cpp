@@ -192,11 +192,6 @@ Picture demoGumpPicture(int32_t id)
 {
     if (id >= kTooltipFrame && id <= kTooltipFrame + 8) return tooltipPiece(id - kTooltipFrame);
     if (id >= kFrameBase + 11 && id <= kFrameBase + 18) return decoration(id - kFrameBase);
-    if (id == kBackgroundTile) {
-        Picture p(24, 24, rgb555(12, 12, 12));
-        for (int y = 0; y < 24; ++y) p.set(0, y, rgb555(8, 8, 8)), p.set(y, 0, rgb555(8, 8, 8));
-        return p;
-    }
     if (id == kButton || id == kButton + 1) return button(id == kButton + 1);
     if (id >= kBarBase && id <= kBarBase + 2) return barPiece(id - kBarBase);
     if (id == kShadeBase || id == kShadeBase + 1) return shadeEnd(id == kShadeBase);
@@ -222,7 +217,7 @@ const DemoArt& demoArt()
         std::vector<int32_t> gumps;
         for (int k = 11; k <= 18; ++k) gumps.push_back(kFrameBase + k);
         for (int k = 0; k <= 8; ++k) gumps.push_back(kTooltipFrame + k);
-        for (int32_t id : {kBackgroundTile, kButton, kButton + 1, kBarBase, kBarBase + 1, kBarBase + 2, kShadeBase,
+        for (int32_t id : {kButton, kButton + 1, kBarBase, kBarBase + 1, kBarBase + 2, kShadeBase,
                            kShadeBase + 1, kCreditsBackground, kFrontScreen})
             gumps.push_back(id);
         for (int32_t id : demoJournalArtIds()) gumps.push_back(id);
