@@ -138,6 +138,18 @@ void stringsearch::goodSuffixShifts(const uint32_t* p, ptrdiff_t m, ptrdiff_t* s
     for (ptrdiff_t l = 0; l < m; ++l) shifts[l] = byMismatch[static_cast<size_t>(m - 1 - l)];
 }
 
+size_t CopyTerminated(char* dst, size_t capacity, const char* src)
+{
+    if (!dst || capacity == 0) return 0;
+    size_t n = 0;
+    if (src) {
+        while (n < capacity - 1 && src[n]) ++n;
+        std::memmove(dst, src, n);
+    }
+    dst[n] = 0;
+    return n;
+}
+
 int32_t FindNoCase(const char* pattern, const char* text)
 {
     return static_cast<int32_t>(stringsearch::findFolded<ByteShifts>(pattern, text, foldByte));

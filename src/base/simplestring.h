@@ -55,6 +55,11 @@ int32_t FindNoCase(const char* pattern, const char* text);
 // another missing one.
 bool equalsNoCase(const char* a, const char* b);
 
+// Copies at most capacity - 1 bytes of the text (up to its terminator) into dst and always ends
+// them with a 0; a missing text copies nothing. Returns the bytes copied. Nothing happens when the
+// capacity is 0.
+size_t CopyTerminated(char* dst, size_t capacity, const char* src);
+
 // The text before its first "(", without the one character just before the "(" (the space between a
 // spell's name and its words of power). A text without "(" loses its last character the same way. The
 // result lives in a static buffer reused by every call and holds at most kStripParenthesizedMax

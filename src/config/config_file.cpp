@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <map>
 #include <sstream>
+#include <utility>
 
 namespace {
 
@@ -185,8 +186,7 @@ ClientFileBatch::~ClientFileBatch()
 {
     PendingFiles& p = pending();
     if (--p.depth > 0) return;
-    std::map<std::string, std::string> texts;
-    texts.swap(p.texts);
+    const std::map<std::string, std::string> texts = std::exchange(p.texts, {});
     for (const auto& [path, text] : texts)
         if (!writeIfChanged(path, text)) ZQReport::error("writeClientFile: cannot write '%s'.\n", path.c_str());
 }

@@ -558,6 +558,17 @@ int FontManager::CalcInfoWrap(int font, const char* text, int wrapWidth, int* wi
     return 1;
 }
 
+int FontManager::WrappedLineCount(int font, const char* text, int wrapWidth)
+{
+    const CFont* f = fontOf(font);
+    if (!f || !text) return 0;
+    TextCopy copy;
+    copyText(text, copy, "WrappedLineCount");
+    int lines = 0;
+    wrapLines(*f, copy.bytes, copy.length, wrapWidth, 0, [&](const LineText&, bool) { ++lines; });
+    return lines;
+}
+
 int FontManager::FindWrapPoint(int font, const char* text, int width)
 {
     const CFont* f = fontOf(font);

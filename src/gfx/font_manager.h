@@ -109,6 +109,9 @@ public:
     // (the first non-zero one). Returns 1, or 0 for a missing font or a null text.
     static int CalcInfoWrap(int font, const char* text, int wrapWidth, int* width, int* height, int* baseline,
                             int indent);
+    // The number of lines the text takes wrapped at wrapWidth (as CalcInfoWrap wraps it, no indent);
+    // 0 for a missing font or a null text.
+    static int WrappedLineCount(int font, const char* text, int wrapWidth);
     // -1 when the whole text fits into the width, else the index of the last character to keep.
     static int FindWrapPoint(int font, const char* text, int width);
     // The width of the first `count` characters (at most the text's length).

@@ -1,5 +1,6 @@
 #include "gump/list_box.h"
 
+#include "base/simplestring.h"
 #include "gfx/bitmap.h"
 #include "gfx/font_manager.h"
 #include "gfx/gump_art.h"
@@ -99,8 +100,7 @@ void CListBoxControlGump::AddItem(int32_t id, const char* text)
 {
     if (count >= kMaxItems) return;
     ids[count] = id;
-    std::strncpy(texts[count], text ? text : "", kTextBytes - 1);
-    texts[count][kTextBytes - 1] = 0;
+    CopyTerminated(texts[count], kTextBytes, text);
     if (!scrolling || count < visibleRows) height += kRowHeight;
     ++count;
     if (y + height > kScreenBottom) y = kScreenBottom - height;

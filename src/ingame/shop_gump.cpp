@@ -100,11 +100,18 @@ int artHeight(int art)
 // The static art of an item graphic, or -1 for one past the art table.
 int itemArt(int graphic) { return graphic >= 0 && graphic < SkipDrawHandler::kArtIds - 0x4000 ? graphic + 0x4000 : -1; }
 
+// The wrapped lines of an entry's text stand one line of the font apart (a line's own height,
+// which a line without capitals or descenders makes short, would set it against the next).
+int textLineStep()
+{
+    int h = 0, b = 0;
+    FontManager::LineMetrics(CShopGump::kFont, h, b);
+    return h;
+}
+
 int textHeight(const std::string& text)
 {
-    int w = 0, h = 0, b = 0;
-    FontManager::CalcInfoWrap(CShopGump::kFont, text.c_str(), kTextWrap, &w, &h, &b, 0);
-    return h;
+    return FontManager::WrappedLineCount(CShopGump::kFont, text.c_str(), kTextWrap) * textLineStep();
 }
 
 bool sendMessage(PacketBuffer& m)
@@ -150,7 +157,8 @@ void CShopGump::init(CMobile& vendor)
     };
     CGumpManager::AddGump(new CButtonGump(232, 48, 251, 61, this, CButtonGump::kAutoRepeat, 0, scroll(-1), 0), this);
     CGumpManager::AddGump(new CButtonGump(234, 192, 252, 206, this, CButtonGump::kAutoRepeat, 0, scroll(1), 0), this);
-    m_gold = 0;
+    // The bill shows the gold the player's last status told; a later one reaches it through SetGold.
+    m_gold = CObjectManager::player ? CObjectManager::player->gold : 0;
     RedrawList();
     m_bill = new CBillGump(x + kBillOffsetX, y + kBillOffsetY, *this, m_sell);
     CGumpManager::AddGump(m_bill);
@@ -279,7 +287,7 @@ void CShopGump::RedrawList()
         const int h = entryHeight(i);
         const std::string text = entryText(i);
         FontManager::DrawstringBuf(82, y0 + 2, kFont, i == m_selected ? kSelectedHue : kHue, text.c_str(), kTextWrap, p,
-                                   clip, 0, 0, false);
+                                   clip, 0, textLineStep(), false);
         char amount[16];
         std::snprintf(amount, sizeof amount, "%d", available(i));
         int aw = 0, ah = 0, ab = 0;

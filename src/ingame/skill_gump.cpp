@@ -2,6 +2,7 @@
 
 #include "appstate/app.h"
 #include "base/report.h"
+#include "base/simplestring.h"
 #include "gfx/font_manager.h"
 #include "gfx/gump_art.h"
 #include "gfx/gump_background.h"
@@ -206,8 +207,7 @@ CSkillGump::~CSkillGump()
     if (renaming) {
         // The rename ends with the window: the typed name is kept and saved, nothing is redrawn.
         if (renameField && renameField->GetText()[0] && renamedGroup >= 0 && renamedGroup < skillTables().groupCount) {
-            std::strncpy(skillTables().groupNames[renamedGroup], renameField->GetText(), kGroupNameChars);
-            skillTables().groupNames[renamedGroup][kGroupNameChars] = 0;
+            CopyTerminated(skillTables().groupNames[renamedGroup], kGroupNameBytes, renameField->GetText());
         }
         renaming = 0;
         renameField = nullptr;  // a child: the base destructor deletes it
@@ -613,8 +613,7 @@ void CSkillGump::EndGroupRename()
         renameField = nullptr;
         SkillTables& t = skillTables();
         if (field && field->GetText()[0] && renamedGroup >= 0 && renamedGroup < t.groupCount) {
-            std::strncpy(t.groupNames[renamedGroup], field->GetText(), kGroupNameChars);
-            t.groupNames[renamedGroup][kGroupNameChars] = 0;
+            CopyTerminated(t.groupNames[renamedGroup], kGroupNameBytes, field->GetText());
         }
         renamedGroup = -1;
         delete field;
@@ -646,7 +645,7 @@ void CSkillGump::NewGroup()
         return;
     }
     const int g = t.groupCount++;
-    std::strncpy(t.groupNames[g], "New Group", kGroupNameChars);
+    CopyTerminated(t.groupNames[g], kGroupNameBytes, "New Group");
     expanded[g] = 0;
     atHeader = 1;
     position = g;

@@ -1,6 +1,7 @@
 #include "ingame/skill_tables.h"
 
 #include "base/report.h"
+#include "base/simplestring.h"
 #include "config/config.h"
 #include "config/config_file.h"
 #include "gfx/skill_names.h"
@@ -27,12 +28,6 @@ uint32_t le32(const uint8_t* p)
 void putLe32(std::vector<uint8_t>& out, uint32_t v)
 {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-
-void copyName(char* dst, size_t capacity, const char* src)
-{
-    std::strncpy(dst, src, capacity - 1);
-    dst[capacity - 1] = 0;
 }
 
 }  // namespace
@@ -63,7 +58,7 @@ void ReloadSkillNames()
     t.count = std::min(n.count, kSkillSlots);
     for (int i = 0; i < kSkillSlots; ++i) {
         if (i < t.count) {
-            copyName(t.names[i], sizeof t.names[i], n.names[i]);
+            CopyTerminated(t.names[i], sizeof t.names[i], n.names[i]);
             t.flags[i] = n.flags[i];
         } else {
             t.names[i][0] = 0;
@@ -125,7 +120,7 @@ std::vector<uint8_t> WriteSkillGroupBytes(const SkillGroupFile& file)
     putLe32(out, static_cast<uint32_t>(count));
     for (int g = 1; g < count; ++g) {
         char name[kGroupNameBytes] = {};
-        std::strncpy(name, file.names[g].c_str(), kGroupNameChars);
+        CopyTerminated(name, sizeof name, file.names[g].c_str());
         out.insert(out.end(), name, name + kGroupNameBytes);
     }
     for (int32_t g : file.groups) putLe32(out, static_cast<uint32_t>(g));
@@ -143,7 +138,7 @@ void LoadSkillGroups()
     SkillTables& t = skillTables();
     t.count = static_cast<int>(std::size(kPlaceholderNames));
     for (int i = 0; i < kSkillSlots; ++i) {
-        copyName(t.names[i], sizeof t.names[i], i < t.count ? kPlaceholderNames[i] : "");
+        CopyTerminated(t.names[i], sizeof t.names[i], i < t.count ? kPlaceholderNames[i] : "");
         t.flags[i] = 0;
         // Every skill starts in the first group: numbers of another character must not hide skills
         // behind a group this character does not have.
@@ -152,7 +147,7 @@ void LoadSkillGroups()
     SortSkillNames();
     t.groupCount = 1;
     for (auto& name : t.groupNames) name[0] = 0;
-    copyName(t.groupNames[0], kGroupNameBytes, kFirstGroup);
+    CopyTerminated(t.groupNames[0], kGroupNameBytes, kFirstGroup);
 
     std::string bytes;
     std::string perChar = perCharacterPath(kFileName);
@@ -173,7 +168,7 @@ void LoadSkillGroups()
         ZQReport::error("LoadSkillGroups: '%s' names %d groups it does not have; those skills go to '%s'.\n",
                         name.c_str(), clamped, kFirstGroup);
     t.groupCount = f.count;
-    for (int g = 1; g < f.count; ++g) copyName(t.groupNames[g], kGroupNameBytes, f.names[g].c_str());
+    for (int g = 1; g < f.count; ++g) CopyTerminated(t.groupNames[g], kGroupNameBytes, f.names[g].c_str());
     std::copy(std::begin(f.groups), std::end(f.groups), t.group);
 }
 

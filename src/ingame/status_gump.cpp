@@ -3,6 +3,7 @@
 #include "ingame/strip_window.h"
 
 #include "appstate/app.h"
+#include "base/simplestring.h"
 #include "gfx/font_manager.h"
 #include "gfx/gump_art.h"
 #include "gfx/hue.h"
@@ -593,7 +594,7 @@ void CStatusGump::OnEnter()
     }
     // The name shows what was sent until the server says otherwise.
     char sent[StatusRecord::kNameBytes] = {};
-    std::strncpy(sent, typed, sizeof sent - 1);
+    CopyTerminated(sent, sizeof sent, typed);
     std::memcpy(m_nameBeforeEdit, sent, sizeof sent);
     if (CGumpManager::focusGump() == m_nameField) CGumpManager::ReleaseFocus();
     EndNameEdit(sent);

@@ -636,6 +636,7 @@ void HandleCharacterConfirmed(const PacketView& message)
     MapManager::areaBounds = bounds;
     p->SetSerial(serial);
     p->lastStrength = p->lastDexterity = p->lastIntelligence = -1;
+    p->gold = 0;
     p->SetGraphic(body & 0x3FFF);
     CApp::ResetWorld();
     p->lightByte = static_cast<uint8_t>(direction & 7);

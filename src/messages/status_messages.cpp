@@ -155,6 +155,7 @@ void HandleStatus(const PacketView& m)
 
     const bool isPlayer = IsPlayerSerial(serial);
     if (isPlayer && extended) reportPlayerStats(staged);
+    if (isPlayer) CObjectManager::player->gold = staged.gold;
     CMobile* mobile = FindMobile(serial);
     if (!mobile) return;
     MessageLinks& links = messageLinks();

@@ -219,8 +219,11 @@ ReadMessageGump::ReadMessageGump(int px, int py, int w, int h, int index) : HTML
     SetTitle(u"Read Message");
     const MessengerMessage* m = Messenger::message(index);
     if (m) messageId = m->id;
+    // Received mail carries no recipient: it came to the player, named by the account, or by the own
+    // messenger address where there is no account (a session that entered the world directly).
     std::u16string to = m ? m->toName.substr(0, 256) : std::u16string();
     if (to.empty()) to = wide(config().AcctID);
+    if (to.empty() && messengerState().ownNumber >= 0) to = OwnMessengerAddress();
     SetHeader(kTo, true, to);
     SetHeader(kFrom, true, m ? m->fromName : std::u16string());
     SetHeader(kDate, true, m ? m->date : std::u16string());

@@ -507,6 +507,9 @@ public:
 
     // Hits, mana and stamina ([0], [1], [2]), each {current, maximum}, as the server last sent them.
     int32_t attributes[3][2] = {};
+    // The gold of the player's last status message (0 until one came, and after one without the
+    // extended part): what a shop's bill shows when it opens.
+    uint32_t gold = 0;
     // The serial of the attack target the server named (0: none); looked up by serial where used,
     // so a target that went away is simply not found.
     uint32_t attackTarget = 0;

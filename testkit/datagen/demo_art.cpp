@@ -20,8 +20,6 @@ constexpr uint16_t kWoodDark = rgb555(9, 5, 2);
 constexpr uint16_t kIron = rgb555(16, 16, 16);  // grey: a partial hue recolours it
 constexpr uint16_t kGold = rgb555(30, 24, 6);
 constexpr uint16_t kGoldDark = rgb555(22, 16, 3);
-constexpr uint16_t kParchment = rgb555(27, 25, 19);
-constexpr uint16_t kParchmentDark = rgb555(24, 22, 16);
 
 Picture tree()
 {
@@ -70,46 +68,6 @@ Picture coins()
     p.fillEllipse(8, 6, 6, 3, kGold);
     p.set(6, 5, rgb555(31, 31, 20));
     return p;
-}
-
-// The frame: gold-edged dark wood around a parchment centre.
-Picture framePiece(int k)
-{
-    auto edge = [](Picture& p, bool horizontal, int thickness) {
-        for (int y = 0; y < p.height; ++y)
-            for (int x = 0; x < p.width; ++x) {
-                int d = horizontal ? y : x;
-                p.set(x, y, d == 0 || d == thickness - 1 ? kGold : (d == 1 ? kGoldDark : kWood));
-            }
-    };
-    switch (k) {
-    case 0:
-    case 2:
-    case 6:
-    case 8: {
-        Picture p(12, 12, kWoodDark);
-        p.fillRect(3, 3, 6, 6, kGold);
-        p.fillRect(5, 5, 2, 2, kGoldDark);
-        return p;
-    }
-    case 1:
-    case 7: {
-        Picture p(20, 12);
-        edge(p, true, 12);
-        return p;
-    }
-    case 3:
-    case 5: {
-        Picture p(12, 20);
-        edge(p, false, 12);
-        return p;
-    }
-    default: {  // 4: the centre
-        Picture p(16, 16, kParchment);
-        for (int i = 0; i < 16; ++i) p.set(i, (i * 5) % 16, kParchmentDark);
-        return p;
-    }
-    }
 }
 
 // Decorations: studs whose corners are transparent (holes in the frame where they sit).
@@ -233,13 +191,7 @@ Picture tooltipPiece(int k)
 Picture demoGumpPicture(int32_t id)
 {
     if (id >= kTooltipFrame && id <= kTooltipFrame + 8) return tooltipPiece(id - kTooltipFrame);
-    if (id >= kFrameBase && id <= kFrameBase + 8) return framePiece(id - kFrameBase);
     if (id >= kFrameBase + 11 && id <= kFrameBase + 18) return decoration(id - kFrameBase);
-    if (id == kBackgroundTile) {
-        Picture p(24, 24, rgb555(12, 12, 12));
-        for (int y = 0; y < 24; ++y) p.set(0, y, rgb555(8, 8, 8)), p.set(y, 0, rgb555(8, 8, 8));
-        return p;
-    }
     if (id == kButton || id == kButton + 1) return button(id == kButton + 1);
     if (id >= kBarBase && id <= kBarBase + 2) return barPiece(id - kBarBase);
     if (id == kShadeBase || id == kShadeBase + 1) return shadeEnd(id == kShadeBase);
@@ -263,10 +215,9 @@ const DemoArt& demoArt()
             a.art.push_back(Item{land, encodeLandArt(landDiamond(demoLandColour(land))), 0});
         for (int32_t id : {kTree, kWall, kChest, kCoins}) a.art.push_back(Item{id, encodeStaticArt(demoStaticPicture(id)), 0});
         std::vector<int32_t> gumps;
-        for (int k = 0; k <= 8; ++k) gumps.push_back(kFrameBase + k);
         for (int k = 11; k <= 18; ++k) gumps.push_back(kFrameBase + k);
         for (int k = 0; k <= 8; ++k) gumps.push_back(kTooltipFrame + k);
-        for (int32_t id : {kBackgroundTile, kButton, kButton + 1, kBarBase, kBarBase + 1, kBarBase + 2, kShadeBase,
+        for (int32_t id : {kButton, kButton + 1, kBarBase, kBarBase + 1, kBarBase + 2, kShadeBase,
                            kShadeBase + 1, kCreditsBackground, kFrontScreen})
             gumps.push_back(id);
         for (int32_t id : demoJournalArtIds()) gumps.push_back(id);

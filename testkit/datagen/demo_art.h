@@ -1,6 +1,7 @@
 // The demo install's art: land diamonds in a few colours, a tree, a wall, a chest and a pile of
-// coins as static art, and gump art for a window frame (nine pieces and decorations), a background
-// tile, a button, a three-piece bar, the ends of a shaded bar, the tooltip box, two screen
+// coins as static art, and gump art for the studs that decorate a window frame (the frame's nine
+// pieces, 2600-2608, are the control art's: demo_controls.h; the tile 3604 is the creation frame's
+// centre, demo_creation.h), a button, a three-piece bar, the ends of a shaded bar, the tooltip box, two screen
 // backgrounds and the journal window (demo_journal_art.h); with the hues, palette and animation
 // speeds the demo ships.
 #pragma once
@@ -21,8 +22,7 @@ constexpr int32_t kWall = 0x4000 + 0x0080;
 constexpr int32_t kChest = 0x4000 + 0x0E40;
 constexpr int32_t kCoins = 0x4000 + 0x0EED;
 // Gump art ids.
-constexpr int32_t kFrameBase = 0x0A28;    // + 0..8 the nine pieces, + 11..18 the decorations
-constexpr int32_t kBackgroundTile = 0x0E14;
+constexpr int32_t kFrameBase = 0x0A28;    // + 11..18 the decorations (+ 0..8, the frame, are the control art's)
 constexpr int32_t kButton = 0x0481;       // + 1 pressed
 constexpr int32_t kBarBase = 3100;        // left, middle, right (a sample three-piece bar)
 constexpr int32_t kShadeBase = 3103;      // left end, right end

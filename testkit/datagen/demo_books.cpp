@@ -112,7 +112,7 @@ std::vector<std::u16string> demoSpellTexts()
 
 std::vector<int32_t> demoBookGumpIds()
 {
-    std::vector<int32_t> ids = {510, 511, 512, 2101, 2320, 5002, 5003, 5042, 5043, 5200, 5201};
+    std::vector<int32_t> ids = {510, 511, 512, 2320, 5002, 5003, 5042, 5043, 5200, 5201};
     for (int32_t id = 2220; id <= 2236; ++id)
         if (id != 2233) ids.push_back(id);
     for (int n = 0; n < demobooks::kSpellCount; ++n) ids.push_back(2240 + n);
@@ -149,7 +149,6 @@ Picture demoBookGumpPicture(int32_t id)
     }
     case 2235: return corner(24, false);
     case 2236: return corner(24, true);
-    case 2101: return Picture(8, 2, kInk);
     case 2320: {
         // The object picker: a stone slab with the strip's well, the label's line and two arrows.
         Picture p = framed(296, 128, kStone, kStoneLight, 3);

@@ -1,6 +1,7 @@
 // The demo install's books, spellbook and pickers: the book item, the spellbook item and a table
 // (static art and tile data), the book window's art (510-512), the spellbook's pages, corners, circle buttons,
-// bookmark, minimised picture, divider and its 64 spell icons (2101, 2220-2236, 2240-2303), the
+// bookmark, minimised picture and its 64 spell icons (2220-2236, 2240-2303; its divider is the
+// skills window's dotted leader, 2101), the
 // object picker (2320) and the string picker's ticks and buttons (5002, 5003, 5042, 5043, 5200,
 // 5201), and the invented spell table of the "spells" language section.
 #pragma once

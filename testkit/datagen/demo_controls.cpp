@@ -185,11 +185,6 @@ Picture demoFrontEndPicture(int32_t id)
         return p;
     }
     switch (id) {
-    case 3604: {
-        Picture p(32, 32, rgb555(5, 8, 6));
-        for (int k = 0; k < 32; ++k) p.set(k, k, rgb555(7, 11, 8)), p.set(31 - k, k, rgb555(7, 11, 8));
-        return p;
-    }
     case 5536: {
         Picture p(400, 40);
         p.fillRect(0, 8, 400, 24, rgb555(18, 14, 4));
@@ -245,14 +240,14 @@ std::vector<int32_t> demoControlGumpIds()
     for (int32_t id : {1150, 1151, 1152, 1155, 5050, 5051, 2070, 2071, 2072, 2073, 2074, 2075, 2076}) ids.push_back(id);
     // The hue window, its shade thumb and OK button; the snow flake's art and the art snow needs.
     for (int32_t id : {2310, 2117, 2118, 2311, 2312, 2313, 6000, 6001}) ids.push_back(id);
-    // The front-end screens: the log-in panel's frame, tile, logo and emblem, the side buttons, the
+    // The front-end screens: the log-in panel's frame, logo and emblem, the side buttons, the
     // character list's buttons and arrows, the check box and the password prompt (its OK and the
     // delete box's are the demo's button art 1153-1154).
     for (int k = 0; k <= 8; ++k) ids.push_back(5054 + k);
     for (int32_t id = 5507; id <= 5542; ++id)
         if (id < 5528 || id > 5529) ids.push_back(id);
     for (int32_t id = 1140; id <= 1149; ++id) ids.push_back(id);
-    for (int32_t id : {3604, 1417, 1418, 210, 211, 5608, 5609, 5610}) ids.push_back(id);
+    for (int32_t id : {1417, 1418, 210, 211, 5608, 5609, 5610}) ids.push_back(id);
     return ids;
 }
 

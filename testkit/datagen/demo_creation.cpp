@@ -1,6 +1,7 @@
 #include "datagen/demo_creation.h"
 
 #include "datagen/datafiles.h"
+#include "datagen/demo_window_art.h"
 
 #include <algorithm>
 
@@ -162,7 +163,7 @@ const int32_t kHairArts[] = {1870, 1871, 1873, 1874, 1875, 1876, 1877, 1879, 188
 
 std::vector<int32_t> demoCreationGumpIds()
 {
-    std::vector<int32_t> ids = {1419, 4506, 4509, 4510, 5504, 5506, 5545, 5571, 5572, 5573, 5574, 5575, 5576, 5577,
+    std::vector<int32_t> ids = {1419, 4509, 4510, 5504, 5506, 5545, 5571, 5572, 5573, 5574, 5575, 5576, 5577,
                                 5578, 1800, 1801, 1802, 1803, 1804, 1805, 1806, 1807, 1808, 1809, 1810, 1812, 1848,
                                 1849, 1888, 1889, 1890, 1891, 1892, 5528, 1209, 1210};
     for (int32_t id : kHairArts) ids.push_back(id);
@@ -189,9 +190,18 @@ Picture demoCreationGumpPicture(int32_t id)
     if (id >= 1881 && id <= 1887) return hairPart(id - 1881, true);
     switch (id) {
     case 1419: return box(350, 34, rgb555(10, 8, 6), kGold);
-    case 4506: return box(40, 22, rgb555(12, 12, 18), kGold);
-    case 4509: return box(40, 22, rgb555(16, 16, 24), kGold);
-    case 4510: return box(40, 22, rgb555(6, 6, 10), kGold);
+    case 4509:
+    case 4510: {
+        // The up button's hovered and pressed looks: its arrow (the quest pointer's 4506) lighter
+        // and darker.
+        Picture p = demoWindowPicture(4506);
+        for (uint16_t& c : p.pixels)
+            if (c) {
+                auto step = [&](int v) { return std::clamp(v + (id == 4509 ? 6 : -6), 1, 31); };
+                c = rgb555(step(c >> 10 & 31), step(c >> 5 & 31), step(c & 31));
+            }
+        return p;
+    }
     case 5504: return icon(1, false);
     case 5506: return icon(1, true);
     case 5545: return Picture(70, 70, kDark);

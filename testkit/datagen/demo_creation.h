@@ -1,6 +1,7 @@
 // The demo install's character creation: "prof.txt" (a few invented professions), the "professn"
 // and "citytext" texts, and the gump art the profession screen, the creation screen (bodies,
-// clothes, hair and their previews) and the start-city map draw. A writer of "prof.txt" records
+// clothes, hair and their previews) and the start-city map draw (the profession list's up button
+// shows the quest pointer's arrow 4506, demo_window_art.h, and lights and darkens here). A writer of "prof.txt" records
 // for the tests and the fuzzer's seeds.
 #pragma once
 

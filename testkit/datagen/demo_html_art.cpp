@@ -49,7 +49,6 @@ std::vector<int32_t> demoHtmlGumpIds()
     for (int k = 0; k <= 8; ++k) ids.push_back(3000 + k);
     for (int k = 0; k <= 8; ++k) ids.push_back(3500 + k);
     for (int32_t id = 4000; id <= 4031; ++id) ids.push_back(id);
-    for (int32_t id : {2700, 2703, 2708, 2709, 2710, 2711}) ids.push_back(id);
     return ids;
 }
 
@@ -71,33 +70,7 @@ Picture demoHtmlGumpPicture(int32_t id)
         const int look = id - first;
         return button(48, 20, rgb555(14, 16, 22), look, (first - 4002) / 3 + 1);
     }
-    switch (id) {
-    case 2700: {
-        // The chat family's horizontal border strip (its height sizes the one-line fields).
-        Picture p(16, 4, rgb555(12, 9, 5));
-        for (int x = 0; x < 16; ++x) p.set(x, 0, kLight);
-        return p;
-    }
-    case 2703: {
-        Picture p(14, 14);
-        for (int i = 0; i < 14; ++i)
-            for (int j = 13 - i; j < 14; ++j) p.set(j, i, (i + j) % 3 == 0 ? kLight : kInk);
-        return p;
-    }
-    case 2708:
-    case 2709: {
-        Picture p = button(16, 16, rgb555(22, 6, 6), id == 2709 ? 1 : 0, 0);
-        for (int i = 4; i < 12; ++i) p.set(i, i, kLight), p.set(15 - i, i, kLight);
-        return p;
-    }
-    case 2710:
-    case 2711: {
-        Picture p = button(16, 16, rgb555(8, 12, 20), id == 2711 ? 1 : 0, 0);
-        p.fillRect(4, 10, 8, 2, kLight);
-        return p;
-    }
-    default: return Picture();
-    }
+    return Picture();
 }
 
 void addDemoHtmlArt(std::vector<Item>& gumps)

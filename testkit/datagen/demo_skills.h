@@ -1,5 +1,6 @@
 // The demo install's skills, profile and tips windows: their gump art (the skills window's own
-// strip, the group and use marks, the labels, the dividers of the profile, the headings, arrows and
+// strip, the group and use marks, the labels, the dotted leader (2101, also the spellbook's and the
+// bulletin message's divider), the dividers of the profile, the headings, arrows and
 // tick of the tips window, the minimised pictures) and the skill groups file, with the damaged
 // variants the tests use.
 #pragma once

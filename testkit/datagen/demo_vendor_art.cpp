@@ -48,10 +48,16 @@ Picture shopWindow(bool sell)
 }
 
 // The bill: its lines (32, 66)-(228, 156), the total and gold fields, the signing line with the
-// accept seal at (34, 196) and the clear mark at (207, 200).
+// accept seal at (34, 196) and the clear mark at (207, 200). It stands at (170, 214) of its shop,
+// over the bottom right of the shop's list (to 228, 236): its top left corner is open, so that the
+// list's last rows and their amounts show through.
 Picture billWindow(bool sell)
 {
     Picture p = framed(262, 228, kPaper, kPaperEdge, 4);
+    constexpr int kOpenWidth = 62, kOpenHeight = 26, kRim = 4;
+    p.fillRect(0, 0, kOpenWidth, kOpenHeight, 0);
+    p.fillRect(0, kOpenHeight, kOpenWidth + kRim, kRim, kPaperEdge);
+    p.fillRect(kOpenWidth, 0, kRim, kOpenHeight + kRim, kPaperEdge);
     p.fillRect(32, 66, 197, 91, kField);
     p.fillRect(238, 50, 12, 120, kPaperEdge);
     p.fillRect(232, 50, 20, 13, kInk);

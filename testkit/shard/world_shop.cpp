@@ -330,7 +330,8 @@ void openShop(WorldSession& s, const WorldThing& vendor)
     for (Bytes& p : prices) s.send(std::move(p));
     s.note("shop: the buy window of " + vendor.name);
     s.send(openContainer(vendor.serial, v::kBuyGump));
-    // The bill shows the player's gold as the last full status told it: told now, with the window open.
+    // The bill shows the player's gold as the last status told it; the demo sends no status at the
+    // world entry, so one comes with the window.
     s.send(playerFullStatus(world));
 }
 

@@ -283,4 +283,28 @@ TEST(StripParenthesized, CutsALongNameToItsBuffer)
     EXPECT_STREQ(result, "Heal");
 }
 
+// The bounded copy: a text that fits whole, one exactly as long as the room, one longer (cut), a
+// missing one; the byte after the room is never written, and the copy always ends with a 0.
+TEST(CopyTerminated, CopiesWhatFitsAndAlwaysTerminates)
+{
+    struct Case {
+        const char* text;
+        size_t capacity;
+        const char* expected;
+    } const cases[] = {
+        {"Miner", 17, "Miner"}, {"sixteen chars ok", 17, "sixteen chars ok"},
+        {"a name far too long for it", 17, "a name far too l"}, {nullptr, 17, ""}, {"x", 1, ""},
+    };
+    for (const Case& c : cases) {
+        char buffer[32];
+        std::memset(buffer, '#', sizeof buffer);
+        EXPECT_EQ(CopyTerminated(buffer, c.capacity, c.text), std::strlen(c.expected));
+        EXPECT_STREQ(buffer, c.expected) << (c.text ? c.text : "<none>");
+        EXPECT_EQ(buffer[c.capacity], '#') << "nothing past the room";
+    }
+    char untouched = '#';
+    EXPECT_EQ(CopyTerminated(&untouched, 0, "text"), 0u);
+    EXPECT_EQ(untouched, '#');
+}
+
 }  // namespace

@@ -175,4 +175,18 @@ TEST(DemoArt, TheSlidersThumbIsDrawnOnce)
     EXPECT_EQ(thumbs, 1);
 }
 
+// Every gump art number of the demo install has one writer: a second would silently replace the
+// first's picture in the file, and the windows that drew against the first would show the second.
+TEST(DemoArt, NoGumpArtNumberIsWrittenTwice)
+{
+    std::vector<datagen::Item> art, gumps;
+    datagen::demoArtItems(art, gumps);
+    std::string repeated;
+    for (int32_t n : datagen::repeatedItemNumbers(gumps)) repeated.append(" ").append(std::to_string(n));
+    EXPECT_EQ(repeated, "") << "gump art written twice";
+    repeated.clear();
+    for (int32_t n : datagen::repeatedItemNumbers(art)) repeated.append(" ").append(std::to_string(n));
+    EXPECT_EQ(repeated, "") << "art written twice";
+}
+
 }  // namespace

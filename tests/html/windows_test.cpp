@@ -8,6 +8,7 @@
 
 #include "../gump/input_fixture.h"
 #include "appstate/app.h"
+#include "datagen/demo_chat.h"
 #include "datagen/demo_controls.h"
 #include "datagen/demo_html_art.h"
 #include "gump/button_gump.h"
@@ -51,6 +52,7 @@ public:
         InputControlsTest::SetUp();
         for (int32_t id = 2600; id <= 2608; ++id) addGump(id, datagen::demoControlGumpPicture(id));
         for (int32_t id : datagen::demoHtmlGumpIds()) addGump(id, datagen::demoHtmlGumpPicture(id));
+        for (int32_t id : datagen::demoChatGumpIds()) addGump(id, datagen::demoChatGumpPicture(id));
         addControlArt();  // the scroll bar's art; the demo's pieces above come first
         std::vector<datagen::Item> once;
         for (const datagen::Item& item : gumps)

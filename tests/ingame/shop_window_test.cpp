@@ -6,6 +6,7 @@
 // the sale.
 #include "window_fixture.h"
 
+#include "gfx/font_manager.h"
 #include "gfx/gump_art.h"
 #include "gump/gump_manager.h"
 #include "ingame/radar_gump.h"
@@ -26,7 +27,7 @@ constexpr uint16_t kShopContainer = 11000;
 class ShopWindow : public ShardWindowTest {
 protected:
     // The vendor's shop containers, their goods and prices, and the open of the buy window.
-    static std::string vendorSteps()
+    static std::string vendorSteps(const std::string& pieceName = "old chest")
     {
         return sendLine(shard::equipItem(kStock, kShopContainer, 0, 26, f::kGuard, 0)) +
                sendLine(shard::equipItem(kPieces, kShopContainer, 0, 27, f::kGuard, 0)) +
@@ -34,7 +35,7 @@ protected:
                                                   {kCoinPile, w::kCoins, 0, 20, 2, 0, kStock, 0},
                                                   {kOldChest, w::kChest, 0, 1, 1, 0, kPieces, 0}})) +
                sendLine(shard::shopContents(kStock, {{12, "oil lamp"}, {3, "gold coin"}})) +
-               sendLine(shard::shopContents(kPieces, {{40, "old chest"}})) +
+               sendLine(shard::shopContents(kPieces, {{40, pieceName}})) +
                sendLine(shard::openContainer(f::kGuard, 48));
     }
     static CShopGump* shop()
@@ -176,6 +177,93 @@ TEST_F(ShopWindow, ASellRowPastTheArtTableIsDrawnWithoutArt)
     };
     EXPECT_EQ(opaqueIn(0), 0) << "no art for the row past the table";
     EXPECT_GT(opaqueIn(1), 0) << "the lamp's art";
+    finish();
+}
+
+// The player's status came before the shop opened (and a villager's after it, with gold of its own):
+// the bill shows the player's gold from the start, with no status sent while it is open.
+TEST_F(ShopWindow, ABillOpenedAfterTheStatusShowsThePlayersGold)
+{
+    shard::MobileStatus player;
+    player.serial = kPlayer;
+    player.name = "Wanderer";
+    player.extended = true;
+    player.gold = 1234;
+    shard::MobileStatus guard = player;
+    guard.serial = f::kGuard;
+    guard.name = "guard";
+    guard.gold = 99;
+    start(sendLine(shard::mobileStatus(player)) + sendLine(shard::mobileStatus(guard)) + vendorSteps() + "wait-close\n");
+    if (HasFatalFailure()) return;
+    CShopGump* s = shop();
+    ASSERT_NE(s, nullptr);
+    CBillGump* bill = s->bill();
+    ASSERT_NE(bill, nullptr);
+    runScript(moveTo(300, 630, 470) + screenshotAt(800, dir.file("bill.png")) + "900 quit\n");
+    if (HasFatalFailure()) return;
+    // The columns of the gold's field where the frame is not the bill's art: as wide as "1234".
+    testkit::RgbImage shot = frame("bill.png");
+    int lineHeight = 0, baseline = 0, width = 0, height = 0;
+    FontManager::LineMetrics(CShopGump::kFont, lineHeight, baseline);
+    FontManager::GetStringExtent(CShopGump::kFont, "1234", &width, &height, &baseline);
+    int first = -1, last = -1;
+    for (int x = 188; x < bill->width; ++x)
+        for (int y = 171; y < 171 + lineHeight; ++y)
+            if (!pixelIs(shot, bill->x + x, bill->y + y, GumpArtHitTest(bill->artId, x, y))) {
+                if (first < 0) first = x;
+                last = x;
+            }
+    ASSERT_GE(first, 188) << "the gold is drawn";
+    EXPECT_GE(last - first + 1, width - 2) << "the player's 1234, not 0 or the villager's 99";
+    EXPECT_LE(last - first + 1, width);
+    finish();
+}
+
+// The single piece's name wraps ("wooden chest at" over "40gp"): its two lines stand a line of the
+// font apart, with rows of the field between them. Its amount, at the list's bottom right where
+// the bill stands below the list, shows whole in the frame.
+TEST_F(ShopWindow, AWrappedEntrysLinesStandALineApartAndTheLastAmountShows)
+{
+    start(vendorSteps("wooden chest") + "wait-close\n");
+    if (HasFatalFailure()) return;
+    CShopGump* s = shop();
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->entryCount(), 3);
+    const int top = s->entryY(2), h = s->entryHeight(2);
+    ASSERT_GT(top, 0) << "the chest is shown";
+    runScript(moveTo(300, 630, 470) + screenshotAt(800, dir.file("shop.png")) + "900 quit\n");
+    if (HasFatalFailure()) return;
+    testkit::RgbImage shot = frame("shop.png");
+    int lineHeight = 0, baseline = 0;
+    FontManager::LineMetrics(CShopGump::kFont, lineHeight, baseline);
+    ASSERT_GT(lineHeight, 0);
+    // The rows of the entry's text column (left of the bill's reach) that hold ink, as runs.
+    auto inked = [&](int y) {
+        for (int x = 82; x < CShopGump::kBillOffsetX; ++x)
+            if (!pixelIs(shot, s->x + x, s->y + y, GumpArtHitTest(s->artId, x, y))) return true;
+        return false;
+    };
+    std::vector<std::pair<int, int>> runs;  // first and last row of each
+    for (int y = top; y < top + h; ++y) {
+        if (!inked(y)) continue;
+        if (!runs.empty() && runs.back().second == y - 1) runs.back().second = y;
+        else runs.emplace_back(y, y);
+    }
+    ASSERT_EQ(runs.size(), 2u) << "two lines with field between them";
+    EXPECT_EQ(runs[1].first - runs[0].first, lineHeight) << "a line of the font apart";
+    // The amount's rows right of the text: the frame shows the shop's own picture there.
+    const GumpBitmap* own = s->framePicture(0);
+    ASSERT_NE(own, nullptr);
+    int differing = 0, drawn = 0;
+    const int amountTop = top + h - 29;
+    for (int y = amountTop; y < amountTop + lineHeight && y < 234; ++y)
+        for (int x = 190; x < 226; ++x) {
+            const uint16_t mine = own->pixels()[y * own->width + x];
+            drawn += mine != GumpArtHitTest(s->artId, x, y);
+            differing += !pixelIs(shot, s->x + x, s->y + y, mine);
+        }
+    EXPECT_GT(drawn, 0) << "the amount is drawn";
+    EXPECT_EQ(differing, 0) << "nothing covers it";
     finish();
 }
 

@@ -4,7 +4,9 @@
 #include "../gump/input_fixture.h"
 #include "app/services.h"
 #include "chat/chat_text_box.h"
+#include "config/config.h"
 #include "messenger/gm_chat.h"
+#include "datagen/demo_chat.h"
 #include "datagen/demo_controls.h"
 #include "datagen/demo_html_art.h"
 #include "gump/button_gump.h"
@@ -43,6 +45,7 @@ public:
         InputControlsTest::SetUp();
         for (int32_t id = 2600; id <= 2608; ++id) addGump(id, datagen::demoControlGumpPicture(id));
         for (int32_t id : datagen::demoHtmlGumpIds()) addGump(id, datagen::demoHtmlGumpPicture(id));
+        for (int32_t id : datagen::demoChatGumpIds()) addGump(id, datagen::demoChatGumpPicture(id));
         addControlArt();
         std::vector<datagen::Item> once;
         for (const datagen::Item& item : gumps)
@@ -215,6 +218,34 @@ TEST_F(MailWindows, ReadingAsksForTheBodyThenOpensTheReaderWhichActsByIdWhenTheS
     EXPECT_EQ(sent(), (std::vector<std::u16string>{u"/o 3\r\n"}));
     EXPECT_EQ(ReadMessageGump::current(), nullptr);
     EXPECT_EQ(Messenger::findMessage(8), 0);
+}
+
+// The reader's TO: a sent mail's recipient; a received mail (which carries none) came to the player:
+// the account's name, or the own messenger address in a session without an account.
+TEST_F(MailWindows, TheReaderNamesTheRecipientOfReceivedMail)
+{
+    const std::string account = config().AcctID;
+    struct Case {
+        const char* account;
+        std::u16string list;
+        std::u16string to;
+    } const cases[] = {
+        {"", header(3, "Irsa", "three", 1), u"77@mail.zq.invalid"},
+        {"aldric", header(3, "Irsa", "three", 1), u"aldric"},
+        {"aldric", w("3\r\nTo: <5@x> \"Wren\"\r\n") + header(3, "Irsa", "three", 1).substr(3), u"Wren"},
+    };
+    for (const Case& c : cases) {
+        config().AcctID = c.account;
+        Messenger::ResetMessages();
+        Messenger::ParseMessageList(c.list);
+        const int index = Messenger::findMessage(3);
+        ASSERT_GE(index, 0);
+        auto* reader = new ReadMessageGump(60, 50, 450, 300, index);
+        EXPECT_EQ(reader->headerValue(HTMLGump::kTo), c.to) << c.account;
+        EXPECT_EQ(reader->headerValue(HTMLGump::kFrom), u"Irsa");
+        delete reader;
+    }
+    config().AcctID = account;
 }
 
 TEST_F(MailWindows, AReplyCannotSendItsPlaceholderAndCarriesTheQuoteUnlessItIsCleared)

@@ -32,7 +32,7 @@ int runSkillGroups(const InspectArgs& args)
     std::printf("\n");
     std::string none;
     for (int s = 0; s < kSkillSlots; ++s)
-        if (f.groups[s] == -1) none += " " + std::to_string(s);
+        if (f.groups[s] == -1) none.append(" ").append(std::to_string(s));
     if (!none.empty()) std::printf("no group:%s\n", none.c_str());
     for (int g = 0; g < f.count; ++g) {
         std::printf("group %d \"%s\":", g, f.names[g].c_str());

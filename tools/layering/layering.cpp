@@ -195,7 +195,10 @@ std::vector<Violation> checkTree(const std::string& srcDir, const Layers& layers
 
 std::string format(const Violation& v)
 {
-    return "src/" + v.file + (v.line ? ":" + std::to_string(v.line) : std::string()) + ": " + v.message;
+    std::string out = "src/";
+    out.append(v.file);
+    if (v.line) out.append(":").append(std::to_string(v.line));
+    return out.append(": ").append(v.message);
 }
 
 }  // namespace layering

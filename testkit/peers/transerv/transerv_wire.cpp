@@ -40,7 +40,8 @@ std::string languageCode(uint32_t word)
 {
     for (const datagen::LanguageCodeEntry& e : datagen::standardLanguageCodes())
         if (languageWord(e.code, e.id) == word) return e.code;
-    std::string out = "?" + std::to_string(word & 0xFF);
+    std::string out = "?";
+    out += std::to_string(word & 0xFF);
     char third = static_cast<char>((word >> 16) & 0xFF);
     if (third >= 0x20 && third < 0x7F) out += third;
     return out;
@@ -85,7 +86,12 @@ RequestReader::Result RequestReader::next(Request& out)
 
 std::u16string translateText(const Request& request)
 {
-    std::u16string out = utf8ToUnicode("[" + languageCode(request.source) + ">" + languageCode(request.target) + "] ");
+    std::string tag = "[";
+    tag += languageCode(request.source);
+    tag += ">";
+    tag += languageCode(request.target);
+    tag += "] ";
+    std::u16string out = utf8ToUnicode(tag);
     for (char16_t u : request.text) out.push_back(u >= u'a' && u <= u'z' ? static_cast<char16_t>(u - 32) : u);
     return out;
 }
