@@ -18,6 +18,7 @@ volatile unsigned g_sink;
 
 constexpr int kSide = 96;
 constexpr int kMaxFrames = 16;
+constexpr int kRunsHitTested = 24;
 
 // The install folder with a hue table of plain ramps, so that every kind of hue word draws.
 const std::string& folder()
@@ -68,10 +69,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 sum += static_cast<unsigned>(b.right - b.left + b.bottom - b.top);
                 for (int i = 0; i < 5; ++i) DrawAnimFrame(mirror, hues[i], 48, 70, clips[i], f);
                 DrawAnimShadow(mirror, 48, 70, clips[n % 5], f);
-                // Points over and around the frame's bounds (a sparse grid keeps the target quick).
-                for (int y = std::max(b.top - 2, -600); y <= b.bottom + 2 && y < 600; y += 5)
-                    for (int x = std::max(b.left - 2, -600); x <= b.right + 2 && x < 600; x += 5)
-                        sum += AnimFrameHitTest(x, y, mirror, 48, 70, f) ? 1u : 0u;
+                // Points over and around the frame's bounds: a grid of at most 12 x 12 through its
+                // edges, and the pixels at and beside both ends of its first runs. A test walks the
+                // runs up to its row, so the points are bounded rather than every pixel of the bounds.
+                const auto lines = [](int lo, int hi, int* out) {
+                    int n = 0;
+                    out[n++] = lo - 2;
+                    out[n++] = lo;
+                    const int step = std::max(1, (hi - lo) / 8);
+                    for (int v = lo + step; v < hi - 1 && n < 10; v += step) out[n++] = v;
+                    out[n++] = hi - 1;
+                    out[n++] = hi + 1;
+                    return n;
+                };
+                int xs[12], ys[12];
+                const int nx = lines(b.left, b.right, xs), ny = lines(b.top, b.bottom, ys);
+                for (int j = 0; j < ny; ++j)
+                    for (int i = 0; i < nx; ++i) sum += AnimFrameHitTest(xs[i], ys[j], mirror, 48, 70, f) ? 1u : 0u;
+                AnimRunReader reader(f);
+                AnimRun run;
+                for (int r = 0; r < kRunsHitTested && reader.next(run); ++r) {
+                    const int row = 70 + run.dy;
+                    const int first = mirror ? 48 - run.dx - run.count : 48 + run.dx;
+                    for (int x : {first - 1, first, first + run.count - 1, first + run.count})
+                        sum += AnimFrameHitTest(x, row, mirror, 48, 70, f) ? 1u : 0u;
+                }
             }
         }
         sum += t[kSide * 40 + 48];

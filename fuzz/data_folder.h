@@ -9,7 +9,9 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <cstdio>
 #include <string>
 #include <unistd.h>
@@ -61,8 +63,10 @@ inline void writeDefaultDataFile(const std::string& folder, int id)
 // block number can be read.
 inline const std::string& installFolder(const std::string& name, bool fullSizeMap = false);
 
-// Serves `size` bytes as item `item` of data file `fileId` (with `extra`): writes them as the one
-// item patch of the folder's "verdata.mul" and loads it, as the client does at start-up.
+// Serves `size` bytes as item `item` of data file `fileId` (with `extra`): lays them out as the one
+// item patch of a "verdata.mul" image and loads it as the client loads the file at start-up, from
+// memory (writing and mapping a file per input would cost more than the input's own work). The
+// image is a heap block of its exact size, so that a read past its end is seen.
 inline void serveAsPatch(const std::string& folder, int32_t fileId, int32_t item, int32_t extra, const uint8_t* data,
                          size_t size);
 
@@ -99,6 +103,11 @@ inline const std::string& installFolder(const std::string& name, bool fullSizeMa
         FileManager::startup();
         CDHDCache::startup();
         CDHDCache::Init();
+        // The patch file mapped and read once, as at start-up; the inputs' patches come from memory.
+        static const uint8_t patch[] = {1, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 24, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 9, 8, 7, 6};
+        writeFile(made + "/verdata.mul", patch, sizeof patch);
+        LoadVersionFile();
+        UnloadVersionFile();
         return made;
     }();
     return dir;
@@ -106,6 +115,7 @@ inline const std::string& installFolder(const std::string& name, bool fullSizeMa
 
 inline void servePatches(const std::string& folder, const std::vector<Patch>& patches)
 {
+    (void)folder;
     std::vector<uint8_t> file;
     auto put32 = [&](uint32_t v) {
         for (int i = 0; i < 4; ++i) file.push_back(static_cast<uint8_t>(v >> (8 * i)));
@@ -121,9 +131,11 @@ inline void servePatches(const std::string& folder, const std::vector<Patch>& pa
         at += static_cast<uint32_t>(p.size);
     }
     for (const Patch& p : patches) file.insert(file.end(), p.data, p.data + p.size);
+    static std::unique_ptr<uint8_t[]> image;
     UnloadVersionFile();
-    writeFile(folder + "/verdata.mul", file.data(), file.size());
-    LoadVersionFile();
+    image.reset(new uint8_t[file.size()]);
+    std::memcpy(image.get(), file.data(), file.size());
+    LoadVersionBytes(image.get(), file.size());
 }
 
 inline void serveAsPatch(const std::string& folder, int32_t fileId, int32_t item, int32_t extra, const uint8_t* data,
