@@ -9,6 +9,7 @@
 #include "world/drawmanager.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -69,30 +70,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 sum += static_cast<unsigned>(b.right - b.left + b.bottom - b.top);
                 for (int i = 0; i < 5; ++i) DrawAnimFrame(mirror, hues[i], 48, 70, clips[i], f);
                 DrawAnimShadow(mirror, 48, 70, clips[n % 5], f);
-                // Points over and around the frame's bounds: a grid of at most 12 x 12 through its
-                // edges, and the pixels at and beside both ends of its first runs. A test walks the
-                // runs up to its row, so the points are bounded rather than every pixel of the bounds.
-                const auto lines = [](int lo, int hi, int* out) {
-                    int n = 0;
-                    out[n++] = lo - 2;
-                    out[n++] = lo;
-                    const int step = std::max(1, (hi - lo) / 8);
-                    for (int v = lo + step; v < hi - 1 && n < 10; v += step) out[n++] = v;
-                    out[n++] = hi - 1;
-                    out[n++] = hi + 1;
-                    return n;
-                };
-                int xs[12], ys[12];
-                const int nx = lines(b.left, b.right, xs), ny = lines(b.top, b.bottom, ys);
-                for (int j = 0; j < ny; ++j)
-                    for (int i = 0; i < nx; ++i) sum += AnimFrameHitTest(xs[i], ys[j], mirror, 48, 70, f) ? 1u : 0u;
+                // Points over and around the frame's bounds: columns through its edges and across
+                // it, on the rows above it and the rows of its first runs, and the pixels at and
+                // beside both ends of those runs; and one point below it. A test walks the runs up
+                // to its row, so the rows stay within the first runs.
+                int xs[12];
+                int nx = 0;
+                xs[nx++] = b.left - 2;
+                xs[nx++] = b.left;
+                const int step = std::max(1, (b.right - b.left) / 8);
+                for (int v = b.left + step; v < b.right - 1 && nx < 10; v += step) xs[nx++] = v;
+                xs[nx++] = b.right - 1;
+                xs[nx++] = b.right + 1;
+                const auto test = [&](int x, int y) { sum += AnimFrameHitTest(x, y, mirror, 48, 70, f) ? 1u : 0u; };
+                for (int i = 0; i < nx; ++i) {
+                    test(xs[i], b.top - 2);
+                    test(xs[i], b.top);
+                }
+                test(48, b.bottom + 1);
                 AnimRunReader reader(f);
                 AnimRun run;
+                int lastRow = INT32_MIN;
                 for (int r = 0; r < kRunsHitTested && reader.next(run); ++r) {
                     const int row = 70 + run.dy;
                     const int first = mirror ? 48 - run.dx - run.count : 48 + run.dx;
-                    for (int x : {first - 1, first, first + run.count - 1, first + run.count})
-                        sum += AnimFrameHitTest(x, row, mirror, 48, 70, f) ? 1u : 0u;
+                    for (int x : {first - 1, first, first + run.count - 1, first + run.count}) test(x, row);
+                    if (row != lastRow && r < 8)
+                        for (int i = 0; i < nx; ++i) test(xs[i], row);
+                    lastRow = row;
                 }
             }
         }

@@ -116,9 +116,14 @@ inline const std::string& installFolder(const std::string& name, bool fullSizeMa
 inline void servePatches(const std::string& folder, const std::vector<Patch>& patches)
 {
     (void)folder;
-    std::vector<uint8_t> file;
+    size_t total = 4 + 20 * patches.size();
+    for (const Patch& p : patches) total += p.size;
+    static std::unique_ptr<uint8_t[]> image;
+    UnloadVersionFile();
+    image.reset(new uint8_t[total]);
+    uint8_t* out = image.get();
     auto put32 = [&](uint32_t v) {
-        for (int i = 0; i < 4; ++i) file.push_back(static_cast<uint8_t>(v >> (8 * i)));
+        for (int i = 0; i < 4; ++i) *out++ = static_cast<uint8_t>(v >> (8 * i));
     };
     put32(static_cast<uint32_t>(patches.size()));
     uint32_t at = 4 + 20 * static_cast<uint32_t>(patches.size());  // the data follows the entries
@@ -130,12 +135,11 @@ inline void servePatches(const std::string& folder, const std::vector<Patch>& pa
         put32(static_cast<uint32_t>(p.extra));
         at += static_cast<uint32_t>(p.size);
     }
-    for (const Patch& p : patches) file.insert(file.end(), p.data, p.data + p.size);
-    static std::unique_ptr<uint8_t[]> image;
-    UnloadVersionFile();
-    image.reset(new uint8_t[file.size()]);
-    std::memcpy(image.get(), file.data(), file.size());
-    LoadVersionBytes(image.get(), file.size());
+    for (const Patch& p : patches) {
+        if (p.size) std::memcpy(out, p.data, p.size);
+        out += p.size;
+    }
+    LoadVersionBytes(image.get(), total);
 }
 
 inline void serveAsPatch(const std::string& folder, int32_t fileId, int32_t item, int32_t extra, const uint8_t* data,
