@@ -24,6 +24,7 @@
 #include "gump/hue_gump.h"
 #include "gump/input_window.h"
 #include "ingame/book_gump.h"
+#include "ingame/course_gump.h"
 #include "ingame/picker_gumps.h"
 #include "ingame/spellbook_gump.h"
 #include "gump/text_manager.h"
@@ -33,6 +34,7 @@
 #include "net/client_sock.h"
 #include "net/message_catalogue.h"
 #include "net/receive_path.h"
+#include "platform/dirs.h"
 #include "receive_stream.h"
 #include "world/drawitem.h"
 #include "world/drawmanager.h"
@@ -51,6 +53,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -60,16 +65,79 @@ constexpr uint32_t kChest = 0x40000010, kBag = 0x40000011, kCoins = 0x40000012, 
                    kCorpse = 0x40000030, kLifted = 0x40000013, kMap = 0x40000040, kSpellbook = 0x40000050,
                    kSpellA = 0x40000051, kSpellB = 0x40000052, kBook = 0x40000060;
 
+// The sides of a course window's overview map (0x90 with art 5021) are folded into 0-128 unless
+// they lie at the client's cap: the window's pictures are as big as the map, and every side from
+// 129 to well below the cap takes the same code as a side of 128 or less, at up to 60 times the
+// cost. Sides just below, at and above the cap (1016-1032) stay as they are, so the cap and a
+// window of the largest size are still reached.
+uint16_t foldedSide(uint16_t side)
+{
+    constexpr int kNearCap = 8;
+    if (side <= 128) return side;
+    if (side >= CCourseGump::kMaxMapSide - kNearCap && side <= CCourseGump::kMaxMapSide + kNearCap) return side;
+    return static_cast<uint16_t>(side % 129);
+}
+
 class Sink : public PacketSink {
 public:
-    void OnPacket(const PacketView& m) override { dispatchToHandler(m); }
+    void OnPacket(const PacketView& m) override
+    {
+        constexpr uint32_t kMapDetailsLength = 19;
+        if (m.id() != 0x90 || m.length != kMapDetailsLength || ((m.data[5] << 8) | m.data[6]) != CCourseGump::kOverviewArt) {
+            dispatchToHandler(m);
+            return;
+        }
+        uint8_t copy[kMapDetailsLength];
+        std::memcpy(copy, m.data, sizeof copy);
+        for (size_t at : {size_t{15}, size_t{17}}) {
+            const uint16_t side = foldedSide(static_cast<uint16_t>((copy[at] << 8) | copy[at + 1]));
+            copy[at] = static_cast<uint8_t>(side >> 8);
+            copy[at + 1] = static_cast<uint8_t>(side & 0xFF);
+        }
+        dispatchToHandler(PacketView{copy, kMapDetailsLength});
+    }
 };
+
+// The client's config folder: a scratch folder of this process (in memory where the system has
+// one), removed at exit, so that no input reads or writes the user's own files. Each input starts
+// with the same "zq.cfg" in it and no character folders.
+std::string g_configFolder;
+
+void removeConfigFolder()
+{
+    std::error_code ec;
+    std::filesystem::remove_all(g_configFolder, ec);
+}
+
+void makeConfigFolder()
+{
+    std::error_code ec;
+    std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec) ? std::filesystem::path("/dev/shm")
+                                                                              : std::filesystem::temp_directory_path(ec);
+    std::filesystem::path folder = base / ("zq-fuzz-world-messages-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder, ec);
+    g_configFolder = folder.string();
+    std::atexit(removeConfigFolder);
+    platform::setConfigDirOverride(g_configFolder);
+}
+
+void resetConfigFolder()
+{
+    static const char kConfig[] = "ShowTips=yes\nLastTip=3\n";
+    if (std::FILE* f = std::fopen((g_configFolder + "/zq.cfg").c_str(), "wb")) {
+        std::fwrite(kConfig, 1, sizeof kConfig - 1, f);
+        std::fclose(f);
+    }
+    std::error_code ec;
+    if (std::filesystem::exists(g_configFolder + "/Desktop", ec)) std::filesystem::remove_all(g_configFolder + "/Desktop", ec);
+}
 
 void setUpOnce()
 {
     static bool done = false;
     if (done) return;
     done = true;
+    makeConfigFolder();
     allocateTileData();
     itemTileForWrite(0x0E75).flags = TileFlag::Container;
     itemTileForWrite(0x0E76).flags = TileFlag::Container;
@@ -120,7 +188,7 @@ void buildWorld()
     MapManager::mapX = kX;
     MapManager::mapY = kY;
     CPlayerMobile* p = CObjectManager::player;
-    p->serial = kPlayer;
+    p->SetSerial(kPlayer);  // a world entry may have given the player another one, and indexed it
     p->SetStatusFlags(0);
     p->AddToWorld(kX, kY, 0);
     CObjectManager::HandleMove(kChest, 0x0E75, 0, 1, kX + 1, kY, 0, 0, 0, 0);
@@ -186,6 +254,7 @@ void tearDownWorld()
     // Windows first: overhead texts point at their owners.
     while (CGump* g = CGumpManager::head()) delete g;
     promptState() = PromptState{};
+    TextManager::startup();  // the journal emptied: each input starts with none
     CApp& app = theApp();
     app.CancelTarget();
     app.targetCallback = nullptr;
@@ -210,6 +279,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 2) return 0;
     setUpOnce();
+    resetConfigFolder();
     buildWorld();
     Sink sink;
     fuzzreceive::feedStream(data, size, sink);
