@@ -9,6 +9,7 @@
 #include "world/drawmanager.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -18,6 +19,7 @@ volatile unsigned g_sink;
 
 constexpr int kSide = 96;
 constexpr int kMaxFrames = 16;
+constexpr int kRunsHitTested = 24;
 
 // The install folder with a hue table of plain ramps, so that every kind of hue word draws.
 const std::string& folder()
@@ -68,10 +70,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 sum += static_cast<unsigned>(b.right - b.left + b.bottom - b.top);
                 for (int i = 0; i < 5; ++i) DrawAnimFrame(mirror, hues[i], 48, 70, clips[i], f);
                 DrawAnimShadow(mirror, 48, 70, clips[n % 5], f);
-                // Points over and around the frame's bounds (a sparse grid keeps the target quick).
-                for (int y = std::max(b.top - 2, -600); y <= b.bottom + 2 && y < 600; y += 5)
-                    for (int x = std::max(b.left - 2, -600); x <= b.right + 2 && x < 600; x += 5)
-                        sum += AnimFrameHitTest(x, y, mirror, 48, 70, f) ? 1u : 0u;
+                // Points over and around the frame's bounds: columns through its edges and across
+                // it, on the rows above it and the rows of its first runs, and the pixels at and
+                // beside both ends of those runs; and one point below it. A test walks the runs up
+                // to its row, so the rows stay within the first runs.
+                int xs[12];
+                int nx = 0;
+                xs[nx++] = b.left - 2;
+                xs[nx++] = b.left;
+                const int step = std::max(1, (b.right - b.left) / 8);
+                for (int v = b.left + step; v < b.right - 1 && nx < 10; v += step) xs[nx++] = v;
+                xs[nx++] = b.right - 1;
+                xs[nx++] = b.right + 1;
+                const auto test = [&](int x, int y) { sum += AnimFrameHitTest(x, y, mirror, 48, 70, f) ? 1u : 0u; };
+                for (int i = 0; i < nx; ++i) {
+                    test(xs[i], b.top - 2);
+                    test(xs[i], b.top);
+                }
+                test(48, b.bottom + 1);
+                AnimRunReader reader(f);
+                AnimRun run;
+                int lastRow = INT32_MIN;
+                for (int r = 0; r < kRunsHitTested && reader.next(run); ++r) {
+                    const int row = 70 + run.dy;
+                    const int first = mirror ? 48 - run.dx - run.count : 48 + run.dx;
+                    for (int x : {first - 1, first, first + run.count - 1, first + run.count}) test(x, row);
+                    if (row != lastRow && r < 8)
+                        for (int i = 0; i < nx; ++i) test(xs[i], row);
+                    lastRow = row;
+                }
             }
         }
         sum += t[kSide * 40 + 48];

@@ -23,13 +23,23 @@ void animateEveryGraphic()
     for (int id = 0; id < kItemTileCount; ++id) itemTileForWrite(id).flags = TileFlag::Animated;
     DrawMapThingie::Clear();
 }
+
+// The records the last input read (and stepped): set back to the defaults before the next one, so
+// that every input starts from a cleared table without clearing all of it.
+int g_recordsUsed = kAnimDataRecords;
+
+void clearUsedRecords()
+{
+    for (int n = 0; n < g_recordsUsed; ++n) animDataRecordForWrite(n) = AnimDataRecord{};
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     animateEveryGraphic();
-    resetAnimData();
+    clearUsedRecords();
     int records = readAnimData(data, size);
+    g_recordsUsed = records;
     std::vector<CObj*> objects;
     for (int g = 0; g < records && g < 64; ++g) {
         CObj* obj = NewStaticObj(g);

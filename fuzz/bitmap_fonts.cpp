@@ -40,8 +40,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (const std::string& t : texts) {
             int w = 0, h = 0, b = 0, x = 0, y = 0;
             FontManager::GetStringExtent(font, t.c_str(), &w, &h, &b);
+            // Every wrap and indent on the short texts; on the one cut at 255 bytes (which costs as
+            // much as all the others) the wraps that keep one glyph and all of them on a line.
+            const bool cut = t.size() > 255;
             for (int wrap : {0, 7, 30, 1000})
                 for (int indent : {0, 3, 40}) {
+                    if (cut && (wrap == 0 || wrap == 30 || indent == 3)) continue;
                     FontManager::CalcInfoWrap(font, t.c_str(), wrap, &w, &h, &b, indent);
                     sum += static_cast<unsigned>(w + h + b);
                 }

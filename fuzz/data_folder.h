@@ -9,7 +9,9 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <cstdio>
 #include <fcntl.h>
 #include <string>
@@ -67,8 +69,10 @@ inline void writeDefaultDataFile(const std::string& folder, int id)
 // block number can be read.
 inline const std::string& installFolder(const std::string& name, bool fullSizeMap = false);
 
-// Serves `size` bytes as item `item` of data file `fileId` (with `extra`): writes them as the one
-// item patch of the folder's "verdata.mul" and loads it, as the client does at start-up.
+// Serves `size` bytes as item `item` of data file `fileId` (with `extra`): lays them out as the one
+// item patch of a "verdata.mul" image and loads it as the client loads the file at start-up, from
+// memory (writing and mapping a file per input would cost more than the input's own work). The
+// image is a heap block of its exact size, so that a read past its end is seen.
 inline void serveAsPatch(const std::string& folder, int32_t fileId, int32_t item, int32_t extra, const uint8_t* data,
                          size_t size);
 
@@ -105,6 +109,11 @@ inline const std::string& installFolder(const std::string& name, bool fullSizeMa
         FileManager::startup();
         CDHDCache::startup();
         CDHDCache::Init();
+        // The patch file mapped and read once, as at start-up; the inputs' patches come from memory.
+        static const uint8_t patch[] = {1, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 24, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 9, 8, 7, 6};
+        writeFile(made + "/verdata.mul", patch, sizeof patch);
+        LoadVersionFile();
+        UnloadVersionFile();
         return made;
     }();
     return dir;
@@ -112,10 +121,15 @@ inline const std::string& installFolder(const std::string& name, bool fullSizeMa
 
 inline void servePatches(const std::string& folder, const std::vector<Patch>& patches)
 {
-    static std::vector<uint8_t> file;  // kept: an input allocates nothing for it once it has grown
-    file.clear();
+    (void)folder;
+    size_t total = 4 + 20 * patches.size();
+    for (const Patch& p : patches) total += p.size;
+    static std::unique_ptr<uint8_t[]> image;
+    UnloadVersionFile();
+    image.reset(new uint8_t[total]);
+    uint8_t* out = image.get();
     auto put32 = [&](uint32_t v) {
-        for (int i = 0; i < 4; ++i) file.push_back(static_cast<uint8_t>(v >> (8 * i)));
+        for (int i = 0; i < 4; ++i) *out++ = static_cast<uint8_t>(v >> (8 * i));
     };
     put32(static_cast<uint32_t>(patches.size()));
     uint32_t at = 4 + 20 * static_cast<uint32_t>(patches.size());  // the data follows the entries
@@ -127,10 +141,11 @@ inline void servePatches(const std::string& folder, const std::vector<Patch>& pa
         put32(static_cast<uint32_t>(p.extra));
         at += static_cast<uint32_t>(p.size);
     }
-    for (const Patch& p : patches) file.insert(file.end(), p.data, p.data + p.size);
-    UnloadVersionFile();
-    writeFile(folder + "/verdata.mul", file.data(), file.size());
-    LoadVersionFile();
+    for (const Patch& p : patches) {
+        if (p.size) std::memcpy(out, p.data, p.size);
+        out += p.size;
+    }
+    LoadVersionBytes(image.get(), total);
 }
 
 inline void serveAsPatch(const std::string& folder, int32_t fileId, int32_t item, int32_t extra, const uint8_t* data,

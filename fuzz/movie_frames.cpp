@@ -49,7 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     int variant = (data[0] >> 3) & 7;
     if (!decoders[variant]) decoders[variant] = std::make_unique<Decoder>(variant);
     Decoder& d = *decoders[variant];
-    VideoResetDecoder(*d.player);
+    // The decoder as at the start of a stream; the room its pictures took stays for the next input.
+    VideoRestartDecoder(*d.player);
     if (data[0] & 4) {
         VideoDecodeFrame(*d.player, 1, kKeyFrame.data(), kKeyFrame.size());
         VideoSwapBuffers(*d.player);

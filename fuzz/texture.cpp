@@ -31,13 +31,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const Rect clips[] = {{0, 0, 200, 200}, {70, 60, 90, 140}, {0, 0, 81, 101}, {50, 120, 200, 200}};
         for (const Rect& c : clips) tile->DrawClip(c);
         tile->Release();
-        // Free triangles with vertices anywhere around the canvas.
-        auto coord = [](uint8_t b) { return static_cast<int>(b) - 28; };
+        // Free triangles with vertices anywhere in and around a 100 x 100 part of the canvas,
+        // clipped to it (the rows and their steps are the same at any size; a quarter of the
+        // pixels keeps the target quick).
+        auto coord = [](uint8_t b) { return static_cast<int>(b) / 2 - 14; };
         const TriangleVertex v[3] = {{coord(data[5]), coord(data[6]), 0, 0, data[7] & 15},
                                      {coord(data[8]), coord(data[9]), 63 << texture.sizeIndex, 0, data[10] & 15},
                                      {coord(data[11]), coord(data[12]), 0, 63 << texture.sizeIndex, data[7] >> 4}};
-        DrawTexturedTriangle(texture, v, Rect{0, 0, 200, 200});
-        DrawTexturedTriangleGrey(texture, v, Rect{10, 10, 190, 190});
+        DrawTexturedTriangle(texture, v, Rect{0, 0, 100, 100});
+        DrawTexturedTriangleGrey(texture, v, Rect{10, 10, 90, 90});
     }
     SkipDrawHandler::SetTarget(nullptr, 0);
     return 0;

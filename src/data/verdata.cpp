@@ -219,41 +219,22 @@ VerdataPatchStore& verdataPatchStore()
 void setVerdataTargets(const VerdataTargets& targets) { g_targets = targets; }
 const VerdataTargets& verdataTargets() { return g_targets; }
 
-void LoadVersionFile()
+namespace {
+
+// Reads the patch table of the file at g_table.base (g_table.size bytes), named `name` in reports.
+void readPatchTable(const char* name)
 {
-    ZQReport::outputText("LoadVersionFile(): begin.\n");
-    CDHDCache::noteContentChanged();
-    if (!dataSettings().UseVerData) return;
-    if (g_table.loaded) UnloadVersionFile();
-
-    // The file manager finds the file (on any search path); the mapping uses the path it found.
-    std::FILE* probe = FileManager::open("verdata.mul", "rb");
-    if (!probe) return;
-    FileManager::FileInfo info;
-    bool known = FileManager::fileInfo("verdata.mul", info);
-    FileManager::close(probe);
-    if (!known) return;
-
-    clearTable();
-    ZQReport::outputText("LoadVersionFile(): mapping file '%s'.\n", info.actualName.c_str());
-    g_table.file = std::make_unique<CMMF>(info.actualName.c_str());
-    g_table.base = g_table.file->Open();
-    if (!g_table.base) {
-        g_table.file.reset();
-        return;
-    }
-    g_table.size = g_table.file->Size();
     g_table.loaded = true;
     if (g_table.size < 4) {
-        ZQReport::error("LoadVersionFile(): '%s' is too short to hold its entry count.\n", info.actualName.c_str());
+        ZQReport::error("LoadVersionFile(): '%s' is too short to hold its entry count.\n", name);
         return;
     }
 
     int32_t count = readLe32(g_table.base);
     uint64_t room = (g_table.size - 4) / kVerdataEntrySize;
     if (count < 0 || static_cast<uint64_t>(count) > room) {
-        ZQReport::error("LoadVersionFile(): '%s' claims %d entries but holds only %llu; reading those.\n",
-                        info.actualName.c_str(), count, static_cast<unsigned long long>(room));
+        ZQReport::error("LoadVersionFile(): '%s' claims %d entries but holds only %llu; reading those.\n", name,
+                        count, static_cast<unsigned long long>(room));
         count = count < 0 ? 0 : static_cast<int32_t>(room);
     }
     g_table.count = count;
@@ -310,6 +291,46 @@ void LoadVersionFile()
         default: break;
         }
     }
+}
+
+}  // namespace
+
+void LoadVersionFile()
+{
+    ZQReport::outputText("LoadVersionFile(): begin.\n");
+    CDHDCache::noteContentChanged();
+    if (!dataSettings().UseVerData) return;
+    if (g_table.loaded) UnloadVersionFile();
+
+    // The file manager finds the file (on any search path); the mapping uses the path it found.
+    std::FILE* probe = FileManager::open("verdata.mul", "rb");
+    if (!probe) return;
+    FileManager::FileInfo info;
+    bool known = FileManager::fileInfo("verdata.mul", info);
+    FileManager::close(probe);
+    if (!known) return;
+
+    clearTable();
+    ZQReport::outputText("LoadVersionFile(): mapping file '%s'.\n", info.actualName.c_str());
+    g_table.file = std::make_unique<CMMF>(info.actualName.c_str());
+    g_table.base = g_table.file->Open();
+    if (!g_table.base) {
+        g_table.file.reset();
+        return;
+    }
+    g_table.size = g_table.file->Size();
+    readPatchTable(info.actualName.c_str());
+}
+
+void LoadVersionBytes(const uint8_t* bytes, uint64_t size)
+{
+    CDHDCache::noteContentChanged();
+    if (!dataSettings().UseVerData) return;
+    clearTable();
+    if (!bytes) return;
+    g_table.base = bytes;
+    g_table.size = size;
+    readPatchTable("verdata.mul");
 }
 
 void UnloadVersionFile()

@@ -174,6 +174,11 @@ struct PatchEntry {
 
 // Reads the patch file once at start-up (after CDHDCache::Init).
 void LoadVersionFile();
+// Reads a patch file held in memory the way LoadVersionFile reads the mapped file, in place of any
+// table loaded: the `size` bytes at `bytes` stay the caller's and must outlive the table (until
+// the next load or UnloadVersionFile). Serving patches from memory spares the writing and mapping
+// of a file for every set of patches.
+void LoadVersionBytes(const uint8_t* bytes, uint64_t size);
 // Frees the patch table and unmaps the patch file (the data cache's shutdown does this).
 void UnloadVersionFile();
 

@@ -254,6 +254,23 @@ void VideoResetDecoder(MoviePlayer& player)
     std::swap(player.indexed, fresh);
 }
 
+void VideoRestartDecoder(MoviePlayer& player)
+{
+    VideoIndexedState& s = player.indexed;
+    std::memset(s.palette, 0, sizeof s.palette);
+    std::memset(s.converted, 0, sizeof s.converted);
+    s.paletteCount = 0;
+    s.width = s.height = 0;
+    s.haveKeyFrame = false;
+    s.current.clear();
+    s.previous.clear();
+    s.rowOffsets.clear();
+    s.codes.clear();
+    s.vectors.clear();
+    s.vectorOffsets.clear();
+    s.blocks.clear();
+}
+
 namespace {
 // A refused frame leaves the picture the one before it.
 void keepPreviousPicture(MovieControl& c)

@@ -35,6 +35,9 @@ struct VideoIndexedState {
 bool VideoDecodeFrame(MoviePlayer& player, int kind, const uint8_t* payload, size_t length);
 // Forgets every decoded picture (the next delta frame needs a key frame again).
 void VideoResetDecoder(MoviePlayer& player);
+// The same, keeping the room the pictures took, for a player that decodes stream after stream of
+// the same size.
+void VideoRestartDecoder(MoviePlayer& player);
 
 // The LZ code: the unpacked size from the header, -1 when the header or (with unpack) a command
 // leaves the source or the destination, or the data ends without its end command.

@@ -481,8 +481,11 @@ void ShadedTexels::reset(const uint16_t* texels, size_t count)
 const uint16_t* ShadedTexels::build(int slot)
 {
     const bool grey = slot >= 32;
-    std::vector<uint16_t>& p = m_planes[slot];
-    p.resize(m_count);
+    if (m_planeSizes[slot] != m_count) {
+        m_planes[slot].reset(new uint16_t[m_count]);
+        m_planeSizes[slot] = m_count;
+    }
+    uint16_t* p = m_planes[slot].get();
     const uint8_t* dark = DarkenTable() + (slot & 31) * 32;
     const uint16_t* greyOf = GraphicManager::GreyTable();
     for (size_t i = 0; i < m_count; ++i) {
@@ -491,7 +494,7 @@ const uint16_t* ShadedTexels::build(int slot)
         p[i] = static_cast<uint16_t>((dark[(texel >> 10) & 31] << 10) | (dark[(texel >> 5) & 31] << 5) | dark[texel & 31]);
     }
     m_built |= uint64_t{1} << slot;
-    return p.data();
+    return p;
 }
 
 bool GetLandTexture(int id, LandTexture& out)

@@ -116,7 +116,7 @@ public:
     const uint16_t* plane(int level, bool grey)
     {
         const int slot = (grey ? 32 : 0) + level;
-        if (m_built >> slot & 1) return m_planes[slot].data();
+        if (m_built >> slot & 1) return m_planes[slot].get();
         return build(slot);
     }
 
@@ -126,7 +126,9 @@ private:
     const uint16_t* m_texels = nullptr;
     size_t m_count = 0;
     uint64_t m_built = 0;
-    std::vector<uint16_t> m_planes[64];
+    // Each plane is written whole when it is built, so its room is taken without clearing it.
+    std::unique_ptr<uint16_t[]> m_planes[64];
+    size_t m_planeSizes[64] = {};
 };
 
 // A checked texture of "texmaps.mul": 64 x 64 (size index 0) or 128 x 128 (1) texels, with the

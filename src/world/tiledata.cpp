@@ -132,29 +132,31 @@ void freeTileData()
 
 TileDataPatchTarget& tileDataPatchTarget() { return g_tables; }
 
-int readTileData(const uint8_t* bytes, size_t size)
+int readTileSection(bool items, const uint8_t* bytes, size_t size)
 {
     if (!landTileData || !itemTileData) return 0;
+    const size_t groupBytes = static_cast<size_t>(items ? kItemGroupBytes : kLandGroupBytes);
+    const size_t recordSize = static_cast<size_t>(items ? kItemTileRecordSize : kLandTileRecordSize);
     int read = 0;
     for (int g = 0; g < kTileGroups; ++g) {
-        size_t group = static_cast<size_t>(g) * kLandGroupBytes;
+        size_t group = static_cast<size_t>(g) * groupBytes;
         for (int i = 0; i < kTileGroupEntries; ++i) {
-            size_t at = group + 4 + static_cast<size_t>(i) * kLandTileRecordSize;
-            if (at + kLandTileRecordSize > size) return read;
-            landTileData[g * kTileGroupEntries + i] = decodeLandTileRecord(bytes + at);
-            ++read;
-        }
-    }
-    for (int g = 0; g < kTileGroups; ++g) {
-        size_t group = kItemSectionOffset + static_cast<size_t>(g) * kItemGroupBytes;
-        for (int i = 0; i < kTileGroupEntries; ++i) {
-            size_t at = group + 4 + static_cast<size_t>(i) * kItemTileRecordSize;
-            if (at + kItemTileRecordSize > size) return read;
-            itemTileData[g * kTileGroupEntries + i] = decodeItemTileRecord(bytes + at);
+            size_t at = group + 4 + static_cast<size_t>(i) * recordSize;
+            if (at + recordSize > size) return read;
+            if (items) itemTileData[g * kTileGroupEntries + i] = decodeItemTileRecord(bytes + at);
+            else landTileData[g * kTileGroupEntries + i] = decodeLandTileRecord(bytes + at);
             ++read;
         }
     }
     return read;
+}
+
+int readTileData(const uint8_t* bytes, size_t size)
+{
+    int read = readTileSection(false, bytes, size);
+    if (read < kLandTileCount) return read;
+    // A whole land section ends exactly where the item section begins.
+    return read + readTileSection(true, bytes + kItemSectionOffset, size - static_cast<size_t>(kItemSectionOffset));
 }
 
 bool CObjectManager::LoadTileData()

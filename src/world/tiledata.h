@@ -36,6 +36,9 @@ void freeTileData();
 // Reads a whole "tiledata.mul" image: every complete record in the bytes is stored, the entries
 // after the end stay as they were. Returns the number of records read.
 int readTileData(const uint8_t* bytes, size_t size);
+// Reads one section of the image (`size` bytes from the section's start): the land section, or the
+// item section when `items`. Returns the number of records read.
+int readTileSection(bool items, const uint8_t* bytes, size_t size);
 
 // The patch target of the verdata tile data groups: the real tables once they exist.
 TileDataPatchTarget& tileDataPatchTarget();

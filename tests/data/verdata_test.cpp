@@ -90,6 +90,33 @@ TEST_F(VerdataTest, PatchFileFoundOnTheCdFolderIsMappedFromThere)
     EXPECT_NE(log().find("LoadVersionFile(): mapping file '" + cd.file("verdata.mul") + "'"), std::string::npos);
 }
 
+TEST_F(VerdataTest, PatchesReadFromMemoryReplaceTheMappedTable)
+{
+    writeAll(Folder::Install);
+    writeVerdata({itemPatch(4, 2, {7})});
+    start();
+    ASSERT_EQ(item(4, 2).bytes, std::vector<uint8_t>{7});
+
+    std::vector<uint8_t> bytes = datagen::buildVerdata({itemPatch(4, 6, {6, 5}, 9), itemPatch(4, 5, {}, 0)});
+    LoadVersionBytes(bytes.data(), bytes.size());
+    EXPECT_EQ(patchEntryCount(), 2);
+    auto got = item(4, 6);
+    EXPECT_EQ(got.bytes, (std::vector<uint8_t>{6, 5}));
+    EXPECT_EQ(got.extra, 9);
+    EXPECT_FALSE(item(4, 5).ok);
+    EXPECT_EQ(item(4, 2).bytes, datatest::itemBytes(4, 2, pairs[3].records[2].length));  // the file's patch is gone
+    EXPECT_EQ(errorLines(), 0u) << log();
+
+    // Bytes too short for the count: a loaded, empty table and an error, as for a file.
+    LoadVersionBytes(bytes.data(), 3);
+    EXPECT_TRUE(patchesLoaded());
+    EXPECT_EQ(patchEntryCount(), 0);
+    EXPECT_EQ(item(4, 6).bytes, datatest::itemBytes(4, 6, pairs[3].records[6].length));
+    EXPECT_EQ(errorLines(), 1u) << log();
+    UnloadVersionFile();
+    EXPECT_FALSE(patchesLoaded());
+}
+
 TEST_F(VerdataTest, DamagedEntriesAreLoggedAndGiveNoItem)
 {
     writeAll(Folder::Install);

@@ -217,6 +217,24 @@ TEST(VideoDelta, ADeltaBeforeAnyKeyFrameIsDropped)
     EXPECT_TRUE(d.decode(2, delta({{0, 0}}, {}, {}, 1, {0, 0, 0, 0})));
 }
 
+TEST(VideoDelta, AfterEitherResetADeltaNeedsAKeyFrameAgain)
+{
+    const std::vector<uint8_t> still = delta({{0, 0}}, {}, {}, 1, {0, 0, 0, 0});
+    for (bool keepRoom : {false, true}) {
+        Decoder d;
+        ASSERT_TRUE(d.decode(1, keyFrame8x8()));
+        const std::vector<uint8_t> picture = d.player->indexed.current;
+        if (keepRoom) VideoRestartDecoder(*d.player);
+        else VideoResetDecoder(*d.player);
+        EXPECT_EQ(d.player->indexed.width, 0) << keepRoom;
+        EXPECT_TRUE(d.player->indexed.current.empty()) << keepRoom;
+        EXPECT_FALSE(d.decode(2, still)) << keepRoom;
+        ASSERT_TRUE(d.decode(1, keyFrame8x8())) << keepRoom;
+        EXPECT_EQ(d.player->indexed.current, picture) << keepRoom;
+        EXPECT_TRUE(d.decode(2, still)) << keepRoom;
+    }
+}
+
 TEST(VideoKeyFrame, RefusedHeaders)
 {
     auto frame = [](int w, int h, int n, size_t cut = 0) {
