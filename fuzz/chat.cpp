@@ -2,10 +2,13 @@
 // records {op, length, bytes}; each hands the bytes as the body of 0xB2 (chat commands of every
 // type), 0xB3 (chat text), 0xB5 (the open-chat answer) to its handler, with a chat window open
 // from the start (and opened again by type 1005 after a 1004 closed it). Chat name dialogs that
-// 1003 opens, menus and the window are given back afterwards.
+// 1003 opens, menus and the window are given back afterwards. The window opens where a player could
+// have left it, at a small size near the least a resize allows (its pictures are a tenth of the
+// default 640 x 480 window's), and at the same place and size for every input.
 #include "chat/chat_events.h"
 #include "chat/chat_window.h"
 #include "gfx/unicode_font.h"
+#include "gump/desktop.h"
 #include "gump/gump_manager.h"
 #include "messages/chat_messages.h"
 #include "net/packet_manager.h"
@@ -43,6 +46,13 @@ constexpr size_t kHandlerCount = sizeof kHandlers / sizeof kHandlers[0];
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     setUpOnce();
+    RememberedPlacement& placement = rememberedChatPlacement();
+    placement = RememberedPlacement{};
+    placement.x = placement.y = 0;
+    placement.width = 200;
+    placement.height = 160;
+    placement.layout[0] = 64;  // the user list's width
+    placement.layout[1] = 40;  // the input line's height
     OpenChatWindow(u"Fuzzer");
     size_t at = 0;
     std::vector<uint8_t> message;

@@ -11,20 +11,26 @@
 #include <cstdlib>
 #include <filesystem>
 #include <cstdio>
+#include <fcntl.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 namespace fuzzdata {
 
-// stdio rather than a stream: a file stream's buffers are allocated and freed unevenly between
-// inputs, which makes libFuzzer run its costly leak check after nearly every input.
+// A descriptor rather than a stream: a file stream's buffers are allocated and freed unevenly
+// between inputs, which makes libFuzzer run its costly leak check after nearly every input, and
+// even stdio's buffer is an allocation per file written.
 inline void writeFile(const std::string& path, const uint8_t* data, size_t size)
 {
-    std::FILE* out = std::fopen(path.c_str(), "wb");
-    if (!out) return;
-    if (size) std::fwrite(data, 1, size, out);
-    std::fclose(out);
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    for (size_t done = 0; done < size;) {
+        ssize_t n = ::write(fd, data + done, size - done);
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    ::close(fd);
 }
 
 // A folder of this process's own under the system's temporary folder, removed when it ends.
@@ -106,7 +112,8 @@ inline const std::string& installFolder(const std::string& name, bool fullSizeMa
 
 inline void servePatches(const std::string& folder, const std::vector<Patch>& patches)
 {
-    std::vector<uint8_t> file;
+    static std::vector<uint8_t> file;  // kept: an input allocates nothing for it once it has grown
+    file.clear();
     auto put32 = [&](uint32_t v) {
         for (int i = 0; i < 4; ++i) file.push_back(static_cast<uint8_t>(v >> (8 * i)));
     };

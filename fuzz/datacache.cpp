@@ -12,6 +12,8 @@
 #include "data_folder.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -24,6 +26,12 @@ using fuzzdata::writeFile;
 
 volatile unsigned g_sink;
 
+void replaceFile(const std::string& path, const uint8_t* data, size_t size)
+{
+    std::remove(path.c_str());
+    writeFile(path, data, size);
+}
+
 // Records read from the start of the index, besides the numbers around its end and the index
 // block boundary; more only repeat the same paths at a higher cost per input.
 constexpr int32_t kRecordsRead = 64;
@@ -33,8 +41,11 @@ struct Folders {
     std::string cd;
 };
 
-// Two folders, the install one holding every data file with a little content; made once per
-// process and removed at its end.
+// Two folders, the install one holding every data file with a little content, and the data cache
+// up on them: made once per process, the cache shut down and the folders removed at its end. The
+// maximum install starts once; the inputs run on the cached install, where a pair found in the
+// install folder is read in place as in the maximum install, and one found only in the second
+// folder through the cache file.
 const Folders& folders()
 {
     static Folders f = [] {
@@ -46,6 +57,15 @@ const Folders& folders()
         FileManager::useInstallFolder(made.install);
         FileManager::useCdFolder(made.cd);
         FileManager::startup();
+        dataSettings().hdConfig = HdConfig::MaxHD;
+        CDHDCache::startup();
+        CDHDCache::Init();
+        CDHDCache::shutdown();
+        dataSettings().hdConfig = HdConfig::CachedHD;
+        dataSettings().CacheSize = 1;
+        CDHDCache::startup();
+        CDHDCache::Init();
+        std::atexit([] { CDHDCache::shutdown(); });  // before the folders go: registered after them
         return made;
     }();
     return f;
@@ -67,28 +87,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t* items = index + indexLength;
     size_t itemsLength = rest - indexLength;
 
-    // The pair goes where the mode says and the other folder must not hold it. Only the pair of
-    // the last input moved, so only it goes back to the install folder as it was.
-    static int lastPair = -1;
-    static bool lastThroughCache = false;
-    if (lastPair >= 0) {
-        for (int id : {lastPair, lastPair + 1}) {
-            if (lastThroughCache) fs::remove(f.cd + "/" + kDataFiles[id].name);
-            writeDefaultDataFile(f.install, id);
-        }
-    }
+    // The pair goes where the mode says and the other folder must not hold it; the other pairs
+    // are never read, so they keep what they were last given. Both files are replaced (rather than
+    // rewritten, so that the old mapping's pages are not torn away under it) and mapped again.
+    static bool pairInCd[kNumDataFiles] = {};
     std::string where = throughCache ? f.cd : f.install;
-    if (throughCache)
-        for (int id : {indexFile, indexFile + 1}) fs::remove(f.install + "/" + kDataFiles[id].name);
-    writeFile(where + "/" + kDataFiles[indexFile].name, index, indexLength);
-    writeFile(where + "/" + kDataFiles[indexFile + 1].name, items, itemsLength);
-    lastPair = indexFile;
-    lastThroughCache = throughCache;
-
-    dataSettings().hdConfig = throughCache ? HdConfig::CachedHD : HdConfig::MaxHD;
-    dataSettings().CacheSize = 1;
-    CDHDCache::startup();
-    CDHDCache::Init();
+    if (pairInCd[indexFile] != throughCache)
+        for (int id : {indexFile, indexFile + 1})
+            fs::remove((throughCache ? f.install : f.cd) + "/" + kDataFiles[id].name);
+    pairInCd[indexFile] = throughCache;
+    replaceFile(where + "/" + kDataFiles[indexFile].name, index, indexLength);
+    replaceFile(where + "/" + kDataFiles[indexFile + 1].name, items, itemsLength);
+    CDHDCache::ReloadFile(indexFile);
+    CDHDCache::ReloadFile(indexFile + 1);
 
     int32_t records = static_cast<int32_t>(indexLength / 12);
     const int32_t extraNumbers[] = {-1,          4095,    4096,          records - 1, records,
@@ -109,6 +120,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     g_sink = g_sink + sum;
-    CDHDCache::shutdown();
+    // Every block the reads cached goes again, so that the next input finds the whole cache free.
+    for (int32_t n = 0; n < records && n < kRecordsRead; ++n) {
+        CDHDCache::ForgetItem(indexFile + 1, n);
+        CDHDCache::ForgetItem(indexFile, n);
+    }
+    for (int32_t n : extraNumbers) {
+        CDHDCache::ForgetItem(indexFile + 1, n);
+        CDHDCache::ForgetItem(indexFile, n);
+    }
+    CDHDCache::ReleaseRetiredMappings();
     return 0;
 }

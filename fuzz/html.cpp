@@ -6,7 +6,8 @@
 // hit-tested over the picture, asked for positions and caret places, its first run edited and laid
 // out again; its text also goes through the colour readers, the mail date parser, the delimited
 // token extractor and the link address check of every link target. Last, a box holds the text and
-// takes the bytes as a run of keys and mouse presses, drags and releases.
+// takes the bytes as a run of keys and mouse presses, drags and releases. The links the input
+// visited leave the process-wide history afterwards, so that every input starts with none.
 #include "fuzz_picture.h"
 
 #include "base/unicode.h"
@@ -18,6 +19,7 @@
 #include "html/html_colors.h"
 #include "html/html_document.h"
 #include "html/mail_text.h"
+#include "html/visited_history.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -174,6 +176,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     sum += pixels[0] + pixels[64 * 48 - 1];
     UnicodeSetAntiAlias(false);
+    HTMLHistoryClear();
     g_sink = g_sink + sum;
     return 0;
 }

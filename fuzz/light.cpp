@@ -34,9 +34,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ++n;
     }
     thelightthingie::globalLightLevel = size % 40;
-    // The lights stand round the view's centre; an area about them (across blocks of the pass,
-    // and cutting the lights' images) is repainted rather than the whole view.
-    const Rect area{230, 170, 430, 330};
+    // The lights stand round the view's centre, their images centred at x 253-363 and y 172-282;
+    // the area just about them is repainted rather than the whole view, so that each edge of it
+    // cuts the images of the outer lights (all but the smallest) and the pixels outside every
+    // light are few.
+    const Rect area{246, 166, 370, 288};
     DrawManager::startup();  // the placements' own dirty rectangles are not what is tested here
     // Both passes, in 5-6-5 or 5-5-5 as the input's length says.
     config().use565 = (size / 40) % 2 != 0;
@@ -51,6 +53,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     thelightthingie::UseImages(nullptr, 0, nullptr, 0);
     static volatile unsigned sink;
     sink = sink + sum;
-    fuzzworld::emptyWorld();
+    fuzzworld::emptyWorldButLand();  // there is no land: the draw list is left empty without a walk of its cells
     return 0;
 }

@@ -20,7 +20,10 @@ inline void feedStream(const uint8_t* data, size_t size, PacketSink& sink)
     const size_t piece = 1 + (data[1] % 64) * ((data[0] >> 1) % 4 == 3 ? 1024 : 1);
     data += 2;
     size -= 2;
-    ReceivePath path;
+    // One path for the process, emptied as a connection's is: its two 64 KB buffers are not made
+    // and given back at every input.
+    static ReceivePath path;
+    path.reset();
     size_t at = 0;
     while (at < size) {
         size_t n = size - at < piece ? size - at : piece;

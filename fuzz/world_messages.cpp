@@ -12,8 +12,9 @@
 // as the client wires them (a spellbook's window redraws as its spells come and go, a book's window
 // closes with its book); every book and spellbook window the input opened is paged to its end and
 // back, every spellbook's circles and lines are clicked. Afterwards every window and object is given back
-// and the prompt and target state reset; nothing may crash, leak, read freed memory or outside a
-// message.
+// and the prompt and target state reset, and the journal emptied; nothing may crash, leak, read
+// freed memory or outside a message. The client's config folder is a scratch folder of the process
+// holding the same "zq.cfg" at every input.
 #include "app/services.h"
 #include "appstate/app.h"
 #include "gfx/graphic_manager.h"
@@ -24,6 +25,7 @@
 #include "gump/hue_gump.h"
 #include "gump/input_window.h"
 #include "ingame/book_gump.h"
+#include "ingame/course_gump.h"
 #include "ingame/picker_gumps.h"
 #include "ingame/spellbook_gump.h"
 #include "gump/text_manager.h"
@@ -33,6 +35,8 @@
 #include "net/client_sock.h"
 #include "net/message_catalogue.h"
 #include "net/receive_path.h"
+#include "platform/dirs.h"
+#include "platform/message_box.h"
 #include "receive_stream.h"
 #include "world/drawitem.h"
 #include "world/drawmanager.h"
@@ -51,6 +55,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -60,16 +67,84 @@ constexpr uint32_t kChest = 0x40000010, kBag = 0x40000011, kCoins = 0x40000012, 
                    kCorpse = 0x40000030, kLifted = 0x40000013, kMap = 0x40000040, kSpellbook = 0x40000050,
                    kSpellA = 0x40000051, kSpellB = 0x40000052, kBook = 0x40000060;
 
+// The sides of a course window's overview map (0x90 with art 5021) are folded into 0-128 unless
+// they lie at the client's cap: the window's pictures are as big as the map, and every side from
+// 129 to well below the cap takes the same code as a side of 128 or less, at up to 60 times the
+// cost. Sides just below, at and above the cap (1016-1032) stay as they are, so the cap and a
+// window of the largest size are still reached.
+uint16_t foldedSide(uint16_t side)
+{
+    constexpr int kNearCap = 8;
+    if (side <= 128) return side;
+    if (side >= CCourseGump::kMaxMapSide - kNearCap && side <= CCourseGump::kMaxMapSide + kNearCap) return side;
+    return static_cast<uint16_t>(side % 129);
+}
+
 class Sink : public PacketSink {
 public:
-    void OnPacket(const PacketView& m) override { dispatchToHandler(m); }
+    void OnPacket(const PacketView& m) override
+    {
+        constexpr uint32_t kMapDetailsLength = 19;
+        if (m.id() != 0x90 || m.length != kMapDetailsLength || ((m.data[5] << 8) | m.data[6]) != CCourseGump::kOverviewArt) {
+            dispatchToHandler(m);
+            return;
+        }
+        uint8_t copy[kMapDetailsLength];
+        std::memcpy(copy, m.data, sizeof copy);
+        for (size_t at : {size_t{15}, size_t{17}}) {
+            const uint16_t side = foldedSide(static_cast<uint16_t>((copy[at] << 8) | copy[at + 1]));
+            copy[at] = static_cast<uint8_t>(side >> 8);
+            copy[at + 1] = static_cast<uint8_t>(side & 0xFF);
+        }
+        dispatchToHandler(PacketView{copy, kMapDetailsLength});
+    }
 };
+
+// The client's config folder: a scratch folder of this process (in memory where the system has
+// one), removed at exit, so that no input reads or writes the user's own files. Each input starts
+// with the same "zq.cfg" in it and no character folders.
+std::string g_configFolder;
+
+void removeConfigFolder()
+{
+    std::error_code ec;
+    std::filesystem::remove_all(g_configFolder, ec);
+}
+
+void makeConfigFolder()
+{
+    std::error_code ec;
+    std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec) ? std::filesystem::path("/dev/shm")
+                                                                              : std::filesystem::temp_directory_path(ec);
+    std::filesystem::path folder = base / ("zq-fuzz-world-messages-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder, ec);
+    g_configFolder = folder.string();
+    std::atexit(removeConfigFolder);
+    platform::setConfigDirOverride(g_configFolder);
+}
+
+void resetConfigFolder()
+{
+    static const char kConfig[] = "ShowTips=yes\nLastTip=3\n";
+    if (std::FILE* f = std::fopen((g_configFolder + "/zq.cfg").c_str(), "wb")) {
+        std::fwrite(kConfig, 1, sizeof kConfig - 1, f);
+        std::fclose(f);
+    }
+    std::error_code ec;
+    if (std::filesystem::exists(g_configFolder + "/Desktop", ec)) std::filesystem::remove_all(g_configFolder + "/Desktop", ec);
+}
 
 void setUpOnce()
 {
     static bool done = false;
     if (done) return;
     done = true;
+    makeConfigFolder();
+    // The process keeps its newest 64 message boxes (a course window without the overview file
+    // shows one): filled here, each box an input shows replaces the oldest and the list does not
+    // grow, which libFuzzer would take for a leak and check after every such input.
+    for (size_t i = 0; i < platform::kMaxRecordedMessageBoxes; ++i)
+        platform::messageBox("The list of shown boxes is filled before the first input.", "Fuzz");
     allocateTileData();
     itemTileForWrite(0x0E75).flags = TileFlag::Container;
     itemTileForWrite(0x0E76).flags = TileFlag::Container;
@@ -120,7 +195,7 @@ void buildWorld()
     MapManager::mapX = kX;
     MapManager::mapY = kY;
     CPlayerMobile* p = CObjectManager::player;
-    p->serial = kPlayer;
+    p->SetSerial(kPlayer);  // a world entry may have given the player another one, and indexed it
     p->SetStatusFlags(0);
     p->AddToWorld(kX, kY, 0);
     CObjectManager::HandleMove(kChest, 0x0E75, 0, 1, kX + 1, kY, 0, 0, 0, 0);
@@ -186,6 +261,7 @@ void tearDownWorld()
     // Windows first: overhead texts point at their owners.
     while (CGump* g = CGumpManager::head()) delete g;
     promptState() = PromptState{};
+    TextManager::startup();  // the journal emptied: each input starts with none
     CApp& app = theApp();
     app.CancelTarget();
     app.targetCallback = nullptr;
@@ -210,6 +286,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 2) return 0;
     setUpOnce();
+    resetConfigFolder();
     buildWorld();
     Sink sink;
     fuzzreceive::feedStream(data, size, sink);

@@ -1,6 +1,7 @@
 // Helpers of the world fuzz targets: the world's managers started once on the tables (zeroed tile
 // data, the player object), a small back buffer, and the world emptied again after each input so
-// that every input starts from the same state.
+// that every input starts from the same state (or from the same state but the land tiles, which a
+// target that fuzzes a part of the map keeps where they do not depend on it).
 #pragma once
 
 #include "base/report.h"
@@ -47,6 +48,19 @@ inline void emptyWorld()
     CObjectManager::DeleteAllButPlayer();
     MapManager::Reset();
     DrawMapThingie::Clear();
+    DrawManager::startup();
+}
+
+// After an input whose land stays for the next: as emptyWorld, but the land tiles stay in the draw
+// list and only the statics window is forgotten, so that the next refresh reads every static again.
+inline void emptyWorldButLand()
+{
+    while (CGump* g = CGumpManager::head()) delete g;
+    CSequence::DeleteAll();
+    CObjectManager::DeleteAllButPlayer();
+    MapManager::windowBlockX = MapManager::windowBlockY = MapManager::kNoWindow;
+    for (int32_t& b : MapManager::loadedBlocks) b = -1;
+    MapManager::area = -1;
     DrawManager::startup();
 }
 

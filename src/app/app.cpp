@@ -16,6 +16,7 @@
 #include "window/window_hooks.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <string>
 
@@ -233,8 +234,8 @@ void CApp::ClearScrolledBuffer()
     for (int y = 0; y < gh; ++y) {
         // A row wraps at the buffer's end: at most two stretches.
         const int64_t first = std::min<int64_t>(gw, total - row);
-        std::fill(s.backBuffer + row, s.backBuffer + row + first, uint16_t{0});
-        std::fill(s.backBuffer, s.backBuffer + (gw - first), uint16_t{0});
+        std::memset(s.backBuffer + row, 0, static_cast<size_t>(first) * sizeof(uint16_t));
+        std::memset(s.backBuffer, 0, static_cast<size_t>(gw - first) * sizeof(uint16_t));
         row = (row + s.backBufferWidth) % total;
     }
 }

@@ -2,6 +2,7 @@
 
 #include "base/unicode.h"
 #include "config/config.h"
+#include "gfx/bitmap.h"
 #include "gfx/gump_art.h"
 #include "gfx/spans.h"
 #include "gfx/unicode_font.h"
@@ -273,7 +274,7 @@ void ChatTextBox::Render()
                 for (int tx = 0; tx < pw; tx += aw)
                     GumpArtDrawClipped(CopyWords, art, Rect{0, 0, pw, ph}, tx, ty, p->pixels(), pw, ph);
     }
-    if (background >= 0) std::fill(p->pixels(), p->pixels() + static_cast<size_t>(pw) * ph, ChatShownColour(background));
+    if (background >= 0) FillPixels(p->pixels(), static_cast<size_t>(pw) * ph, ChatShownColour(background));
 
     ChatFontScope font;
     const Rect clip{2, 0, std::max(width - 2, 2), height};

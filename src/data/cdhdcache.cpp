@@ -198,12 +198,12 @@ bool recordReachable(int file, int32_t n, const char* who)
 {
     const MappedDataFile& f = g.files[file];
     int64_t size = kDataFiles[file].recordSize;
-    const unsigned long long records = f.size / static_cast<uint64_t>(size);
     if (n < 0) {
         ZQReport::error("%s: record %d of '%s' is not a record number.\n", who, n, kDataFiles[file].name);
         return false;
     }
     if ((static_cast<uint64_t>(n) + 1) * static_cast<uint64_t>(size) > f.size) {
+        const unsigned long long records = f.size / static_cast<uint64_t>(size);
         ZQReport::message("%s: '%s' holds %llu records, so item %d is not in it.\n", who, kDataFiles[file].name, records,
                           n);
         return false;
@@ -255,7 +255,8 @@ void CDHDCache::Init()
     noteContentChanged();
     std::string hd = FileManager::getHDPath();
     std::string cd = FileManager::getCDPath();
-    if (dataSettings().hdConfig == HdConfig::MaxHD)
+    g.maxInstall = dataSettings().hdConfig == HdConfig::MaxHD;
+    if (g.maxInstall)
         initMaxInstall(hd);
     else
         initCachedInstall(hd, cd);
@@ -540,6 +541,40 @@ bool CDHDCache::AddVersionedItem(const VersionedItem& v)
     if (newLength > 0) remap(v.dataFile);
     remap(v.indexFile);
     return true;
+}
+
+bool CDHDCache::ReloadFile(int file)
+{
+    if (!validFile(file) || !g.initDone) {
+        ZQReport::error("CDHDCache::ReloadFile: file %d cannot be mapped again: %s.\n", file,
+                        validFile(file) ? "the cache is not initialised" : "no such file");
+        return false;
+    }
+    // The cache's copies hold the old file's bytes.
+    dropBlocksOf(file);
+    MappedDataFile& f = g.files[file];
+    if (f.map && f.handedOut) g.retired.push_back(std::move(f.map));
+    unmapFile(file);
+    f.handedOut = false;
+    f.onInstallPath = false;
+    f.path.clear();
+    noteContentChanged();
+
+    const char* name = kDataFiles[file].name;
+    std::string path = locate(FileManager::getHDPath(), name);
+    if (readable(path)) {
+        mapFile(file, path, true);
+        return true;
+    }
+    if (!g.maxInstall) {
+        path = locate(FileManager::getCDPath(), name);
+        if (readable(path)) {
+            mapFile(file, path, false);
+            return true;
+        }
+    }
+    ZQReport::error("CDHDCache::ReloadFile: '%s' is in neither data folder; it holds no items now.\n", name);
+    return false;
 }
 
 void CDHDCache::ReleaseRetiredMappings()

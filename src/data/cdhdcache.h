@@ -70,8 +70,14 @@ public:
     // mix. Pointers handed out before stay valid: the old mappings are kept until
     // ReleaseRetiredMappings.
     static bool AddVersionedItem(const VersionedItem& item);
-    // Unmaps the mappings AddVersionedItem replaced. Called at the start of each frame step, where
-    // no caller holds a pointer from GetCacheItem or GetIndexRecord.
+    // Maps data file `file` again as it now stands on disk, for a file replaced or moved while the
+    // client runs: found as Init finds it (the install folder first, then, without the maximum
+    // install, the second folder), its cached blocks dropped. Pointers into the old mapping handed
+    // out before stay valid until ReleaseRetiredMappings. False (with an error report) when the
+    // cache is not initialised or the file is in neither folder; it then holds no items.
+    static bool ReloadFile(int file);
+    // Unmaps the mappings AddVersionedItem and ReloadFile replaced. Called at the start of each
+    // frame step, where no caller holds a pointer from GetCacheItem or GetIndexRecord.
     static void ReleaseRetiredMappings();
 
     // The cache's own steps (public as the cache's interface; the reads above use them).

@@ -209,6 +209,22 @@ void layOutLists()
 
 void unlinkUsed(int32_t block) { unlink(block, UsedHead, UsedTail); }
 
+void dropBlocksOf(int file)
+{
+    if (!g.cacheBase) return;
+    // Gathered first: freeing a block rewrites the links the walk follows.
+    std::vector<int32_t> blocks;
+    int32_t steps = 0;
+    for (int32_t b = end(UsedHead); b >= 0 && steps <= g.numBlocks; b = get(b, Next), ++steps)
+        if (get(b, FileId) == file) blocks.push_back(b);
+    for (int32_t b : blocks) {
+        int32_t node = findNode(file, get(b, FirstItem));
+        if (node >= 0) removeNode(node);
+        unlinkUsed(b);
+        CDHDCache::FreeBlock(b);
+    }
+}
+
 uint8_t* blockBytes(int32_t block, int64_t size)
 {
     int32_t offset = get(block, Offset);

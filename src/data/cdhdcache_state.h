@@ -46,6 +46,7 @@ struct CacheState {
     int32_t buckets[kNumDataFiles][CDHDCache::kBucketsPerFile];
     bool started = false;
     bool initDone = false;
+    bool maxInstall = false;  // Init found every file in the install folder alone
 };
 
 extern CacheState g;
@@ -62,6 +63,7 @@ void removeNode(int32_t node);
 
 // The cache file's lists.
 void layOutLists();  // one free extent of the whole data area; every other header spare
+void dropBlocksOf(int file);  // every cached block of the file freed, its lookup nodes removed
 void unlinkUsed(int32_t block);
 // The block's bytes when its extent holds `size` bytes inside the data area; null otherwise.
 uint8_t* blockBytes(int32_t block, int64_t size);

@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -38,7 +39,7 @@ std::string g_writePath;
 std::vector<std::string> g_searchPaths;
 std::vector<OpenFile> g_openFiles;
 
-bool equalsIgnoringCase(const std::string& a, const std::string& b)
+bool equalsIgnoringCase(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
@@ -322,8 +323,10 @@ std::string FileManager::findIgnoringCase(const std::string& folder, const std::
             std::vector<std::string> matches;
             fs::directory_iterator it(current, ec), end;
             for (; !ec && it != end; it.increment(ec)) {
-                std::string n = it->path().filename().string();
-                if (equalsIgnoringCase(n, component)) matches.push_back(n);
+                // The entry's name read in place: a folder's other names cost no copies.
+                std::string_view n = it->path().native();
+                n.remove_prefix(n.rfind('/') + 1);
+                if (equalsIgnoringCase(n, component)) matches.emplace_back(n);
             }
             if (matches.empty()) return std::string();
             std::sort(matches.begin(), matches.end());

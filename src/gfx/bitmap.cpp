@@ -24,6 +24,22 @@ GumpBitmap* NewGumpBitmap(int width, int height, const char* tag)
 
 void FreeGumpBitmap(GumpBitmap* picture, const char* tag) { MemoryManager::FreeMem(picture, tag); }
 
+void FillPixels(uint16_t* pixels, size_t count, uint16_t colour)
+{
+    if (!pixels || count == 0) return;
+    if ((colour >> 8) == (colour & 0xFF)) {
+        std::memset(pixels, colour & 0xFF, count * sizeof(uint16_t));
+        return;
+    }
+    // One pixel, then what is set so far copied after itself, twice as much each time.
+    pixels[0] = colour;
+    for (size_t done = 1; done < count;) {
+        const size_t n = std::min(done, count - done);
+        std::memcpy(pixels + done, pixels, n * sizeof(uint16_t));
+        done += n;
+    }
+}
+
 int BitmapFillRect(int left, int top, int right, int bottom, uint16_t colour, GumpBitmap* picture)
 {
     if (!picture) return 1;
@@ -33,7 +49,7 @@ int BitmapFillRect(int left, int top, int right, int bottom, uint16_t colour, Gu
     right = std::min(right, picture->width - 1);
     bottom = std::min(bottom, picture->height - 1);
     if (right < left || bottom < top) return 1;
-    for (int y = top; y <= bottom; ++y) std::fill_n(picture->row(y) + left, right - left + 1, colour);
+    for (int y = top; y <= bottom; ++y) FillPixels(picture->row(y) + left, static_cast<size_t>(right - left + 1), colour);
     return 1;
 }
 

@@ -4,7 +4,12 @@
 
 #include "gfx/pixels.h"
 
+#include <cstddef>
 #include <cstdint>
+
+// Sets `count` pixels from `pixels` on to `colour`: the same pixels as a loop, done by the C
+// library's block fill and copy.
+void FillPixels(uint16_t* pixels, size_t count, uint16_t colour);
 
 // Fills the rectangle with corners (left, top) and (right, bottom), both included, cut to the
 // picture; nothing when right < left or bottom < top. Returns 1.

@@ -1,5 +1,6 @@
 #include "gump/edit_list.h"
 
+#include "gfx/bitmap.h"
 #include "gfx/gump_art.h"
 #include "gump/gump_manager.h"
 #include "gump/list_scroll_parts.h"
@@ -82,7 +83,7 @@ void EditList<Line>::DrawBackground()
 {
     GumpBitmap* p = framePicture(0);
     if (!p) return;
-    std::fill(p->pixels(), p->pixels() + static_cast<size_t>(p->width) * p->height, uint16_t{0});
+    FillPixels(p->pixels(), static_cast<size_t>(p->width) * p->height, 0);
     GumpArtDraw(CopySpan, artId, 0, 0, p->pixels(), p->width, p->height);
     if (count > 0)
         GumpArtDrawClipped(CopySpan, filledArt(), Rect{0, 0, width, filledHeight(count - firstShownIndex)}, 0, 0,

@@ -323,7 +323,7 @@ void CGumpManager::ScrollEffects(int dx, int dy)
 void CGumpManager::CreateGumpDC()
 {
     gumpmanager::State& s = state();
-    if (s.dcCreated) DeleteBackBufferBitmap();
+    // A back buffer of the size and form asked for is kept and cleared; another one is made anew.
     CreateBackBuffer();  // also sizes the save buffer to the back buffer
     s.saves.clear();     // saved areas of the old buffer mean nothing in the new one
     s.dcCreated = true;

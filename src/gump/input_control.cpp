@@ -1,6 +1,7 @@
 #include "gump/input_control.h"
 
 #include "appstate/app.h"
+#include "gfx/bitmap.h"
 #include "gfx/gump_art.h"
 #include "gfx/gump_background.h"
 #include "gump/control_links.h"
@@ -105,7 +106,7 @@ CLoginInputGump::CLoginInputGump(int px, int py, CGump* p, int w, int h, uint8_t
 
 void CLoginInputGump::paintBackground(GumpBitmap* p)
 {
-    std::fill(p->pixels(), p->pixels() + static_cast<size_t>(p->width) * p->height, uint16_t{0});
+    FillPixels(p->pixels(), static_cast<size_t>(p->width) * p->height, 0);
     // Without decorations: they are placed at random, and the field is repainted at every key.
     DrawGumpBackground(kLoginFrameArt, p, true);
 }

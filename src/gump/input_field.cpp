@@ -2,6 +2,7 @@
 
 #include "appstate/app.h"
 #include "base/unicode.h"
+#include "gfx/bitmap.h"
 #include "gfx/font_manager.h"
 #include "gfx/gump_art.h"
 #include "gfx/gump_background.h"
@@ -320,7 +321,7 @@ int32_t InputField<Text>::chosenArt() const
 template <class Text>
 void InputField<Text>::paintBackground(GumpBitmap* p)
 {
-    std::fill(p->pixels(), p->pixels() + static_cast<size_t>(p->width) * p->height, uint16_t{0});
+    FillPixels(p->pixels(), static_cast<size_t>(p->width) * p->height, 0);
     if (noBackground) return;
     int32_t art = chosenArt();
     if (stretched) DrawThreePieceBar(art, p);

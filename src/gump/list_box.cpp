@@ -1,5 +1,6 @@
 #include "gump/list_box.h"
 
+#include "gfx/bitmap.h"
 #include "gfx/font_manager.h"
 #include "gfx/gump_art.h"
 #include "gfx/gump_background.h"
@@ -89,7 +90,6 @@ GumpBitmap* CListBoxControlGump::picture()
         // Rows added since the last redraw changed the size: a picture of the new size.
         FreeGumpBitmap(p, kPictureTag);
         p = frames[0].picture = NewGumpBitmap(width, height, kPictureTag);
-        std::fill(p->pixels(), p->pixels() + static_cast<size_t>(p->width) * p->height, uint16_t{0});
         pitch = width;
     }
     return p;
@@ -147,7 +147,7 @@ void CListBoxControlGump::Redraw(int row)
         FontManager::DrawStringBufEllips(left, band + base + 1, font, hue, texts[r], p, clip);
     };
     if (row < 0) {
-        std::fill(p->pixels(), p->pixels() + static_cast<size_t>(p->width) * p->height, uint16_t{0});
+        FillPixels(p->pixels(), static_cast<size_t>(p->width) * p->height, 0);
         DrawVerticalStrip(artId, kMiddlePieces, p, 0, 0);
         for (int r = firstShown; r < lastShown(); ++r) drawRow(r);
     } else {
@@ -155,7 +155,7 @@ void CListBoxControlGump::Redraw(int row)
         // The row's band painted again (the strip's pieces continue their cycle from the top).
         Rect band{0, top + (row - firstShown) * kRowHeight, width, top + (row - firstShown) * kRowHeight + kRowHeight + 1};
         band.bottom = std::min(band.bottom, static_cast<int32_t>(p->height));
-        for (int j = std::max(band.top, 0); j < band.bottom; ++j) std::fill(p->row(j), p->row(j) + p->width, uint16_t{0});
+        for (int j = std::max(band.top, 0); j < band.bottom; ++j) FillPixels(p->row(j), p->width, 0);
         DrawVerticalStripClipped(artId, kMiddlePieces, p, 0, 0, band);
         drawRow(row);
     }
@@ -231,7 +231,7 @@ void CDropDownListBoxGump::Redraw(int row)
                                          r == selected ? kSelectedHue : hue, texts[r], p, whole);
     };
     if (row < 0) {
-        std::fill(p->pixels(), p->pixels() + static_cast<size_t>(p->width) * p->height, uint16_t{0});
+        FillPixels(p->pixels(), static_cast<size_t>(p->width) * p->height, 0);
         DrawGumpBackground(artId, p, true);
         for (int r = firstShown; r < lastShown(); ++r) drawRow(r);
     } else if (row < count && rowShown(row)) {

@@ -2,6 +2,7 @@
 
 #include "appstate/app.h"
 #include "config/config.h"
+#include "gfx/bitmap.h"
 #include "gfx/font_manager.h"
 #include "gfx/gump_art.h"
 #include "gfx/gump_background.h"
@@ -58,9 +59,7 @@ GumpBitmap* makePicture(CGump& g)
     if (!g.frames || g.width <= 0 || g.height <= 0) return nullptr;
     g.frames[0].picture = NewGumpBitmap(g.width, g.height, kPictureTag);
     g.pitch = g.width;
-    GumpBitmap* p = g.frames[0].picture;
-    std::fill(p->pixels(), p->pixels() + static_cast<size_t>(p->width) * p->height, uint16_t{0});
-    return p;
+    return g.frames[0].picture;
 }
 
 void freePicture(CGump& g)
@@ -292,7 +291,7 @@ void CScrollChoiceGump::Redraw()
 {
     GumpBitmap* p = framePicture(0);
     if (!p) return;
-    std::fill(p->pixels(), p->pixels() + static_cast<size_t>(p->width) * p->height, uint16_t{0});
+    FillPixels(p->pixels(), static_cast<size_t>(p->width) * p->height, 0);
     DrawGumpBackgroundRect(0, 0, width - 20, shardList ? height - kShardFrameCut : height, frameArt, p, true);
 
     // The scroll bar's track between the arrows: its top piece, the middle pieces down to the bottom

@@ -10,6 +10,7 @@
 
 #include "base/unicode.h"
 #include "config/config.h"
+#include "gfx/bitmap.h"
 #include "gfx/pixels.h"
 #include "gfx/unicode_font.h"
 #include "html/visited_history.h"
@@ -192,7 +193,8 @@ struct Canvas {
 
     void fill(uint16_t colour) const
     {
-        for (int y = clip.top; y < clip.bottom; ++y) std::fill(row(y) + clip.left, row(y) + clip.right, colour);
+        if (clip.right <= clip.left) return;
+        for (int y = clip.top; y < clip.bottom; ++y) FillPixels(row(y) + clip.left, static_cast<size_t>(clip.right - clip.left), colour);
     }
     void invert(int64_t left, int64_t top, int64_t right, int64_t bottom) const
     {

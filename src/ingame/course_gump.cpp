@@ -196,7 +196,6 @@ CCourseGump::CCourseGump(int px, int py, int art, CMapObj& mapItem, int wx1, int
         frames[0].picture = NewFramePicture(width, height, kNormalTag);
         frames[1].picture = NewFramePicture(kMinimizedWidth, kMinimizedHeight, kMinimizedTag);
         if (GumpBitmap* m = frames[1].picture) std::fill(m->pixels(), m->pixels() + kMinimizedWidth * kMinimizedHeight, out(0x1414));
-        m_backup = NewFramePicture(width, height, kBackupTag);
     }
     // The overview is read once; each redraw colours it again.
     if (art == kOverviewArt) loadOverview();
@@ -331,7 +330,7 @@ void CCourseGump::Redraw()
     GumpBitmap* p = framePicture(0);
     m_bandDrawn = false;
     if (!p) return;
-    std::fill(p->pixels(), p->pixels() + static_cast<size_t>(p->width) * p->height, 0);
+    std::memset(p->pixels(), 0, static_cast<size_t>(p->width) * p->height * sizeof(uint16_t));
     if (artId == kOverviewArt) {
         DrawGumpBackground(kFrameBase, p, false);
         drawOverview(p);
@@ -540,6 +539,8 @@ void CCourseGump::redrawKeepingBackup()
 {
     Redraw();
     const GumpBitmap* p = framePicture(0);
+    // The copy under the band is made with the first drag: most windows are never dragged on.
+    if (p && !m_backup) m_backup = NewFramePicture(p->width, p->height, kBackupTag);
     if (p && m_backup && m_backup->width == p->width && m_backup->height == p->height)
         std::memcpy(m_backup->pixels(), p->pixels(), static_cast<size_t>(p->width) * p->height * sizeof(uint16_t));
 }

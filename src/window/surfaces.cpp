@@ -69,7 +69,7 @@ void ClearBackBuffer()
     ScreenSurfaces& s = screenSurfaces();
     if (!s.backBuffer || s.backBufferWidth <= 0 || s.backBufferHeight <= 0) return;
     size_t pixels = static_cast<size_t>(s.backBufferWidth) * static_cast<size_t>(s.backBufferHeight);
-    std::fill(s.backBuffer, s.backBuffer + pixels, uint16_t{0});
+    std::memset(s.backBuffer, 0, pixels * sizeof(uint16_t));
 }
 
 void CopyToBackBuffer(const uint16_t* pixels, int width, int height)
@@ -101,6 +101,9 @@ void CreateBackBuffer()
         // The bitmap has the size and form already (each log-in asks again): it is kept, cleared
         // as a new one starts.
         std::memset(s.dib->pixels, 0, static_cast<size_t>(s.width) * static_cast<size_t>(s.height) * sizeof(uint16_t));
+        s.backBuffer = s.dib->pixels;
+        s.backBufferWidth = s.width;
+        s.backBufferHeight = s.height;
     } else {
         DeleteBackBufferBitmap();
         uint16_t* pixels = nullptr;

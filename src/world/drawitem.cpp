@@ -208,8 +208,10 @@ void DrawMapThingie::PurgeCell(int x, int y)
 
 void DrawMapThingie::PurgeAll()
 {
+    // An empty cell has nothing to purge: most of the ring is empty away from the player.
     for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x) PurgeCell(x, y);
+        for (int x = 0; x < kSize; ++x)
+            if (table[y][x]) PurgeCell(x, y);
 }
 
 void DrawMapThingie::Recentre(int centreX, int centreY)

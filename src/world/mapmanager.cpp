@@ -454,7 +454,8 @@ CDrawItem* MapManager::MakeLandTile(int x, int y)
     else if (wy < 0) wy += kWrapHeight;
     int graphic = GetLandGraphic(wx, wy);
     int8_t c[4];
-    std::copy(GetCornerZ(wx, wy), GetCornerZ(wx, wy) + 4, c);
+    const int8_t* corners = GetCornerZ(wx, wy);
+    std::copy(corners, corners + 4, c);
     return makeTile(x, y, graphic, c, wx, wy, true);
 }
 

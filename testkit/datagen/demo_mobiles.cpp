@@ -1,5 +1,6 @@
 #include "datagen/demo_mobiles.h"
 
+#include "datagen/demo_paperdoll_art.h"
 #include "datagen/demo_world.h"
 
 #include <algorithm>
@@ -15,7 +16,7 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 
 // The parts of the figure and what each worn animation draws of it.
-enum class Part { Body, Tunic, Trousers, Hair, Cloak, Boots, Apron, Cap };
+enum class Part { Body, Tunic, Trousers, Hair, Cloak, Boots, Apron, Cap, Sword };
 
 Part partOf(int body)
 {
@@ -25,6 +26,7 @@ Part partOf(int body)
     case kHairAnim: return Part::Hair;
     case kCloakAnim: return Part::Cloak;
     case kBootsAnim: return Part::Boots;
+    case demopaperdoll::kSwordAnim: return Part::Sword;
     default: return Part::Body;
     }
 }
@@ -87,6 +89,22 @@ struct Pose {
     bool mounted = false;
     bool war = false;
 };
+
+// A longsword held at the hand (hx, hy): its blade hangs down and outward (side -1 left, 1 right,
+// or toward `face` when turned), or points up when the figure is at war; a leather grip and a dark
+// cross guard at the hand.
+void sword(Canvas& c, double hx, double hy, bool war, int side, int face)
+{
+    const double out = face != 0 ? face : side;
+    const double bx = war ? out * 4 : out * 6, by = war ? -22 : 20;  // the blade's tip from the hand
+    const double len = std::hypot(bx, by), ux = bx / len, uy = by / len;
+    auto steel = [](double t, int k) { return grey(k == 0 ? 0.95 : 0.75 - 0.2 * t); };
+    auto grip = [](double, int) { return kLeather; };
+    auto guard = [](double, int) { return kLeatherDark; };
+    segment(c, hx + ux * 2, hy + uy * 2, hx + bx, hy + by, 2, steel);
+    segment(c, hx - ux * 4, hy - uy * 4, hx, hy, 2, grip);
+    segment(c, hx + ux * 2 - uy * 3, hy + uy * 2 + ux * 3, hx + ux * 2 + uy * 3, hy + uy * 2 - ux * 3, 2, guard);
+}
 
 // The figure's part `part` in `pose`, drawn into c.
 void drawFigure(Canvas& c, const Pose& p, Part part)
@@ -155,15 +173,19 @@ void drawFigure(Canvas& c, const Pose& p, Part part)
         }
     }
 
-    // The far arm (turned), the torso, the near arm.
-    auto arm = [&](double sx, double swing) {
+    // The far arm (turned), the torso, the near arm. The sword is in the figure's right hand: the
+    // arm on the left of the picture from the front, on the right from the back, the near one when
+    // turned.
+    auto arm = [&](double sx, double swing, bool swordHand) {
         double ex = sx + swing * 0.5, ey = shoulderY + 9;
         double hx = sx + swing, hy = shoulderY + 19;
         if (p.war) {
             hx = sx + face * 7 + (front ? (sx < 0 ? 3 : -3) : 0);
             hy = shoulderY + 8;
         }
-        if (part == Part::Body) {
+        if (part == Part::Sword) {
+            if (swordHand) sword(c, hx, hy, p.war, sx < 0 ? -1 : 1, face);
+        } else if (part == Part::Body) {
             segment(c, sx, shoulderY, ex, ey, 3, skin);
             segment(c, ex, ey, hx, hy, 3, skin);
         } else if (part == Part::Tunic) {
@@ -171,7 +193,7 @@ void drawFigure(Canvas& c, const Pose& p, Part part)
         }
     };
     const double swing = p.armSwing;
-    if (!front && !back) arm(profile ? 1 : tw + 1, -swing);
+    if (!front && !back) arm(profile ? 1 : tw + 1, -swing, false);
     if (part == Part::Body || part == Part::Tunic) {
         for (int y = shoulderY - 1; y < hipY + (part == Part::Tunic ? 3 : 1); ++y)
             for (int x = -tw; x < tw; ++x) {
@@ -193,10 +215,10 @@ void drawFigure(Canvas& c, const Pose& p, Part part)
         }
     }
     if (front || back) {
-        arm(-tw - 2, swing);
-        arm(tw + 1, -swing);
+        arm(-tw - 2, swing, front);
+        arm(tw + 1, -swing, back);
     } else {
-        arm(profile ? -1 : -tw - 1, swing);
+        arm(profile ? -1 : -tw - 1, swing, true);
     }
 
     // Neck and head.
@@ -472,7 +494,8 @@ AnimFrameImage demoAnimFrame(int body, int action, int column, int frame)
 std::vector<Item> demoAnimItems()
 {
     std::vector<Item> items;
-    for (int body : {kHorseBody, kDogBody, kHumanBody, kVendorBody, kTunicAnim, kTrousersAnim, kHairAnim, kCloakAnim, kBootsAnim}) {
+    for (int body : {kHorseBody, kDogBody, kHumanBody, kVendorBody, kTunicAnim, kTrousersAnim, kHairAnim, kCloakAnim, kBootsAnim,
+                     demopaperdoll::kSwordAnim}) {
         for (const DemoAction& a : demoActions(body)) {
             for (int column = 0; column < 5; ++column) {
                 AnimGroupImage g;

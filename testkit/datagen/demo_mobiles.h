@@ -2,10 +2,10 @@
 // (walk, run, stand and its two idle actions, war, death, riding and sitting, in the five stored
 // directions), a horse that walks, runs, stands, idles, dies and serves as a mount, a dog that does
 // the same but for the riding, a merchant (the figure dressed, in a body of its own), and worn
-// equipment drawn to fit the figure
-// (tunic, trousers, hair, cloak, boots); the tile data of the worn items, the mount item and two
-// chairs, the chairs' art, and the world script lines that put mobiles on the island: standing,
-// walking and running in place, riding, and sitting.
+// equipment drawn to fit the figure (tunic, trousers, hair, cloak, boots, and the longsword in its
+// right hand); the tile data of the worn items, the mount item and two chairs, the chairs' art,
+// and the world script lines that put mobiles on the island: standing, walking and running in
+// place, riding, and sitting.
 #pragma once
 
 #include "datagen/anim_writer.h"

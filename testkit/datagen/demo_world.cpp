@@ -129,6 +129,20 @@ Picture blockPicture(int height, uint16_t top, uint16_t left, uint16_t right)
     return p;
 }
 
+// A roof piece: a striped diamond with a skirt of its height (3 units, 12 pixels) below its lower
+// edges, so that a row of the slope one step lower still meets it without a gap.
+Picture roofPicture(uint16_t a, uint16_t b)
+{
+    constexpr int kRoofHeight = 3;
+    auto shade = [](uint16_t c) { return rgb555(((c >> 10) & 31) * 3 / 4, ((c >> 5) & 31) * 3 / 4, (c & 31) * 3 / 4); };
+    Picture p = blockPicture(kRoofHeight, a, shade(b), b);
+    Picture top = diamondPicture(a, b, 4);
+    for (int y = 0; y < 44; ++y)
+        for (int x = 0; x < 44; ++x)
+            if (inDiamond(x, y)) p.set(x, y, top.at(x, y));
+    return p;
+}
+
 Picture lampPicture()
 {
     Picture p(14, 48);
@@ -255,9 +269,14 @@ std::vector<MultiEntry> demoMulti(int n)
         r.push_back(at(kWallAlongY, x0, v, 0));
         r.push_back(at(kWallAlongY, x1 + 1, v, 0));
     }
-    for (int v = y0; v <= y1; ++v)
-        for (int u = x0; u <= x1; ++u)
-            r.push_back(at(roof, u, v, kWallHeight + 3 * std::min(v - y0, y1 - v)));
+    // The roof covers every cell a wall stands in: the south and east walls stand on the north and
+    // west edges of the row and column past the floor, so the roof reaches over them as an eave.
+    // A player is under the roof when the cell one step toward the viewer holds a roof tile; with
+    // the eave that holds for every floor cell, the last row and column too. It slopes up from the
+    // eaves at the walls' height to a ridge along its middle.
+    for (int v = y0; v <= y1 + 1; ++v)
+        for (int u = x0; u <= x1 + 1; ++u)
+            r.push_back(at(roof, u, v, kWallHeight + 3 * std::min(v - y0, y1 + 1 - v)));
     return r;
 }
 
@@ -294,8 +313,8 @@ Picture demoWorldPicture(int32_t artId)
     case kWallAlongX: return wallPicture(true);
     case kWallAlongY: return wallPicture(false);
     case kFloor: return diamondPicture(rgb555(17, 11, 5), rgb555(14, 9, 4), 5);
-    case kRedRoof: return diamondPicture(rgb555(22, 6, 4), rgb555(17, 4, 3), 4);
-    case kSlateRoof: return diamondPicture(rgb555(9, 11, 16), rgb555(6, 8, 12), 4);
+    case kRedRoof: return roofPicture(rgb555(22, 6, 4), rgb555(17, 4, 3));
+    case kSlateRoof: return roofPicture(rgb555(9, 11, 16), rgb555(6, 8, 12));
     case kLamp: return lampPicture();
     case kStairs: return blockPicture(kStairRise, rgb555(20, 19, 17), rgb555(12, 11, 10), rgb555(16, 15, 13));
     case kPlatform: return blockPicture(kPlatformHeight, rgb555(18, 17, 15), rgb555(10, 9, 8), rgb555(14, 13, 11));

@@ -20,10 +20,11 @@
 namespace shardclient {
 
 // The demo world entered as a log-in ends it (0x1B, then 0x55), with the demo world's things, then
-// the demo world answering until the client closes; the game key's seed is `seed`.
-inline void demoWorldLogInScenario(uint32_t seed, shard::Scenario& scenario)
+// the demo world answering until the client closes; the game key's seed is `seed`. The player
+// stands at (x, y, 0).
+inline void demoWorldLogInScenario(uint32_t seed, shard::Scenario& scenario, int x = datagen::demoworld::kStandX,
+                                   int y = datagen::demoworld::kStandY)
 {
-    namespace w = datagen::demoworld;
     std::string error;
     char head[80];
     std::snprintf(head, sizeof head, "accept\nseed 0x%08X\ngame\nexpect 0x91\n", seed);
@@ -31,8 +32,8 @@ inline void demoWorldLogInScenario(uint32_t seed, shard::Scenario& scenario)
     scenario.ignored.insert({0xA7, 0xBB, 0x34, 0xBD});
     shard::CharacterConfirm c;
     c.serial = 0x00000011;
-    c.x = static_cast<uint16_t>(w::kStandX);
-    c.y = static_cast<uint16_t>(w::kStandY);
+    c.x = static_cast<uint16_t>(x);
+    c.y = static_cast<uint16_t>(y);
     shard::Step confirm;
     confirm.kind = shard::Step::Send;
     confirm.bytes = shard::characterConfirmed(c);
@@ -43,7 +44,7 @@ inline void demoWorldLogInScenario(uint32_t seed, shard::Scenario& scenario)
     shard::appendDemoWorldFill(scenario);
     shard::Scenario play;
     char line[96];
-    std::snprintf(line, sizeof line, "play at=%d,%d,0,2 serial=0x11 timeout=30000\n", w::kStandX, w::kStandY);
+    std::snprintf(line, sizeof line, "play at=%d,%d,0,2 serial=0x11 timeout=30000\n", x, y);
     ASSERT_TRUE(shard::parseScenario(line, play, error)) << error;
     scenario.steps.push_back(play.steps.at(0));
 }
@@ -52,6 +53,8 @@ class DemoWorldTest : public ShardClientTest {
 public:
     datagen::KeyFileValues keys;
     std::unique_ptr<shard::TestShard> shard;
+    // Where the player stands at world entry (on flat land: z 0).
+    int standX = datagen::demoworld::kStandX, standY = datagen::demoworld::kStandY;
 
     // Every step request is answered before a network pass ends.
     bool answerPending() const override { return Walk::state().outstanding != 0; }
@@ -76,7 +79,7 @@ public:
         server = shard.get();
         ASSERT_TRUE(shard->listen());
         shard::Scenario scenario;
-        demoWorldLogInScenario(0x5EED0003, scenario);
+        demoWorldLogInScenario(0x5EED0003, scenario, standX, standY);
         if (HasFatalFailure()) return;
         shard->start(scenario);
     }
@@ -85,13 +88,12 @@ public:
     // player stands.
     void startGame()
     {
-        namespace w = datagen::demoworld;
         startShard();
         if (HasFatalFailure()) return;
         ClientOptions options;
         std::string why;
         ASSERT_TRUE(parseClientOptions({"--headless", "--data", testkit::demoInstallDir(), "--world",
-                                        std::to_string(w::kStandX) + "," + std::to_string(w::kStandY) + ",0",
+                                        std::to_string(standX) + "," + std::to_string(standY) + ",0",
                                         "--game-server", "127.0.0.1:" + std::to_string(shard->port()), "--game-key",
                                         "0x5EED0003"},
                                        options, why))

@@ -33,16 +33,18 @@ public:
     std::set<uint16_t> marked;  // the mark hue's colours, 5-5-5
     std::vector<FrameRecord> frames;
 
-    // The player in the mark hue, and after every drawn frame the marked pixels of the presented
-    // picture.
-    void startMarked()
+    // The player (or the thing of serial `markSerial`, something the player wears) in the mark
+    // hue, and after every drawn frame the marked pixels of the presented picture.
+    void startMarked(uint32_t markSerial = 0)
     {
         startGame();
         if (HasFatalFailure()) return;
         const uint16_t* ramp = HueManager::HueColors(kMarkHue);
         ASSERT_NE(ramp, nullptr);
         for (int k = 0; k < kHueColors; ++k) marked.insert(ramp[k] & 0x7FFF);
-        CObjectManager::player->hue = kMarkHue;
+        CDynamicObj* mark = markSerial ? CObjectManager::FindObject(markSerial) : CObjectManager::player;
+        ASSERT_NE(mark, nullptr) << "the marked thing is known";
+        mark->hue = kMarkHue;
         CObjectManager::player->Invalidate();
         auto draw = services().drawFrame;
         services().drawFrame = [this, draw] {
@@ -114,6 +116,30 @@ TEST_F(WalkView, ThePlayerStaysAtTheViewsPlaceInEveryFrameOfAWalkUpTheSlope)
     EXPECT_GE(east, w::kSlopeX + 2) << "the walk went up the slope";
     EXPECT_EQ(highest, w::kSlopeTopZ) << "onto its top";
     EXPECT_GT(climbing, 5) << "frames on the slope were seen";
+}
+
+// The longsword the player wears has pictures for every action of the figure: it is drawn in every
+// frame of standing and of a walk, in the player's hand (within the rows of the body's picture).
+TEST_F(WalkView, TheWornSwordIsDrawnInEveryFrameOfStandingAndWalking)
+{
+    startMarked(shard::demofill::kPlayerSword);
+    if (HasFatalFailure()) return;
+    play("1000 move 420 330\n"
+         "1100 rdown 420 330\n"
+         "3500 rup 420 330\n"
+         "4500 quit\n");
+    endGame();
+
+    ASSERT_GT(frames.size(), 20u);
+    int walked = 0;
+    for (const FrameRecord& r : frames) {
+        walked = std::max(walked, r.x - w::kStandX);
+        EXPECT_GT(r.pixels, 10) << "frame " << r.number << " at " << r.x << "," << r.y << ": the sword is drawn";
+        // The figure's picture reaches 70 rows above its ground line at the view's centre row.
+        EXPECT_GT(r.top, 240 - 80) << "frame " << r.number;
+        EXPECT_LT(r.bottom, 240 + 30) << "frame " << r.number;
+    }
+    EXPECT_GT(walked, 1) << "the player walked";
 }
 
 }  // namespace

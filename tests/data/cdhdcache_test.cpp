@@ -500,6 +500,78 @@ TEST_F(DataFilesTest, FileNamesMatchIgnoringCase)
     EXPECT_TRUE(item(4, 3).ok);
 }
 
+// A data file replaced or moved while the client runs is mapped again where Init would find it:
+// the cache's copies of the old bytes go, pointers handed out before keep the old bytes until the
+// next frame step, and a file in neither folder holds no items.
+TEST_F(DataFilesTest, AReloadedFileServesItsNewBytesFromWhereInitWouldFindIt)
+{
+    writeFiles([](int id) { return id == 4 ? Folder::Cd : Folder::Install; });
+    start(HdConfig::CachedHD);
+    const std::vector<uint8_t> oldArt = item(4, 2).bytes;
+    ASSERT_FALSE(oldArt.empty());
+    ASSERT_EQ(CDHDCache::lists().used.size(), 1u);
+    int32_t length = 0, extra = 0;
+    const uint8_t* oldGump = CDHDCache::GetCacheItem(11, 12, 5, &length, &extra);
+    ASSERT_NE(oldGump, nullptr);
+    const std::vector<uint8_t> oldGumpBytes(oldGump, oldGump + length);
+
+    // New bytes at the same places: replaced files, one on each path.
+    auto replace = [](const std::string& path, std::vector<uint8_t> bytes) {
+        for (uint8_t& b : bytes) b ^= 0xFF;
+        std::filesystem::remove(path);
+        ASSERT_TRUE(datagen::writeFile(path, bytes));
+    };
+    replace(cd.file("art.mul"), pairs[3].data);
+    replace(install.file("gumpart.mul"), pairs[11].data);
+    const uint64_t generation = CDHDCache::generation();
+    EXPECT_TRUE(CDHDCache::ReloadFile(4));
+    EXPECT_TRUE(CDHDCache::ReloadFile(12));
+    EXPECT_GT(CDHDCache::generation(), generation);
+    EXPECT_TRUE(CDHDCache::lists().used.empty());
+    auto flipped = [](std::vector<uint8_t> bytes) {
+        for (uint8_t& b : bytes) b ^= 0xFF;
+        return bytes;
+    };
+    EXPECT_EQ(item(4, 2).bytes, flipped(oldArt));
+    EXPECT_EQ(item(12, 5).bytes, flipped(oldGumpBytes));
+    EXPECT_EQ(std::vector<uint8_t>(oldGump, oldGump + length), oldGumpBytes);
+    EXPECT_EQ(CDHDCache::retiredMappings(), 1u);
+    CDHDCache::ReleaseRetiredMappings();
+    EXPECT_EQ(CDHDCache::retiredMappings(), 0u);
+
+    // Moved into the install folder: read in place from there.
+    std::filesystem::rename(cd.file("art.mul"), install.file("art.mul"));
+    EXPECT_TRUE(CDHDCache::ReloadFile(4));
+    EXPECT_TRUE(CDHDCache::onInstallPath(4));
+    EXPECT_EQ(CDHDCache::filePath(4), install.file("art.mul"));
+    EXPECT_EQ(item(4, 2).bytes, flipped(oldArt));
+    EXPECT_TRUE(CDHDCache::lists().used.empty());
+    EXPECT_EQ(errorLines(), 0u) << log();
+
+    // Gone from both folders: no items, one error line.
+    std::filesystem::remove(install.file("art.mul"));
+    EXPECT_FALSE(CDHDCache::ReloadFile(4));
+    EXPECT_FALSE(item(4, 2).ok);
+    EXPECT_EQ(CDHDCache::fileSize(4), 0u);
+    EXPECT_EQ(errorLines(), 1u) << log();
+    EXPECT_FALSE(CDHDCache::ReloadFile(kNumDataFiles));
+    CDHDCache::shutdown();
+    EXPECT_FALSE(CDHDCache::ReloadFile(12));
+    EXPECT_EQ(errorLines(), 3u) << log();
+}
+
+TEST_F(DataFilesTest, TheMaximumInstallReloadsOnlyFromTheInstallFolder)
+{
+    writeAll(Folder::Install);
+    start(HdConfig::MaxHD);
+    std::filesystem::rename(install.file("art.mul"), cd.file("art.mul"));
+    EXPECT_FALSE(CDHDCache::ReloadFile(4));
+    EXPECT_FALSE(item(4, 2).ok);
+    std::filesystem::rename(cd.file("art.mul"), install.file("art.mul"));
+    EXPECT_TRUE(CDHDCache::ReloadFile(4));
+    EXPECT_EQ(item(4, 2).bytes, datatest::itemBytes(4, 2, pairs[3].records[2].length));
+}
+
 using DataFilesDeathTest = DataFilesTest;
 
 TEST_F(DataFilesDeathTest, MaximumInstallWithoutAFileEnds)

@@ -184,9 +184,9 @@ TEST_F(IslandTest, TheFrameShowsLandStaticsAndTheirColoursAtChosenPoints)
     auto corner = viewOf(w::kLampPostX, w::kLampPostY, 0, -lamp.width / 2, 43 - lamp.height);
     EXPECT_EQ(pixelAt({corner.first + 6, corner.second + 5}), lamp.at(6, 5));
     EXPECT_EQ(pixelAt({corner.first + 7, corner.second + 30}), lamp.at(7, 30));
-    // The hall's roof (a multi piece from the world script) covers its middle cell.
+    // The hall's roof (a multi piece from the world script) covers its middle cell, on its ridge.
     datagen::Picture roof = datagen::demoWorldPicture(0x4000 + w::kSlateRoof);
-    auto top = viewOf(w::kHallX, w::kHallY, w::kWallHeight + 3, -22, -1);
+    auto top = viewOf(w::kHallX, w::kHallY, w::kWallHeight + 6, -22, 43 - roof.height);
     EXPECT_EQ(pixelAt({top.first + 22, top.second + 22}), roof.at(22, 22));
 }
 
