@@ -76,7 +76,12 @@ void GraphicManager::startup()
     LoadAnimInfo();
 }
 
-void GraphicManager::shutdown() { state().logicalPalette.reset(); }
+void GraphicManager::shutdown()
+{
+    GraphicState& s = state();
+    s.logicalPalette.reset();
+    s.animSpeeds.fill(AnimSpeed{});
+}
 
 void GraphicManager::LoadAnimInfo()
 {

@@ -31,7 +31,7 @@ public:
     // runs with 8 bits per pixel and then builds the logical palette, builds the grey table, clears
     // the game view gump and the death fade step, and loads the animation speeds.
     static void startup();
-    // Drops the logical palette.
+    // Drops the logical palette; every body takes the default speeds again.
     static void shutdown();
     // Fills the animation speed table from "animinfo.mul": 1000 entries {walk, run}; entries the file
     // does not hold are {4, 2}.

@@ -1,5 +1,6 @@
-// The gump manager's process-wide state, shared by its list operations (gump_manager.cpp) and its
-// drawing pass (gump_draw.cpp). Nothing outside those two files includes it.
+// The gump manager's process-wide state, shared by its list operations (gump_manager.cpp), its
+// drawing pass (gump_draw.cpp) and the tooltip's one report of bad frame art (tooltip_gump.cpp).
+// Nothing outside those files includes it.
 #pragma once
 
 #include "gump/gump_manager.h"
@@ -49,6 +50,8 @@ struct State {
     uint32_t tooltipTick = 0;
     bool tooltipSectionsLoaded = false;
     LanguageSection* tooltipSections[9] = {};
+    // The tooltip's frame art was found misshapen and reported: once for each start of the manager.
+    bool tooltipArtReported = false;
 };
 
 State& state();

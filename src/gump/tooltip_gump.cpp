@@ -5,6 +5,7 @@
 #include "gfx/gump_art.h"
 #include "gfx/spans.h"
 #include "gump/gump_manager.h"
+#include "gump/gump_manager_state.h"
 #include "gump/tooltip_text.h"
 #include "window/surfaces.h"
 
@@ -93,8 +94,8 @@ void ToolTipGump::HandleMouseMoveAway() { DestroyGump(this); }
 void ToolTipGump::drawFrame(GumpBitmap* picture)
 {
     // Missing or misshapen frame art leaves the box without its frame: the text still shows.
-    static bool reported = false;
     if (!FrameArtIsRight()) {
+        bool& reported = gumpmanager::state().tooltipArtReported;
         if (!reported) ZQReport::error("ToolTipGump::ToolTipGump: Gump Tooltip art is wrong size! Tooltips are drawn without their frame.\n");
         reported = true;
         return;

@@ -445,3 +445,10 @@ bool sendToCurrentConnection(PacketBuffer& message)
 uint32_t connectionSeed() { return g_seed; }
 void setConnectionSeed(uint32_t seed) { g_seed = seed; }
 int32_t reconnectCountdown() { return g_reconnectCountdown; }
+
+void resetConnectionState()
+{
+    deleteAllConnections();
+    g_seed = 0;
+    g_reconnectCountdown = 0;
+}

@@ -169,5 +169,9 @@ void setConnectionSeed(uint32_t seed);
 
 int32_t reconnectCountdown();
 
+// Every connection deleted, the seed 0 and the reconnect count 0: the state of a process that has
+// just started, for a process that runs the client's transport more than once (tests).
+void resetConnectionState();
+
 // The text of the box that a lost connection opens.
 constexpr const char* kConnectionLostText = "Connection lost";

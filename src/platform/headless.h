@@ -22,5 +22,7 @@ void setMinimized(bool on);
 // What the display handed the output with the last present: the rectangles that changed since the
 // present before it, and whether the frame was shown whole.
 std::vector<ChangedRect> lastChangedRects(bool* whole = nullptr);
+// Every control above back to its start value, and no frame presented yet.
+void resetControls();
 
 }  // namespace platform::headless

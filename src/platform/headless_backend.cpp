@@ -33,6 +33,19 @@ void setSurfacePitchPadding(int pixels) { g_pitchPadding = pixels < 0 ? 0 : pixe
 void loseSurface() { g_lost = true; }
 void setKeyboardFocus(bool on) { g_keyboardFocus = on; }
 void setMinimized(bool on) { g_minimized = on; }
+void resetControls()
+{
+    g_refuseFullScreen = false;
+    g_failFullScreenSurface = false;
+    g_fullScreenFormat = PixelFormat::Rgb565;
+    g_pitchPadding = 0;
+    g_lost = false;
+    g_keyboardFocus = true;
+    g_minimized = false;
+    std::lock_guard<std::mutex> lock(g_changedMutex);
+    g_lastChanged.clear();
+    g_lastWhole = false;
+}
 std::vector<ChangedRect> lastChangedRects(bool* whole)
 {
     std::lock_guard<std::mutex> lock(g_changedMutex);

@@ -20,5 +20,7 @@ struct RecordedMessageBox {
 // kMaxRecordedMessageBoxes of them, so that a long run that keeps showing boxes does not grow.
 constexpr size_t kMaxRecordedMessageBoxes = 64;
 std::vector<RecordedMessageBox> recordedMessageBoxes();
+// Forgets the recorded boxes (tests that share a process).
+void forgetRecordedMessageBoxes();
 
 }  // namespace platform

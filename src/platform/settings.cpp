@@ -132,4 +132,10 @@ void Settings::reload()
     g_loaded = false;
 }
 
+void Settings::forgetOverrides()
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_overrides.clear();
+}
+
 }  // namespace platform

@@ -22,6 +22,8 @@ public:
     static std::map<std::string, std::string> all();
     // Forgets what was loaded, so that the next call reads the store again (tests).
     static void reload();
+    // Forgets every override (tests that share a process).
+    static void forgetOverrides();
 };
 
 }  // namespace platform

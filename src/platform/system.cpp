@@ -238,4 +238,10 @@ std::vector<RecordedMessageBox> recordedMessageBoxes()
     return g_boxes;
 }
 
+void forgetRecordedMessageBoxes()
+{
+    std::lock_guard<std::mutex> lock(g_boxMutex);
+    g_boxes.clear();
+}
+
 }  // namespace platform

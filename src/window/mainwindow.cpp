@@ -13,6 +13,7 @@
 #include "window/window_hooks.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 namespace {
@@ -178,6 +179,18 @@ void ClearWinAppState()
     MainWindowState& m = mainWindowState();
     m.timerId = 0;
     m.displaySwitch = false;
+}
+
+void ResetMainWindowState()
+{
+    KillCursorTimer();
+    DeleteBackBufferBitmap();
+    screenSurfaces() = ScreenSurfaces{};
+    // The state holds atomics: it is made anew in place rather than assigned.
+    MainWindowState& m = mainWindowState();
+    std::destroy_at(&m);
+    std::construct_at(&m);
+    g_savedCursor = platform::SystemCursor::Arrow;
 }
 
 void ShowAppStartingCursor()

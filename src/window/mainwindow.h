@@ -122,3 +122,8 @@ void ShowAppStartingCursor();   // shows the application-starting cursor, keepin
 void RestoreSavedCursor();      // puts back the cursor kept by ShowAppStartingCursor
 void SetMenuCheckMarks();       // 40124, 40073, 40074 from the current states
 bool IsMenuChecked(uint32_t command);
+
+// The window's process-wide state as at the program's start: the cursor timer stopped, the state
+// above and the screen's surfaces (the back buffer freed). For a process that makes the main
+// window more than once (tests).
+void ResetMainWindowState();

@@ -658,6 +658,12 @@ ObjPoolCounts staticPoolCounts()
 {
     return {g_staticPool.inUse(), g_staticPool.everAllocated(), g_staticPool.freeCount()};
 }
+void restartObjectPools()
+{
+    g_staticPool.restart();
+    g_dynamicPool.restart();
+}
+
 ObjPoolCounts dynamicPoolCounts()
 {
     return {g_dynamicPool.inUse(), g_dynamicPool.everAllocated(), g_dynamicPool.freeCount()};

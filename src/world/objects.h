@@ -540,6 +540,9 @@ struct ObjPoolCounts {
 };
 ObjPoolCounts staticPoolCounts();
 ObjPoolCounts dynamicPoolCounts();
+// Both pools as at the program's start (DrawItemPool::restart), for a process that runs the world
+// more than once (tests); every pooled object must have been released.
+void restartObjectPools();
 
 // Read once the first notoriety of 100 or more has been read: the game view's attack confirmation
 // then uses its second wording for the rest of the run.

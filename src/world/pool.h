@@ -45,6 +45,22 @@ public:
         push(item);
     }
 
+    // The counts and the free list as at the program's start, for a process that runs the world
+    // more than once (tests); no object of the pool may be in use. What the free list held (block
+    // objects and objects made with new) is kept aside, reachable but never handed out again.
+    void restart()
+    {
+        if (m_free) {
+            CDrawItem* tail = m_free;
+            while (tail->poolNext) tail = tail->poolNext;
+            tail->poolNext = m_retired;
+            m_retired = m_free;
+        }
+        m_free = nullptr;
+        m_inUse = 0;
+        m_everAllocated = 0;
+    }
+
     int inUse() const { return m_inUse; }
     int everAllocated() const { return m_everAllocated; }
     int freeCount() const
@@ -67,6 +83,7 @@ private:
 
     // Plain pointers, so that the blocks stay reachable (and are not destroyed) at exit.
     CDrawItem* m_free = nullptr;
+    CDrawItem* m_retired = nullptr;
     Block* m_blocks = nullptr;
     int m_inUse = 0;
     int m_everAllocated = 0;

@@ -5,14 +5,25 @@
 #include "support/temp_dir.h"
 #include "support/test_env.h"
 
+#include "appstate/app.h"
 #include "base/report.h"
+#include "config/config.h"
+#include "net/client_sock.h"
+#include "net/message_catalogue.h"
 #include "platform/credential_store.h"
+#include "platform/headless.h"
+#include "platform/message_box.h"
+#include "platform/settings.h"
+#include "window/mainwindow.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace testkit {
 
@@ -28,8 +39,34 @@ namespace {
 
 const char* const kUserFolders[] = {"XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "HOME"};
 
-// Gives each test its own user folders and, when it ends, forgets what the client kept for the
-// whole process: the report log (its file, its instance lock) and the memory credential store.
+using Environment = std::map<std::string, std::string>;
+
+Environment currentEnvironment()
+{
+    Environment env;
+    for (char** e = environ; *e; ++e) {
+        const char* eq = std::strchr(*e, '=');
+        if (eq) env[std::string(*e, static_cast<size_t>(eq - *e))] = eq + 1;
+    }
+    return env;
+}
+
+// Puts the environment back as it was: what a test set or removed (a locale, a search path, a
+// program's option) does not reach the next test.
+void restoreEnvironment(const Environment& saved)
+{
+    for (const auto& [name, value] : currentEnvironment())
+        if (!saved.count(name)) ::unsetenv(name.c_str());
+    for (const auto& [name, value] : saved) ::setenv(name.c_str(), value.c_str(), 1);
+}
+
+// Gives each test its own user folders and, when it ends, puts back the environment and what the
+// client keeps for the whole process: the memory credential store, the settings store with its
+// overrides, the recorded message boxes and the headless backend's controls, the message handlers
+// modules installed, the connections with their seed and reconnect count, the main window's state
+// with the screen's surfaces, the application object (its frame clock, its speech queue), the
+// configuration's values, and last (the resets above may still report) the report log: its file
+// closed, its instance lock given up.
 class FreshProcessState : public testing::EmptyTestEventListener {
 public:
     void OnTestStart(const testing::TestInfo&) override
@@ -41,18 +78,31 @@ public:
             ::mkdir(dir.c_str(), 0700);
             ::setenv(var, dir.c_str(), 1);
         }
+        m_environment = currentEnvironment();
     }
 
     void OnTestEnd(const testing::TestInfo&) override
     {
-        ZQReport::log().reset();
         platform::CredentialStore::resetMemoryStore();
+        platform::Settings::forgetOverrides();
+        platform::Settings::reload();
+        platform::forgetRecordedMessageBoxes();
+        platform::headless::resetControls();
+        clearPacketHandlerOverrides();
+        clearInstalledPacketHandlers();
+        resetConnectionState();
+        ResetMainWindowState();
+        theApp() = CApp();
+        config() = ClientConfig{};
+        ZQReport::log().reset();
+        restoreEnvironment(m_environment);
         if (!std::getenv("ZQ_KEEP_TEST_DIRS")) testkit::removeTree(m_testDir);
     }
 
 private:
     std::string m_testDir;
     int m_count = 0;
+    Environment m_environment;
 };
 
 }  // namespace

@@ -83,6 +83,7 @@ struct LinkFixture : testing::Test {
         ASSERT_TRUE(testkit::writeBinaryFile(install.path() + "/language/langcode.iff",
                                              datagen::langCodeIff(datagen::standardLanguageCodes())));
         setUserLocale("en_US.UTF-8");
+        LanguageTranslationServer::Packet::setNextId(1);  // as in a process of its own
         port = freePort();
         config().TranslationServer = true;
         config().TranslationServerAddress = LanguageTranslationServer::kDefaultAddress;

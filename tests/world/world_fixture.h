@@ -5,6 +5,7 @@
 #include "base/report.h"
 #include "data/cdhdcache.h"
 #include "data/filemanager.h"
+#include "gfx/graphic_manager.h"
 #include "gfx/hue.h"
 #include "gfx/skip_draw_handler.h"
 #include "world/animdata.h"
@@ -62,6 +63,11 @@ public:
         for (int id : m_observers) removeObjectGoneObserver(id);
         worldHooks() = WorldHooks{};
         releaseWorld();
+        // What the next test finds is what a process of its own would: the default speeds, empty
+        // pools, no high notoriety read yet.
+        GraphicManager::shutdown();
+        if (staticPoolCounts().inUse == 0 && dynamicPoolCounts().inUse == 0) restartObjectPools();
+        g_notorietyAbove100Seen = false;
     }
 
     // Every object given back: the world list, then the objects that were never placed, the player,
