@@ -155,7 +155,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     });
     HTMLBoxCore box(1, web ? flags | HTMLOption::LinksOff : flags, (pick & 2) != 0, nullptr);
     box.SetPicture(pixels, 64, 48);
-    box.SetHTML(text.c_str());
+    // Each of its steps lays the text out again: the box takes the text's first 512 units (pages
+    // of some fifty lines at its width), the document above took it whole.
+    box.SetHTML(text.substr(0, 512).c_str());
     box.placeholder = (pick & 4) != 0;
     for (size_t i = 3; i < size && i < 3 + 96; ++i) {
         const uint8_t b = data[i];

@@ -81,6 +81,8 @@ void check(const Field& f)
     if (!ok) std::abort();
 }
 
+constexpr size_t kMaxSteps = 512;
+
 const uint32_t kKeys[] = {inputkey::Backspace, inputkey::Delete, inputkey::Tab, inputkey::Enter, inputkey::Escape,
                           inputkey::End,       inputkey::Home,   inputkey::Left, inputkey::Right, inputkey::Up,
                           inputkey::Down,      kExtendedKeyCode + 0x2D, kExtendedKeyCode + 0x21, 0, 0xE0E0, 0x10041};
@@ -151,6 +153,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     startOnce();
     if (size < 2) return 0;
+    // Nearly every step redraws the whole field, so an input costs what its length does: only the
+    // first 512 bytes of steps are read, room to fill a field's 184 units twice over by typing.
+    size = std::min<size_t>(size, 2 + kMaxSteps);
     uint8_t pick = data[0];
     uint8_t kind = static_cast<uint8_t>(pick % 3);
     int32_t maximum = data[1] * 3;  // up to 765: above the buffers

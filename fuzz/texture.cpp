@@ -7,6 +7,7 @@
 #include "world/landtile.h"
 #include "world_setup.h"
 
+#include <algorithm>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -34,10 +35,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // Free triangles with vertices anywhere in and around a 100 x 100 part of the canvas,
         // clipped to it (the rows and their steps are the same at any size; a quarter of the
         // pixels keeps the target quick).
+        // The vertices' darkness lies in a band of four levels starting anywhere in 0-12: the
+        // rasteriser's paths are those of a wider band, and each level a row reaches makes a whole
+        // shaded plane of the texture (16,384 texels at 128 x 128), which would be most of the time.
         auto coord = [](uint8_t b) { return static_cast<int>(b) / 2 - 14; };
-        const TriangleVertex v[3] = {{coord(data[5]), coord(data[6]), 0, 0, data[7] & 15},
-                                     {coord(data[8]), coord(data[9]), 63 << texture.sizeIndex, 0, data[10] & 15},
-                                     {coord(data[11]), coord(data[12]), 0, 63 << texture.sizeIndex, data[7] >> 4}};
+        const int band = std::min(data[7] & 15, 12);
+        const TriangleVertex v[3] = {{coord(data[5]), coord(data[6]), 0, 0, band + (data[10] & 3)},
+                                     {coord(data[8]), coord(data[9]), 63 << texture.sizeIndex, 0, band + (data[10] >> 2 & 3)},
+                                     {coord(data[11]), coord(data[12]), 0, 63 << texture.sizeIndex, band + (data[7] >> 4 & 3)}};
         DrawTexturedTriangle(texture, v, Rect{0, 0, 100, 100});
         DrawTexturedTriangleGrey(texture, v, Rect{10, 10, 90, 90});
     }

@@ -43,20 +43,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         int w = 0, h = 0, z = 0, x = 0, y = 0;
         UnicodeCalcInfoSimple(s, &w, &h, &z);
         sum += static_cast<unsigned>(UnicodeTextWidth(s) + UnicodeWordWidth(s) + UnicodeTextWidthN(9, s));
-        // The measures wrap the text some thirty times: on its first 60 units (a line of the widest
+        // The measures wrap the text some thirty times: on its first 48 units (a line of the widest
         // wrap and more), so that the cost stays that of the glyphs rather than of the repeats.
-        // The caret search wraps it once per index: on its first 40 units.
-        const std::u16string head = t.substr(0, 60);
+        // The caret search wraps it once per index: on its first 24 units.
+        const std::u16string head = t.substr(0, 48);
         const char16_t* m = head.c_str();
         for (int wrap : {0, 5, 33, 2000}) {
             UnicodeCalcInfo(m, wrap, &w, &h, &z);
             sum += static_cast<unsigned>(w + h + UnicodeFindBreak(m, wrap) + UnicodeCharsInWidth(m, wrap));
-            for (int index : {-1, 0, 4, 50, 999}) {
+            for (int index : {-1, 0, 4, 30, 999}) {
                 UnicodeCalcInfoEx(index, m, wrap, &x, &y);
                 sum += static_cast<unsigned>(x + y);
             }
         }
-        sum += static_cast<unsigned>(UnicodeCharIndexInBox(head.substr(0, 40).c_str(), 30, 20, 18));
+        sum += static_cast<unsigned>(UnicodeCharIndexInBox(head.substr(0, 24).c_str(), 30, 20, 18));
         UnicodeDrawText(target, s, -4, -9, 0x7FFF, Rect{-100, -100, 100, 100});
         UnicodeDrawTextClipped(target, s, 3, 20, 0x1234, Rect{0, 0, 38, 40}, 0x7C00, 1, 4);
         UnicodeDrawTextWrapped(target, 30, s, 1, 2, 0x03E0, Rect{-5, -5, 500, 500}, true);

@@ -402,7 +402,7 @@ int UnicodeCharIndexInBox(const char16_t* text, int wrapWidth, int maxX, int max
 void UnicodeDrawGlyph(TextTarget target, const UnicodeGlyph& g, int64_t x, int y, uint32_t style, uint16_t colour,
                       const Rect& clip)
 {
-    if (!target.valid() || !g.bits) return;
+    if (!target.valid() || !g.bits || g.width <= 0 || g.height <= 0) return;
     const int64_t left = std::max<int64_t>(clip.left, 0), top = std::max<int64_t>(clip.top, 0);
     const int64_t right = std::min<int64_t>(clip.right, target.width);
     const int64_t bottom = std::min<int64_t>(clip.bottom, target.height);
@@ -410,18 +410,22 @@ void UnicodeDrawGlyph(TextTarget target, const UnicodeGlyph& g, int64_t x, int y
     const bool antiAlias = UnicodeGetAntiAlias();
     const uint16_t half = static_cast<uint16_t>((colour >> 1) & 0x3DEF);
     const int bytesPerRow = (g.width + 7) / 8;
-    for (int r = 0; r < g.height; ++r) {
-        int64_t row = static_cast<int64_t>(y) + g.yOffset + r;
-        if (row < top || row >= bottom) continue;
+    // Only the rows and columns of the glyph that fall inside the clip are walked (a line of text
+    // far above or below it costs nothing per row).
+    const int64_t y0 = static_cast<int64_t>(y) + g.yOffset, x0 = x + g.xOffset;
+    const int firstRow = static_cast<int>(std::clamp<int64_t>(top - y0, 0, g.height));
+    const int endRow = static_cast<int>(std::clamp<int64_t>(bottom - y0, 0, g.height));
+    const int firstCol = static_cast<int>(std::clamp<int64_t>(left - x0, 0, g.width));
+    const int endCol = static_cast<int>(std::clamp<int64_t>(right - x0, 0, g.width));
+    for (int r = firstRow; r < endRow; ++r) {
+        int64_t row = y0 + r;
         const uint8_t* bits = g.bits + static_cast<size_t>(r) * bytesPerRow;
         uint16_t* pixels = target.pixels + row * target.width;
         int64_t slant = italic ? (g.height - r - 1) / 2 : 0;
         bool firstInRow = true;
-        for (int col = 0; col < g.width; ++col) {
+        for (int col = firstCol; col < endCol; ++col) {
             if (!(bits[col >> 3] & (0x80 >> (col & 7)))) continue;
-            int64_t X = x + g.xOffset + col;
-            if (X < left || X >= right) continue;
-            int64_t at = X + slant;
+            int64_t at = x0 + col + slant;
             if (at >= right) continue;
             uint16_t ink = antiAlias && firstInRow ? half : colour;
             pixels[at] = ink;

@@ -282,6 +282,54 @@ TEST_F(UnicodeFontTest, DrawsGlyphPixelsWithEachStyle)
     }
 }
 
+// A clip cuts glyphs on any side: inside it the pixels are those of the whole drawing, outside it
+// nothing is written; a line wholly above, below or beside it draws nothing.
+TEST_F(UnicodeFontTest, AClipKeepsExactlyThePixelsOfTheWholeDrawingInsideIt)
+{
+    const std::u16string text = u"aWi b";
+    for (uint32_t style : {0x0004u, 0x0024u}) {
+        UnicodePushStyle(style);
+        Picture whole(40, 24);
+        UnicodeDrawText(whole.target(), u(text), 3, 2, kInk, Rect{0, 0, 40, 24});
+        const Rect clips[] = {
+            {5, 0, 40, 24},   // the first glyph cut on its left
+            {0, 0, 10, 24},   // 'W' cut on its right
+            {0, 8, 40, 24},   // the glyphs' top rows cut
+            {0, 0, 40, 10},   // their bottom rows cut
+            {4, 7, 12, 11},   // a window inside the glyphs
+            {0, 14, 40, 24},  // below the glyphs (the underline's row stays)
+            {0, 0, 40, 5},    // above them
+            {30, 0, 40, 24},  // right of the text
+            {12, 12, 6, 6},   // empty
+        };
+        for (const Rect& clip : clips) {
+            Picture p(40, 24);
+            UnicodeDrawText(p.target(), u(text), 3, 2, kInk, clip);
+            for (int y = 0; y < p.h; ++y)
+                for (int x = 0; x < p.w; ++x) {
+                    const bool inside = x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom;
+                    ASSERT_EQ(p.at(x, y), inside ? whole.at(x, y) : 0)
+                        << "style " << style << " clip " << clip.left << "," << clip.top << "," << clip.right << ","
+                        << clip.bottom << " at " << x << "," << y;
+                }
+            EXPECT_TRUE(p.guardsIntact());
+        }
+        UnicodePopStyle();
+    }
+    // Bold and italic glyphs cut on every side stay inside the clip.
+    UnicodePushStyle(0x001C);
+    Picture q(40, 24);
+    UnicodeDrawText(q.target(), u(text), -2, -3, kInk, Rect{4, 5, 11, 9});
+    int inkedInside = 0;
+    for (int y = 0; y < q.h; ++y)
+        for (int x = 0; x < q.w; ++x) {
+            if (x >= 4 && x < 11 && y >= 5 && y < 9) inkedInside += q.at(x, y) != 0;
+            else ASSERT_EQ(q.at(x, y), 0) << x << "," << y;
+        }
+    EXPECT_GT(inkedInside, 0);
+    UnicodePopStyle();
+}
+
 TEST_F(UnicodeFontTest, HighlightsARangeOfGlyphs)
 {
     Picture p(60, 20);
