@@ -16,6 +16,10 @@ if(ZQ_SANITIZE)
   set(_zq_san "-fsanitize=${ZQ_SANITIZE}")
   target_compile_options(zq_build_flags INTERFACE ${_zq_san} -fno-omit-frame-pointer -fno-sanitize-recover=all)
   target_link_options(zq_build_flags INTERFACE ${_zq_san})
+  # A sanitizer build is a test build, and every test runs in a process of its own: its programs
+  # are linked at a fixed address, because a position-independent program of this size spends
+  # about 40 % of its start relocating itself (a million relative relocations in test_app).
+  target_link_options(zq_build_flags INTERFACE -no-pie)
 endif()
 
 # Fuzz targets need clang's libFuzzer; without it they build as plain corpus replayers.
