@@ -26,6 +26,7 @@ int32_t DrawManager::clipHeight = 127;
 int32_t DrawManager::roofZ = DrawManager::kNoRoof;
 int32_t DrawManager::rawRoofZ = DrawManager::kNoRoof;
 bool DrawManager::foliageRecompute = false;
+bool DrawManager::roofStale = false;
 int32_t DrawManager::ringOffset = 0;
 
 namespace {
@@ -226,6 +227,7 @@ void DrawManager::startup()
     ZQReport::message("DrawManager::startup: begin.\n");
     undergroundClip = false;
     roofZ = rawRoofZ = kNoRoof;
+    roofStale = false;
     ringOffset = 0;
     FrameState& f = frame();
     f.dirtyCount = f.presentCount = 0;
@@ -292,6 +294,9 @@ void DrawManager::ScrollView(int dx, int dy)
 
 void DrawManager::DrawDirtyRects()
 {
+    // Things came or went since the roof was last found: find it again before the world pass (a
+    // change invalidates the whole view, which this pass then paints).
+    if (roofStale) UpdateRoof();
     WorldHooks& h = worldHooks();
     bool preview = h.previewActive && h.previewActive();
     if (preview && h.placePreview) h.placePreview();
@@ -319,6 +324,9 @@ void DrawManager::DrawDirtyRects()
         f.previewDeletion = true;
         if (h.deletePreviewObjects) h.deletePreviewObjects();
         f.previewDeletion = false;
+        // The preview's objects live only within this pass; their coming and going is no change
+        // of the roof.
+        roofStale = false;
     }
 }
 
@@ -382,6 +390,7 @@ bool g_visited[64][64];
 void DrawManager::UpdateRoof()
 {
     int oldRoof = roofZ, oldRaw = rawRoofZ;
+    roofStale = false;
     roofZ = rawRoofZ = kNoRoof;
     CPlayerMobile* player = CObjectManager::player;
     if (!player || !player->inList) return;

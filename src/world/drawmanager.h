@@ -86,6 +86,11 @@ public:
 
     // Recomputes roofZ after the player moved; a change redraws everything.
     static void UpdateRoof();
+    // A thing that is not a mobile came into the world or left it (an item, a multi's pieces, a
+    // static): the roof over the player may have changed while the player stood still. The next
+    // frame render runs UpdateRoof before it paints (UpdateRoof itself clears the mark).
+    static void RoofMayHaveChanged() { roofStale = true; }
+    static bool roofStale;
     static int RoofFloodFill(int lowest, int x, int y, int z);
 
     // Sets the scroll so that the ground point of (x, y, z) stands at the view centre, as the

@@ -38,6 +38,8 @@ constexpr int kEastOutsideGraphic = 580;
 constexpr int kOutsideGraphic = 0x8001;
 
 int8_t g_corners[4];
+// The side the statics window was loaded for: the torus (true) or the area east of it.
+bool g_windowWrapped = true;
 
 bool insideMap(int x, int y) { return x >= 0 && x < mapWidth && y >= 0 && y < mapHeight; }
 
@@ -267,11 +269,26 @@ void MapManager::ShiftWorld(int dx, int dy)
     }
 }
 
+// The torus and the area east of it share the ring of cells, and near the seam their coordinates
+// too: seen from the torus' east edge its west edge lies at x 5120 and beyond, where the east area
+// lies. Nothing made for one side (land, statics, what stands on them) belongs to the other, so a
+// move from one to the other (a server's teleport) starts from an empty ring, as a far teleport does.
 void MapManager::RefreshArea()
 {
+    bool wrapped = mapX < kWrapWidth;
+    if (windowBlockX != kNoWindow && g_windowWrapped != wrapped) {
+        // The statics first: the purge's releases of multis take their pieces from the world list.
+        for (CObj* o = CObjectManager::worldList.head; o;) {
+            CObj* next = o->worldLinks.next;
+            if (!o->IsDynamic() && !o->IsMultiComponent()) o->Release();
+            o = next;
+        }
+        windowBlockX = windowBlockY = kNoWindow;
+        forgetLoadedBlocks();
+        DrawMapThingie::PurgeAll();
+    }
     DrawMapThingie::Recentre(mapX, mapY);
     RefreshStatics();
-    bool wrapped = mapX < kWrapWidth;
     for (int y = mapY - kAreaRadius; y <= mapY + kAreaRadius; ++y) {
         for (int x = mapX - kAreaRadius; x <= mapX + kAreaRadius; ++x) {
             if (hasLandAt(x, y)) continue;
@@ -341,6 +358,7 @@ void MapManager::RefreshStatics()
     }
     windowBlockX = bx;
     windowBlockY = by;
+    g_windowWrapped = wrapped;
 }
 
 std::vector<MapManager::StaticRecord> MapManager::ReadStaticsBlock(int number)

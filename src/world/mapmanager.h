@@ -49,6 +49,8 @@ public:
     static void SetPosition(int x, int y, int z, int areaValue);
     // One acknowledged step of the confirmed position, with the wrap at the seam.
     static void MoveBy(int dx, int dy, int z);
+    // Recentres the ring on the position and makes its statics and land tiles; a position on the
+    // other side of x 5120 than the window's first empties the ring and the statics window.
     static void RefreshArea();
     static void RefreshStatics();
     // Moves every listed item (and every detached multi piece) by (dx, dy) tiles and re-files it.

@@ -301,6 +301,7 @@ void CObj::RemoveFromWorld()
     if (inList) RemoveFromDrawList();
     LeaveSideLists();
     UnlinkFromWorldOrContainer();
+    DrawManager::RoofMayHaveChanged();
 }
 
 void CObj::AddToWorld(int x, int y, int z)
@@ -315,6 +316,8 @@ void CObj::AddToWorld(int x, int y, int z)
     detached = 0;
     AddToDrawList();
     JoinWorldSideLists();
+    // Mobiles never make a roof; the player's own moves find the roof again where they happen.
+    if (!IsMobile()) DrawManager::RoofMayHaveChanged();
     if (IsPlayer()) {
         int light = static_cast<CDynamicObj*>(this)->personalLight;
         if (light != 0) {
@@ -609,6 +612,7 @@ void CDynamicObj::RemoveFromWorld()
         }
         if (!holder->IsMobile() && holder->graphic == 11000) vendor = holder->container;
     }
+    if (inWorld && !IsMobile()) DrawManager::RoofMayHaveChanged();
     if (inWorld && personalLight != 0) {
         if (worldHooks().adjustGlobalLight) worldHooks().adjustGlobalLight(-personalLight);
         if (worldHooks().refreshRadar) worldHooks().refreshRadar();

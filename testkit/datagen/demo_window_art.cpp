@@ -80,12 +80,15 @@ Picture bar(bool fill)
     return p;
 }
 
-// Arrow k of the quest pointer: art 4500 + k points toward direction (k - 1) * 32 + 16 of 256
-// (k 0: 240), clockwise from straight up.
+// Arrow k of the quest pointer. The client shows art 4500 + k for the map directions (k - 1) * 32
+// to k * 32 - 1 of 256 from the player to the place (k 0: 224 to 255), 0 being the map's north and
+// growing clockwise. The map's north lies 45 degrees (32 of 256) clockwise of straight up on the
+// screen (a step north goes up and right), so art 4500 + k stands for the screen directions k * 32
+// to k * 32 + 31 clockwise from straight up, and points at their middle, k * 32 + 16.
 Picture arrow(int k)
 {
     Picture p(25, 25);
-    const double center = k == 0 ? 240.0 : (k - 1) * 32.0 + 16.0;
+    const double center = k * 32.0 + 16.0;
     const double a = center / 256.0 * 2.0 * 3.14159265358979;
     const double dx = std::sin(a), dy = -std::cos(a);
     const uint16_t gold = rgb555(28, 22, 4), dark = rgb555(10, 6, 1);

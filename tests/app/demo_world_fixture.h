@@ -79,10 +79,14 @@ public:
         server = shard.get();
         ASSERT_TRUE(shard->listen());
         shard::Scenario scenario;
-        demoWorldLogInScenario(0x5EED0003, scenario, standX, standY);
+        makeScenario(scenario);
         if (HasFatalFailure()) return;
         shard->start(scenario);
     }
+
+    // What the shard plays (the game key's seed is 0x5EED0003): the demo world's log-in scenario,
+    // unless a test plays its own.
+    virtual void makeScenario(shard::Scenario& scenario) { demoWorldLogInScenario(0x5EED0003, scenario, standX, standY); }
 
     // The client in the demo world, every message counted, once the fill's dog is known and the
     // player stands.

@@ -1,8 +1,12 @@
 #include "map_fixture.h"
 
+#include "world/drawmanager.h"
+#include "world/geometry.h"
 #include "world/landtile.h"
 
 #include <algorithm>
+#include <array>
+#include <string>
 
 namespace {
 
@@ -143,6 +147,87 @@ TEST_F(MapTest, StaticsBeyondTheSeamComeFromTheWrappedBlocksAtThePlayersSide)
     MapManager::SetPosition(5090, 100, 0, 0);  // the window is blocks 634..639
     EXPECT_TRUE(staticsAt(2 + 5120, 101).empty());
     EXPECT_EQ(staticsAt(5105, 100).size(), 1u);
+}
+
+// The ring of cells is one for both areas: the torus' east edge, where the land and statics of its
+// west edge lie beyond x 5120, and the area east of 5120 share cells and even coordinates. A server
+// teleport (0x20: the position first, then the player re-filed) from one to the other near the
+// seam leaves the cells as an arrival in an empty world does: nothing of the old side is drawn or
+// hit at the new place.
+TEST_F(MapTest, ATeleportBetweenTheTorusEdgeAndTheEastAreaLeavesNoLandOrStaticsOfTheOldSide)
+{
+    constexpr int kEastEdgeGraphic = 580;  // the east rule's land west of 5120
+    fill(5080, 70, 5119, 130, kGrass, 0);  // the torus' east edge
+    fill(0, 70, 40, 130, kStone, 0);       // its west edge, beyond the seam from there
+    fill(5120, 70, 5170, 130, kPlain, 0);  // the east area
+    addStatic(0x0CCC, 2, 101, 4);          // torus column 0: at 5122, 101 seen from the east edge
+    addStatic(0x0CCB, 5124, 101, 0);       // the east area
+    addStatic(0x0CCA, 5116, 101, 0);       // the torus' east edge
+    open();
+    auto graphicOf = [](const CDrawItem* p) {
+        return p->IsStretchedLand() ? static_cast<const CStretchedLandTile*>(p)->landGraphic
+                                    : static_cast<const CLandTile*>(p)->landGraphic;
+    };
+    // Every land tile and static of the ring: x, y, z, graphic (land with graphic + 0x10000).
+    auto cells = [&] {
+        std::vector<std::array<int, 4>> out;
+        for (auto& row : DrawMapThingie::table)
+            for (CDrawItem* cell : row)
+                for (CDrawItem* q = cell; q; q = q->nextDraw) {
+                    if (q->IsLand()) out.push_back({q->locX, q->locY, q->locZ, 0x10000 + graphicOf(q)});
+                    else if (q->IsObject() && !q->IsDynamic())
+                        out.push_back({q->locX, q->locY, q->locZ, static_cast<const CObj*>(q)->graphic});
+                }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    auto arrive = [&](int x) {
+        CObjectManager::player = new CPlayerMobile(1, 400, 0);
+        standAt(x, 100, 0);
+        DrawManager::CentreOn(x, 100, 0);
+    };
+    auto leave = [&] {
+        MapManager::Reset();
+        releaseWorld();
+    };
+    struct Case {
+        int fromX, toX;
+    } cases[] = {{5112, 5130}, {5130, 5112}, {5110, 5121}, {5125, 5118}};
+    for (const Case& c : cases) {
+        const std::string at = std::to_string(c.fromX) + " to " + std::to_string(c.toX);
+        arrive(c.toX);
+        const auto fresh = cells();
+        leave();
+
+        arrive(c.fromX);
+        // The position message: the map first, then the player in its new cell.
+        MapManager::SetPosition(c.toX, 100, 0, 0);
+        CPlayerMobile* p = CObjectManager::player;
+        p->RemoveFromDrawList();
+        p->locX = static_cast<int16_t>(c.toX);
+        p->AddToDrawList();
+        DrawManager::CentreOn(c.toX, 100, 0);
+        EXPECT_TRUE(ringConsistent()) << at;
+        EXPECT_EQ(cells(), fresh) << at;
+
+        // Land and statics on both sides of x 5120, as the new side has them.
+        const bool east = c.toX >= MapManager::kWrapWidth;
+        for (int x : {c.toX - 6, 5119, 5120, 5122, c.toX + 6}) {
+            const int expected = east ? (x >= 5120 ? kPlain : kEastEdgeGraphic) : (x >= 5120 ? kStone : kGrass);
+            ASSERT_NE(landAt(x, 101), nullptr) << at << ": " << x;
+            EXPECT_EQ(graphicOf(landAt(x, 101)), expected) << at << ": " << x;
+            // The land a player clicks there.
+            const WorldPixel g = worldPixel(x, 101, 0);
+            const CDrawItem* hit =
+                DrawMapThingie::GetLandAtScreenLoc(g.x - DrawManager::scrollX, g.y + kHalfLand - DrawManager::scrollY);
+            ASSERT_NE(hit, nullptr) << at << ": " << x;
+            EXPECT_EQ(hit->locX, x) << at;
+            EXPECT_EQ(graphicOf(hit), expected) << at << ": " << x;
+        }
+        EXPECT_EQ(staticsAt(5122, 101).size(), east ? 0u : 1u) << at << ": torus column 0 beyond the seam";
+        EXPECT_EQ(staticsAt(5124, 101).size(), east ? 1u : 0u) << at << ": the east area's own";
+        leave();
+    }
 }
 
 TEST_F(MapTest, ABlockIsReadOnceWhileItStaysInTheWindow)

@@ -273,6 +273,45 @@ TEST_F(IslandTest, StandingUnderTheCottagesRoofHidesItAndWalkingOutBringsItBack)
     EXPECT_EQ(DrawManager::roofZ, DrawManager::kNoRoof);
 }
 
+// A roof tile that comes into the world over a player standing still (as the map's statics, a
+// multi's pieces and items all come: into the world list and the draw list), and goes again, is
+// found by the next frame without a step: while it stands every roof hides (the cottage's too), and
+// once it is gone the frame is the one before it came.
+TEST_F(IslandTest, ARoofThatComesAndGoesOverAPlayerStandingStillIsFoundByTheNextFrame)
+{
+    CObj* cottageRoof = nullptr;
+    for (CObj* o = CObjectManager::worldList.head; o; o = o->worldLinks.next)
+        if (o->graphic == w::kRedRoof) cottageRoof = o;
+    ASSERT_NE(cottageRoof, nullptr);
+    ASSERT_FALSE(DrawManager::RoofFound());
+    render();
+    const std::vector<uint16_t> open = frame();
+
+    CObj* roof = NewStaticObj(w::kSlateRoof);
+    ASSERT_NE(roof, nullptr);
+    roof->AddToWorld(w::kStandX + 1, w::kStandY + 1, w::kWallHeight);
+    DrawManager::DrawDirtyRects();
+    EXPECT_TRUE(DrawManager::RoofFound());
+    EXPECT_EQ(DrawManager::roofZ, 16);
+    EXPECT_TRUE(roof->IsHidden());
+    EXPECT_TRUE(cottageRoof->IsHidden());
+    std::span<const Rect> painted = DrawManager::PresentList();
+    ASSERT_EQ(painted.size(), 1u) << "the whole view, repainted";
+    EXPECT_EQ(painted[0].right - painted[0].left, width);
+    EXPECT_EQ(painted[0].bottom - painted[0].top, height);
+    EXPECT_NE(frame(), open);
+
+    roof->Release();
+    DrawManager::DrawDirtyRects();
+    EXPECT_FALSE(DrawManager::RoofFound());
+    EXPECT_EQ(DrawManager::roofZ, DrawManager::kNoRoof);
+    EXPECT_FALSE(cottageRoof->IsHidden());
+    EXPECT_EQ(frame(), open) << "nothing of the roof's state is left";
+    // A frame without a change finds nothing to repaint.
+    DrawManager::DrawDirtyRects();
+    EXPECT_TRUE(DrawManager::PresentList().empty());
+}
+
 TEST_F(IslandTest, AHighPlayerWithoutARoofDoesNotHideRoofTiles)
 {
     CPlayerMobile* p = CObjectManager::player;
