@@ -11,6 +11,7 @@
 #include "platform/tcp_socket.h"
 #include "window/mainwindow.h"
 #include "world/drawmanager.h"
+#include "world/gameview.h"
 #include "world/player.h"
 #include "world/world_script.h"
 
@@ -48,6 +49,8 @@ bool EnterLocalWorld(const ClientOptions& options)
     int x = 0, y = 0;
     GetMainWindowPos(&x, &y);
     SetMainWindowRect(x, y, GraphicManager::getGameplayWindowPixelWidth(), GraphicManager::getGameplayWindowPixelHeight());
+    // The edge strips were made for the menu's play area: they are made again around this one.
+    GameAreaEdgeGump::RecreateAll();
     theApp().inGame = true;
     if (!PlacePlayerAt(options.worldX, options.worldY, options.worldZ, kHumanBody)) {
         ZQReport::error("EnterLocalWorld: there is no player object.\n");

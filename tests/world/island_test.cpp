@@ -11,6 +11,7 @@
 #include "zq_test_paths.h"
 
 #include <gtest/gtest.h>
+#include <set>
 #include <string>
 
 namespace {
@@ -61,6 +62,18 @@ TEST(Island, ZqHeadlessShowsTheIslandAtATestPosition)
     // rests at the top left).
     uint16_t water = colourAt(image, 797, 597);
     EXPECT_GT(water & 31, (water >> 10) & 31) << "blue";
+    // The play area's edge strips stand around the 800 x 600 view, not around the menu's 640 x 480
+    // inside it: no line of one colour crosses the world where the smaller area's edges were.
+    for (int x : {640, 641, 642}) {
+        std::set<uint16_t> colours;
+        for (int y = 0; y < 480; ++y) colours.insert(colourAt(image, x, y));
+        EXPECT_GT(colours.size(), 1u) << "column " << x;
+    }
+    for (int y : {480, 481, 482}) {
+        std::set<uint16_t> colours;
+        for (int x = 0; x < 640; ++x) colours.insert(colourAt(image, x, y));
+        EXPECT_GT(colours.size(), 1u) << "row " << y;
+    }
 }
 
 testkit::ProcessResult inspect(const std::vector<std::string>& args)
