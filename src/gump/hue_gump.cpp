@@ -157,6 +157,8 @@ void CHueControl::OnLButtonDown(int px, int py)
     if (listener) listener->OnChildChanged(this);
 }
 
+void CHueControl::OnLButtonUp(int, int) { ReleaseCaptureHandler(); }
+
 void CHueControl::HandleMouseMove(int px, int py)
 {
     CGump::HandleMouseMove(px, py);

@@ -33,6 +33,9 @@ public:
     void Draw(const Rect& rect) override { DrawFrameZero(rect); }
     bool IsPointInside(int x, int y) override;
     void OnLButtonDown(int x, int y) override;
+    // The press that picked (and hid the grid) took the mouse capture; the release gives it back,
+    // so the next press goes to whatever lies under the mouse.
+    void OnLButtonUp(int x, int y) override;
     void HandleMouseMove(int x, int y) override;
 
     // The value of a cell (row and column within the grid).

@@ -169,7 +169,10 @@ Picture demoFrontEndPicture(int32_t id)
         const int group = (id - 5507) / 3, look = (id - 5507) % 3;  // up, hover, down
         const uint16_t base = rgb555(6 + 3 * group, 20 - 2 * group, 8 + group);
         const uint16_t face = look == 1 ? rgb555(28, 28, 20) : base;
-        return pushButton(id >= 5513 && id <= 5515 ? 80 : 100, 20, face, rgb555(3, 3, 3), look == 2);
+        // The buttons down the left edge stand at x 14: 40 pixels leave the screens' frames clear (the
+        // profession screen's from x 80, the creation screen's panels from 82, the start-city map
+        // from 57).
+        return pushButton(id >= 5513 && id <= 5515 ? 80 : 40, 20, face, rgb555(3, 3, 3), look == 2);
     }
     if (id >= 5530 && id <= 5535) return pushButton(100, 24, id < 5533 ? rgb555(22, 6, 6) : rgb555(6, 22, 6),
                                                     rgb555(3, 3, 3), (id - 5530) % 3 == 2);
@@ -191,9 +194,10 @@ Picture demoFrontEndPicture(int32_t id)
         p.fillRect(4, 12, 392, 16, rgb555(28, 22, 8));
         return p;
     }
-    // The shard pick's plate at (150, 390) holds the pick button at (160, 400) and, right of it and
-    // below, the preselected shard's name (a label at 240, 418).
-    case 1417: return pushButton(260, 48, rgb555(8, 8, 14), rgb555(2, 2, 4), false);
+    // The frame of a profession button (a 70 x 62 icon at 9, 8; the buttons stand 79 pixels apart
+    // from x 500, inside the profession screen's frame) and of its heading; the shard screen's
+    // plate at (150, 390) under the pick button at (160, 400).
+    case 1417: return pushButton(88, 79, rgb555(8, 8, 14), rgb555(2, 2, 4), false);
     case 5608:
     case 5609:
     case 5610: return pushButton(72, 16, id == 5609 ? rgb555(26, 24, 10) : rgb555(18, 16, 6), rgb555(3, 3, 1),

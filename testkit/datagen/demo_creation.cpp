@@ -102,12 +102,14 @@ Picture box(int w, int h, uint16_t fill, uint16_t rim)
     return p;
 }
 
-// An icon: a framed square with a mark of its own colour.
+// An icon: a framed picture with a mark of its own colour, 70 x 62, so that at (9, 8) of its
+// button's frame (art 1417, 88 x 79) it leaves a margin of 9 all round.
+constexpr int kIconWidth = 70, kIconHeight = 62;
 Picture icon(int seed, bool pressed)
 {
-    Picture p = box(70, 70, pressed ? rgb555(8, 8, 12) : rgb555(14, 14, 20), kGold);
+    Picture p = box(kIconWidth, kIconHeight, pressed ? rgb555(8, 8, 12) : rgb555(14, 14, 20), kGold);
     const uint16_t mark = rgb555(10 + (seed * 7) % 20, 8 + (seed * 11) % 20, 6 + (seed * 5) % 20);
-    p.fillEllipse(35, 35, 20 - (pressed ? 2 : 0), 20 - (pressed ? 2 : 0), mark);
+    p.fillEllipse(kIconWidth / 2, kIconHeight / 2, 20 - (pressed ? 2 : 0), 20 - (pressed ? 2 : 0), mark);
     return p;
 }
 
@@ -204,7 +206,7 @@ Picture demoCreationGumpPicture(int32_t id)
     }
     case 5504: return icon(1, false);
     case 5506: return icon(1, true);
-    case 5545: return Picture(70, 70, kDark);
+    case 5545: return Picture(kIconWidth, kIconHeight, kDark);  // the heading's click area, the icon's size
     case 5571: case 5573: case 5575: case 5577: return icon(id, false);
     case 5572: case 5574: case 5576: case 5578: return icon(id - 1, true);
     case 1800: return box(160, 300, rgb555(4, 4, 6), rgb555(12, 10, 6));

@@ -276,9 +276,12 @@ Picture demoOptionsGumpPicture(int32_t id)
         return p;
     }
     case 214: {
-        Picture p(60, 16);
-        p.fillRect(0, 6, 60, 4, kRim);
-        p.fillRect(0, 7, 60, 2, kLeather);
+        // Three of these between the two ends make a bar of 106 pixels: the profession screen's
+        // sliders move their 10-pixel thumb over positions 0 to 96, so the thumb's whole way lies
+        // on the bar and the bar ends inside the screen's frame.
+        Picture p(30, 16);
+        p.fillRect(0, 6, 30, 4, kRim);
+        p.fillRect(0, 7, 30, 2, kLeather);
         return p;
     }
     case 216: {

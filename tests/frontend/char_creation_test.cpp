@@ -3,7 +3,8 @@
 // screen, a start city chosen by a double click on its name, the tutorial's last Next; the shard
 // reads the create request (its bytes are checked field by field), takes the name and enters the
 // world with the new character. The creation screen's preview is checked by its pixels, and the
-// map's cities by the rules of the free choice and of the server's list.
+// map's cities by the rules of the free choice and of the server's list. The screens keep inside
+// their frames at both window sizes, and a colour picked leaves the next click to the screen.
 #include "front_client_fixture.h"
 
 #include "datagen/demo_creation.h"
@@ -23,6 +24,7 @@
 #include "support/png_reader.h"
 #include "support/temp_dir.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -170,6 +172,94 @@ TEST_F(CharacterCreation, NewLeadsThroughProfessionLookAndCityIntoTheWorld)
     for (int y = 40; y < 70; ++y)
         for (int x = 40; x < 300; ++x) heading += pixelIs(tutorial, x, y, MakeColor16(255, 240, 160));
     EXPECT_GT(heading, 20);
+}
+
+// The creation screens at both window sizes stay inside their frames: right of the profession
+// screen's parchment (x 626 on) the screens show what the character list showed there (no slider
+// track, no profession button, nothing left behind by one), and the side buttons down the left
+// edge leave the creation screen's left panel and the start-city map clear.
+class CreationLayout : public CharacterCreation, public testing::WithParamInterface<const char*> {};
+
+TEST_P(CreationLayout, TheScreensStayInsideTheirFrames)
+{
+    const std::string size = GetParam();
+    const std::string cfg = testkit::configDir() + "/zq.cfg";
+    ASSERT_TRUE(testkit::writeTextFile(cfg, testkit::readTextFile(cfg) + "GamePlayWindowSize=" + size + "\r\n"));
+    // The list; New and the top level; Scholar (its sliders); next and the name; next to the map.
+    std::string script = logInLines(datagen::kDemoAccountName, datagen::kDemoAccountPassword);
+    script += "3900 screenshot " + dir.file("list.png") + "\n";
+    script += "4000 click 234 358\n";
+    script += "4500 screenshot " + dir.file("top.png") + "\n";
+    script += "4600 click 530 209\n";
+    script += "5000 screenshot " + dir.file("leaf.png") + "\n";
+    script += "5200 click 616 456\n";
+    script += "5800 click 300 78\n6000 text Ravena\n";
+    script += "6400 screenshot " + dir.file("creation.png") + "\n";
+    script += "6600 click 616 456\n";
+    script += "7200 screenshot " + dir.file("map.png") + "\n7400 quit\n";
+    startClient(serving->loginPort());
+    runScript(script);
+    ASSERT_NE(frontScreens().startCityScreen, nullptr) << "the creation screens led to the map";
+    // The edge pixels the side buttons would cover, as the art draws them.
+    const uint16_t panelEdge = GumpArtHitTest(3603, 1, 4);
+    uint16_t mapEdge[4] = {};
+    const int sideRows[4] = {156, 215, 278, 420};
+    for (int i = 0; i < 4; ++i) mapEdge[i] = GumpArtHitTest(CCorvMapGump::kMapArt, 1, sideRows[i] - 49);
+    stopClient();
+
+    const testkit::RgbImage list = frame("list.png");
+    int w = 0, h = 0;
+    ASSERT_EQ(std::sscanf(size.c_str(), "%dx%d", &w, &h), 2);
+    ASSERT_EQ(list.width, w);
+    for (const char* name : {"top.png", "leaf.png", "creation.png", "map.png"}) {
+        const testkit::RgbImage shown = frame(name);
+        ASSERT_EQ(shown.width, list.width) << name;
+        int differing = 0, firstX = -1, firstY = -1;
+        for (int y = 90; y < 440; ++y)
+            for (int x = 627; x < list.width; ++x)
+                if (std::memcmp(shown.at(x, y), list.at(x, y), 3) != 0 && differing++ == 0) firstX = x, firstY = y;
+        EXPECT_EQ(differing, 0) << name << " at " << size << ": drawn right of the frame first at " << firstX << ","
+                                << firstY;
+    }
+    const testkit::RgbImage creation = frame("creation.png"), map = frame("map.png");
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(pixelIs(creation, 83, sideRows[i], panelEdge)) << "the left panel's edge at y " << sideRows[i];
+        EXPECT_TRUE(pixelIs(map, 58, sideRows[i], mapEdge[i])) << "the map's left edge at y " << sideRows[i];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, CreationLayout, testing::Values("640x480", "800x600"),
+                         [](const testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
+
+// A colour picked on the creation screen leaves the mouse to the next press: the name field takes
+// the typing, the sex button toggles and next opens the map.
+TEST_F(CharacterCreation, APickedColourLeavesTheNextClickToTheScreen)
+{
+    std::string script = logInLines(datagen::kDemoAccountName, datagen::kDemoAccountPassword);
+    script += "4000 click 234 358\n4600 click 530 209\n5200 click 616 456\n";
+    // The "Skin Tone" panel opens the skin picker; a press on its grid picks and hides it.
+    script += "5800 ldown 550 160\n5950 lup 550 160\n";
+    script += "6200 ldown 540 250\n6350 lup 540 250\n";
+    script += "6600 click 300 78\n6700 text Ravena\n";
+    script += "7000 click 340 420\n";
+    script += "7400 click 616 456\n";
+    script += "8000 quit\n";
+    startClient(serving->loginPort());
+    runScript(script);
+    auto* creation = static_cast<CCharCreationGump*>(frontScreens().creationScreen);
+    ASSERT_NE(creation, nullptr);
+    CHueControl grid(489, 138, 125, 280, 0, nullptr, 3604, false);
+    grid.visible = 1;
+    grid.OnLButtonDown(540 - 489, 250 - 138);
+    EXPECT_EQ(creation->hues[CCharCreationGump::kSkin], grid.selectedValue) << "the cell pressed";
+    EXPECT_FALSE(creation->pickers[CCharCreationGump::kSkin]->visible);
+    EXPECT_EQ(std::string(creation->nameField->GetText()), "Ravena") << "the click after the pick focused the name field";
+    EXPECT_EQ(creation->sex, 1) << "the sex button toggled";
+    EXPECT_FALSE(creation->visible);
+    ASSERT_NE(frontScreens().startCityScreen, nullptr) << "next opened the map";
+    EXPECT_TRUE(frontScreens().startCityScreen->visible);
+    EXPECT_EQ(newCharacter().name, "Ravena");
+    stopClient();
 }
 
 }  // namespace

@@ -76,7 +76,7 @@ TEST_F(FrontLabels, TheLogInPanelsLabelsAreDrawnWhole)
     stopClient();
 }
 
-TEST_F(FrontLabels, TheShardScreensLabelsAreDrawnWholeAndThePreselectedNameOnItsPlate)
+TEST_F(FrontLabels, TheShardScreensLabelsAreDrawnWholeAndThePreselectedNameBesideItsPlate)
 {
     runScript(logInLines("demo", "sesame", false) + "3000 quit\n");
     CShardMapGump* screen = CShardMapGump::current();
@@ -87,12 +87,15 @@ TEST_F(FrontLabels, TheShardScreensLabelsAreDrawnWholeAndThePreselectedNameOnIts
         ASSERT_EQ(labels.count(text), 1u) << text;
         EXPECT_TRUE(inkOf(*labels[text]).whole) << '"' << text << "\" passes its box";
     }
-    // The plate (art 1417 at 150, 390) holds the name; the pick button (art 5608 at 160, 400) leaves it clear.
+    // The plate (art 1417 at 150, 390, the profession buttons' frame) holds the pick button (art 5608
+    // at 160, 400); the name stands beside the plate, clear of both.
     const Rect name = inkOf(*labels["Demo Shard"]).rect;
     const Rect plate{150, 390, 150 + GumpArtWidth(1417), 390 + GumpArtHeight(1417)};
     const Rect pick{160, 400, 160 + GumpArtWidth(5608), 400 + GumpArtHeight(5608)};
-    EXPECT_TRUE(inside(name, plate)) << "the name's ink " << name.left << "," << name.top << "-" << name.right << ","
-                                     << name.bottom << " leaves the plate's bottom at " << plate.bottom;
+    EXPECT_TRUE(inside(pick, plate)) << "the pick button " << pick.left << "," << pick.top << "-" << pick.right << ","
+                                     << pick.bottom << " leaves the plate, which ends at " << plate.right << ","
+                                     << plate.bottom;
+    EXPECT_GE(name.left, plate.right) << "the name's ink runs onto the plate, which ends at " << plate.right;
     EXPECT_FALSE(RectsIntersect(name, pick)) << "the name's ink runs under the pick button, which ends at "
                                              << pick.right << "," << pick.bottom;
     stopClient();
