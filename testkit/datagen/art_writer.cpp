@@ -124,8 +124,13 @@ HueEntry standardHue(int i)
     case 4: b = 31, r = t; break;
     default: b = 31 - t, r = 31; break;
     }
+    // The ramp climbs from a dark shade of the colour (a quarter of it) to the colour itself, as a
+    // game's hues do: screens that show a hue by its first colour then show a colour, not black.
     HueEntry e;
-    for (int k = 0; k < 32; ++k) e.colors[static_cast<size_t>(k)] = rgb555(r * k / 31, g * k / 31, b * k / 31);
+    for (int k = 0; k < 32; ++k) {
+        const int level = 8 + k * 23 / 31;
+        e.colors[static_cast<size_t>(k)] = rgb555(r * level / 31, g * level / 31, b * level / 31);
+    }
     e.startColor = e.colors[0];
     e.endColor = e.colors[31];
     e.name = "Hue " + std::to_string(i + 1);

@@ -15,6 +15,7 @@
 #include "frontend/start_city.h"
 #include "gfx/font_manager.h"
 #include "gfx/gump_art.h"
+#include "gfx/hue.h"
 #include "gfx/skill_names.h"
 #include "gfx/spans.h"
 #include "gump/hue_gump.h"
@@ -24,6 +25,7 @@
 #include "support/png_reader.h"
 #include "support/temp_dir.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -260,6 +262,70 @@ TEST_F(CharacterCreation, APickedColourLeavesTheNextClickToTheScreen)
     EXPECT_TRUE(frontScreens().startCityScreen->visible);
     EXPECT_EQ(newCharacter().name, "Ravena");
     stopClient();
+}
+
+// The five colour swatches show the hues picked for them, each in the first colour of its ramp: a
+// visible shade, and no two alike. Every hue the five grids offer starts at a colour that is not black.
+TEST_F(CharacterCreation, TheColourSwatchesShowTheirHuesInDistinctColours)
+{
+    std::string script = logInLines(datagen::kDemoAccountName, datagen::kDemoAccountPassword);
+    script += "4000 click 234 358\n4600 click 530 209\n5200 click 616 456\n";
+    // Each panel opens its picker over the panels; a press on the grid picks a cell and hides it:
+    // an orange skin, a red shirt, cyan pants, yellow hair and a blue beard.
+    const int pick[5][2] = {{528, 155}, {602, 170}, {584, 240}, {500, 183}, {521, 330}};
+    int t = 5800;
+    for (int k = 0; k < 5; ++k, t += 600) {
+        script += std::to_string(t) + " ldown 550 " + std::to_string(160 + 45 * k) + "\n";
+        script += std::to_string(t + 100) + " lup 550 " + std::to_string(160 + 45 * k) + "\n";
+        script += std::to_string(t + 300) + " ldown " + std::to_string(pick[k][0]) + " " + std::to_string(pick[k][1]) + "\n";
+        script += std::to_string(t + 400) + " lup " + std::to_string(pick[k][0]) + " " + std::to_string(pick[k][1]) + "\n";
+    }
+    script += std::to_string(t - 100) + " move 400 450\n";  // the cursor off the swatches
+    script += std::to_string(t) + " screenshot " + dir.file("swatches.png") + "\n";
+    script += std::to_string(t + 200) + " quit\n";
+    startClient(serving->loginPort());
+    runScript(script);
+    auto* creation = static_cast<CCharCreationGump*>(frontScreens().creationScreen);
+    ASSERT_NE(creation, nullptr);
+    // Swatch k shows skin, shirt, pants, hair and facial hair (a picker's mode is its index).
+    const int order[5] = {CCharCreationGump::kSkin, CCharCreationGump::kShirt, CCharCreationGump::kPantsPicker,
+                          CCharCreationGump::kHair, CCharCreationGump::kFacialHair};
+    uint16_t expected[5] = {};
+    for (int k = 0; k < 5; ++k) {
+        EXPECT_NE(creation->hues[order[k]], startHue(order[k]))
+            << "swatch " << k << ": a cell other than the first was picked";
+        const HueEntry* e = HueManager::GetHueEntry(creation->hues[order[k]]);
+        ASSERT_NE(e, nullptr);
+        expected[k] = e->colors[0];
+    }
+    int blackFirst = 0, offered = 0;
+    for (int mode = 0; mode < 5; ++mode) {
+        CHueControl grid(0, 0, 125, 280, mode, nullptr, 3604, false);
+        for (int r = 0; r < grid.rows; ++r)
+            for (int c = 0; c < grid.columns; ++c, ++offered) {
+                const HueEntry* e = HueManager::GetHueEntry(grid.valueAt(r, c));
+                const uint16_t first = e ? e->colors[0] : 0;
+                blackFirst += ((first >> 10 & 31) < 4 && (first >> 5 & 31) < 4 && (first & 31) < 4);
+            }
+    }
+    stopClient();
+
+    EXPECT_GT(offered, 0);
+    EXPECT_EQ(blackFirst, 0) << "hues of the grids that start at black";
+    const testkit::RgbImage shown = frame("swatches.png");
+    for (int k = 0; k < 5; ++k) {
+        const int top = 154 + 45 * k;
+        int off = 0;
+        for (int y = top; y < top + 24; ++y)
+            for (int x = 490; x < 610; ++x) off += !pixelIs(shown, x, y, expected[k]);
+        EXPECT_EQ(off, 0) << "swatch " << k << " in its hue's first colour";
+        const uint8_t* p = shown.at(550, top + 12);
+        EXPECT_GE(std::max({p[0], p[1], p[2]}), 64) << "swatch " << k << " is a visible colour";
+        for (int j = 0; j < k; ++j) {
+            const uint8_t* q = shown.at(550, 154 + 45 * j + 12);
+            EXPECT_NE(std::memcmp(p, q, 3), 0) << "swatches " << j << " and " << k << " differ";
+        }
+    }
 }
 
 }  // namespace

@@ -19,6 +19,8 @@ TEST_F(HueTest, LoadsEveryEntryInFileOrder)
 {
     std::vector<datagen::HueEntry> hues = datagen::standardHues();
     hues[7].colors[3] = 0x8421;  // bit 15: made 1
+    hues[0].colors[0] = 0;       // black: made 1
+    hues[0].startColor = 0;
     hues[2999].name = "Last";
     extraFiles["hues.mul"] = datagen::encodeHues(hues);
     start();
