@@ -20,6 +20,7 @@
 
 #include "support/demo_install.h"
 #include "support/files.h"
+#include "support/hang_guard.h"
 #include "support/test_env.h"
 
 #include <chrono>
@@ -84,7 +85,7 @@ public:
     // The network pass: polls until the shard's answers are in, waiting on the socket meanwhile.
     void networkPass()
     {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        auto deadline = testkit::hangGuardDeadline(std::chrono::seconds(10));
         for (;;) {
             pollCurrentConnection();
             // Once a pass has stalled the test has failed: later passes do not wait again.
@@ -119,7 +120,7 @@ public:
             setPacketHandler(id, counting);
         }
         ASSERT_TRUE(EnterLocalWorld(options));
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        auto deadline = testkit::hangGuardDeadline(std::chrono::seconds(10));
         while (g_handled < initial && std::chrono::steady_clock::now() < deadline) networkPass();
         ASSERT_EQ(g_handled, initial) << server->failure();
     }
