@@ -17,6 +17,7 @@
 #include "platform/input_script.h"
 #include "platform/system.h"
 #include "shard/test_shard.h"
+#include "world/objectmanager.h"
 
 #include "support/demo_install.h"
 #include "support/files.h"
@@ -124,11 +125,14 @@ public:
         while (g_handled < initial && std::chrono::steady_clock::now() < deadline) networkPass();
         ASSERT_EQ(g_handled, initial) << server->failure();
     }
-    // The steps after the main loop and the shutdown handlers, as zq ends.
+    // The steps after the main loop and the shutdown handlers, as zq ends. The process goes on, so
+    // the world's objects go first, while the client is still joined, as a world reset lets them go:
+    // no object of this run is left in the lists for the next test of the binary.
     static void stopClient()
     {
         for (const StartupStep& step : afterLoopSteps())
             if (step.run) step.run();
+        CObjectManager::DeleteAllButPlayer();
         lifecycle::runShutdownHandlers();
     }
 };

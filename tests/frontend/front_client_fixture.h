@@ -169,10 +169,13 @@ public:
         EXPECT_FALSE(networkStalled);
         EXPECT_TRUE(platform::inputScriptFinished());
     }
+    // As zq ends; the world's objects go first, while the client is still joined (the process goes
+    // on to the binary's next test).
     void stopClient()
     {
         for (const StartupStep& step : afterLoopSteps())
             if (step.run) step.run();
+        CObjectManager::DeleteAllButPlayer();
         lifecycle::runShutdownHandlers();
         gumpLinks().createWaitingGump = createBox;
         services() = Services{};
