@@ -63,12 +63,15 @@ void mapFile(int id, std::string path, bool installPath)
     f.size = f.base ? f.map->Size() : 0;
 }
 
+// Drops a file's mapping (a caller that handed out pointers into it has retired it first). The file's
+// next mapping has handed nothing out yet, also after a shutdown and a fresh start-up.
 void unmapFile(int id)
 {
     MappedDataFile& f = g.files[id];
     f.map.reset();
     f.base = nullptr;
     f.size = 0;
+    f.handedOut = false;
 }
 
 bool readable(const std::string& path)

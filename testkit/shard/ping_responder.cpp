@@ -1,5 +1,7 @@
 #include "shard/ping_responder.h"
 
+#include "support/hang_guard.h"
+
 #include <chrono>
 
 namespace shard {
@@ -51,7 +53,7 @@ int PingResponder::answered() const
 bool PingResponder::waitForAnswered(int n, uint32_t timeoutMs) const
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_answered >= n; });
+    return m_changed.wait_for(lock, std::chrono::milliseconds(testkit::hangGuardMs(timeoutMs)), [&] { return m_answered >= n; });
 }
 
 }  // namespace shard

@@ -27,7 +27,8 @@ public:
     void stop();
     uint16_t port() const { return m_port; }
 
-    // The probes answered so far, and a wait (at most timeoutMs) until at least n were.
+    // The probes answered so far, and a wait until at least n were (timeoutMs guards against a hang
+    // and is scaled by the machine's factor, support/hang_guard.h).
     int answered() const;
     bool waitForAnswered(int n, uint32_t timeoutMs) const;
 

@@ -1,5 +1,7 @@
 #include "shard/test_shard.h"
 
+#include "support/hang_guard.h"
+
 #include <chrono>
 #include <cstdio>
 #include <sstream>
@@ -226,9 +228,12 @@ void TestShard::keepWithinLimit()
 
 uint64_t TestShard::now() const { return m_clock ? m_clock->monotonicMs() : steadyMs(); }
 
+// On the real clock a step's time-out only guards against a client that hangs, so it is scaled by
+// the machine's factor; on a test's manual clock it is exact.
 uint64_t TestShard::deadlineAfter(uint32_t timeoutMs) const
 {
-    return timeoutMs == kWaitForever ? kNoDeadline : now() + timeoutMs;
+    if (timeoutMs == kWaitForever) return kNoDeadline;
+    return now() + (m_clock ? timeoutMs : testkit::hangGuardMs(timeoutMs));
 }
 
 bool TestShard::waitLeft(uint64_t deadline, uint32_t& slice) const
@@ -273,7 +278,7 @@ void TestShard::start(const Scenario& scenario)
 
 bool TestShard::wait(uint32_t timeoutMs)
 {
-    uint64_t deadline = steadyMs() + timeoutMs;
+    uint64_t deadline = steadyMs() + testkit::hangGuardMs(timeoutMs);
     for (;;) {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
@@ -494,7 +499,7 @@ bool TestShard::writeWire(const Bytes& wire, const std::vector<size_t>& splits)
         if (cut > wire.size()) cut = wire.size();
         if (cut <= at) continue;
         if (at > 0) std::this_thread::sleep_for(std::chrono::milliseconds(3));  // give each piece its own read
-        if (!m_client->sendAll(wire.data() + at, cut - at, 5000)) return fail("cannot write to the client");
+        if (!m_client->sendAll(wire.data() + at, cut - at, testkit::hangGuardMs(5000u))) return fail("cannot write to the client");
         at = cut;
     }
     return true;

@@ -107,7 +107,9 @@ public:
     // Plays the scenario here, or on a thread of its own (start, then wait).
     bool run(const Scenario& scenario);
     void start(const Scenario& scenario);
-    // Waits for a started scenario; false on failure or when it is not done within timeoutMs.
+    // Waits for a started scenario; false on failure or when it is not done within timeoutMs, a guard
+    // against a hang scaled by the machine's factor (support/hang_guard.h), as are the steps'
+    // time-outs on the real clock.
     bool wait(uint32_t timeoutMs);
 
     bool succeeded() const;

@@ -2,6 +2,8 @@
 
 #include "platform/host_lookup.h"
 
+#include "support/hang_guard.h"
+
 #include <chrono>
 
 namespace shard {
@@ -51,7 +53,7 @@ void HeldResolver::open(const std::vector<uint32_t>& addresses)
 bool HeldResolver::waitForCalls(size_t n, uint32_t timeoutMs)
 {
     std::unique_lock<std::mutex> lock(m_state->mutex);
-    return m_state->changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+    return m_state->changed.wait_for(lock, std::chrono::milliseconds(testkit::hangGuardMs(timeoutMs)),
                                      [&] { return m_state->names.size() >= n; });
 }
 

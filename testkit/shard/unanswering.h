@@ -44,7 +44,8 @@ public:
 
     // Lets the waiting look-ups and every later one return these addresses.
     void open(const std::vector<uint32_t>& addresses);
-    // Waits (up to timeoutMs) until n look-ups have asked; false when they have not.
+    // Waits until n look-ups have asked; false when they have not within timeoutMs (a guard against
+    // a hang, scaled by the machine's factor: support/hang_guard.h).
     bool waitForCalls(size_t n, uint32_t timeoutMs = 10000);
     // The names asked for so far.
     std::vector<std::string> names() const;

@@ -1,4 +1,5 @@
 #include "support/files.h"
+#include "support/hang_guard.h"
 
 #include <chrono>
 #include <fstream>
@@ -44,7 +45,7 @@ bool fileExists(const std::string& path)
 
 bool waitForFileContaining(const std::string& path, const std::string& text, int timeoutMs)
 {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    auto deadline = hangGuardDeadline(std::chrono::milliseconds(timeoutMs));
     for (;;) {
         if (readTextFile(path).find(text) != std::string::npos) return true;
         if (std::chrono::steady_clock::now() >= deadline) return false;

@@ -13,7 +13,8 @@ bool writeTextFile(const std::string& path, const std::string& text);
 bool writeBinaryFile(const std::string& path, const std::vector<uint8_t>& bytes);
 bool fileExists(const std::string& path);
 
-// Waits (polling, up to timeoutMs) until the file holds the text; true when it did.
+// Waits (polling) until the file holds the text; true when it did. timeoutMs guards against a hang
+// and is scaled by the machine's factor (hang_guard.h).
 bool waitForFileContaining(const std::string& path, const std::string& text, int timeoutMs);
 
 // The lines of a text, without their line ends.

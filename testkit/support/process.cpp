@@ -1,6 +1,7 @@
 #include "support/process.h"
 
 #include "support/files.h"
+#include "support/hang_guard.h"
 #include "support/temp_dir.h"
 
 #include <cerrno>
@@ -118,7 +119,7 @@ ProcessResult ChildProcess::wait(int timeoutMs)
 {
     if (m_pid <= 0) return m_result;
     if (m_reaped) return m_result;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    auto deadline = hangGuardDeadline(std::chrono::milliseconds(timeoutMs));
     int status = 0;
     struct rusage usage{};
     for (;;) {

@@ -1,5 +1,5 @@
 // Running programs from tests: a child with its own environment, its output captured to files,
-// waited for with a time-out, and its CPU time measured.
+// waited for with a guard against a hang, and its CPU time measured.
 #pragma once
 
 #include <map>
@@ -31,7 +31,8 @@ public:
 
     bool started() const { return m_pid > 0; }
     int pid() const { return m_pid; }
-    // Waits up to timeoutMs; on time-out the child is killed and timedOut is set.
+    // Waits for the child to end; after timeoutMs, a guard against a hang that is scaled by the
+    // machine's factor (hang_guard.h), the child is killed and timedOut is set.
     ProcessResult wait(int timeoutMs);
     void signal(int sig);
     bool running();

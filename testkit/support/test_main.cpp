@@ -5,25 +5,68 @@
 #include "support/temp_dir.h"
 #include "support/test_env.h"
 
+#include "app/services.h"
 #include "appstate/app.h"
+#include "appstate/app_hooks.h"
+#include "base/lifecycle.h"
 #include "base/report.h"
 #include "config/config.h"
+#include "config/config_hooks.h"
+#include "data/data_settings.h"
+#include "data/filemanager.h"
+#include "frontend/front_end.h"
+#include "frontend/new_character.h"
+#include "frontend/shard_list.h"
+#include "gfx/skill_names.h"
+#include "gump/bark_gump.h"
+#include "gump/control_links.h"
+#include "gump/desktop.h"
+#include "gump/drag_gump.h"
+#include "gump/gump_links.h"
+#include "gump/hue_gump.h"
+#include "gump/input_window.h"
+#include "gump/macro_editor.h"
+#include "gump/macros.h"
+#include "gump/text_gump.h"
+#include "gump/tooltip_text.h"
+#include "html/html_gump.h"
+#include "ingame/bulletin_board.h"
+#include "ingame/paperdoll_gump.h"
+#include "ingame/skill_tables.h"
+#include "language/language.h"
+#include "messages/login_messages.h"
+#include "messages/message_links.h"
+#include "messages/movement.h"
+#include "messenger/messenger_state.h"
+#include "movie/intro_movie.h"
 #include "net/client_sock.h"
 #include "net/message_catalogue.h"
+#include "net/net_hooks.h"
 #include "platform/credential_store.h"
 #include "platform/headless.h"
 #include "platform/message_box.h"
 #include "platform/settings.h"
 #include "window/mainwindow.h"
+#include "window/window_hooks.h"
+#include "world/gameview.h"
+#include "world/mobdraw.h"
+#include "world/mobileanim.h"
+#include "world/pathfind.h"
+#include "world/walk.h"
+#include "world/weather.h"
+#include "world/world_hooks.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace testkit {
 
@@ -60,13 +103,91 @@ void restoreEnvironment(const Environment& saved)
     for (const auto& [name, value] : saved) ::setenv(name.c_str(), value.c_str(), 1);
 }
 
+// Tables the client keeps for the whole process, copied as the process started and put back after
+// each test: the ones through which the parts call each other (the services, the links and hooks
+// that wiring fills when parts join, and that tests fill with stand-ins), so that no test calls
+// into a part, or a stand-in, that an earlier test joined; the tables read from the data or the
+// settings once and then kept (the skill, key and spell names, the data and messenger settings),
+// so that no test finds them read already; and what the parts remember while the client runs (the
+// walk, the macros, the prompt, the messenger link, the front screens).
+class ProcessTables {
+public:
+    ProcessTables()
+    {
+        keep(skillNames);
+        keep(skillTables);
+        keep(keyNames);
+        keep(macroSpellNames);
+        keep(dataSettings);
+        keep(messengerSettings);
+        keep(frontEndAddresses);
+        keep(services);
+        keep(appHooks);
+        keep(configHooks);
+        keep(windowHooks);
+        keep(worldHooks);
+        keep(animationHooks);
+        keep(mobileDrawHooks);
+        keep(weatherHooks);
+        keep(walkHooks);
+        keep(gameViewLinks);
+        keep(gumpLinks);
+        keep(controlLinks);
+        keep(desktopLinks);
+        keep(dragLinks);
+        keep(hueGumpLinks);
+        keep(barkLinks);
+        keep(inputLinks);
+        keep(macroLinks);
+        keep(macroFieldHooks);
+        keep(htmlWindowLinks);
+        keep(paperdollLinks);
+        keep(frontEndLinks);
+        keep(shardScreenLinks);
+        keep(messageLinks);
+        keep(loginScreenLinks);
+        keep(movementHooks);
+        keep(messengerLinks);
+        keep(movieTextHooks);
+        keep(journalControls);
+        // What the parts remember while the client runs.
+        keep(Walk::state);
+        keep(macroState);
+        keep(promptState);
+        keep(messengerState);
+        keep(boardBodyRequest);
+        keep(newCharacter);
+        keep(frontScreens);
+    }
+
+    void restore()
+    {
+        for (const auto& put : m_restore) put();
+        // The transport's hooks and the tooltips' text measure are pointers to a part's object: none
+        // at the start.
+        setNetAppHooks(nullptr);
+        setNetGumpHooks(nullptr);
+        setTooltipText(nullptr);
+    }
+
+private:
+    template <class T>
+    void keep(T& (*table)())
+    {
+        m_restore.push_back([table, saved = table()] { table() = saved; });
+    }
+
+    std::vector<std::function<void()>> m_restore;
+};
+
 // Gives each test its own user folders and, when it ends, puts back the environment and what the
-// client keeps for the whole process: the memory credential store, the settings store with its
-// overrides, the recorded message boxes and the headless backend's controls, the message handlers
-// modules installed, the connections with their seed and reconnect count, the main window's state
-// with the screen's surfaces, the application object (its frame clock, its speech queue), the
-// configuration's values, and last (the resets above may still report) the report log: its file
-// closed, its instance lock given up.
+// client keeps for the whole process: the file and language managers a test left started, the desktop's placements and queue, the path request count, the shutdown flag, the
+// memory credential store, the settings store with its overrides, the recorded message boxes and
+// the headless backend's controls, the message handlers modules installed, the connections with
+// their seed and reconnect count, the main window's state with the screen's surfaces, the process
+// tables, the application object (its frame clock, its speech queue), the configuration's values,
+// and last (the resets above may still report) the report log: its file closed, its instance lock
+// given up.
 class FreshProcessState : public testing::EmptyTestEventListener {
 public:
     void OnTestStart(const testing::TestInfo&) override
@@ -83,6 +204,10 @@ public:
 
     void OnTestEnd(const testing::TestInfo&) override
     {
+        ResetDesktopState();
+        Walk::ResetPathRequestCounter();
+        LanguageManager::shutdown();
+        FileManager::shutdown();
         platform::CredentialStore::resetMemoryStore();
         platform::Settings::forgetOverrides();
         platform::Settings::reload();
@@ -92,7 +217,9 @@ public:
         clearInstalledPacketHandlers();
         resetConnectionState();
         ResetMainWindowState();
+        m_tables.restore();
         theApp() = CApp();
+        shutdownSequenceStarted = false;
         config() = ClientConfig{};
         ZQReport::log().reset();
         restoreEnvironment(m_environment);
@@ -100,6 +227,7 @@ public:
     }
 
 private:
+    ProcessTables m_tables;
     std::string m_testDir;
     int m_count = 0;
     Environment m_environment;

@@ -11,6 +11,7 @@
 #include "datagen/keyfile_writer.h"
 #include "shard/login_messages.h"
 #include "shard/world_fill.h"
+#include "support/hang_guard.h"
 #include "world/objectmanager.h"
 #include "world/walk.h"
 
@@ -106,7 +107,7 @@ public:
         for (int id = 0; id < 256; ++id) all.push_back(static_cast<uint8_t>(id));
         startClient(options, all, 0);
         if (HasFatalFailure()) return;
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        auto deadline = testkit::hangGuardDeadline(std::chrono::seconds(10));
         while ((!CObjectManager::FindObject(shard::demofill::kDog) || !theApp().worldEntered()) &&
                std::chrono::steady_clock::now() < deadline)
             networkPass();

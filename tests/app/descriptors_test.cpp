@@ -10,6 +10,7 @@
 #include "platform/wav.h"
 
 #include "support/files.h"
+#include "support/hang_guard.h"
 #include "support/temp_dir.h"
 
 #include <dirent.h>
@@ -69,7 +70,7 @@ TEST(Descriptors, EveryFileTheClientHoldsOpenIsCloseOnExec)
     platform::TcpSocket client;
     ASSERT_TRUE(client.open());
     client.startConnect(platform::kLoopbackAddress, listener.port());
-    auto accepted = listener.accept(5000);
+    auto accepted = listener.accept(testkit::hangGuardMs(5000u));
     ASSERT_TRUE(accepted);
     platform::WavWriter wav;
     ASSERT_TRUE(wav.open(dir.file("out.wav"), 22050, 2, nullptr));

@@ -22,6 +22,7 @@
 #include "world/objectmanager.h"
 #include "world/objects.h"
 
+#include "support/hang_guard.h"
 #include "support/png_reader.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
@@ -76,7 +77,7 @@ public:
         startClient(options, all, 0);
         if (HasFatalFailure()) return;
         // The world is in once the dog the fill sends is known and the player stands.
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        auto deadline = testkit::hangGuardDeadline(std::chrono::seconds(10));
         while ((!CObjectManager::FindObject(shard::demofill::kDog) || !theApp().worldEntered()) &&
                std::chrono::steady_clock::now() < deadline)
             networkPass();

@@ -17,9 +17,11 @@
 #include "platform/input_script.h"
 #include "platform/system.h"
 #include "shard/test_shard.h"
+#include "world/objectmanager.h"
 
 #include "support/demo_install.h"
 #include "support/files.h"
+#include "support/hang_guard.h"
 #include "support/test_env.h"
 
 #include <chrono>
@@ -84,7 +86,7 @@ public:
     // The network pass: polls until the shard's answers are in, waiting on the socket meanwhile.
     void networkPass()
     {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        auto deadline = testkit::hangGuardDeadline(std::chrono::seconds(10));
         for (;;) {
             pollCurrentConnection();
             // Once a pass has stalled the test has failed: later passes do not wait again.
@@ -119,15 +121,18 @@ public:
             setPacketHandler(id, counting);
         }
         ASSERT_TRUE(EnterLocalWorld(options));
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        auto deadline = testkit::hangGuardDeadline(std::chrono::seconds(10));
         while (g_handled < initial && std::chrono::steady_clock::now() < deadline) networkPass();
         ASSERT_EQ(g_handled, initial) << server->failure();
     }
-    // The steps after the main loop and the shutdown handlers, as zq ends.
+    // The steps after the main loop and the shutdown handlers, as zq ends. The process goes on, so
+    // the world's objects go first, while the client is still joined, as a world reset lets them go:
+    // no object of this run is left in the lists for the next test of the binary.
     static void stopClient()
     {
         for (const StartupStep& step : afterLoopSteps())
             if (step.run) step.run();
+        CObjectManager::DeleteAllButPlayer();
         lifecycle::runShutdownHandlers();
     }
 };

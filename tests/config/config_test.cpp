@@ -12,6 +12,7 @@
 
 #include "datagen/config_files.h"
 #include "support/files.h"
+#include "support/hang_guard.h"
 #include "support/temp_dir.h"
 #include "support/test_env.h"
 
@@ -207,7 +208,7 @@ LoginServerLookup::Status lookUp(const char* text, uint32_t& address, uint16_t& 
 {
     LoginServerLookup lookup;
     if (!ResolveLoginServerName(text, lookup)) return LoginServerLookup::Status::Idle;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto deadline = testkit::hangGuardDeadline(std::chrono::seconds(10));
     LoginServerLookup::Status st = lookup.poll(address, port);
     while (st == LoginServerLookup::Status::Pending && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::yield();

@@ -38,11 +38,22 @@ std::vector<uint8_t> skillItem(const std::string& name, bool usable)
     return out;
 }
 
+// The generator's command writes the demo install once per test process; each test gets a copy of
+// its own under HOME, which it may change.
 std::string makeDemo(const std::string& name)
 {
+    static std::string generated;
+    if (generated.empty()) {
+        std::string out = testkit::processDir() + "/datagen-demo";
+        testkit::ProcessResult r = testkit::runProcess({ZQ_DATAGEN_BINARY, "demo", out});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        if (r.exitCode != 0) return out;
+        generated = out;
+    }
     std::string dir = testkit::envDir("HOME") + "/" + name;
-    testkit::ProcessResult r = testkit::runProcess({ZQ_DATAGEN_BINARY, "demo", dir});
-    EXPECT_EQ(r.exitCode, 0) << r.err;
+    std::error_code error;
+    fs::copy(generated, dir, fs::copy_options::recursive, error);
+    EXPECT_FALSE(error) << "cannot copy the demo install: " << error.message();
     return dir;
 }
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 
@@ -75,8 +76,11 @@ TEST_P(ConnectCancel, TheConnectingBoxGivesTheConnectUpAndShowsThePanelAgain)
     EXPECT_FALSE(theApp().loginConnecting);
     EXPECT_FALSE(currentConnection() && (currentConnection()->isOpen() || currentConnection()->connectPending()));
     stopClient();
-    // The address came in after the cancel: no connection reached the login server.
-    EXPECT_FALSE(login.wait(1500));
+    // The address came in after the cancel: no connection reaches the login server in the next
+    // 1.5 s. Then the shard stops waiting; its accept has failed unless a client came.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    login.stop();
+    EXPECT_FALSE(login.wait(10000));
     const std::vector<std::string> lines = login.transcript();
     EXPECT_EQ(std::find(lines.begin(), lines.end(), "accept"), lines.end());
 }

@@ -20,6 +20,7 @@
 #include "world/objects.h"
 #include "world/walk.h"
 
+#include "support/hang_guard.h"
 #include "support/png_reader.h"
 #include "support/temp_dir.h"
 
@@ -453,7 +454,7 @@ TEST_F(DemoWorld, ARefusedPasswordClosesTheLoginConnectionWhileItsBoxIsUp)
         const std::vector<std::string> now = serving->login().transcript();
         return std::find(now.begin(), now.end(), "client closed") != now.end();
     };
-    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (auto until = testkit::hangGuardDeadline(std::chrono::seconds(10));
          !closed() && std::chrono::steady_clock::now() < until;)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_TRUE(closed()) << "the box is still up";

@@ -32,6 +32,7 @@
 
 #include "support/demo_install.h"
 #include "support/files.h"
+#include "support/hang_guard.h"
 #include "support/test_env.h"
 
 #include <chrono>
@@ -110,7 +111,7 @@ public:
     // The network pass: polls until the client no longer waits for an answer.
     void networkPass()
     {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        auto deadline = testkit::hangGuardDeadline(std::chrono::seconds(10));
         for (;;) {
             pollCurrentConnection();
             if (!clientWaits() || networkStalled) return;
@@ -168,10 +169,13 @@ public:
         EXPECT_FALSE(networkStalled);
         EXPECT_TRUE(platform::inputScriptFinished());
     }
+    // As zq ends; the world's objects go first, while the client is still joined (the process goes
+    // on to the binary's next test).
     void stopClient()
     {
         for (const StartupStep& step : afterLoopSteps())
             if (step.run) step.run();
+        CObjectManager::DeleteAllButPlayer();
         lifecycle::runShutdownHandlers();
         gumpLinks().createWaitingGump = createBox;
         services() = Services{};

@@ -16,6 +16,7 @@
 #include "platform/tcp_socket.h"
 #include "platform/window.h"
 #include "shard/test_shard.h"
+#include "support/hang_guard.h"
 
 #include <algorithm>
 #include <chrono>
@@ -508,7 +509,7 @@ TEST_F(MobilePick, ADoubleClickPicksAMobileAndAsksTheServerItsName)
     auto* sock = new CClientSock();
     replaceCurrentConnection(sock);
     ASSERT_TRUE(sock->Connect(platform::kLoopbackAddress, server.port()));
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto deadline = testkit::hangGuardDeadline(std::chrono::seconds(10));
     while (sock->connectPending() && std::chrono::steady_clock::now() < deadline) {
         sock->Poll();
         std::this_thread::yield();

@@ -8,6 +8,7 @@
 #include "net/client_sock.h"
 #include "net/packet_lengths.h"
 #include "platform/tcp_socket.h"
+#include "support/hang_guard.h"
 
 #include <chrono>
 #include <cstring>
@@ -30,13 +31,13 @@ public:
         m_sock = new CClientSock();
         replaceCurrentConnection(m_sock);
         if (!m_sock->Connect(platform::kLoopbackAddress, m_listener.port())) return false;
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        auto deadline = testkit::hangGuardDeadline(std::chrono::seconds(5));
         while (m_sock->connectPending() && std::chrono::steady_clock::now() < deadline) {
             m_sock->Poll();
             std::this_thread::yield();
         }
         if (!m_sock->isConnected()) return false;
-        m_peer = m_listener.accept(5000);
+        m_peer = m_listener.accept(testkit::hangGuardMs(5000u));
         if (!m_peer) return false;
         m_sock->setGameServerFlag(true);
         Bytes seed = read(4);

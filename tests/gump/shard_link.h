@@ -7,6 +7,7 @@
 #include "net/key_material.h"
 #include "platform/tcp_socket.h"
 #include "shard/test_shard.h"
+#include "support/hang_guard.h"
 
 #include <chrono>
 #include <functional>
@@ -58,7 +59,7 @@ public:
         auto* sock = new CClientSock();
         replaceCurrentConnection(sock);
         if (!sock->Connect(platform::kLoopbackAddress, m_shard->port())) return ::testing::AssertionFailure() << "connect";
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        auto deadline = testkit::hangGuardDeadline(std::chrono::seconds(10));
         while (sock->connectPending() && std::chrono::steady_clock::now() < deadline) {
             sock->Poll();
             std::this_thread::yield();
@@ -69,7 +70,7 @@ public:
     // Runs the client's network passes until done() (true) or 10 seconds pass.
     static bool pollUntil(const std::function<bool()>& done)
     {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        auto deadline = testkit::hangGuardDeadline(std::chrono::seconds(10));
         while (!done()) {
             if (std::chrono::steady_clock::now() >= deadline) return false;
             pollCurrentConnection();
@@ -80,7 +81,7 @@ public:
     // Sends what the client queued until the shard read all it expected; the messages it read.
     std::vector<shard::Bytes> finish()
     {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        auto deadline = testkit::hangGuardDeadline(std::chrono::seconds(10));
         while (std::chrono::steady_clock::now() < deadline) {
             pollCurrentConnection();
             if (m_shard->wait(5) || !m_shard->failure().empty()) break;

@@ -14,6 +14,7 @@
 
 #include "datagen/language_files.h"
 #include "support/files.h"
+#include "support/hang_guard.h"
 #include "support/temp_dir.h"
 #include "support/test_env.h"
 #include "zq_test_paths.h"
@@ -55,7 +56,7 @@ inline uint16_t freePort()
 inline bool pollUntil(const std::function<bool()>& done, int timeoutMs = 10000,
                       const std::function<void()>& step = LanguageTranslationServer::Packet::update)
 {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    auto deadline = testkit::hangGuardDeadline(std::chrono::milliseconds(timeoutMs));
     for (;;) {
         step();
         if (done()) return true;

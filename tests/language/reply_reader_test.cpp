@@ -3,6 +3,7 @@
 #include "language/translation_server.h"
 
 #include "peers/transerv/transerv_wire.h"
+#include "support/hang_guard.h"
 
 #include <chrono>
 #include <functional>
@@ -118,7 +119,7 @@ TEST(TranslationReplyReader, EndlessTextIsDroppedInBoundedPieces)
 // Asks `done` until it holds, for at most 10 s.
 bool waitFor(const std::function<bool()>& done)
 {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto deadline = testkit::hangGuardDeadline(std::chrono::seconds(10));
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -140,7 +141,7 @@ TEST(SimpleSocket, ConnectCompletesWithoutWaitingAndFailsOnRefusal)
     }));
     EXPECT_TRUE(keptWhilePending) << "a pending connect keeps the socket";
     EXPECT_TRUE(socket.Connect()) << "asking again once connected";
-    auto server = listener.accept(5000);
+    auto server = listener.accept(testkit::hangGuardMs(5000u));
     ASSERT_TRUE(server);
     size_t sent = 0;
     ASSERT_TRUE(socket.Send("abc", 3, sent));

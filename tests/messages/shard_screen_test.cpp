@@ -24,6 +24,7 @@
 #include "shard/ping_responder.h"
 #include "shard/test_shard.h"
 #include "support/files.h"
+#include "support/hang_guard.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 #include "support/test_env.h"
@@ -425,8 +426,10 @@ TEST_F(ShardScreen, TheServingShardAnswersThePingOfItsShard)
     config().ShardPingPort = pingPort;
     ShardPing ping;
     ASSERT_TRUE(ping.Start({shardOf(0, "Demo Shard", 0, 0, 0)}, 1000));
-    // The echoes come back while the test waits on the socket, 5 s at most.
-    for (int waits = 0; waits < 50 && !ping.Poll(1003); ++waits) ping.socket().waitReadable(100);
+    // The echoes come back while the test waits on the socket (5 s at most on a quiet machine).
+    for (auto deadline = testkit::hangGuardDeadline(std::chrono::seconds(5));
+         !ping.Poll(1003) && std::chrono::steady_clock::now() < deadline;)
+        ping.socket().waitReadable(100);
     EXPECT_FALSE(ping.running());
     EXPECT_EQ(ping.ScoreOf(0), 20 * 3);
     shardProcess.signal(SIGTERM);

@@ -12,6 +12,7 @@
 #include "platform/tcp_socket.h"
 
 #include "support/files.h"
+#include "support/hang_guard.h"
 #include "support/temp_dir.h"
 #include "zq_test_paths.h"
 
@@ -34,7 +35,7 @@ uint16_t freePort()
 
 bool pollUntil(const std::function<bool()>& done, int timeoutMs = 10000)
 {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    auto deadline = testkit::hangGuardDeadline(std::chrono::milliseconds(timeoutMs));
     for (;;) {
         if (CGMSSock* link = messengerLink()) link->Poll();
         if (done()) return true;

@@ -18,6 +18,7 @@
 #include "messenger/messenger_views.h"
 #include "messenger/messenger_windows.h"
 #include "platform/tcp_socket.h"
+#include "support/hang_guard.h"
 
 #include <chrono>
 #include <thread>
@@ -80,7 +81,7 @@ public:
         ASSERT_TRUE(listener.listen(0));
         messengerState().token = "t0k3n";
         ASSERT_TRUE(messengerLink()->Connect(platform::kLoopbackAddress, listener.port()));
-        peer = listener.accept(5000);
+        peer = listener.accept(testkit::hangGuardMs(5000u));
         ASSERT_TRUE(peer);
         const std::u16string proof = u"/t t0k3n";
         std::vector<uint8_t> b;

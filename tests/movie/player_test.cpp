@@ -4,6 +4,7 @@
 
 #include "datagen/language_files.h"
 #include "language/language.h"
+#include "support/hang_guard.h"
 
 #include <chrono>
 #include <thread>
@@ -265,7 +266,7 @@ TEST_F(Player, ThreadedPlayStartsPausesAndStops)
     EXPECT_TRUE(s == kMoviePlaying || s == kMoviePaused) << s;
 
     auto waitFor = [&](auto done) {
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        auto until = testkit::hangGuardDeadline(std::chrono::seconds(20));
         while (!done() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
         return done();
     };

@@ -10,6 +10,7 @@
 #include "platform/tcp_socket.h"
 #include "shard/shard_protocol.h"
 #include "support/files.h"
+#include "support/hang_guard.h"
 #include "test_hooks.h"
 
 #include <chrono>
@@ -39,7 +40,7 @@ protected:
     Bytes readExactly(platform::TcpSocket& peer, size_t n, uint32_t timeoutMs = 5000)
     {
         Bytes out;
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        auto deadline = testkit::hangGuardDeadline(std::chrono::milliseconds(timeoutMs));
         while (out.size() < n && std::chrono::steady_clock::now() < deadline) {
             if (!peer.poll(false, 50).readable) continue;
             uint8_t buffer[65536];
@@ -62,7 +63,7 @@ TEST_F(Connection, SeedIsTheLocalAddressUntilAKeyCame)
 {
     CClientSock first;
     ASSERT_TRUE(nettest::connectNow(first, listener.port()));
-    auto peer = listener.accept(5000);
+    auto peer = listener.accept(testkit::hangGuardMs(5000u));
     ASSERT_TRUE(peer);
     EXPECT_EQ(be32(readExactly(*peer, 4)), first.localAddress());
     EXPECT_EQ(connectionSeed(), first.localAddress());
@@ -70,13 +71,13 @@ TEST_F(Connection, SeedIsTheLocalAddressUntilAKeyCame)
 
     CClientSock again;
     ASSERT_TRUE(nettest::connectNow(again, listener.port()));
-    auto peer2 = listener.accept(5000);
+    auto peer2 = listener.accept(testkit::hangGuardMs(5000u));
     EXPECT_EQ(be32(readExactly(*peer2, 4)), first.localAddress()) << "no key came: the same seed again";
 
     setConnectionSeed(0xCAFEBABE);  // as message 0x8C does
     CClientSock third;
     ASSERT_TRUE(nettest::connectNow(third, listener.port()));
-    auto peer3 = listener.accept(5000);
+    auto peer3 = listener.accept(testkit::hangGuardMs(5000u));
     EXPECT_EQ(readExactly(*peer3, 4), hex("CA FE BA BE"));
 }
 
@@ -86,7 +87,7 @@ TEST_F(Connection, LoginStreamIsWhatTheServerDeciphers)
     CClientSock* sock = new CClientSock();
     replaceCurrentConnection(sock);
     ASSERT_TRUE(nettest::connectNow(*sock, listener.port()));
-    auto peer = listener.accept(5000);
+    auto peer = listener.accept(testkit::hangGuardMs(5000u));
     PacketStorage<kAccountLoginLength> login;
     BuildAccountLogin(login, "tester", "secret", 9);
     ASSERT_TRUE(sock->SendPacket(login));
@@ -129,7 +130,7 @@ TEST_F(Connection, PartialSendsKeepOneGameStream)
     CClientSock* sock = new CClientSock();
     replaceCurrentConnection(sock);
     ASSERT_TRUE(nettest::connectNow(*sock, listener.port()));
-    auto peer = listener.accept(5000);
+    auto peer = listener.accept(testkit::hangGuardMs(5000u));
     sock->setGameServerFlag(true);
     sock->setGameStreamFlag(true);
     readExactly(*peer, 4);
@@ -153,7 +154,7 @@ TEST_F(Connection, PartialSendsKeepOneGameStream)
 
     Bytes wire;
     std::thread reader([&] { wire = readExactly(*peer, plain.size(), 20000); });
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    auto deadline = testkit::hangGuardDeadline(std::chrono::seconds(20));
     while (sock->pendingCount() && std::chrono::steady_clock::now() < deadline) {
         sock->Flush();
         std::this_thread::yield();
@@ -175,9 +176,9 @@ TEST_F(Connection, OrderlyCloseShowsConnectionLost)
     CClientSock* sock = new CClientSock();
     replaceCurrentConnection(sock);
     ASSERT_TRUE(nettest::connectNow(*sock, listener.port()));
-    auto peer = listener.accept(5000);
+    auto peer = listener.accept(testkit::hangGuardMs(5000u));
     peer->close();
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto deadline = testkit::hangGuardDeadline(std::chrono::seconds(5));
     while (sock->isOpen() && std::chrono::steady_clock::now() < deadline) pollCurrentConnection();
     EXPECT_FALSE(sock->isOpen());
     ASSERT_EQ(hooks.gumps.boxes.size(), 1u);
@@ -203,11 +204,11 @@ TEST_F(Connection, RetriesTheLoginServerOnThe1st14th27thCall)
         if (hooks.app.chooseCalls.size() > before) {
             retries.push_back(call);
             EXPECT_NE(currentConnection(), polled) << "a fresh connection replaces the lost one";
-            auto peer = listener.accept(5000);
+            auto peer = listener.accept(testkit::hangGuardMs(5000u));
             ASSERT_TRUE(peer) << "the retry connects to the chosen server";
             // Its passes carry the connect on (no lost-connection call among them); once made, it
             // logs in again.
-            auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            auto deadline = testkit::hangGuardDeadline(std::chrono::seconds(5));
             while (currentConnection()->connectPending() && std::chrono::steady_clock::now() < deadline)
                 currentConnection()->Poll();
             EXPECT_TRUE(currentConnection()->isConnected());
@@ -257,10 +258,10 @@ TEST_F(Connection, LostDuringAPassDoesNotDeleteThePolledObject)
     CClientSock* sock = new CClientSock();
     replaceCurrentConnection(sock);
     ASSERT_TRUE(nettest::connectNow(*sock, listener.port()));
-    auto peer = listener.accept(5000);
+    auto peer = listener.accept(testkit::hangGuardMs(5000u));
     Bytes bad = hex("29 1C 00 02 29");
     ASSERT_TRUE(peer->sendAll(bad.data(), bad.size(), 1000));
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto deadline = testkit::hangGuardDeadline(std::chrono::seconds(5));
     while (currentConnection() == sock && std::chrono::steady_clock::now() < deadline) pollCurrentConnection();
     EXPECT_NE(currentConnection(), sock);
     EXPECT_EQ(handled, 1) << "what came before the break was handled, nothing after it";
@@ -286,7 +287,7 @@ TEST_F(Connection, RefusedConnectFails)
     bool connected = true;
     // Refused at once (0, its outcome not reported) or on a later pass (reported once).
     if (sock.Connect(platform::kLoopbackAddress, port, [&](bool ok) { ++outcomes, connected = ok; })) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        auto deadline = testkit::hangGuardDeadline(std::chrono::seconds(5));
         while (sock.connectPending() && std::chrono::steady_clock::now() < deadline) sock.Poll();
         EXPECT_EQ(outcomes, 1);
         EXPECT_FALSE(connected);
@@ -306,7 +307,7 @@ TEST_F(Connection, ASecondSessionStartsTheGameStreamAtItsFirstKey)
     for (int session = 0; session < 2; ++session) {
         ASSERT_TRUE(nettest::connectNow(*sock, listener.port())) << session;
         EXPECT_EQ(sock->bytesUnderKey(), 0) << session;
-        auto peer = listener.accept(5000);
+        auto peer = listener.accept(testkit::hangGuardMs(5000u));
         ASSERT_TRUE(peer);
         readExactly(*peer, 4);
         sock->setGameServerFlag(true);
@@ -339,9 +340,9 @@ TEST_F(Connection, QueuedWhileConnectingGoesOutAfterTheSeed)
     BuildAccountLogin(login, "tester", "secret", 1);
     ASSERT_TRUE(sock->SendPacket(login));
     EXPECT_EQ(sock->Flush(), 1) << "nothing is sent before the connect is made";
-    auto peer = listener.accept(5000);
+    auto peer = listener.accept(testkit::hangGuardMs(5000u));
     ASSERT_TRUE(peer);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto deadline = testkit::hangGuardDeadline(std::chrono::seconds(5));
     while ((sock->connectPending() || sock->pendingCount()) && std::chrono::steady_clock::now() < deadline)
         pollCurrentConnection();
     Bytes wire = readExactly(*peer, 4 + 62);

@@ -17,6 +17,7 @@
 #include "platform/tcp_socket.h"
 #include "shard/test_shard.h"
 #include "support/files.h"
+#include "support/hang_guard.h"
 #include "support/test_env.h"
 #include "test_hooks.h"
 #include "window/window_hooks.h"
@@ -82,7 +83,7 @@ protected:
     }
     bool pump(const std::function<bool()>& done, int timeoutMs = 10000)
     {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        auto deadline = testkit::hangGuardDeadline(std::chrono::milliseconds(timeoutMs));
         while (!done()) {
             if (std::chrono::steady_clock::now() >= deadline) return false;
             pollCurrentConnection();

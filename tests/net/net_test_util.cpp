@@ -4,6 +4,7 @@
 #include "platform/events.h"
 #include "platform/tcp_socket.h"
 #include "shard/test_shard.h"
+#include "support/hang_guard.h"
 
 #include <chrono>
 #include <cstring>
@@ -63,7 +64,7 @@ void setServerList(LoginServerList& list, const std::vector<LoginServerEntry>& e
 bool connectNow(CClientSock& sock, uint16_t port, uint32_t timeoutMs)
 {
     if (!sock.Connect(platform::kLoopbackAddress, port)) return false;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    auto deadline = testkit::hangGuardDeadline(std::chrono::milliseconds(timeoutMs));
     while (sock.connectPending() && std::chrono::steady_clock::now() < deadline) {
         sock.Poll();
         std::this_thread::yield();
@@ -73,7 +74,7 @@ bool connectNow(CClientSock& sock, uint16_t port, uint32_t timeoutMs)
 
 bool pumpNetwork(const std::function<bool()>& done, int timeoutMs)
 {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    auto deadline = testkit::hangGuardDeadline(std::chrono::milliseconds(timeoutMs));
     while (!done()) {
         if (std::chrono::steady_clock::now() >= deadline) return false;
         pollCurrentConnection();

@@ -44,7 +44,8 @@ LoginServerEntry loopbackServer(uint16_t port);
 void setServerList(LoginServerList& list, const std::vector<LoginServerEntry>& entries);
 
 // Starts sock's connect to the loopback port and polls it (this object only) until the attempt is
-// over; true when it ended connected with its seed sent.
+// over; true when it ended connected with its seed sent. The time-outs of these waits guard against
+// a hang and are scaled by the machine's factor (support/hang_guard.h).
 bool connectNow(CClientSock& sock, uint16_t port, uint32_t timeoutMs = 5000);
 
 // Runs the main loop's network pass until done() or the time-out (false then); the loop's wait

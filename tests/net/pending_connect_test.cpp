@@ -19,6 +19,7 @@
 #include "shard/test_shard.h"
 #include "shard/unanswering.h"
 #include "support/files.h"
+#include "support/hang_guard.h"
 #include "support/test_env.h"
 #include "test_hooks.h"
 #include "window/mainwindow.h"
@@ -226,7 +227,7 @@ TEST_F(MainLoopFixture, ASilentServerIsGivenUpAndTheNextOneLogsIn)
     // Whichever the random start, both are tried, the silent one for its whole time-out.
     nettest::setServerList(config().mainServers, {nettest::loopbackServer(silent.port()), nettest::loopbackServer(live.port())});
     runLoginSequence("tester", "secret", false);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    auto deadline = testkit::hangGuardDeadline(std::chrono::seconds(20));
     while (gumps.boxes.size() < 2 && std::chrono::steady_clock::now() < deadline) runPasses(1);
     EXPECT_EQ(gumps.boxes, (std::vector<std::string>{"Connecting... ", "Verifying Account... "}));
     EXPECT_LE(clock.monotonicMs() - 100'000u, 10'000u + 500u) << "one time-out at most";

@@ -13,6 +13,7 @@
 #include "platform/window.h"
 
 #include "support/files.h"
+#include "support/hang_guard.h"
 #include "support/png_reader.h"
 #include "support/temp_dir.h"
 
@@ -405,12 +406,14 @@ TEST_F(Sdl, AWaitOnASocketIsOneWaitThatTheSocketsDataEnds)
         });
         auto start = std::chrono::steady_clock::now();
         char c = 0;
-        // Other SDL events may end a wait first; the data ends one long before the time-out.
-        while (::recv(pair[0], &c, 1, MSG_DONTWAIT) != 1 && std::chrono::steady_clock::now() - start < std::chrono::seconds(30))
-            waitForEvents(60'000);
+        // Other SDL events may end a wait first; the data ends one long before the time-out. The
+        // bound is half the wait's time-out, both scaled for a loaded machine.
+        const auto bound = std::chrono::milliseconds(testkit::hangGuardMs(30'000u));
+        while (::recv(pair[0], &c, 1, MSG_DONTWAIT) != 1 && std::chrono::steady_clock::now() - start < bound)
+            waitForEvents(testkit::hangGuardMs(60'000u));
         sender.join();
         EXPECT_EQ(c, 'x');
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30)) << "the wait ran to its time-out";
+        EXPECT_LT(std::chrono::steady_clock::now() - start, bound) << "the wait ran to its time-out";
     }
     // A socket that is ready already ends the wait without one.
     ASSERT_EQ(::write(pair[1], "y", 1), 1);

@@ -3,6 +3,7 @@
 #include "platform/host_lookup.h"
 #include "platform/tcp_socket.h"
 #include "shard/unanswering.h"
+#include "support/hang_guard.h"
 
 #include <atomic>
 #include <chrono>
@@ -52,7 +53,7 @@ TEST(LocalAddress, ComesFromTheInterfacesOnceWithoutTheResolver)
 
 platform::HostLookup::State pollUntilOver(platform::HostLookup& lookup)
 {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto deadline = testkit::hangGuardDeadline(std::chrono::seconds(10));
     platform::HostLookup::State st = lookup.poll();
     while (st == platform::HostLookup::State::Pending && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::yield();

@@ -6,6 +6,7 @@
 #include "platform/system.h"
 
 #include "support/files.h"
+#include "support/hang_guard.h"
 #include "support/test_env.h"
 
 #include <cstdlib>
@@ -136,20 +137,25 @@ TEST_F(HeadlessFixture, EventsComeOutInTheOrderPosted)
 
 TEST_F(HeadlessFixture, APostFromAnotherThreadWakesAWaitingLoop)
 {
+    // One wait far longer than the post takes to come: it ends by the wake, long before its own
+    // time-out. Without the wake it would sleep to that time-out and fail the test there.
+    const uint32_t limit = testkit::hangGuardMs(60'000u);
     std::thread poster([] {
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
         platform::postQuit(0);
     });
-    // Without the wake this would sleep the whole 20 s.
+    const auto start = std::chrono::steady_clock::now(), end = start + std::chrono::milliseconds(limit);
     bool woke = false;
-    auto start = std::chrono::steady_clock::now();
-    while (!woke && std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) {
-        platform::waitForEvents(20'000);
+    // (A wait that a signal ends early just waits again for the rest.)
+    for (auto now = start; !woke && now < end; now = std::chrono::steady_clock::now()) {
+        platform::waitForEvents(static_cast<uint32_t>(std::chrono::ceil<std::chrono::milliseconds>(end - now).count()));
         platform::Event e;
         woke = platform::pollEvent(e) && e.kind == platform::EventKind::Quit;
     }
+    const auto waited = std::chrono::steady_clock::now() - start;
     poster.join();
     EXPECT_TRUE(woke);
+    EXPECT_LT(waited, std::chrono::milliseconds(limit)) << "the wait ran to its time-out";
 }
 
 TEST_F(HeadlessFixture, WaitingOnAManualClockMovesItOn)

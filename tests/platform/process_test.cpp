@@ -2,6 +2,7 @@
 #include "platform/process.h"
 
 #include "support/files.h"
+#include "support/hang_guard.h"
 #include "support/temp_dir.h"
 #include "zq_test_paths.h"
 
@@ -28,7 +29,7 @@ TEST(Process, ChildStartsWithTheStandardDescriptorsOnly)
     platform::StartResult started = platform::startProcess(ZQ_LIST_FDS_BINARY, {out});
     ASSERT_TRUE(started.ok()) << started.message;
     int code = -1;
-    ASSERT_TRUE(platform::waitForProcess(started.pid, 10000, &code));
+    ASSERT_TRUE(platform::waitForProcess(started.pid, testkit::hangGuardMs(10000u), &code));
     EXPECT_EQ(code, 0);
     std::string listed = testkit::readTextFile(out);
     std::istringstream lines(listed);

@@ -3,6 +3,7 @@
 #include "platform/events.h"
 #include "platform/system.h"
 #include "platform/modal_wait.h"
+#include "support/hang_guard.h"
 
 #include <chrono>
 #include <csignal>
@@ -42,7 +43,7 @@ Outcome signalChild(int sig, Body body)
     if (!started) return o;
     ::kill(pid, sig);
     int status = 0;
-    for (int waited = 0; waited < 10000; waited += 5) {
+    for (auto deadline = testkit::hangGuardDeadline(std::chrono::seconds(10)); std::chrono::steady_clock::now() < deadline;) {
         if (::waitpid(pid, &status, WNOHANG) == pid) {
             o.ended = true;
             o.signalled = WIFSIGNALED(status);
@@ -101,7 +102,8 @@ TEST_P(Signals, ASignalEndsTheWindowsEventWait)
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
             (void)::write(ready, "r", 1);
         }).detach();
-        platform::waitForEvents(60'000);
+        // Longer than the parent's wait for the end, so that a signal that does not end it shows.
+        platform::waitForEvents(testkit::hangGuardMs(60'000u));
         platform::Event e;
         while (platform::pollEvent(e))
             if (e.kind == platform::EventKind::Quit) ::_exit(7);

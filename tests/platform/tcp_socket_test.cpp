@@ -1,6 +1,7 @@
 #include "platform/events.h"
 #include "platform/system.h"
 #include "platform/tcp_socket.h"
+#include "support/hang_guard.h"
 
 #include <chrono>
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@ struct Pair {
         EXPECT_TRUE(listener.listen());
         EXPECT_TRUE(client.open());
         EXPECT_TRUE(client.connect(platform::kLoopbackAddress, listener.port(), 5000));
-        server = listener.accept(5000);
+        server = listener.accept(testkit::hangGuardMs(5000u));
         EXPECT_TRUE(server);
     }
 };
@@ -37,7 +38,7 @@ TEST(TcpSocket, ConnectsSendsAndReceivesOnLoopback)
     EXPECT_EQ(p.client.recv(buffer, sizeof buffer).status, platform::IoStatus::WouldBlock);
 
     ASSERT_TRUE(p.server->sendAll("hello", 5, 1000));
-    ASSERT_TRUE(p.client.poll(false, 5000).readable);
+    ASSERT_TRUE(p.client.poll(false, testkit::hangGuardMs(5000u)).readable);
     platform::IoResult r = p.client.recv(buffer, sizeof buffer);
     ASSERT_EQ(r.status, platform::IoStatus::Ok);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), r.bytes), "hello");
@@ -82,12 +83,13 @@ TEST(TcpSocket, EventWaitEndsWhenTheWatchedSocketIsReadable)
     ASSERT_TRUE(platform::init(init, nullptr));
     Pair p;
     ASSERT_TRUE(p.server->sendAll("x", 1, 1000));
-    ASSERT_TRUE(p.client.poll(false, 5000).readable);
+    ASSERT_TRUE(p.client.poll(false, testkit::hangGuardMs(5000u)).readable);
     platform::setWaitSocket(p.client.handle(), false);
     auto start = std::chrono::steady_clock::now();
-    platform::waitForEvents(20000);
+    // The bound is half the wait's time-out, both scaled for a loaded machine.
+    platform::waitForEvents(testkit::hangGuardMs(20000u));
     auto waited = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(waited, std::chrono::seconds(10)) << "the wait ended with the data, not the time-out";
+    EXPECT_LT(waited, std::chrono::milliseconds(testkit::hangGuardMs(10000u))) << "the wait ended with the data, not the time-out";
     platform::setWaitSocket(-1, false);
     platform::shutdown();
 }

@@ -3,6 +3,8 @@
 
 #include "platform/timer.h"
 
+#include "support/hang_guard.h"
+
 #include <atomic>
 #include <future>
 #include <thread>
@@ -123,10 +125,10 @@ TEST_F(SdlTimerFixture, KillingTheTimerCannotDeadlockAgainstItsCallback)
     dirty = true;
     start();
     ASSERT_TRUE(CursorTimerRunning());
-    ASSERT_EQ(inCallback.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    ASSERT_EQ(inCallback.get_future().wait_for(std::chrono::milliseconds(testkit::hangGuardMs(10000u))), std::future_status::ready);
 
     auto kill = std::async(std::launch::async, [] { KillCursorTimer(); });
-    if (kill.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+    if (kill.wait_for(std::chrono::milliseconds(testkit::hangGuardMs(10000u))) != std::future_status::ready) {
         ADD_FAILURE() << "KillCursorTimer deadlocked against the timer's callback";
         std::_Exit(1);
     }
@@ -164,7 +166,7 @@ TEST(PeriodicTimer, ATimerThreadTicksUntilStopped)
         platform::PeriodicTimer::Mode::Thread);
     ASSERT_NE(id, 0u);
     EXPECT_EQ(timer.start(2, 7, [](uint32_t, uint32_t) {}, platform::PeriodicTimer::Mode::Thread), 0u);  // runs already
-    ASSERT_EQ(three.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    ASSERT_EQ(three.get_future().wait_for(std::chrono::milliseconds(testkit::hangGuardMs(10000u))), std::future_status::ready);
     timer.stop();
     int after = ticks;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -6,6 +6,7 @@
 #include "window/window_hooks.h"
 
 #include "support/files.h"
+#include "support/hang_guard.h"
 #include "support/temp_dir.h"
 
 #include <cstdlib>
@@ -40,7 +41,7 @@ struct Launch : testing::Test {
     std::vector<std::string> argsSeen(int64_t pid)
     {
         int code = -1;
-        EXPECT_TRUE(platform::waitForProcess(static_cast<int>(pid), 10000, &code));
+        EXPECT_TRUE(platform::waitForProcess(static_cast<int>(pid), testkit::hangGuardMs(10000u), &code));
         EXPECT_EQ(code, 0);
         return testkit::splitLines(testkit::readTextFile(dir.file("args")));
     }
@@ -52,7 +53,7 @@ TEST_F(Launch, EachArgumentReachesTheProgramAsItIs)
     int64_t pid = LaunchProgram(dir.path(), "/bin/sh", {"-c", "printf '%s' \"$1\" > out", "sh", tricky});
     ASSERT_GT(pid, 0);
     int code = -1;
-    ASSERT_TRUE(platform::waitForProcess(static_cast<int>(pid), 10000, &code));
+    ASSERT_TRUE(platform::waitForProcess(static_cast<int>(pid), testkit::hangGuardMs(10000u), &code));
     EXPECT_EQ(code, 0);
     EXPECT_EQ(testkit::readTextFile(dir.file("out")), tricky);  // written in the working directory
     EXPECT_FALSE(testkit::fileExists(dir.file("injected")));   // no shell read the argument
