@@ -61,6 +61,12 @@ public:
         HueKeyedSpan(&out, &source, 1);
         return out;
     }
+    // The log-in, then New, the Scholar and next: the look screen stands from about 5.8 s.
+    static std::string toTheLookScreen()
+    {
+        return logInLines(datagen::kDemoAccountName, datagen::kDemoAccountPassword) +
+               "4000 click 234 358\n4600 click 530 209\n5200 click 616 456\n";
+    }
     // The first-shown hue of a picker of the mode, as the creation screen starts it.
     static int startHue(int mode) { return CHueControl(0, 0, 125, 280, mode, nullptr, 3604, false).selectedValue; }
 };
@@ -237,8 +243,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, CreationLayout, testing::Values("640x480", "800x
 // the typing, the sex button toggles and next opens the map.
 TEST_F(CharacterCreation, APickedColourLeavesTheNextClickToTheScreen)
 {
-    std::string script = logInLines(datagen::kDemoAccountName, datagen::kDemoAccountPassword);
-    script += "4000 click 234 358\n4600 click 530 209\n5200 click 616 456\n";
+    std::string script = toTheLookScreen();
     // The "Skin Tone" panel opens the skin picker; a press on its grid picks and hides it.
     script += "5800 ldown 550 160\n5950 lup 550 160\n";
     script += "6200 ldown 540 250\n6350 lup 540 250\n";
@@ -268,8 +273,7 @@ TEST_F(CharacterCreation, APickedColourLeavesTheNextClickToTheScreen)
 // visible shade, and no two alike. Every hue the five grids offer starts at a colour that is not black.
 TEST_F(CharacterCreation, TheColourSwatchesShowTheirHuesInDistinctColours)
 {
-    std::string script = logInLines(datagen::kDemoAccountName, datagen::kDemoAccountPassword);
-    script += "4000 click 234 358\n4600 click 530 209\n5200 click 616 456\n";
+    std::string script = toTheLookScreen();
     // Each panel opens its picker over the panels; a press on the grid picks a cell and hides it:
     // an orange skin, a red shirt, cyan pants, yellow hair and a blue beard.
     const int pick[5][2] = {{528, 155}, {602, 170}, {584, 240}, {500, 183}, {521, 330}};
