@@ -95,25 +95,44 @@ inline void gumpPoint(const CGump* g, int gx, int gy, int& sx, int& sy)
     g->GumpToScreenCoords(sx, sy);
 }
 
-// A client point where the picking finds the object: of the points that hit it, the one nearest the
-// middle of its bounds.
+// A client point where the picking finds the object, well inside it: of the points that hit it, one
+// whose square of neighbours that also hit is widest (up to 4 pixels each way, so that the next
+// frame of an idle or walking action still covers it), and of those the one nearest the middle of
+// its bounds. The middle itself can lie off the figure, on its shadow or beside a held weapon.
 inline bool pointOn(const CObj* o, int& sx, int& sy)
 {
-    if (!o) return false;
-    const int mx = (o->left + o->right) / 2, my = (o->top + o->bottom) / 2;
-    long best = -1;
-    for (int y = o->top; y < o->bottom; ++y)
-        for (int x = o->left; x < o->right; ++x) {
-            int vx = x - DrawManager::scrollX, vy = y - DrawManager::scrollY;
-            long d = static_cast<long>(x - mx) * (x - mx) + static_cast<long>(y - my) * (y - my);
-            if ((best >= 0 && d >= best) || CObjectManager::GetObjAtScreenLoc(vx, vy) != o) continue;
-            best = d;
-            int ox = 0, oy = 0;
-            CGumpManager::GameViewOffset(ox, oy);
-            sx = vx + ox;
-            sy = vy + oy;
+    if (!o || o->right <= o->left || o->bottom <= o->top) return false;
+    const int w = o->right - o->left, h = o->bottom - o->top;
+    std::vector<uint8_t> hit(static_cast<size_t>(w) * h, 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            hit[static_cast<size_t>(y) * w + x] = CObjectManager::GetObjAtScreenLoc(o->left + x - DrawManager::scrollX,
+                                                                                     o->top + y - DrawManager::scrollY) == o;
+    auto hits = [&](int x, int y) { return x >= 0 && y >= 0 && x < w && y < h && hit[static_cast<size_t>(y) * w + x]; };
+    const int mx = w / 2, my = h / 2;
+    int bestDepth = -1, bx = 0, by = 0;
+    long bestDistance = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (!hits(x, y)) continue;
+            int depth = 0;
+            for (bool whole = true; whole && depth < 4;) {
+                const int r = depth + 1;
+                for (int k = -r; k <= r && whole; ++k)
+                    whole = hits(x + k, y - r) && hits(x + k, y + r) && hits(x - r, y + k) && hits(x + r, y + k);
+                if (whole) ++depth;
+            }
+            const long d = static_cast<long>(x - mx) * (x - mx) + static_cast<long>(y - my) * (y - my);
+            if (depth > bestDepth || (depth == bestDepth && d < bestDistance)) {
+                bestDepth = depth, bestDistance = d, bx = x, by = y;
+            }
         }
-    return best >= 0;
+    if (bestDepth < 0) return false;
+    int ox = 0, oy = 0;
+    CGumpManager::GameViewOffset(ox, oy);
+    sx = o->left + bx - DrawManager::scrollX + ox;
+    sy = o->top + by - DrawManager::scrollY + oy;
+    return true;
 }
 
 // A pixel of a static art item that is not transparent, the one nearest its middle.
