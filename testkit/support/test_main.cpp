@@ -181,13 +181,13 @@ private:
 };
 
 // Gives each test its own user folders and, when it ends, puts back the environment and what the
-// client keeps for the whole process: the file and language managers a test left started, the desktop's placements and queue, the path request count, the shutdown flag, the
-// memory credential store, the settings store with its overrides, the recorded message boxes and
-// the headless backend's controls, the message handlers modules installed, the connections with
-// their seed and reconnect count, the main window's state with the screen's surfaces, the process
-// tables, the application object (its frame clock, its speech queue), the configuration's values,
-// and last (the resets above may still report) the report log: its file closed, its instance lock
-// given up.
+// client keeps for the whole process: the file and language managers a test left started, the
+// desktop's placements and queue, the path request count, the shutdown flag, the memory credential
+// store, the settings store with its overrides, the recorded message boxes and the headless
+// backend's controls, the message handlers modules installed, the connections with their seed and
+// reconnect count, the main window's state with the screen's surfaces, the process tables, the
+// application object (its frame clock, its speech queue), the configuration's values, and last
+// (the resets above may still report) the report log: its file closed, its instance lock given up.
 class FreshProcessState : public testing::EmptyTestEventListener {
 public:
     void OnTestStart(const testing::TestInfo&) override

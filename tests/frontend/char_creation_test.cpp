@@ -278,12 +278,12 @@ TEST_F(CharacterCreation, TheColourSwatchesShowTheirHuesInDistinctColours)
     // an orange skin, a red shirt, cyan pants, yellow hair and a blue beard.
     const int pick[5][2] = {{528, 155}, {602, 170}, {584, 240}, {500, 183}, {521, 330}};
     int t = 5800;
-    for (int k = 0; k < 5; ++k, t += 600) {
-        script += std::to_string(t) + " ldown 550 " + std::to_string(160 + 45 * k) + "\n";
-        script += std::to_string(t + 100) + " lup 550 " + std::to_string(160 + 45 * k) + "\n";
-        script += std::to_string(t + 300) + " ldown " + std::to_string(pick[k][0]) + " " + std::to_string(pick[k][1]) + "\n";
-        script += std::to_string(t + 400) + " lup " + std::to_string(pick[k][0]) + " " + std::to_string(pick[k][1]) + "\n";
-    }
+    // A press at time t and its release 100 ms later, at one point.
+    auto press = [](int t, int x, int y) {
+        const std::string at = " " + std::to_string(x) + " " + std::to_string(y) + "\n";
+        return std::to_string(t) + " ldown" + at + std::to_string(t + 100) + " lup" + at;
+    };
+    for (int k = 0; k < 5; ++k, t += 600) script += press(t, 550, 160 + 45 * k) + press(t + 300, pick[k][0], pick[k][1]);
     script += std::to_string(t - 100) + " move 400 450\n";  // the cursor off the swatches
     script += std::to_string(t) + " screenshot " + dir.file("swatches.png") + "\n";
     script += std::to_string(t + 200) + " quit\n";
