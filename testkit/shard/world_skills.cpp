@@ -18,8 +18,8 @@ constexpr uint8_t kStatusSkills = 5;
 const char* const kTips[] = {
     "Double-click a chest to look inside it. Drag what you want from its window into your pack.",
     "Villagers answer when spoken to. Greet the guard by the square and hear what the island says.",
-    "Your skills window groups your skills as you like: drag a skill onto a group's name to move it, "
-    "click a selected group's name to rename it.",
+    ("Your skills window groups your skills as you like: drag a skill onto a group's name to move it, "
+     "click a selected group's name to rename it."),
 };
 
 std::string numberText(unsigned n)

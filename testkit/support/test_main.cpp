@@ -18,10 +18,12 @@
 #include "frontend/new_character.h"
 #include "frontend/shard_list.h"
 #include "gfx/skill_names.h"
+#include "gfx/unicode_font.h"
 #include "gump/bark_gump.h"
 #include "gump/control_links.h"
 #include "gump/desktop.h"
 #include "gump/drag_gump.h"
+#include "gump/gump_manager.h"
 #include "gump/gump_links.h"
 #include "gump/hue_gump.h"
 #include "gump/input_window.h"
@@ -52,6 +54,7 @@
 #include "world/mobdraw.h"
 #include "world/mobileanim.h"
 #include "world/pathfind.h"
+#include "world/tiledata.h"
 #include "world/walk.h"
 #include "world/weather.h"
 #include "world/world_hooks.h"
@@ -181,7 +184,8 @@ private:
 };
 
 // Gives each test its own user folders and, when it ends, puts back the environment and what the
-// client keeps for the whole process: the file and language managers a test left started, the
+// client keeps for the whole process: the windows a test left open, the UTF-16 fonts and the tile
+// data it loaded, the file and language managers a test left started, the
 // desktop's placements and queue, the path request count, the shutdown flag, the memory credential
 // store, the settings store with its overrides, the recorded message boxes and the headless
 // backend's controls, the message handlers modules installed, the connections with their seed and
@@ -204,6 +208,11 @@ public:
 
     void OnTestEnd(const testing::TestInfo&) override
     {
+        // Windows a test left open go first, while what they name still stands; then the UTF-16
+        // fonts and the tile data a test loaded, which a process of its own would not have.
+        while (CGump* g = CGumpManager::head()) delete g;
+        UnicodeFontsUnload();
+        freeTileData();
         ResetDesktopState();
         Walk::ResetPathRequestCounter();
         LanguageManager::shutdown();

@@ -18,7 +18,6 @@
 #include "world/objects.h"
 
 #include <functional>
-#include <set>
 
 namespace {
 
@@ -36,7 +35,10 @@ struct Seen {
 
 class HallRoof : public shardclient::DemoWorldTest {
 public:
-    std::set<uint16_t> slate, red, marked;  // 5-5-5 colours
+    // Which of the three sets each 5-5-5 colour belongs to (a bit each), looked up once per pixel
+    // of every presented frame.
+    enum : uint8_t { kSlate = 1, kRed = 2, kMarked = 4 };
+    std::vector<uint8_t> kinds = std::vector<uint8_t>(0x8000, 0);
     std::vector<Seen> frames;
     // The scenario the shard plays instead of the demo world's log-in, when set.
     std::function<void(shard::Scenario&)> scenario;
@@ -54,16 +56,15 @@ public:
     }
 
     // A roof's colours as the light pass may leave them in the demo's daylight and lamp light.
-    static void collectRoof(uint16_t art, std::set<uint16_t>& colours)
+    void collectRoof(uint16_t art, uint8_t kind)
     {
         const datagen::Picture roof = datagen::demoWorldPicture(0x4000 + art);
         const uint8_t* dark = DarkenTable();
         for (uint16_t c : roof.pixels) {
             if (c == 0) continue;
             for (int level = 0; level <= 12; ++level)
-                colours.insert(static_cast<uint16_t>((dark[level * 32 + ((c >> 10) & 31)] << 10) |
-                                                     (dark[level * 32 + ((c >> 5) & 31)] << 5) |
-                                                     dark[level * 32 + (c & 31)]));
+                kinds[(dark[level * 32 + ((c >> 10) & 31)] << 10) | (dark[level * 32 + ((c >> 5) & 31)] << 5) |
+                      dark[level * 32 + (c & 31)]] |= kind;
         }
     }
 
@@ -74,11 +75,11 @@ public:
         standY = y;
         startGame();
         if (HasFatalFailure()) return;
-        collectRoof(w::kSlateRoof, slate);
-        collectRoof(w::kRedRoof, red);
+        collectRoof(w::kSlateRoof, kSlate);
+        collectRoof(w::kRedRoof, kRed);
         const uint16_t* ramp = HueManager::HueColors(kMarkHue);
         ASSERT_NE(ramp, nullptr);
-        for (int k = 0; k < kHueColors; ++k) marked.insert(ramp[k] & 0x7FFF);
+        for (int k = 0; k < kHueColors; ++k) kinds[ramp[k] & 0x7FFF] |= kMarked;
         CObjectManager::player->hue = kMarkHue;
         CObjectManager::player->Invalidate();
         auto draw = services().drawFrame;
@@ -96,10 +97,10 @@ public:
         s.number = f->number;
         for (int y = 0; y < f->height; ++y)
             for (int x = 0; x < f->width; ++x) {
-                uint16_t c = to555(*f, f->pixel(x, y));
-                s.slate += slate.count(c) != 0;
-                s.red += red.count(c) != 0;
-                s.player += marked.count(c) != 0;
+                const uint8_t kind = kinds[to555(*f, f->pixel(x, y))];
+                s.slate += (kind & kSlate) != 0;
+                s.red += (kind & kRed) != 0;
+                s.player += (kind & kMarked) != 0;
             }
         s.hall = CObjectManager::FindObject(shard::demofill::kHall) != nullptr;
         s.x = CObjectManager::player->locX;
