@@ -269,6 +269,55 @@ TEST_F(CharacterCreation, APickedColourLeavesTheNextClickToTheScreen)
     stopClient();
 }
 
+// The preview takes each hue as a table entry, the first (0) among them: the body is copied as it
+// is for entry 0, the hair only for -1 (no hue); the shirt and the hair take entry 0's colours.
+TEST_F(CharacterCreation, ThePreviewHuesEntryZeroAndLeavesOnlyNoHueUnhued)
+{
+    startClient(serving->loginPort());
+    runScript(toTheLookScreen() + "6200 quit\n");
+    auto* creation = static_cast<CCharCreationGump*>(frontScreens().creationScreen);
+    ASSERT_NE(creation, nullptr);
+    ASSERT_EQ(creation->sex, 0);
+    const GumpBitmap* p = creation->framePicture(0);
+    ASSERT_NE(p, nullptr);
+    auto entry = [](int32_t art, int x, int y, int index) {
+        uint16_t source = GumpArtHitTest(art, x, y), out = 0;
+        SetSpanHue(index);
+        HueKeyedSpan(&out, &source, 1);
+        return out;
+    };
+    const int px = CCharCreationGump::kPreviewX, py = CCharCreationGump::kPreviewY;
+    const int32_t hairArt = HairPreviewArt(8251, 0);
+    struct Case {
+        const char* what;
+        int picker, hue;
+        int32_t art;
+        int x, y;
+        bool plain;
+    };
+    const Case cases[] = {
+        {"hair, entry 0", CCharCreationGump::kHair, 0, hairArt, 45, 12, false},
+        {"hair, no hue", CCharCreationGump::kHair, -1, hairArt, 45, 12, true},
+        {"shirt, entry 0", CCharCreationGump::kShirt, 0, CCharCreationGump::kMaleShirt, 45, 80, false},
+        {"body, entry 0", CCharCreationGump::kSkin, 0, CCharCreationGump::kMaleBody, 24, 100, true},
+        {"body, entry 5", CCharCreationGump::kSkin, 5, CCharCreationGump::kMaleBody, 24, 100, false},
+    };
+    for (const Case& c : cases) {
+        const int32_t keep = creation->hues[c.picker];
+        creation->hues[c.picker] = c.hue;
+        creation->RedrawPreview();
+        const uint16_t got = p->pixels()[(py + c.y) * p->width + px + c.x];
+        const uint16_t plain = GumpArtHitTest(c.art, c.x, c.y);
+        ASSERT_NE(plain, 0) << c.what << ": a pixel of the art";
+        EXPECT_EQ(got, c.plain ? plain : entry(c.art, c.x, c.y, c.hue)) << c.what;
+        if (!c.plain) {
+            EXPECT_NE(got, plain) << c.what << ": the hue shows";
+        }
+        creation->hues[c.picker] = keep;
+    }
+    stopClient();
+}
+
 // The five colour swatches show the hues picked for them, each in the first colour of its ramp: a
 // visible shade, and no two alike. Every hue the five grids offer starts at a colour that is not black.
 TEST_F(CharacterCreation, TheColourSwatchesShowTheirHuesInDistinctColours)
