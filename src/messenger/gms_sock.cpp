@@ -5,6 +5,7 @@
 #include "base/unicode.h"
 #include "config/config.h"
 #include "data/filemanager.h"
+#include "gump/bark_gump.h"
 #include "gump/text_manager.h"
 #include "html/html_gump.h"
 #include "language/language.h"
@@ -382,7 +383,9 @@ void HandleMessengerCommand(const std::u16string& line)
         std::u16string text = LineArgument(line, 3);
         size_t end = text.find_first_of(u"\r\n");
         if (end != std::u16string::npos) text.resize(end);
-        TextManager::AddSystemText(43, 3, unicodeToUtf8(text.c_str()).c_str());
+        // A system text in UTF-16, as the server's system lines are: any language shows.
+        TextManager::prefix() = BarkPrefix{};
+        CUnicodeBarkGump::Create(nullptr, text.c_str(), 43, 3, nullptr, nullptr);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "datagen/demo_chat.h"
 #include "datagen/demo_controls.h"
 #include "datagen/demo_html_art.h"
+#include "gump/bark_gump.h"
 #include "gump/button_gump.h"
 #include "gump/gump_manager.h"
 #include "html/html_box.h"
@@ -247,6 +248,21 @@ TEST_F(MailWindows, TheReaderNamesTheRecipientOfReceivedMail)
         delete reader;
     }
     config().AcctID = account;
+}
+
+// A "/K" notice is a UTF-16 system text (hue 43, font 3) of its line from the fourth unit up to its
+// first line break: letters outside ASCII stay letters.
+TEST_F(MailWindows, ANoticeIsAUnicodeSystemText)
+{
+    HandleMessengerCommand(u"/K Grüße aus Ærøskøbing\r\nnot shown");
+    CBarkGump* bark = CBarkGump::newestSystemBark();
+    ASSERT_NE(bark, nullptr);
+    auto* wide = dynamic_cast<CUnicodeBarkGump*>(bark);
+    ASSERT_NE(wide, nullptr) << "the UTF-16 text";
+    EXPECT_EQ(bark->KeptText(), "Grüße aus Ærøskøbing");
+    EXPECT_EQ(wide->hue, 43);
+    EXPECT_EQ(wide->font, 3);
+    delete bark;
 }
 
 TEST_F(MailWindows, AReplyCannotSendItsPlaceholderAndCarriesTheQuoteUnlessItIsCleared)
