@@ -152,7 +152,12 @@ bool CGMSSock::Launch(uint16_t port)
         s.launch = kLaunchNone;
         return false;
     }
-    if (link->isOpen()) return true;
+    if (link->isOpen()) {
+        // An open link is the program's connection: state 3 once the program proved itself (an
+        // open socket still waiting for its token stays where it was until the token comes).
+        if (link->connected()) s.launch = kLaunchConnected;
+        return true;
+    }
     if (s.launch != kLaunchStarted) {
         if (s.childPid >= 0 && platform::processRunning(s.childPid)) {
             // The program this client started still runs: connect to it again, never start a second.
