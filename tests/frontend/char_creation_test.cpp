@@ -18,7 +18,9 @@
 #include "gfx/hue.h"
 #include "gfx/skill_names.h"
 #include "gfx/spans.h"
+#include "gump/gump_manager.h"
 #include "gump/hue_gump.h"
+#include "gump/simple_gumps.h"
 #include "platform/display.h"
 #include "platform/window.h"
 
@@ -266,6 +268,31 @@ TEST_F(CharacterCreation, APickedColourLeavesTheNextClickToTheScreen)
     ASSERT_NE(frontScreens().startCityScreen, nullptr) << "next opened the map";
     EXPECT_TRUE(frontScreens().startCityScreen->visible);
     EXPECT_EQ(newCharacter().name, "Ravena");
+    stopClient();
+}
+
+// The free choice starts its three skills unchosen (-1, not skill 0): Next with a slot left as
+// "Click here" asks for three unique skills and opens nothing, where a slot that became 0 would
+// send the first skill of the table that the player never picked.
+TEST_F(CharacterCreation, TheFreeChoiceLeavesNoSkillChosenUntilThePlayerPicksOne)
+{
+    startClient(serving->loginPort());
+    runScript(logInLines(datagen::kDemoAccountName, datagen::kDemoAccountPassword) +
+              "4000 click 234 358\n4600 click 530 288\n5200 quit\n");
+    auto* screen = static_cast<CProfessionGump*>(frontScreens().professionScreen);
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(professionFreeChoice()) << "the free-choice button";
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(screen->chosen[i], -1) << "slot " << i;
+    screen->chosen[0] = 5;
+    screen->chosen[1] = 7;
+    CProfessionGump::NextButton(screen);
+    EXPECT_EQ(frontScreens().creationScreen, nullptr) << "Next opened nothing";
+    EXPECT_FALSE(screen->visible) << "hidden under the box";
+    CGump* box = nullptr;
+    for (CGump* g = CGumpManager::head(); g; g = g->next)
+        if (g->IsWaitingGump()) box = g;
+    ASSERT_NE(box, nullptr);
+    EXPECT_STREQ(static_cast<CWaitingGump*>(box)->text.data(), "You must have three unique skills chosen!");
     stopClient();
 }
 
