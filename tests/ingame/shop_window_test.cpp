@@ -3,7 +3,9 @@
 // the buy window with its bill. Double clicks put goods on the bill (a single piece never more than
 // one), the accept signs and sends the purchase once (a second and a third accept send nothing),
 // and the server's answer closes both windows. A sell list opens the sell window, whose bill sends
-// the sale.
+// the sale. Then a single click that answers a target cursor, the art placed by the taller of art
+// and text, the bill's row buttons and top line as lines come and go, and the answers that unlock a
+// sent bill.
 #include "window_fixture.h"
 
 #include "gfx/font_manager.h"
