@@ -16,11 +16,10 @@ const char16_t* textOr(int number)
     return t ? t : u"%1 %2";
 }
 
+// A system line as its text makes it, spaces at its end and all.
 std::u16string systemLine(int number, const std::u16string& first, const std::u16string& second, size_t limit)
 {
-    std::u16string line = FormatChatText(textOr(number), first.c_str(), second.c_str(), limit);
-    while (!line.empty() && line.back() == u' ') line.pop_back();
-    return line;
+    return FormatChatText(textOr(number), first.c_str(), second.c_str(), limit);
 }
 
 void addSystemLine(ChatGump* chat, const std::u16string& line)

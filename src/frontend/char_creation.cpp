@@ -99,11 +99,12 @@ CButtonGump* addButton(CGump* parent, int x, int y, int32_t up, int32_t down, in
     return b;
 }
 
-void drawLayer(GumpBitmap* p, int32_t art, int hue)
+// A layer of the preview through the hue's table entry, or copied as it is when `plain`.
+void drawLayer(GumpBitmap* p, int32_t art, int hue, bool plain)
 {
     if (art <= 0) return;
     const int x = CCharCreationGump::kPreviewX, y = CCharCreationGump::kPreviewY;
-    if (hue > 0) {
+    if (!plain) {
         SetSpanHue(hue);
         GumpArtDraw(HueKeyedSpan, art, x, y, p->pixels(), p->width, p->height);
     } else {
@@ -194,7 +195,9 @@ void CCharCreationGump::RedrawPreview()
     if (!p) return;
     std::fill(p->pixels(), p->pixels() + static_cast<size_t>(p->width) * p->height, uint16_t{0});
     const int32_t body = sex ? kFemaleBody : kMaleBody;
-    if (GumpArtWidth(body) > 0) {
+    // Without the body's art there is no preview to draw: the update stops at the cleared picture.
+    if (GumpArtWidth(body) <= 0) return;
+    {
         DrawGumpBackgroundRect(82, 125, 151, 310, 3600, p, true);
         DrawGumpBackgroundRect(475, 125, 151, 310, 3600, p, true);
         auto art = [p](int32_t id, int x, int y) { GumpArtDraw(CopySpan, id, x, y, p->pixels(), p->width, p->height); };
@@ -203,13 +206,16 @@ void CCharCreationGump::RedrawPreview()
         art(1802, 240, 73);
         art(1803, 247, 73);
         art(1804, 463, 73);
-        drawLayer(p, body, hues[kSkin]);
-        drawLayer(p, sex ? kFemaleUnder : kMaleUnder, 0);
-        drawLayer(p, sex ? kSkirt : kPants, hues[kPantsPicker]);
-        drawLayer(p, sex ? kFemaleShirt : kMaleShirt, hues[kShirt]);
-        if (hairItem) drawLayer(p, HairPreviewArt(static_cast<uint16_t>(hairItem), sex), hues[kHair]);
+        // The hues are table entries (0 is the first): the body is copied as it is for entry 0,
+        // the hair and facial hair only for -1 (none); the clothes take every entry.
+        drawLayer(p, body, hues[kSkin], hues[kSkin] <= 0);
+        drawLayer(p, sex ? kFemaleUnder : kMaleUnder, 0, true);
+        drawLayer(p, sex ? kSkirt : kPants, hues[kPantsPicker], hues[kPantsPicker] < 0);
+        drawLayer(p, sex ? kFemaleShirt : kMaleShirt, hues[kShirt], hues[kShirt] < 0);
+        if (hairItem) drawLayer(p, HairPreviewArt(static_cast<uint16_t>(hairItem), sex), hues[kHair], hues[kHair] < 0);
         if (!sex && facialHairItem)
-            drawLayer(p, HairPreviewArt(static_cast<uint16_t>(facialHairItem), 0), hues[kFacialHair]);
+            drawLayer(p, HairPreviewArt(static_cast<uint16_t>(facialHairItem), 0), hues[kFacialHair],
+                      hues[kFacialHair] < 0);
         const int swatch[5] = {kSkin, kShirt, kPantsPicker, kHair, kFacialHair};
         for (int k = 0; k < (sex ? 4 : 5); ++k) {
             const int top = kSwatchTop + kRowStep * k;

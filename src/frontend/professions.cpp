@@ -1,5 +1,7 @@
 #include "frontend/professions.h"
 
+#include "base/report.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -83,15 +85,22 @@ void readKeyLine(const std::string& line, ProfessionRecord& r)
     } else if (equalNoCase(key, "Type")) {
         r.type = equalNoCase(words.next(kKeySeparators), "Category") ? 1 : 0;
     } else if (equalNoCase(key, "Children")) {
-        for (std::string w = words.next(kListSeparators); !w.empty(); w = words.next(kListSeparators))
+        for (std::string w = words.next(kListSeparators); !w.empty(); w = words.next(kListSeparators)) {
+            if (r.children.size() >= static_cast<size_t>(kProfessionMaxListEntries)) {
+                ZQReport::error("ParseProfessions: more than %d children in a record; the rest are left out.\n",
+                                kProfessionMaxListEntries);
+                break;
+            }
             r.children.push_back(cut(w));
+        }
     } else if (equalNoCase(key, "Skill")) {
         const std::string name = words.next(kListSeparators);
         const std::string value = words.next(kListSeparators);
         ProfessionSkill s;
         s.skill = static_cast<int16_t>(ProfessionSkillIndex(name.c_str()));
         s.value = static_cast<int16_t>(std::clamp(std::atoi(value.c_str()), -32768, 32767));
-        r.skills.push_back(s);
+        if (r.skills.size() < static_cast<size_t>(kProfessionMaxListEntries)) r.skills.push_back(s);
+        else ZQReport::error("ParseProfessions: more than %d skills in a record; the rest are left out.\n", kProfessionMaxListEntries);
     } else if (equalNoCase(key, "Stat")) {
         const std::string which = words.next(kKeySeparators);
         const int16_t value = static_cast<int16_t>(std::clamp(std::atoi(words.next(kKeySeparators).c_str()), -32768, 32767));
@@ -121,7 +130,7 @@ std::vector<ProfessionRecord> ParseProfessions(const std::string& text)
 {
     std::vector<ProfessionRecord> records;
     ProfessionRecord current;
-    bool open = false;
+    bool full = false;
     size_t at = 0;
     while (at < text.size()) {
         // A line as a buffer of 255 bytes reads it: up to and with its line end, at most 254 bytes.
@@ -135,13 +144,15 @@ std::vector<ProfessionRecord> ParseProfessions(const std::string& text)
         if (size_t zero = line.find('\0'); zero != std::string::npos) line.resize(zero);
         if (line.find("Begin") != std::string::npos) {
             current = ProfessionRecord{};
-            open = true;
         } else if (line.find("End") != std::string::npos) {
-            // An End without its Begin closes nothing.
-            if (open) records.push_back(std::move(current));
-            current = ProfessionRecord{};
-            open = false;
-        } else if (open) {
+            // Every End appends the record as it stands, which the lines after it go on filling.
+            if (records.size() < static_cast<size_t>(kProfessionMaxRecords)) {
+                records.push_back(current);
+            } else if (!full) {
+                full = true;
+                ZQReport::error("ParseProfessions: more than %d records; the rest are left out.\n", kProfessionMaxRecords);
+            }
+        } else {
             readKeyLine(line, current);
         }
     }

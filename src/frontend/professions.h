@@ -12,6 +12,10 @@
 constexpr int kProfessionTextChars = 127;  // Name and TrueName keep at most this many characters
 constexpr int kProfessionLineChars = 254;  // a longer line is read as several lines
 constexpr int kProfessionSkillCount = 49;  // the file's skill names, 0 .. 48
+// Bounds on what a file can make: records (every End appends one, so a file of End lines would
+// otherwise copy one record without end), and the children and skills of one record.
+constexpr int kProfessionMaxRecords = 1000;
+constexpr int kProfessionMaxListEntries = 100;
 
 struct ProfessionSkill {
     int16_t skill = -1;  // 0 .. 48, -1 for a name the table does not know
@@ -36,10 +40,12 @@ int ProfessionSkillIndex(const char* name);
 // The file's name of a skill number, "" outside 0 .. 48.
 const char* ProfessionSkillName(int skill);
 
-// Reads the file's text. A line holding "Begin" (anywhere, case-sensitive) starts a record; else
-// a line holding "End" closes the open one, so that a TrueName such as "Endurance" ends its block
-// early, as stored files expect; else its first word is the key. Lines of more than 254 characters
-// are read in pieces; CR and LF end lines. Then the records are linked (LinkProfessions).
+// Reads the file's text. A line holding "Begin" (anywhere, case-sensitive) starts a new, empty
+// record; else a line holding "End" appends the current record as it stands (so that a TrueName
+// such as "Endurance" appends its record early, as stored files expect, and a stray End appends it
+// again); else its first word is the key, applied to the current record inside a block or not.
+// Lines of more than 254 characters are read in pieces; CR and LF end lines. Then the records are
+// linked (LinkProfessions).
 std::vector<ProfessionRecord> ParseProfessions(const std::string& text);
 // For every record in order and every child name of it in order, the first record of that name
 // (case-insensitive) gets it as its parent; a later link overwrites an earlier one.

@@ -351,7 +351,10 @@ void CBarkGump::FollowOwner()
 
 CGump* CBarkGump::AttachedGump() const
 {
-    if (!m_inContainer || !owner) return nullptr;
+    // A system text given a gump (a window's own note, such as the paperdoll's) belongs to that
+    // gump: it moves and rises with it and goes with it.
+    if (!owner) return static_cast<CGump*>(extra);
+    if (!m_inContainer) return nullptr;
     CObj* container = containerOf(owner);
     return container && barkLinks().containerGump ? barkLinks().containerGump(container) : nullptr;
 }

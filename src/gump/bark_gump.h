@@ -79,7 +79,8 @@ public:
 
     // The age is above the lifetime.
     bool Expired(uint32_t now) const { return now - startTime > lifetime; }
-    // The gump the bark is attached to: the open gump of the owner's container, or null.
+    // The gump the bark is attached to: the open gump of the owner's container, the gump a system
+    // text was given as its extra object (which deletes its barks as it dies), or null.
     CGump* AttachedGump() const;
     bool IsSystemBark() const { return m_chainKey == nullptr; }
     // Every bark of the chain this one belongs to, newest first, calls fn.
@@ -113,7 +114,7 @@ public:
 
     CBarkGump* older = nullptr;
     CBarkGump* newer = nullptr;
-    void* extra = nullptr;  // given at construction and only kept
+    void* extra = nullptr;  // given at construction; for a system text, the gump it is attached to (or null)
     int hue = 0;
     int font = 0;
     int anchorX = 0;

@@ -411,8 +411,11 @@ void CPaperdollGump::beginItemDrag()
 
 void CPaperdollGump::bark(const char* text)
 {
-    // The paperdoll's own notes: a system line over the game view, as the barks of a window are.
-    TextManager::AddSystemText(kBarkHue, kBarkFont, text);
+    // The paperdoll's own notes: a system text attached to the paperdoll, which moves and rises with
+    // it and goes when it closes.
+    if (!FontManager::IsFontLoaded(kBarkFont)) return;
+    TextManager::prefix() = BarkPrefix{};
+    CBarkGump::Create(nullptr, text, kBarkHue, kBarkFont, this, 0);
 }
 
 void CPaperdollGump::onSingleClick(int px, int py)

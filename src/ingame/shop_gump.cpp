@@ -18,6 +18,7 @@
 #include "net/client_sock.h"
 #include "net/packet_manager.h"
 #include "window/surfaces.h"
+#include "world/gameview.h"
 #include "world/objectmanager.h"
 #include "world/objects.h"
 
@@ -224,7 +225,7 @@ std::string CShopGump::entryText(int index) const
     return text;
 }
 
-int CShopGump::entryHeight(int index) const
+int CShopGump::entryContentHeight(int index) const
 {
     int art = -1;
     if (m_sell) {
@@ -233,9 +234,10 @@ int CShopGump::entryHeight(int index) const
         std::vector<CDynamicObj*> e = buyEntries();
         if (index >= 0 && index < static_cast<int>(e.size())) art = itemArt(e[static_cast<size_t>(index)]->graphic);
     }
-    const int c = std::max(art >= 0 && artHeight(art) ? artHeight(art) : kEntryMin, textHeight(entryText(index)));
-    return std::max(c, kEntryMin);
+    return std::max(art >= 0 && artHeight(art) ? artHeight(art) : kEntryMin, textHeight(entryText(index)));
 }
+
+int CShopGump::entryHeight(int index) const { return std::max(entryContentHeight(index), kEntryMin); }
 
 int CShopGump::entryY(int index) const
 {
@@ -301,9 +303,11 @@ void CShopGump::RedrawList()
             graphic = entries[static_cast<size_t>(i)]->graphic;
             hue = entries[static_cast<size_t>(i)]->hue;
         }
+        // The art stands by the taller of itself and the text: at the entry's top when that is
+        // a full entry's height, else centred in one by that height.
         const int art = itemArt(graphic);
         if (art >= 0) {
-            const int c = artHeight(art);
+            const int c = entryContentHeight(i);
             drawStaticArt(p, art, hue, 32, c > 43 ? y0 : y0 + (kEntryMin - c) / 2, clip);
         }
         y0 += h;
@@ -361,7 +365,25 @@ void CShopGump::OnMouseDrag(int px, int py)
     }
 }
 
-void CShopGump::OnMouseUpdate() { m_click.tick(); }
+void CShopGump::OnMouseUpdate()
+{
+    // A single click on an entry while a target cursor is up hands that entry's item to the target.
+    if (m_click.tick() != ClickTracker::Event::SingleClick || !m_selectedByPress) return;
+    const CApp& app = theApp();
+    if (!app.targeting() || !app.targetCallback) return;
+    CDynamicObj* item = nullptr;
+    if (m_sell) {
+        if (m_selected >= 0 && m_selected < static_cast<int>(m_rows.size()))
+            item = CObjectManager::FindObject(m_rows[static_cast<size_t>(m_selected)].serial);
+    } else {
+        std::vector<CDynamicObj*> e = buyEntries();
+        if (m_selected >= 0 && m_selected < static_cast<int>(e.size())) item = e[static_cast<size_t>(m_selected)];
+    }
+    if (!item) return;
+    TargetPick pick;
+    auto callback = app.targetCallback;  // the call may replace the callback it runs from
+    callback(TargetPickFor(item, pick) ? &pick : nullptr);
+}
 
 void CShopGump::OnLButtonUp(int, int)
 {
@@ -390,7 +412,9 @@ void CShopGump::removeLine(size_t index)
 {
     if (index >= m_lines.size()) return;
     m_lines.erase(m_lines.begin() + static_cast<long>(index));
-    if (m_bill && m_bill->topLine() >= static_cast<int>(m_lines.size()) && !m_lines.empty()) m_bill->ScrollBy(-1);
+    // The bill keeps its top line: one above it moves the top's index up with it; the top line
+    // itself gives way to the next, or to the one before when it was the last.
+    if (m_bill) m_bill->LineRemoved(static_cast<int>(index));
 }
 
 void CShopGump::billChanged()
@@ -622,13 +646,24 @@ void CBillGump::layoutRowButtons()
             if (bill->shop()) bill->shop()->RedrawList();
         };
     };
+    // A line from the top on has its pair at y = 76 + 28 k, as high as the list leaves it (at most
+    // 17), while y stays within 154; the pair of a line below that goes, and so does the pair of a
+    // line scrolled above the top, which would otherwise stay where it stood, over the top line's.
     for (size_t k = 0; k < serials.size(); ++k) {
         const int row = static_cast<int>(k) - m_top;
         const int by = 76 + kLineStep * row;
+        const bool shown = row >= 0 && by <= kRowButtonBottom;
         for (int32_t art : {kIncreaseArt, kDecreaseArt}) {
             CButtonGump* b = nullptr;
             for (CButtonGump* rb : m_rowButtons)
                 if (RowSerial(rb) == serials[k] && rb->downArt == art) b = rb;
+            if (!shown) {
+                if (b) {
+                    m_rowButtons.erase(std::find(m_rowButtons.begin(), m_rowButtons.end(), b));
+                    delete b;
+                }
+                continue;
+            }
             if (!b) {
                 b = new CButtonGump(art == kIncreaseArt ? 186 : 206, by, this, CButtonGump::kAutoRepeat, 0,
                                     step(art == kIncreaseArt ? 1 : -1), art, art, 0);
@@ -638,7 +673,7 @@ void CBillGump::layoutRowButtons()
                 m_rowButtons.push_back(b);
             }
             b->y = by;
-            b->visible = row >= 0 && by <= kListBottom - 2 ? 1 : 0;
+            b->height = std::min(kRowButtonHeight, kRowButtonBottom - by);
         }
     }
 }
@@ -717,6 +752,14 @@ void CBillGump::ScrollBy(int delta)
     const int count = m_shop ? static_cast<int>(m_shop->lines().size()) : 0;
     m_top = std::clamp(m_top + delta, 0, std::max(0, count - 1));
     RedrawList();
+    if (m_thumb) m_thumb->SetPosition(m_top, std::max(1, count));
+}
+
+void CBillGump::LineRemoved(int index)
+{
+    const int count = m_shop ? static_cast<int>(m_shop->lines().size()) : 0;
+    if (index < m_top) --m_top;
+    m_top = std::clamp(m_top, 0, std::max(0, count - 1));
     if (m_thumb) m_thumb->SetPosition(m_top, std::max(1, count));
 }
 

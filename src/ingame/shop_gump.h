@@ -91,6 +91,8 @@ public:
     int selectedEntry() const { return m_selected; }
     // The height of entry `index` without its separator, and the gump y of its text (-1 when not shown).
     int entryHeight(int index) const;
+    // The taller of an entry's art (44 without one) and its wrapped text: what places its art.
+    int entryContentHeight(int index) const;
     int entryY(int index) const;
     // The amount of an entry still free to go on the bill.
     int available(int index) const;
@@ -131,6 +133,7 @@ public:
     static constexpr int kLineStep = 28;
     static constexpr int kSignX = 74, kSignY = 194, kSignFont = 5, kSignMax = 124, kSignStep = 6;
     static constexpr int kTotalHue = 902;
+    static constexpr int kRowButtonBottom = 154, kRowButtonHeight = 17;
 
     CBillGump(int x, int y, CShopGump& shop, bool sell);
     ~CBillGump() override;
@@ -154,6 +157,8 @@ public:
     void Clear();
     // The server answered the purchase: the bill takes edits again.
     void Unlock() { m_sent = false; }
+    // The shop removed line `index`: the top line stays the same line where it can.
+    void LineRemoved(int index);
 
     CShopGump* shop() const { return m_shop; }
     bool signing() const { return m_signing; }

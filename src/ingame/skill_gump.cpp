@@ -307,7 +307,7 @@ bool CSkillGump::LineAt(int px, int py, Line& out) const
 {
     if (px < left + 2 || px > right - 2 || py < top + 2 || py > bottom - 2) return false;
     const int k = (py - top - 2) / kLineStep;
-    if (top + 2 + kLineStep * k + 16 > bottom - 2) return false;
+    if (top + 2 + kLineStep * k + kLineBottom > bottom - 2) return false;
     const std::vector<Line> lines = Lines();
     const size_t i = static_cast<size_t>(FirstLineIndex() + k);
     if (i >= lines.size()) return false;
@@ -348,7 +348,8 @@ void CSkillGump::RedrawList()
     std::vector<std::pair<Line, int>> shown;  // each skill line drawn and its top
     for (size_t i = static_cast<size_t>(FirstLineIndex()), k = 0; i < lines.size(); ++i, ++k) {
         const int lineTop = top + 2 + kLineStep * static_cast<int>(k);
-        if (lineTop + 16 > bottom - 2) break;
+        // A line is drawn while its last row (top + 18 + 17 k - 1) stays within bottom - 2.
+        if (lineTop + kLineBottom > bottom - 2) break;
         const int lineBottom = std::min(lineTop + 16, bottom - 2);
         const Line& line = lines[i];
         if (line.header) {

@@ -28,6 +28,7 @@ public:
     static constexpr int kHeight = 300;
     static constexpr int kListLeft = 28, kListTop = 74, kListRight = 255;
     static constexpr int kLineStep = 17;
+    static constexpr int kLineBottom = 15;  // a line's last row below its top
     static constexpr int32_t kMinimizeArt = 2093, kResizeArt = 2094, kResizeHoverArt = 2095;
     static constexpr int32_t kUpArt = 2084, kDownArt = 2085, kExpandedArt = 2086, kCollapsedArt = 2087;
     static constexpr int32_t kThumbArt = 2088, kRuleArt = 2091, kTitleArt = 2100, kLeaderArt = 2101;

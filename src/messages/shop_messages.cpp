@@ -143,6 +143,11 @@ void HandleBuyReply(const PacketView& m)
                 b->RedrawList();
             }
         }
+    } else {
+        // Any other answer changes nothing on screen, but it is the answer the sent bill waited
+        // for: the bill takes edits again instead of staying locked for good.
+        for (CShopGump* s : shopsOf(vendor))
+            if (CBillGump* b = s->bill()) b->Unlock();
     }
 }
 

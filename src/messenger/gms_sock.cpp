@@ -5,6 +5,7 @@
 #include "base/unicode.h"
 #include "config/config.h"
 #include "data/filemanager.h"
+#include "gump/bark_gump.h"
 #include "gump/text_manager.h"
 #include "html/html_gump.h"
 #include "language/language.h"
@@ -151,7 +152,12 @@ bool CGMSSock::Launch(uint16_t port)
         s.launch = kLaunchNone;
         return false;
     }
-    if (link->isOpen()) return true;
+    if (link->isOpen()) {
+        // An open link is the program's connection: state 3 once the program proved itself (an
+        // open socket still waiting for its token stays where it was until the token comes).
+        if (link->connected()) s.launch = kLaunchConnected;
+        return true;
+    }
     if (s.launch != kLaunchStarted) {
         if (s.childPid >= 0 && platform::processRunning(s.childPid)) {
             // The program this client started still runs: connect to it again, never start a second.
@@ -382,7 +388,9 @@ void HandleMessengerCommand(const std::u16string& line)
         std::u16string text = LineArgument(line, 3);
         size_t end = text.find_first_of(u"\r\n");
         if (end != std::u16string::npos) text.resize(end);
-        TextManager::AddSystemText(43, 3, unicodeToUtf8(text.c_str()).c_str());
+        // A system text in UTF-16, as the server's system lines are: any language shows.
+        TextManager::prefix() = BarkPrefix{};
+        CUnicodeBarkGump::Create(nullptr, text.c_str(), 43, 3, nullptr, nullptr);
     }
 }
 

@@ -95,6 +95,13 @@ void text(CGump* g, uint32_t style, const char16_t* t, int x, int y, int32_t col
     UnicodePopStyle();
 }
 
+std::u16string padded(const char16_t* header)
+{
+    std::u16string t = header;
+    if (t.size() < MessengerMessageView::kHeaderChars) t.resize(MessengerMessageView::kHeaderChars, u' ');
+    return t;
+}
+
 int artWidth(int32_t art) { return ChatArtWidth(art); }
 int artHeight(int32_t art) { return ChatArtHeight(art); }
 
@@ -179,9 +186,11 @@ void MessengerMessageView::Refresh()
         if (Messenger::messageCount() == 0) {
             text(this, 4, u"You have no messages.", tx, top, 1);
         } else {
-            text(this, 36, u"From", fromX + 2, top, 0x3DEF);
-            text(this, 36, u"Subject", subjectX + 2, top, 0x3DEF);
-            text(this, 36, u"Date", dateX + 2, top, 0x3DEF);
+            // Each header is padded to 66 characters with spaces, so that its underline runs on
+            // across the column (and under the next header's start).
+            text(this, kHeaderStyle, padded(u"From").c_str(), fromX + 2, top, 0x3DEF);
+            text(this, kHeaderStyle, padded(u"Subject").c_str(), subjectX + 2, top, 0x3DEF);
+            text(this, kHeaderStyle, padded(u"Date").c_str(), dateX + 2, top, 0x3DEF);
             BuildRows();
         }
         break;

@@ -51,6 +51,8 @@ class MessengerMessageView : public MessengerListView {
 public:
     static constexpr const char* kDebugName = "MessengerMessageView";
     static constexpr uint32_t kReadStyle = 439, kUnreadStyle = 4535;
+    static constexpr uint32_t kHeaderStyle = 36;  // the first font, underlined
+    static constexpr size_t kHeaderChars = 66;    // the column headers' length with their padding
 
     // Linked as the window's child; `owner` gets button 49 when the single selected row is clicked.
     MessengerMessageView(HTMLGump* window, HTMLGump* owner);

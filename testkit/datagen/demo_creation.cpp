@@ -31,6 +31,7 @@ std::string professionText(const std::vector<ProfessionBlock>& blocks)
             line("\tStat\tInt\t" + std::to_string(b.intel));
         }
         line("End");
+        for (const std::string& extra : b.after) line(extra);
         line("");
     }
     return t;
@@ -40,10 +41,10 @@ std::vector<ProfessionBlock> demoProfessions()
 {
     // The file names skills by its own table; the demo's skills data names those numbers
     // differently (skill 1 is the demo's "Smithing", 14 "Masonry", 10 "Carpentry", ...).
-    ProfessionBlock crafter{"Crafter", "Crafter", 0, 5571, true, true, {"Smith", "Weaver"}, {}, 0, 0, 0};
-    ProfessionBlock smith{"Smith", "Smith", 1, 5573, false, false, {}, {{"Anatomy", 50}, {"DetectHidden", 30}, {"Camping", 20}}, 35, 20, 10};
-    ProfessionBlock weaver{"Weaver", "Weaver", 2, 5575, false, false, {}, {{"Cooking", 50}, {"Peacemaking", 30}, {"Alchemy", 20}}, 15, 30, 20};
-    ProfessionBlock scholar{"Scholar", "Scholar", 3, 5577, false, true, {}, {{"Cartography", 50}, {"Inscription", 30}, {"EvaluateIntelligence", 20}}, 10, 15, 40};
+    ProfessionBlock crafter{"Crafter", "Crafter", 0, 5571, true, true, {"Smith", "Weaver"}, {}, 0, 0, 0, {}};
+    ProfessionBlock smith{"Smith", "Smith", 1, 5573, false, false, {}, {{"Anatomy", 50}, {"DetectHidden", 30}, {"Camping", 20}}, 35, 20, 10, {}};
+    ProfessionBlock weaver{"Weaver", "Weaver", 2, 5575, false, false, {}, {{"Cooking", 50}, {"Peacemaking", 30}, {"Alchemy", 20}}, 15, 30, 20, {}};
+    ProfessionBlock scholar{"Scholar", "Scholar", 3, 5577, false, true, {}, {{"Cartography", 50}, {"Inscription", 30}, {"EvaluateIntelligence", 20}}, 10, 15, 40, {}};
     return {crafter, smith, weaver, scholar};
 }
 

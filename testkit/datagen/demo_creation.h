@@ -21,6 +21,9 @@ struct ProfessionBlock {
     std::vector<std::string> children;
     std::vector<std::pair<std::string, int>> skills;  // the file's skill names and values
     int str = 0, dex = 0, intel = 0;                    // written when any is set
+    // Lines written after the block's End, outside any block: key lines there go on filling the
+    // record, and each "End" among them appends it again.
+    std::vector<std::string> after;
 };
 // The blocks as the file's text, lines ended by CR LF.
 std::string professionText(const std::vector<ProfessionBlock>& blocks);

@@ -139,6 +139,9 @@ TEST_F(ChatProtocol, EveryCommandTypeDoesWhatItsTableSays)
          c.ChatColorSystemMessage},
         {3, u"Tobin", u"", "Tobin has left the conference.", c.ChatColorSystemMessage, c.ChatColorSystemMessage},
         {41, u"a", u"b", "Chat message: a b", c.ChatColorSystemMessage, c.ChatColorSystemMessage},
+        // System lines keep the spaces at their end: the text's own and a parameter's.
+        {41, u"a", u"", "Chat message: a ", c.ChatColorSystemMessage, c.ChatColorSystemMessage},
+        {1, u"hear ye  ", u"", "Chat notice: hear ye  ", c.ChatColorSystemMessage, c.ChatColorSystemMessage},
         {37, u"0Tobin", u"good day", "Tobin: good day", c.ChatColorText, c.ChatColorName},
         {37, u"1Mira", u"be nice", "Mira: be nice", c.ChatColorOpsText, c.ChatColorOpsName},
         {37, u"3Mira", u"be nice", "Mira: be nice", c.ChatColorOpsText, c.ChatColorOpsName},

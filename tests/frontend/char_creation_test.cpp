@@ -18,7 +18,9 @@
 #include "gfx/hue.h"
 #include "gfx/skill_names.h"
 #include "gfx/spans.h"
+#include "gump/gump_manager.h"
 #include "gump/hue_gump.h"
+#include "gump/simple_gumps.h"
 #include "platform/display.h"
 #include "platform/window.h"
 
@@ -266,6 +268,80 @@ TEST_F(CharacterCreation, APickedColourLeavesTheNextClickToTheScreen)
     ASSERT_NE(frontScreens().startCityScreen, nullptr) << "next opened the map";
     EXPECT_TRUE(frontScreens().startCityScreen->visible);
     EXPECT_EQ(newCharacter().name, "Ravena");
+    stopClient();
+}
+
+// The free choice starts its three skills unchosen (-1, not skill 0): Next with a slot left as
+// "Click here" asks for three unique skills and opens nothing, where a slot that became 0 would
+// send the first skill of the table that the player never picked.
+TEST_F(CharacterCreation, TheFreeChoiceLeavesNoSkillChosenUntilThePlayerPicksOne)
+{
+    startClient(serving->loginPort());
+    runScript(logInLines(datagen::kDemoAccountName, datagen::kDemoAccountPassword) +
+              "4000 click 234 358\n4600 click 530 288\n5200 quit\n");
+    auto* screen = static_cast<CProfessionGump*>(frontScreens().professionScreen);
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(professionFreeChoice()) << "the free-choice button";
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(screen->chosen[i], -1) << "slot " << i;
+    screen->chosen[0] = 5;
+    screen->chosen[1] = 7;
+    CProfessionGump::NextButton(screen);
+    EXPECT_EQ(frontScreens().creationScreen, nullptr) << "Next opened nothing";
+    EXPECT_FALSE(screen->visible) << "hidden under the box";
+    CGump* box = nullptr;
+    for (CGump* g = CGumpManager::head(); g; g = g->next)
+        if (g->IsWaitingGump()) box = g;
+    ASSERT_NE(box, nullptr);
+    EXPECT_STREQ(static_cast<CWaitingGump*>(box)->text.data(), "You must have three unique skills chosen!");
+    stopClient();
+}
+
+// The preview takes each hue as a table entry, the first (0) among them: the body is copied as it
+// is for entry 0, the hair only for -1 (no hue); the shirt and the hair take entry 0's colours.
+TEST_F(CharacterCreation, ThePreviewHuesEntryZeroAndLeavesOnlyNoHueUnhued)
+{
+    startClient(serving->loginPort());
+    runScript(toTheLookScreen() + "6200 quit\n");
+    auto* creation = static_cast<CCharCreationGump*>(frontScreens().creationScreen);
+    ASSERT_NE(creation, nullptr);
+    ASSERT_EQ(creation->sex, 0);
+    const GumpBitmap* p = creation->framePicture(0);
+    ASSERT_NE(p, nullptr);
+    auto entry = [](int32_t art, int x, int y, int index) {
+        uint16_t source = GumpArtHitTest(art, x, y), out = 0;
+        SetSpanHue(index);
+        HueKeyedSpan(&out, &source, 1);
+        return out;
+    };
+    const int px = CCharCreationGump::kPreviewX, py = CCharCreationGump::kPreviewY;
+    const int32_t hairArt = HairPreviewArt(8251, 0);
+    struct Case {
+        const char* what;
+        int picker, hue;
+        int32_t art;
+        int x, y;
+        bool plain;
+    };
+    const Case cases[] = {
+        {"hair, entry 0", CCharCreationGump::kHair, 0, hairArt, 45, 12, false},
+        {"hair, no hue", CCharCreationGump::kHair, -1, hairArt, 45, 12, true},
+        {"shirt, entry 0", CCharCreationGump::kShirt, 0, CCharCreationGump::kMaleShirt, 45, 80, false},
+        {"body, entry 0", CCharCreationGump::kSkin, 0, CCharCreationGump::kMaleBody, 24, 100, true},
+        {"body, entry 5", CCharCreationGump::kSkin, 5, CCharCreationGump::kMaleBody, 24, 100, false},
+    };
+    for (const Case& c : cases) {
+        const int32_t keep = creation->hues[c.picker];
+        creation->hues[c.picker] = c.hue;
+        creation->RedrawPreview();
+        const uint16_t got = p->pixels()[(py + c.y) * p->width + px + c.x];
+        const uint16_t plain = GumpArtHitTest(c.art, c.x, c.y);
+        ASSERT_NE(plain, 0) << c.what << ": a pixel of the art";
+        EXPECT_EQ(got, c.plain ? plain : entry(c.art, c.x, c.y, c.hue)) << c.what;
+        if (!c.plain) {
+            EXPECT_NE(got, plain) << c.what << ": the hue shows";
+        }
+        creation->hues[c.picker] = keep;
+    }
     stopClient();
 }
 

@@ -1,10 +1,16 @@
-// "prof.txt" read into records (quoted names, the children's separators, CR LF, the rule that a
-// line holding "End" closes its block, skill names the table does not know, parents), the slider
+// "prof.txt" read into records (quoted names, the children's separators, CR LF, the rule that every
+// line holding "End" appends the current record, key lines outside a block, the bounds, skill names
+// the table does not know, parents), the slider
 // groups' rebalancing, and the rule that only three different skills of the table leave the screen.
 #include "frontend/new_character.h"
 #include "frontend/professions.h"
 
 #include "datagen/demo_creation.h"
+#include "support/process.h"
+#include "support/temp_dir.h"
+#include "zq_test_paths.h"
+
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -34,16 +40,16 @@ TEST(ProfessionFile, RecordsAsTheFileDescribesThem)
         "End\n"
         "Begin\n"
         "Name Weaver\n"
-        "TrueName \"Endurance Weaver\"\n"   // holds "End": the block closes here
-        "Desc 7\n"
-        "End\n"
-        "Stat Str 5\n"                       // outside any block
-        "End\n"                              // closes nothing
+        "TrueName \"Endurance Weaver\"\n"   // holds "End": the record is appended here
+        "Desc 7\n"                           // and goes on being filled
+        "End\n"                              // appended again
+        "Stat Str 5\n"                       // outside any block: still the current record's
+        "End\n"                              // and again
         "Begin\n"
         "Name smith\n"                       // a second record of the name: not the parent's choice
         "End\n";
     const std::vector<ProfessionRecord> r = ParseProfessions(text);
-    ASSERT_EQ(r.size(), 4u);
+    ASSERT_EQ(r.size(), 6u);
     EXPECT_EQ(r[0].name, "Crafter");
     EXPECT_EQ(r[0].trueName, "The Crafter");
     EXPECT_EQ(r[0].desc, 4);
@@ -65,18 +71,105 @@ TEST(ProfessionFile, RecordsAsTheFileDescribesThem)
     EXPECT_EQ(r[1].dex, 20);
     EXPECT_EQ(r[1].intel, 0);
     EXPECT_EQ(r[1].parent, 0);
-    EXPECT_EQ(r[3].parent, -1) << "the first record of a child name gets the parent";
+    EXPECT_EQ(r[5].name, "smith");
+    EXPECT_EQ(r[5].parent, -1) << "the first record of a child name gets the parent";
 
     EXPECT_EQ(r[2].name, "Weaver");
-    EXPECT_TRUE(r[2].trueName.empty()) << "the TrueName line ended the block";
+    EXPECT_TRUE(r[2].trueName.empty()) << "the TrueName line appended the record before its own text";
     EXPECT_EQ(r[2].desc, 0);
     EXPECT_EQ(r[2].parent, 0);
+    EXPECT_EQ(r[3].name, "Weaver") << "the next End appends the same record, filled further";
+    EXPECT_EQ(r[3].desc, 7);
+    EXPECT_EQ(r[3].str, 0);
+    EXPECT_EQ(r[3].parent, -1);
+    EXPECT_EQ(r[4].desc, 7);
+    EXPECT_EQ(r[4].str, 5) << "a key line outside a block fills the current record";
 
     // Names keep 127 characters; a line of more than 254 is read in pieces.
     const std::string longName(300, 'n');
     const std::vector<ProfessionRecord> cut = ParseProfessions("Begin\nName " + longName + "\nEnd\n");
     ASSERT_EQ(cut.size(), 1u);
     EXPECT_EQ(cut[0].name, std::string(127, 'n'));
+}
+
+// Every End appends the current record, and key lines count inside a block or not.
+TEST(ProfessionFile, EveryEndAppendsTheCurrentRecord)
+{
+    struct Case {
+        const char* text;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"Begin\nName A\n", {}},                                  // no End: nothing appended
+        {"Name Drifter\nTopLevel true\nEnd\n", {"Drifter"}},       // keys before any Begin
+        {"Begin\nName A\nEnd\nEnd\n", {"A", "A"}},                  // a stray End appends again
+        {"Begin\nName A\nEnd\nName B\nEnd\n", {"A", "B"}},         // a key after End renames the current one
+        {"Begin\nName A\nEnd\nBegin\nEnd\n", {"A", ""}},           // Begin starts an empty one
+        {"Begin\nName A\nSkill Magery 30\nEnd\nSkill Tactics 20\nEnd\n", {"A", "A"}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<ProfessionRecord> r = ParseProfessions(c.text);
+        std::vector<std::string> names;
+        for (const ProfessionRecord& p : r) names.push_back(p.name);
+        EXPECT_EQ(names, c.names) << c.text;
+    }
+    const std::vector<ProfessionRecord> drifter = ParseProfessions("Name Drifter\nTopLevel true\nEnd\n");
+    ASSERT_EQ(drifter.size(), 1u);
+    EXPECT_EQ(drifter[0].topLevel, 1);
+    const std::vector<ProfessionRecord> skills =
+        ParseProfessions("Begin\nName A\nSkill Magery 30\nEnd\nSkill Tactics 20\nEnd\n");
+    ASSERT_EQ(skills.size(), 2u);
+    EXPECT_EQ(skills[0].skills.size(), 1u);
+    ASSERT_EQ(skills[1].skills.size(), 2u);
+    EXPECT_EQ(skills[1].skills[1].skill, 27);
+    EXPECT_EQ(skills[1].skills[1].value, 20);
+}
+
+// What a file can make is bounded: a flood of End lines appends at most 1000 records, and a record
+// keeps at most 100 children and 100 skills, however many lines name them.
+TEST(ProfessionFile, RecordsChildrenAndSkillsAreBounded)
+{
+    std::string text = "Begin\nName A\n";
+    for (int i = 0; i < 150; ++i) text += "Skill Magery " + std::to_string(i) + "\n";
+    for (int i = 0; i < 30; ++i) text += "Children a, b, c, d, e\n";
+    for (int i = 0; i < 1500; ++i) text += "End\n";
+    const std::vector<ProfessionRecord> r = ParseProfessions(text);
+    ASSERT_EQ(r.size(), static_cast<size_t>(kProfessionMaxRecords));
+    EXPECT_EQ(r.back().name, "A");
+    EXPECT_EQ(r[0].skills.size(), static_cast<size_t>(kProfessionMaxListEntries));
+    EXPECT_EQ(r[0].skills.back().value, kProfessionMaxListEntries - 1) << "the first ones are kept";
+    EXPECT_EQ(r[0].children.size(), static_cast<size_t>(kProfessionMaxListEntries));
+}
+
+// The generator writes lines after a block's End; `zq-inspect professions` shows the file as the
+// screen reads it: the record appended again by the stray End, filled further, marked as a repeat.
+TEST(ProfessionFile, InspectShowsARecordAppendedAgain)
+{
+    datagen::ProfessionBlock smith;
+    smith.name = "Smith";
+    smith.desc = 3;
+    smith.topLevel = true;
+    smith.skills = {{"Blacksmith", 50}};
+    smith.after = {"\tDesc\t9", "End"};
+    datagen::ProfessionBlock scholar;
+    scholar.name = "Scholar";
+    const std::string text = datagen::professionText({smith, scholar});
+    testkit::TempDir dir{"zq-prof-inspect"};
+    const std::string file = dir.file("prof.txt");
+    std::ofstream(file, std::ios::binary) << text;
+    const std::vector<ProfessionRecord> r = ParseProfessions(text);
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(r[1].name, "Smith");
+    EXPECT_EQ(r[1].desc, 9);
+    testkit::ProcessResult out = testkit::runProcess({ZQ_INSPECT_BINARY, "professions", file});
+    ASSERT_TRUE(out.exited) << out.err;
+    ASSERT_EQ(out.exitCode, 0) << out.out << out.err;
+    EXPECT_NE(out.out.find("3 records\n"), std::string::npos) << out.out;
+    EXPECT_NE(out.out.find("0 \"Smith\" (\"\") profession, top level desc 3 "), std::string::npos) << out.out;
+    EXPECT_NE(out.out.find("1 \"Smith\" (\"\") profession, top level desc 9 "), std::string::npos) << out.out;
+    EXPECT_NE(out.out.find("  again: the name of record 0\n"), std::string::npos) << out.out;
+    EXPECT_NE(out.out.find("2 \"Scholar\""), std::string::npos) << out.out;
 }
 
 TEST(ProfessionFile, TheDemoFileLinksItsTree)

@@ -12,9 +12,11 @@
 #include "datagen/demo_mobiles.h"
 #include "datagen/demo_paperdoll_art.h"
 #include "gfx/gump_art.h"
+#include "gump/bark_gump.h"
 #include "gump/button_gump.h"
 #include "gump/desktop.h"
 #include "gump/drag_gump.h"
+#include "gump/gump_links.h"
 #include "ingame/container_gump.h"
 #include "ingame/paperdoll_gump.h"
 #include "net/client_sock.h"
@@ -273,6 +275,51 @@ TEST_F(PaperdollWindow, EachButtonDoesItsOwnThing)
     EXPECT_EQ(last[3][0], 0x34);
     EXPECT_EQ(last[3][5], 0x04) << "status of the owner";
     EXPECT_EQ(be32(last[3], 6), kPlayer);
+}
+
+// A click on the profile scroll shows "Character Profile" as a text attached to the paperdoll: it is
+// raised and moved with the window, and it goes when the window closes (long before its time ends).
+TEST_F(PaperdollWindow, TheProfileScrollsNoteIsAttachedToThePaperdoll)
+{
+    start();
+    if (HasFatalFailure()) return;
+    CPaperdollGump* doll = OpenPaperdoll(*CObjectManager::player, "Wanderer", false);
+    ASSERT_NE(doll, nullptr);
+    int w = 0, h = 0;
+    GumpArtGetSize(CPaperdollGump::kScrollArt, &w, &h);
+    ASSERT_GT(w, 0);
+    // A point of the scroll where no garment lies.
+    int px = -1, py = -1;
+    for (int y = CPaperdollGump::kScrollY + 1; y < CPaperdollGump::kScrollY + h && px < 0; ++y)
+        for (int x = CPaperdollGump::kScrollX + 1; x < CPaperdollGump::kScrollX + w; ++x)
+            if (doll->GetLayerAt(x, y, true) <= 0 && doll->IsPointInside(x, y)) {
+                px = x;
+                py = y;
+                break;
+            }
+    ASSERT_GE(px, 0);
+    int sx = 0, sy = 0;
+    gumpPoint(doll, px, py, sx, sy);
+    runScript(moveTo(300, sx, sy) + clickAt(400, sx, sy) + "1200 quit\n");
+    if (HasFatalFailure()) return;
+    auto note = [] {
+        for (CGump* g = CGumpManager::head(); g; g = g->next)
+            if (g->IsBarkGump() && static_cast<CBarkGump*>(g)->KeptText() == "Character Profile") return static_cast<CBarkGump*>(g);
+        return static_cast<CBarkGump*>(nullptr);
+    };
+    CBarkGump* bark = note();
+    ASSERT_NE(bark, nullptr) << "the scroll's note shows";
+    EXPECT_EQ(bark->AttachedGump(), doll);
+    EXPECT_EQ(gumpLinks().barkOwnerGump(bark), doll);
+    const int bx = bark->x;
+    doll->MoveBy(-20, 0, false);
+    EXPECT_EQ(bark->x, bx - 20) << "it moves with the paperdoll";
+    gumpPoint(doll, px, py, sx, sy);
+    runScript(rightClickAt(300, sx, sy) + "600 quit\n");
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(PaperdollOf(*CObjectManager::player), nullptr) << "the right click closed the paperdoll";
+    EXPECT_EQ(note(), nullptr) << "and its note with it";
+    finish();
 }
 
 // Log out asks first: "No" leaves the session as it was (no desktop written, the messenger's stores

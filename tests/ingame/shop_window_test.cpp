@@ -3,7 +3,9 @@
 // the buy window with its bill. Double clicks put goods on the bill (a single piece never more than
 // one), the accept signs and sends the purchase once (a second and a third accept send nothing),
 // and the server's answer closes both windows. A sell list opens the sell window, whose bill sends
-// the sale.
+// the sale. Then a single click that answers a target cursor, the art placed by the taller of art
+// and text, the bill's row buttons and top line as lines come and go, and the answers that unlock a
+// sent bill.
 #include "window_fixture.h"
 
 #include "gfx/font_manager.h"
@@ -12,6 +14,7 @@
 #include "ingame/radar_gump.h"
 #include "ingame/shop_gump.h"
 #include "shard/shop_messages.h"
+#include "shard/speech_messages.h"
 #include "shard/world_messages.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +24,7 @@ namespace {
 using namespace windowtest;
 
 constexpr uint32_t kStock = 0x40000801, kPieces = 0x40000802;
-constexpr uint32_t kLamps = 0x40000803, kCoinPile = 0x40000804, kOldChest = 0x40000805;
+constexpr uint32_t kLamps = 0x40000803, kCoinPile = 0x40000804, kOldChest = 0x40000805, kSpareLamps = 0x40000806;
 constexpr uint16_t kShopContainer = 11000;
 
 class ShopWindow : public ShardWindowTest {
@@ -37,6 +40,31 @@ protected:
                sendLine(shard::shopContents(kStock, {{12, "oil lamp"}, {3, "gold coin"}})) +
                sendLine(shard::shopContents(kPieces, {{40, pieceName}})) +
                sendLine(shard::openContainer(f::kGuard, 48));
+    }
+    // The same with a fourth good, a second pile of lamps in stock (more lines than the bill shows).
+    static std::string fourGoodsSteps()
+    {
+        return sendLine(shard::equipItem(kStock, kShopContainer, 0, 26, f::kGuard, 0)) +
+               sendLine(shard::equipItem(kPieces, kShopContainer, 0, 27, f::kGuard, 0)) +
+               sendLine(shard::containerContents({{kLamps, w::kLamp, 0, 5, 1, 0, kStock, 0},
+                                                  {kCoinPile, w::kCoins, 0, 20, 2, 0, kStock, 0},
+                                                  {kSpareLamps, w::kLamp, 0, 7, 3, 0, kStock, 0},
+                                                  {kOldChest, w::kChest, 0, 1, 1, 0, kPieces, 0}})) +
+               sendLine(shard::shopContents(kStock, {{12, "oil lamp"}, {3, "gold coin"}, {9, "spare lamp"}})) +
+               sendLine(shard::shopContents(kPieces, {{40, "old chest"}})) + sendLine(shard::openContainer(f::kGuard, 48));
+    }
+    // The bill's row buttons: the serial each stands for, its y and height, top to bottom.
+    struct RowButton {
+        uint32_t serial;
+        int y, height;
+    };
+    static std::vector<RowButton> rowButtons(const CBillGump* b)
+    {
+        std::vector<RowButton> out;
+        for (CGump* c = b->firstChild; c; c = c->next)
+            if (c->IsButtonGump() && CBillGump::RowSerial(c) != 0) out.push_back({CBillGump::RowSerial(c), c->y, c->height});
+        std::sort(out.begin(), out.end(), [](const RowButton& a, const RowButton& z) { return a.y < z.y || (a.y == z.y && a.serial < z.serial); });
+        return out;
     }
     static CShopGump* shop()
     {
@@ -264,6 +292,171 @@ TEST_F(ShopWindow, AWrappedEntrysLinesStandALineApartAndTheLastAmountShows)
         }
     EXPECT_GT(drawn, 0) << "the amount is drawn";
     EXPECT_EQ(differing, 0) << "nothing covers it";
+    finish();
+}
+
+// A target cursor is up (the server asked for one) and the player clicks the lamps' entry once: the
+// target takes that item, as a click on it in the world would. A double click on an entry with no
+// target puts it on the bill as before.
+TEST_F(ShopWindow, ASingleClickOnAnEntryHandsItsItemToAWaitingTarget)
+{
+    start(vendorSteps() + sendLine(shard::targetRequest(0, 0x1234, 0)) + "expect 0x6C\n" + "wait-close\n");
+    if (HasFatalFailure()) return;
+    CShopGump* s = shop();
+    ASSERT_NE(s, nullptr);
+    int lx = 0, ly = 0;
+    entryPoint(s, 1, lx, ly);
+    dues = {{1500, 0x6C, 1}};
+    runScript(moveTo(300, 630, 470) + clickAt(500, lx, ly) + moveTo(1300, 630, 470) + "2000 quit\n");
+    if (HasFatalFailure()) return;
+    std::vector<shard::Bytes> sent = received({0x6C});
+    ASSERT_EQ(sent.size(), 1u) << "the click answered the target";
+    ASSERT_GE(sent[0].size(), 11u);
+    EXPECT_EQ(sent[0][1], 0) << "an object";
+    EXPECT_EQ(be32(sent[0], 2), 0x1234u) << "the server's cursor";
+    EXPECT_EQ(be32(sent[0], 7), kCoinPile) << "the clicked entry's item";
+    ASSERT_NE(shop(), nullptr);
+    EXPECT_TRUE(shop()->lines().empty()) << "a single click puts nothing on the bill";
+    finish();
+}
+
+// An entry's art stands by the taller of itself and its text: the piece's long name wraps to more
+// lines than its art is high, and its art is placed by that height (at the entry's top once it
+// reaches a full entry), not by the art's own.
+TEST_F(ShopWindow, AnEntrysArtStandsByTheTallerOfItsArtAndItsText)
+{
+    start(vendorSteps("old iron bound chest of the northern hill folk") + "wait-close\n");
+    if (HasFatalFailure()) return;
+    CShopGump* s = shop();
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->entryCount(), 3);
+    const ArtItem* art = SkipDrawHandler::GetArt(w::kChest + 0x4000);
+    ASSERT_NE(art, nullptr);
+    const int index = 2, top = s->entryY(index), c = s->entryContentHeight(index);
+    ASSERT_GT(top, 0) << "the chest is shown";
+    ASSERT_GT(c, art->height()) << "the text is the taller";
+    int firstArtRow = -1;
+    for (int y = 0; y < art->height() && firstArtRow < 0; ++y)
+        for (int x = 0; x < art->width(); ++x)
+            if (SkipDrawHandler::GetPixel(art, x, y) != 0) {
+                firstArtRow = y;
+                break;
+            }
+    ASSERT_GE(firstArtRow, 0);
+    // The first row of the art's column (left of the text) that differs from the shop's own art.
+    const GumpBitmap* own = s->framePicture(0);
+    ASSERT_NE(own, nullptr);
+    int firstDrawn = -1;
+    for (int y = top; y < top + s->entryHeight(index) && y < 234 && firstDrawn < 0; ++y)
+        for (int x = 32; x < 82; ++x)
+            if (own->pixels()[y * own->width + x] != GumpArtHitTest(s->artId, x, y)) {
+                firstDrawn = y;
+                break;
+            }
+    const int expectedTop = c > 43 ? top : top + (44 - c) / 2;
+    EXPECT_EQ(firstDrawn, expectedTop + firstArtRow);
+    finish();
+}
+
+// Four lines on a bill that shows three: each line from the top has its plus and minus at
+// y = 76 + 28 k, no higher than 17 and never past the list's bottom, and the line below has none;
+// scrolled by one, the line above the top has none either. Removing lines keeps the top line where
+// it can: one above the top leaves it on top, the top itself gives way to the next, the last to the
+// one before.
+TEST_F(ShopWindow, TheBillsRowButtonsAndTopLineFollowItsLines)
+{
+    start(fourGoodsSteps() + "wait-close\n");
+    if (HasFatalFailure()) return;
+    CShopGump* s = shop();
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->entryCount(), 4);
+    CBillGump* b = s->bill();
+    ASSERT_NE(b, nullptr);
+    const uint32_t order[4] = {kLamps, kCoinPile, kSpareLamps, kOldChest};
+    s->AddToBill(26, kLamps, 1);
+    s->AddToBill(26, kCoinPile, 1);
+    s->AddToBill(26, kSpareLamps, 1);
+    s->AddToBill(27, kOldChest, 1);
+    ASSERT_EQ(s->lines().size(), 4u);
+    auto expectButtons = [&](int topLine, const char* when) {
+        std::vector<RowButton> got = rowButtons(b);
+        ASSERT_EQ(got.size(), 6u) << when << ": a pair for each of three lines";
+        for (size_t i = 0; i < got.size(); ++i) {
+            const int k = static_cast<int>(i / 2);
+            const int y = 76 + 28 * k;
+            EXPECT_EQ(got[i].serial, order[topLine + k]) << when << " row " << k;
+            EXPECT_EQ(got[i].y, y) << when << " row " << k;
+            EXPECT_EQ(got[i].height, std::min(17, 154 - y)) << when << " row " << k;
+        }
+    };
+    expectButtons(0, "from the first line");
+    int dx = 0, dy = 0;
+    gumpPoint(b, 240, 163, dx, dy);  // the bill's scroll-down button
+    runScript(moveTo(300, 630, 470) + clickAt(500, dx, dy) + moveTo(700, 630, 470) + "900 quit\n");
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(b->topLine(), 1);
+    expectButtons(1, "scrolled by one");
+
+    // Removals, each from the four lines with the bill's top on a given line.
+    struct Case {
+        int top, removed, topAfter;  // line indexes: the top after names the same line where it can
+        uint32_t topSerial;
+    };
+    const Case cases[] = {
+        {1, 0, 0, kCoinPile},    // above the top: the top line stays on top
+        {1, 2, 1, kCoinPile},    // below it: nothing moves
+        {1, 1, 1, kSpareLamps},  // the top itself: the next line
+        {3, 3, 2, kSpareLamps},  // the last line on top: the one before
+    };
+    for (const Case& c : cases) {
+        s->lines().clear();
+        s->AddToBill(26, kLamps, 1);
+        s->AddToBill(26, kCoinPile, 1);
+        s->AddToBill(26, kSpareLamps, 1);
+        s->AddToBill(27, kOldChest, 1);
+        b->ScrollBy(-10);
+        b->ScrollBy(c.top);
+        ASSERT_EQ(b->topLine(), c.top);
+        const uint32_t gone = order[c.removed];
+        s->AddToBill(gone == kOldChest ? 27 : 26, gone, -1);
+        ASSERT_EQ(s->lines().size(), 3u);
+        EXPECT_EQ(b->topLine(), c.topAfter) << "top " << c.top << ", removed " << c.removed;
+        EXPECT_EQ(s->lines()[static_cast<size_t>(b->topLine())].serial, c.topSerial) << "top " << c.top << ", removed " << c.removed;
+    }
+    finish();
+}
+
+// An empty bill is not signed (it would send a purchase of nothing and wait for an answer). A sent
+// bill that gets an answer other than 1 (done, the windows stay) or 0 (closed) takes edits again:
+// a second accept signs and sends once more.
+TEST_F(ShopWindow, AnEmptyBillIsNotSignedAndAnyAnswerUnlocksASentBill)
+{
+    start(vendorSteps() + "expect 0x3B\n" + sendLine(shard::buyReply(f::kGuard, 7)) + "expect 0x3B\n" +
+          sendLine(shard::buyReply(f::kGuard, 0)) + "wait-close\n");
+    if (HasFatalFailure()) return;
+    CShopGump* s = shop();
+    ASSERT_NE(s, nullptr);
+    CBillGump* b = s->bill();
+    ASSERT_NE(b, nullptr);
+    int lx = 0, ly = 0, ax = 0, ay = 0;
+    entryPoint(s, 0, lx, ly);
+    acceptPoint(b, ax, ay);
+    runScript(moveTo(300, 630, 470) + clickAt(500, ax, ay) + moveTo(600, 630, 470) + "700 quit\n");
+    if (HasFatalFailure()) return;
+    EXPECT_FALSE(b->signing()) << "nothing to sign";
+    EXPECT_TRUE(b->editable());
+    // One lamp, accepted: sent, answered 7, still open and editable; accepted again: sent again.
+    dues = {{3000, 0x3B, 1}, {6500, 0x3B, 2}};
+    runScript(moveTo(300, 630, 470) + doubleClickAt(500, lx, ly) + clickAt(1300, ax, ay) + moveTo(1400, 630, 470) +
+              "4000 quit\n");
+    if (HasFatalFailure()) return;
+    ASSERT_NE(shop(), nullptr) << "answer 7 closes nothing";
+    ASSERT_EQ(received({0x3B}).size(), 1u);
+    EXPECT_TRUE(shop()->bill()->editable()) << "the answer unlocked the bill";
+    runScript(moveTo(300, 630, 470) + clickAt(500, ax, ay) + moveTo(600, 630, 470) + "4000 quit\n");
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(received({0x3B}).size(), 2u) << "the unlocked bill sends again";
+    EXPECT_EQ(shop(), nullptr) << "the second answer, 0, closed it";
     finish();
 }
 

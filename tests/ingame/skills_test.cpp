@@ -173,6 +173,32 @@ TEST_F(SkillsWindow, FullListOpensThePendingWindowAndFillsTheTables)
     EXPECT_EQ(mainSkillGump(), w);
 }
 
+// The unfolded list in windows of a few heights: line k is drawn (and gets its lock button, and is
+// hit) while its last row, top + 18 + 17 k - 1, stays within the list's bottom - 2; so a window
+// whose bottom - 93 is a multiple of 17 shows that last line too.
+TEST_F(SkillsWindow, ALineIsShownWhileItsLastRowFitsTheList)
+{
+    start();
+    CSkillGump* w = open({{1, 10, 10, 0}, {2, 20, 20, 0}, {3, 30, 30, 0}, {4, 40, 40, 0}, {5, 50, 50, 0}, {6, 60, 60, 0}});
+    ASSERT_NE(w, nullptr);
+    clickExpand(w, 0);
+    ASSERT_EQ(w->LineCount(), 7) << "a header and six skills";
+    const int h94 = GumpArtHeight(CSkillGump::kResizeArt);
+    struct Case {
+        int over;   // bottom - 93 - 17 m, for m = 4
+        int lines;  // lines shown, the header's with them
+    };
+    for (const Case& c : {Case{0, 5}, Case{-1, 4}, Case{16, 5}, Case{17, 6}}) {
+        const int bottom = 93 + 17 * 4 + c.over;
+        w->Resize(w->width, bottom + h94 + 70, 0);
+        ASSERT_EQ(w->ListBottom(), bottom);
+        EXPECT_EQ(static_cast<int>(lockButtons(w).size()), c.lines - 1) << "bottom " << bottom;
+        CSkillGump::Line line;
+        EXPECT_TRUE(w->LineAt(w->left + 24, lineY(w, c.lines - 1) - w->y, line)) << "bottom " << bottom << ": the last line is hit";
+        EXPECT_FALSE(w->LineAt(w->left + 24, lineY(w, c.lines) - w->y, line)) << "bottom " << bottom << ": the next is not";
+    }
+}
+
 TEST_F(SkillsWindow, GroupsAreRenamedFoldedAndSavedByteForByte)
 {
     start(datagen::skillGroupFile(3, {"Crafts", "Wilds"}, demoGroups()));

@@ -100,4 +100,39 @@ TEST_F(TradeWindow, TicksChangeOnlyWithTheServersWordAndTheServerClosesIt)
     finish();
 }
 
+// A second open for a partner who has a trade window already (other trade containers) makes no
+// second window: the partner keeps one trade window, which its own containers still drive, and the
+// second trade's updates find no window. (Two windows for one partner would share the partner's
+// single back-pointer: closing either would clear the other's.)
+TEST_F(TradeWindow, ASecondOpenForAPartnerWithATradeWindowIsIgnored)
+{
+    constexpr uint32_t kOtherOwn = 0x40000711, kOtherTheirs = 0x40000712;
+    std::string steps = sendLine(shard::containerItem({kOwnBox, kBoxGraphic, 0, 1, 0, 0, kPlayer, 0})) +
+                        sendLine(shard::containerItem({kTheirBox, kBoxGraphic, 0, 1, 0, 0, kPlayer, 0})) +
+                        sendLine(shard::tradeOpen(f::kGuard, kOwnBox, kTheirBox, "Guard")) +
+                        sendLine(shard::containerItem({kOtherOwn, kBoxGraphic, 0, 1, 0, 0, kPlayer, 0})) +
+                        sendLine(shard::containerItem({kOtherTheirs, kBoxGraphic, 0, 1, 0, 0, kPlayer, 0})) +
+                        sendLine(shard::tradeOpen(f::kGuard, kOtherOwn, kOtherTheirs, "Guard again")) +
+                        sendLine(shard::tradeUpdate(kOtherOwn, 1, 0)) + sendLine(shard::tradeUpdate(kOwnBox, 0, 1)) +
+                        "wait-close\n";
+    start(steps);
+    if (HasFatalFailure()) return;
+    int windows = 0;
+    for (CGump* g = CGumpManager::head(); g; g = g->next) windows += g->IsTradeGump();
+    EXPECT_EQ(windows, 1) << "one window for the partner";
+    CTradeGump* trade = tradeWindow();
+    ASSERT_NE(trade, nullptr);
+    EXPECT_EQ(trade->ownContainerSerial(), kOwnBox) << "the first trade's";
+    EXPECT_EQ(trade->partnerName(), "Guard");
+    CDynamicObj* guard = CObjectManager::FindObject(f::kGuard);
+    ASSERT_NE(guard, nullptr);
+    EXPECT_EQ(static_cast<CMobile*>(guard)->tradeGump, trade);
+    EXPECT_EQ(CTradeGump::OfContainer(kOtherOwn), nullptr);
+    ASSERT_NE(trade->ownTick(), nullptr);
+    ASSERT_NE(trade->partnerTick(), nullptr);
+    EXPECT_EQ(trade->ownTick()->state, 0) << "the second trade's update reached no window";
+    EXPECT_EQ(trade->partnerTick()->state, 1) << "the first trade's own update did";
+    finish();
+}
+
 }  // namespace

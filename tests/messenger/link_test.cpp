@@ -4,6 +4,9 @@
 #include "base/unicode.h"
 #include "config/config.h"
 #include "data/filemanager.h"
+#include "gfx/unicode_font.h"
+#include "gump/bark_gump.h"
+#include "gump/gump_manager.h"
 #include "messenger/gms_sock.h"
 #include "messenger/messenger_state.h"
 #include "messenger/messenger_store.h"
@@ -11,6 +14,7 @@
 #include "platform/system.h"
 #include "platform/tcp_socket.h"
 
+#include "datagen/font_writer.h"
 #include "support/files.h"
 #include "support/hang_guard.h"
 #include "support/temp_dir.h"
@@ -21,6 +25,7 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
 #include <thread>
 
@@ -44,8 +49,24 @@ bool pollUntil(const std::function<bool()>& done, int timeoutMs = 10000)
     }
 }
 
+// A UTF-16 font of solid letters, for the notices the program sends.
+std::vector<uint8_t> letterFont()
+{
+    std::map<char16_t, datagen::UnicodeGlyphBits> glyphs;
+    for (char16_t c = u'!'; c <= u'~'; ++c) {
+        datagen::UnicodeGlyphBits g;
+        g.yOffset = 4;
+        g.width = 4;
+        g.height = 7;
+        g.ink.assign(28, true);
+        glyphs[c] = g;
+    }
+    return datagen::encodeUnicodeFont(glyphs);
+}
+
 struct LinkTest : testing::Test {
     testkit::TempDir install{"zqmsgr"};
+    std::vector<uint8_t> font = letterFont();
     std::string recordPath;
     uint16_t port = 0;
 
@@ -69,9 +90,13 @@ struct LinkTest : testing::Test {
         Messenger::ClearMessages();
         Messenger::ClearAddresses();
         CreateMessengerLink();
+        UnicodeFontsUnload();
+        for (int f = 0; f < 3; ++f) UnicodeUseFontData(f, UnicodeFontData{font.data(), font.size()});
     }
     void TearDown() override
     {
+        while (CGump* g = CGumpManager::head()) delete g;
+        UnicodeFontsUnload();
         DeleteMessengerLink();
         StopMessengerProgram();
         Messenger::ClearMessages();
@@ -123,6 +148,22 @@ TEST_F(LinkTest, TheProgramGetsItsArgumentsAndThePasswordPrivately)
     ASSERT_TRUE(pollUntil([] { return MessengerConnected(); }));
 }
 
+// Launch on a link that is open and trusted sets launch state 3 (whatever the state said) and
+// starts nothing.
+TEST_F(LinkTest, LaunchOnAnOpenLinkMarksItConnected)
+{
+    ASSERT_TRUE(CGMSSock::Launch(port));
+    ASSERT_TRUE(pollUntil([] { return MessengerConnected(); }));
+    const int pid = messengerState().childPid;
+    for (MessengerLaunch before : {kLaunchNone, kLaunchStarted}) {
+        messengerState().launch = before;
+        EXPECT_TRUE(CGMSSock::Launch(port));
+        EXPECT_EQ(messengerState().launch, kLaunchConnected) << "from state " << before;
+        EXPECT_EQ(messengerState().childPid, pid) << "no second program";
+        EXPECT_TRUE(MessengerConnected());
+    }
+}
+
 TEST_F(LinkTest, AnImpostorListenerIsNotTrusted)
 {
     ::setenv("ZQ_FAKE_MESSENGER_MODE", "impostor", 1);
@@ -152,6 +193,15 @@ TEST_F(LinkTest, HostileLinesLeaveTheLinkUp)
     ASSERT_TRUE(pollUntil([&] { return requests() >= 3; })) << recorded();
     EXPECT_TRUE(MessengerConnected());
     ASSERT_TRUE(pollUntil([] { return Messenger::messageCount() == 3; }));
+    // The joined and the split notices each showed once, as UTF-16 system texts.
+    int first = 0, split = 0;
+    for (CGump* g = CGumpManager::head(); g; g = g->next)
+        if (g->IsBarkGump() && dynamic_cast<CUnicodeBarkGump*>(g)) {
+            first += static_cast<CBarkGump*>(g)->KeptText() == "First notice";
+            split += static_cast<CBarkGump*>(g)->KeptText() == "Split notice";
+        }
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(split, 1);
 }
 
 TEST_F(LinkTest, AComposedMailReachesTheProgram)

@@ -3,12 +3,14 @@
 // address book, with the command lines each queues on the link.
 #include "../gump/input_fixture.h"
 #include "app/services.h"
+#include "chat/chat_frame.h"
 #include "chat/chat_text_box.h"
 #include "config/config.h"
 #include "messenger/gm_chat.h"
 #include "datagen/demo_chat.h"
 #include "datagen/demo_controls.h"
 #include "datagen/demo_html_art.h"
+#include "gump/bark_gump.h"
 #include "gump/button_gump.h"
 #include "gump/gump_manager.h"
 #include "html/html_box.h"
@@ -157,6 +159,35 @@ TEST_F(MailWindows, TheListShowsTheOpenGroupAndKeepsItsSelectionByIdAcrossANewLi
 
 // The player's mouse on the list: a click on a sender's row unfolds the sender's messages, a double
 // click on one of them asks for its body.
+// The column headers are padded to 66 characters: the underline under "From" runs on past the
+// word, across its column up to the "Subject" header.
+TEST_F(MailWindows, TheColumnHeadersUnderlineRunsAcrossTheirColumns)
+{
+    MessageListGump* list = openList();
+    MessengerMessageView* view = list->view;
+    drawAll();
+    const GumpBitmap* p = view->framePicture(0);
+    ASSERT_NE(p, nullptr);
+    UnicodePushStyle(MessengerMessageView::kHeaderStyle);
+    const int word = UnicodeTextWidth(u"From");
+    UnicodePopStyle();
+    ASSERT_GT(word, 4);
+    ASSERT_GT(view->subjectX, view->fromX + 2 + word + 8) << "room between the headers";
+    auto at = [p](int x, int y) { return p->pixels()[y * p->width + x]; };
+    // The underline: a row under the word in the headers' ink from the word's start to its end.
+    const uint16_t ink = ChatShownColour(0x3DEF);
+    ASSERT_NE(at(view->subjectX - 2, view->top + MessengerListView::kRow + 2), ink) << "the ground is not the ink";
+    int line = -1;
+    for (int y = view->top; y < view->top + MessengerListView::kRow && y < p->height && line < 0; ++y) {
+        bool whole = true;
+        for (int x = view->fromX + 2; x < view->fromX + 2 + word && whole; ++x) whole = at(x, y) == ink;
+        if (whole) line = y;
+    }
+    ASSERT_GE(line, 0) << "the header is underlined";
+    for (int x = view->fromX + 2 + word; x < view->subjectX; ++x)
+        EXPECT_EQ(at(x, line), ink) << "the underline at x " << x;
+}
+
 TEST_F(MailWindows, AClickOnASendersRowUnfoldsItAndADoubleClickOnAMessageAsksForItsBody)
 {
     MessageListGump* list = openList();
@@ -247,6 +278,21 @@ TEST_F(MailWindows, TheReaderNamesTheRecipientOfReceivedMail)
         delete reader;
     }
     config().AcctID = account;
+}
+
+// A "/K" notice is a UTF-16 system text (hue 43, font 3) of its line from the fourth unit up to its
+// first line break: letters outside ASCII stay letters.
+TEST_F(MailWindows, ANoticeIsAUnicodeSystemText)
+{
+    HandleMessengerCommand(u"/K Grüße aus Ærøskøbing\r\nnot shown");
+    CBarkGump* bark = CBarkGump::newestSystemBark();
+    ASSERT_NE(bark, nullptr);
+    auto* wide = dynamic_cast<CUnicodeBarkGump*>(bark);
+    ASSERT_NE(wide, nullptr) << "the UTF-16 text";
+    EXPECT_EQ(bark->KeptText(), "Grüße aus Ærøskøbing");
+    EXPECT_EQ(wide->hue, 43);
+    EXPECT_EQ(wide->font, 3);
+    delete bark;
 }
 
 TEST_F(MailWindows, AReplyCannotSendItsPlaceholderAndCarriesTheQuoteUnlessItIsCleared)

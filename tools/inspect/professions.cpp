@@ -1,6 +1,7 @@
 // zq-inspect professions FILE: a "prof.txt" as the character creation screens read it: each record
-// with its key fields, its parent, its children, its statistics and its skills (a name the file's
-// skill table does not know shows as -1).
+// with its key fields, its parent, a record of the same name before it (every End appends the
+// current record, so a stray End repeats one), its children, its statistics and its skills (a name
+// the file's skill table does not know shows as -1).
 #include "frontend/professions.h"
 #include "platform/file_io.h"
 #include "verbs.h"
@@ -28,6 +29,12 @@ int runProfessions(const InspectArgs& args)
         std::printf("%zu \"%s\" (\"%s\") %s%s desc %d gump %d parent %s\n", i, r.name.c_str(), r.trueName.c_str(),
                     r.type ? "category" : "profession", r.topLevel ? ", top level" : "", r.desc, r.gump,
                     r.parent >= 0 ? ("\"" + records[static_cast<size_t>(r.parent)].name + "\"").c_str() : "none");
+        // An End outside a block appends the current record again: show where a name repeats.
+        for (size_t j = 0; j < i; ++j)
+            if (records[j].name == r.name) {
+                std::printf("  again: the name of record %zu\n", j);
+                break;
+            }
         if (!r.children.empty()) {
             std::printf("  children:");
             for (const std::string& c : r.children) std::printf(" \"%s\"", c.c_str());
