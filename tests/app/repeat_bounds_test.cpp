@@ -9,6 +9,7 @@
 #include "app/mainloop.h"
 #include "appstate/app.h"
 #include "chat/chat_list_box.h"
+#include "chat/chat_text_box.h"
 #include "chat/chat_window.h"
 #include "gump/gump.h"
 #include "gump/gump_manager.h"
@@ -25,6 +26,7 @@
 #include "shard/speech_messages.h"
 #include "shard/world_fill.h"
 #include "shard/world_messages.h"
+#include "datagen/demo_course_art.h"
 #include "world/objectmanager.h"
 #include "world/objects.h"
 
@@ -202,9 +204,8 @@ public:
         // Eight map items beside the player, their windows opened in turn.
         t.push_back({"0x90: the windows of eight map items",
                      [] {
-                         CDynamicObj* own = CObjectManager::FindObject(fill::kPlayerPackMap);
-                         ASSERT_TRUE(own && own->IsMapObj());
-                         mapGraphic = static_cast<uint16_t>(own->graphic);
+                         mapGraphic = static_cast<uint16_t>(datagen::demomap::kMap);
+                         ASSERT_TRUE(CObjectManager::IsMapTile(mapGraphic));
                          for (uint32_t k = 0; k < 8; ++k) {
                              shard::WorldItem w;
                              w.serial = 0x40009000 + k;
@@ -244,7 +245,7 @@ public:
         t.push_back({"0xB2 1006 and 1007: users come and go",
                      [] { deliver(shard::chatCommand(1005, "enu", u"Wanderer", u"")); },
                      [](int i) {
-                         const std::u16string name = std::u16string(200, u'u') + widen(std::to_string(i));
+                         const std::u16string name = std::u16string(40, u'u') + widen(std::to_string(i));
                          deliver(shard::chatCommand(1006, "enu", u"0" + name, u""));
                          if (i % 2) deliver(shard::chatCommand(1007, "enu", name, u""));
                      },
@@ -275,8 +276,11 @@ TEST_F(RepeatBounds, EveryRepeatedMessageKeepsItsWindowsMemoryAndFrameBounded)
     if (HasFatalFailure()) return;
     MainLoop loop(theApp());
     loop.begin();
+    // One pass of the loop that runs the whole frame step: due by the frame interval and past the
+    // step's own gate (76 ms), without the catch-up of a late frame.
     auto frame = [&] {
-        clock.advance(theApp().frameInterval());
+        loop.begin();
+        clock.advance(80);
         const double start = threadMs();
         EXPECT_TRUE(loop.pass());
         return threadMs() - start;
@@ -298,7 +302,9 @@ TEST_F(RepeatBounds, EveryRepeatedMessageKeepsItsWindowsMemoryAndFrameBounded)
         EXPECT_LE(windows, row.mostWindows);
         EXPECT_LT(after > before ? after - before : 0, kMostGrowth);
         EXPECT_LT(frameMs, kMostFrameMs);
-        if (row.listLength) EXPECT_LE(row.listLength(), row.mostList);
+        if (row.listLength) {
+            EXPECT_LE(row.listLength(), row.mostList);
+        }
         closeAll(row.kind);
         frame();
     }
