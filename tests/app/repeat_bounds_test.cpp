@@ -14,7 +14,9 @@
 #include "gump/gump.h"
 #include "gump/gump_manager.h"
 #include "html/html_gump.h"
+#include "gump/text_manager.h"
 #include "ingame/picker_gumps.h"
+#include "ingame/text_popup_gump.h"
 #include "ingame/skill_gump.h"
 #include "ingame/tips_gump.h"
 #include "messenger/gms_sock.h"
@@ -31,6 +33,7 @@
 #include "world/objects.h"
 
 #include <ctime>
+#include <typeinfo>
 #include <functional>
 #include <string>
 #include <vector>
@@ -260,12 +263,48 @@ public:
         t.push_back({"0x88: the player's paperdoll opened again and again", {},
                      [](int) { deliver(shard::openPaperdoll(CObjectManager::player->serial, "Wanderer", 0)); },
                      [](const CGump& g) { return g.IsPaperdollGump(); }, 1});
+        t.push_back({"0x24: a window by number without an object", {},
+                     [](int) { deliver(shard::openContainer(0xFFFFFFFF, 500)); },
+                     [](const CGump& g) { return typeid(g) == typeid(CGump) && !g.owner; }, 4});
+        t.push_back({"0x6F: a trade with the dog opened again and again", {},
+                     [](int) { deliver(shard::tradeOpen(fill::kDog, 0x4000B001, 0x4000B002, "Rex")); },
+                     [](const CGump& g) { return g.IsTradeGump(); }, 1});
+        t.push_back({"0xAA: the dog as the combat target again and again", {},
+                     [](int) {
+                         Bytes b{0xAA};
+                         put32(b, fill::kDog);
+                         deliver(b);
+                     },
+                     [](const CGump& g) { return g.IsTargetGump(); }, 1});
+        t.push_back({"0xBA: the quest pointer moved again and again", {},
+                     [](int i) {
+                         Bytes b{0xBA, 1};
+                         put16(b, static_cast<uint16_t>(1000 + i % 50)), put16(b, 1000);
+                         deliver(b);
+                     },
+                     [](const CGump& g) { return g.IsPointerGump(); }, 1});
+        t.push_back({"0xB7: help texts of the dog", {},
+                     [](int i) { deliver(shard::helpText(fill::kDog, u"a dog " + widen(std::to_string(i)))); },
+                     is<CTextPopupGump>, 1});
+        t.push_back({"0x95: dye pickers for ever new items", {},
+                     [](int i) { deliver(shard::huePicker(0x4000C000 + static_cast<uint32_t>(i), 0x0FAB, 0)); },
+                     [](const CGump& g) { return g.IsHueGump(); }, 3});
+        t.push_back({"0x95: a dye picker for one item asked for again and again", {},
+                     [](int) { deliver(shard::huePicker(0x4000C000, 0x0FAB, 0)); },
+                     [](const CGump& g) { return g.IsHueGump(); }, 1});
+        t.push_back({"0x1C: the dog's overhead texts", {},
+                     [](int i) {
+                         deliver(shard::speech(fill::kDog, fill::kDogBody, 0, 0x3B2, 3, "Rex", "woof " + std::to_string(i)));
+                     },
+                     [](const CGump& g) { return g.IsBarkGump(); }, 16});
         t.push_back({"0x1C: system lines into the journal", {},
                      [](int i) {
                          deliver(shard::speech(0xFFFFFFFF, 0xFFFF, 0, 0x3B2, 3, "System",
                                                "a system line " + std::to_string(i)));
                      },
-                     [](const CGump& g) { return g.IsTextGump(); }, 1});
+                     [](const CGump& g) { return g.IsTextGump(); }, 1,
+                     [] { return static_cast<size_t>(TextManager::count()); },
+                     static_cast<size_t>(TextManager::kMaxJournal)});
         return t;
     }
 };
