@@ -2,6 +2,7 @@
 // frame step.
 #include "app/services.h"
 
+#include "base/report.h"
 #include "gump/gump_manager.h"
 #include "gump/hue_gump.h"
 #include "messages/message_links.h"
@@ -9,6 +10,13 @@
 #include "world/tiledata.h"
 #include "world/walk.h"
 #include "world/weather.h"
+
+namespace {
+
+// The dye pickers a server can have open at once.
+constexpr int kMostDyePickers = 3;
+
+}  // namespace
 
 void wireWeatherAndHuePickers(Services& s)
 {
@@ -23,6 +31,22 @@ void wireWeatherAndHuePickers(Services& s)
     };
 
     messageLinks().openHuePicker = [](uint32_t serial, uint16_t graphic, uint16_t second) {
+        // One dye picker per item, and a few at most: an open picker answers with its hue when it
+        // closes, so a picker is never closed to make room; a request past the bound is dropped.
+        int open = 0;
+        for (CGump* g = CGumpManager::head(); g; g = g->next) {
+            if (!g->IsHueGump() || !static_cast<CHueGump*>(g)->sendAnswer) continue;
+            if (static_cast<CHueGump*>(g)->serial == serial) {
+                ZQReport::warning("hue picker: 0x%08X has its picker open already; the request is dropped.\n", serial);
+                g->BringToFront(false);
+                return;
+            }
+            ++open;
+        }
+        if (open >= kMostDyePickers) {
+            ZQReport::warning("hue picker: %d dye pickers are open; the request for 0x%08X is dropped.\n", open, serial);
+            return;
+        }
         // The message's first word is echoed back; its second is the graphic the picker shows.
         CGumpManager::AddGump(CHueGump::CHueGumpForDye(serial, graphic, second));
     };

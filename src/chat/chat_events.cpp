@@ -3,8 +3,10 @@
 #include "chat/chat_list_box.h"
 #include "chat/chat_text_box.h"
 #include "chat/chat_window.h"
+#include "base/report.h"
 #include "config/config.h"
 #include "gump/desktop.h"
+#include "gump/gump_manager.h"
 #include "language/translation_server.h"
 
 namespace {
@@ -54,6 +56,15 @@ void userLine(ChatGump* chat, int type, const char language[4], const std::u16st
     chat->AddUserLine(line.c_str(), statusClass, nameStart, nameEnd, language);
 }
 
+// The open dialog that asks for the chat name (a top-level one: a chat window's dialogs are its
+// children), or null.
+ChatDialog* openNameDialog()
+{
+    for (CGump* g = CGumpManager::head(); g; g = g->next)
+        if (auto* d = dynamic_cast<ChatDialog*>(g); d && !d->parent) return d;
+    return nullptr;
+}
+
 }  // namespace
 
 void OpenChatWindow(const std::u16string& ownName)
@@ -79,6 +90,14 @@ void ChatCommandArrived(int type, const char language[4], const std::u16string& 
 {
     ChatGump* chat = ChatGump::instance();
     if (type == 1003) {
+        // One name dialog at a time: the open one, with what the player typed, answers the repeat.
+        // Closing it instead would send its text as the name.
+        if (ChatDialog* open = openNameDialog()) {
+            ZQReport::warning("HandleChatMessage: the chat name is asked for again while its dialog is open; the open "
+                              "dialog is kept.\n");
+            open->BringToFront(false);
+            return;
+        }
         new ChatDialog(nullptr, -1, GetChatText(16) ? GetChatText(16) : u"", GetChatText(17) ? GetChatText(17) : u"",
                        nullptr);
         return;

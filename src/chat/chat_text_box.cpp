@@ -73,6 +73,7 @@ ChatTextBox::ChatTextBox(CGump* p, bool wrapLines, bool canSelect, int limit, in
 ChatTextBox::~ChatTextBox()
 {
     registry().erase(m_handle);
+    m_byText.clear();
     for (Line* l = m_first; l;) {
         Line* n = l->next;
         delete l;
@@ -116,8 +117,40 @@ void ChatTextBox::report()
     if (ChatFrameGump* p = chatParent()) p->OnScrollInfo(offset, total, boxId);
 }
 
+void ChatTextBox::indexLine(Line* l)
+{
+    l->key = std::hash<std::u16string>{}(l->text);
+    m_byText[l->key].push_back(l);
+}
+
+void ChatTextBox::unindexLine(Line* l)
+{
+    auto it = m_byText.find(l->key);
+    if (it == m_byText.end()) return;
+    std::vector<Line*>& bucket = it->second;
+    bucket.erase(std::remove(bucket.begin(), bucket.end(), l), bucket.end());
+    if (bucket.empty()) m_byText.erase(it);
+}
+
+void ChatTextBox::rekeyLast()
+{
+    if (!m_last || m_last->key == std::hash<std::u16string>{}(m_last->text)) return;
+    unindexLine(m_last);
+    indexLine(m_last);
+}
+
+ChatTextBox::Line* ChatTextBox::findLine(const std::u16string& text) const
+{
+    auto it = m_byText.find(std::hash<std::u16string>{}(text));
+    if (it == m_byText.end()) return nullptr;
+    for (Line* l : it->second)
+        if (l->text == text) return l;
+    return nullptr;
+}
+
 void ChatTextBox::unlink(Line* l)
 {
+    unindexLine(l);
     (l->prev ? l->prev->next : m_first) = l->next;
     (l->next ? l->next->prev : m_last) = l->prev;
     l->next = l->prev = nullptr;
@@ -149,6 +182,7 @@ void ChatTextBox::AddLine(const char16_t* text, int32_t textColour, int32_t name
     l->prev = m_last;
     (m_last ? m_last->next : m_first) = l;
     m_last = l;
+    indexLine(l);
     if (offset == total) offset += l->height;  // the view was at the bottom: it stays there
     total += l->height;
     GumpWatch watch(this);
@@ -159,9 +193,7 @@ void ChatTextBox::AddLine(const char16_t* text, int32_t textColour, int32_t name
 void ChatTextBox::SetLine(const char16_t* text, int32_t textColour, int32_t nameColour, int nameStart, int nameEnd,
                           const char* language)
 {
-    const std::u16string wanted = text ? text : u"";
-    for (Line* l = m_first; l; l = l->next) {
-        if (l->text != wanted) continue;
+    if (Line* l = findLine(text ? text : u"")) {
         l->textColour = textColour;
         l->nameColour = nameColour;
         l->nameStart = nameStart;
@@ -175,24 +207,22 @@ void ChatTextBox::SetLine(const char16_t* text, int32_t textColour, int32_t name
 
 void ChatTextBox::RemoveLine(const char16_t* text)
 {
-    const std::u16string wanted = text ? text : u"";
-    for (Line* l = m_first; l; l = l->next) {
-        if (l->text != wanted) continue;
-        unlink(l);
-        if (offset == total) offset -= l->height;
-        total -= l->height;
-        offset = std::clamp(offset, 0, std::max(total, 0));
-        --lineCount;
-        delete l;
-        GumpWatch watch(this);
-        report();
-        if (watch.alive()) Render();
-        return;
-    }
+    Line* l = findLine(text ? text : u"");
+    if (!l) return;
+    unlink(l);
+    if (offset == total) offset -= l->height;
+    total -= l->height;
+    offset = std::clamp(offset, 0, std::max(total, 0));
+    --lineCount;
+    delete l;
+    GumpWatch watch(this);
+    report();
+    if (watch.alive()) Render();
 }
 
 void ChatTextBox::Clear()
 {
+    m_byText.clear();
     for (Line* l = m_first; l;) {
         Line* n = l->next;
         delete l;
@@ -387,6 +417,7 @@ void ChatTextBox::editInput(const std::u16string& given, bool append, bool dolla
     else m_last->text = text;
     if (m_last->text.size() > kMaxInputUnits) m_last->text.resize(kMaxInputUnits);
     if (caret > static_cast<int>(m_last->text.size())) caret = static_cast<int32_t>(m_last->text.size());
+    rekeyLast();
     if (entered) {
         enter();
         return;
@@ -411,6 +442,7 @@ void ChatTextBox::OnKeyPress(uint32_t key)
     GumpWatch watch(this);
     auto removeAtCaret = [&] {
         if (caret < static_cast<int>(text.size())) text.erase(static_cast<size_t>(caret), 1);
+        rekeyLast();
         RelayoutLastLine();
     };
     switch (key) {
@@ -445,6 +477,7 @@ void ChatTextBox::OnKeyPress(uint32_t key)
         if (glyph && text.size() < kMaxInputUnits) {
             text.insert(static_cast<size_t>(caret), 1, unit);
             ++caret;
+            rekeyLast();
             RelayoutLastLine();
         }
         break;

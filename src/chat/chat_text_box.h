@@ -2,13 +2,16 @@
 // (the oldest line is dropped and its record reused when the limit is reached), scrolled in pixels,
 // optionally selectable (the line under the mouse is highlighted and reported when clicked); its
 // last line can serve as an input line with a caret and editing keys. Adding a line measures that
-// line only, and drawing walks up from the last line only as far as the box shows.
+// line only, and drawing walks up from the last line only as far as the box shows. A line is found
+// by its text through a hash index beside the list.
 #pragma once
 
 #include "chat/chat_frame.h"
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 class ChatTextBox : public ChatFrameGump {
 public:
@@ -28,6 +31,7 @@ public:
         Line* next = nullptr;
         Line* prev = nullptr;
         char language[4] = {0, 0, 0, 0};
+        size_t key = 0;  // the hash of the text under which the box's index holds the line
     };
 
     // An empty box with its caret hidden, linked as the parent's child. A negative background is
@@ -102,10 +106,17 @@ private:
     void enter();
     void editInput(const std::u16string& text, bool append, bool dollarEnters);
     void unlink(Line* line);
+    // The index of the lines by the hash of their text, each bucket in the lines' order, so that
+    // SetLine and RemoveLine find a line without walking the list.
+    void indexLine(Line* line);
+    void unindexLine(Line* line);
+    void rekeyLast();  // after the input line's text changed
+    Line* findLine(const std::u16string& text) const;
     bool mouseInside(int& mx, int& my) const;
 
     Line* m_last = nullptr;
     Line* m_first = nullptr;
+    std::unordered_map<size_t, std::vector<Line*>> m_byText;
     uint32_t m_handle = 0;
     int32_t m_hoverTop = -1;  // the highlighted line's top when drawn, -1 none
 };

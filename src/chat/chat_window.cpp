@@ -201,6 +201,7 @@ ChatGump::~ChatGump()
     rememberedChatPlacement().open = 0;
     if (g_chat == this) g_chat = nullptr;
     conferences.clear();
+    m_conferenceAt.clear();
     // Leaving chat: the server forgets the player's conference.
     if (theApp().inGame) SendChatText(u'X', u"");
     delete conferenceMenu;
@@ -311,14 +312,25 @@ void ChatGump::AddUserLine(const char16_t* text, int statusClass, int nameStart,
     textPane->AddLine(text, c.text, c.name, nameStart, nameEnd, language);
 }
 
+size_t ChatGump::FindConference(const std::u16string& name) const
+{
+    auto it = m_conferenceAt.find(name);
+    return it == m_conferenceAt.end() ? 0 : it->second;
+}
+
 void ChatGump::AddConference(const char16_t* name, bool passwordNeeded)
 {
     const std::u16string n = name ? name : u"";
-    for (size_t i = 1; i < conferences.size(); ++i) {
-        if (conferences[i].name != n) continue;
+    if (size_t i = FindConference(n)) {
         if (!conferences[i].menuText.empty()) conferences[i].menuText.back() = passwordNeeded ? u' ' : u'$';
         return;
     }
+    if (conferences.size() > kMaxConferences) {
+        ZQReport::warning("ChatGump::AddConference: the menu lists %zu conferences already; a new one is dropped.\n",
+                          kMaxConferences);
+        return;
+    }
+    m_conferenceAt.emplace(n, conferences.size());
     conferences.push_back({n, chatText(65) + u"\"" + n + u"\"" + (passwordNeeded ? u" " : u"$")});
 }
 
@@ -326,11 +338,11 @@ void ChatGump::RemoveConference(const char16_t* name)
 {
     if (conferences.size() < 2) return;
     const std::u16string n = name ? name : u"";
-    for (size_t i = 1; i < conferences.size(); ++i)
-        if (conferences[i].name == n) {
-            conferences.erase(conferences.begin() + static_cast<std::ptrdiff_t>(i));
-            return;
-        }
+    const size_t i = FindConference(n);
+    if (!i) return;
+    m_conferenceAt.erase(n);
+    conferences.erase(conferences.begin() + static_cast<std::ptrdiff_t>(i));
+    for (size_t j = i; j < conferences.size(); ++j) m_conferenceAt[conferences[j].name] = j;
 }
 
 // ---- children's reports ---------------------------------------------------------------------
@@ -381,11 +393,8 @@ void ChatGump::OnItemChosen(const char16_t* text, CGump* source)
     if (!source) return;
     const std::u16string chosen = text ? text : u"";
     if (source == conferenceMenu) {
-        for (size_t i = 0; i < conferences.size(); ++i)
-            if (conferences[i].name == chosen) {
-                chooseConference(i);
-                return;
-            }
+        if (!conferences.empty() && conferences[0].name == chosen) return chooseConference(0);
+        if (size_t i = FindConference(chosen)) return chooseConference(i);
     } else if (source == commandMenu) {
         for (size_t i = 0; i < std::size(kCommands); ++i)
             if (chatText(kCommands[i].caption) == chosen) {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class CButtonGump;
@@ -57,6 +58,8 @@ public:
     enum Box { kConferenceLabel = 0, kCommandLabel = 1, kTextPane = 2, kInputLine = 3, kUserList = 4 };
     enum ButtonValue { kConferenceButton = 0, kCommandButton = 1, kCloseButton = 2, kMinimizeButton = 3 };
     static constexpr int kTextPaneLimit = 256, kInputLimit = 12, kUserListLimit = 3000;
+    // The most conferences the menu lists beside its fixed first entry: more are dropped.
+    static constexpr size_t kMaxConferences = 500;
 
     struct ConferenceEntry {
         std::u16string name;
@@ -76,6 +79,8 @@ public:
     void AddUserLine(const char16_t* text, int statusClass, int nameStart, int nameEnd, const char* language);
     void AddConference(const char16_t* name, bool passwordNeeded);
     void RemoveConference(const char16_t* name);
+    // The index in `conferences` of the entry from 1 on with that name, or 0 when none has it.
+    size_t FindConference(const std::u16string& name) const;
     // The minimised picture shows the alert (a private message came while minimised).
     void ShowAlert();
 
@@ -145,4 +150,6 @@ private:
     bool overBox(const ChatTextBox* box, int x, int y) const;
     uint32_t pressTick = 0;
     bool pressed = false;
+    // Beside `conferences`: each name of entries 1 on and its index there.
+    std::unordered_map<std::u16string, size_t> m_conferenceAt;
 };

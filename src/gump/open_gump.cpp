@@ -4,6 +4,7 @@
 #include "config/config.h"
 #include "gfx/gump_art.h"
 #include "gump/gump.h"
+#include "gump/gump_bounds.h"
 #include "gump/gump_links.h"
 #include "gump/gump_manager.h"
 #include "gump/mouse.h"
@@ -15,6 +16,10 @@
 namespace {
 
 constexpr int kCascadeStep = 16;
+// A number without a class of its own and without an object opens a plain window each time it is
+// asked for (a server's 0x24 can ask without end): at most this many of them stay open.
+constexpr int kMostPlainWindows = 4;
+constexpr const char* kPlainWindowName = "gump by number";
 constexpr int kCornerMargin = 10;
 
 std::map<int, GumpFactory>& registry()
@@ -179,7 +184,11 @@ CGump* CGumpManager::OpenGump(CObj* object, int number, CGump* parent, bool cont
     default:
         if (!container) {
             // A number without a class of its own: a plain gump with one empty frame.
+            if (!object && !parent)
+                MakeRoomForGump([](const CGump& o) { return !o.owner && o.debugName == kPlainWindowName; },
+                                kMostPlainWindows, "CGumpManager::OpenGump: plain windows without an object");
             g = new CGump(sw - w, 0, parent, object, 1, w, h);
+            if (!object && !parent) g->debugName = kPlainWindowName;
             break;
         }
         if (!object) return refuseWithoutObject(number);

@@ -1,6 +1,7 @@
 #include "messages/course_messages.h"
 
 #include "base/report.h"
+#include "gump/gump_bounds.h"
 #include "gump/gump_manager.h"
 #include "ingame/course_gump.h"
 #include "messages/message_links.h"
@@ -12,6 +13,9 @@
 #include <algorithm>
 
 namespace {
+
+// One course window per map item, and windows of that many map items at most.
+constexpr int kMostCourses = 4;
 
 CMapObj* findMap(uint32_t serial)
 {
@@ -56,6 +60,7 @@ void HandleMapDetails(const PacketView& m)
     }
     // One window per map item: a second open replaces the first, whose link the item would lose.
     if (CGump* old = map->mapGump) delete old;
+    MakeRoomForGump([](const CGump& g) { return g.IsCourseGump(); }, kMostCourses, "HandleMapDetails: course windows");
     auto* g = new CCourseGump(0, 0, art, *map, x1, y1, x2, y2, mapWidth, mapHeight);
     CGumpManager::AddGump(g);
 }

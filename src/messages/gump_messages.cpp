@@ -2,6 +2,7 @@
 
 #include "base/report.h"
 #include "gump/generic_gump.h"
+#include "gump/gump_bounds.h"
 #include "gump/gump_manager.h"
 #include "gump/simple_gumps.h"
 #include "messages/message_links.h"
@@ -14,6 +15,9 @@
 namespace {
 
 constexpr size_t kMaxWebAddress = 2048;
+// A sign of a known object opens once; signs of none or of unknown objects open one each, so only
+// the last few signs stay open.
+constexpr int kMostSigns = 4;
 
 void HandleSign(const PacketView& m)
 {
@@ -36,6 +40,7 @@ void HandleSign(const PacketView& m)
     }
     // The sign shows its written text: the second one, or the first when that is all it has.
     const std::string& shown = second.empty() ? first : second;
+    MakeRoomForGump([](const CGump& g) { return g.IsSignGump(); }, kMostSigns, "sign: sign windows");
     CGumpManager::AddGump(new CSignGump(CSignGump::kOpenX, CSignGump::kOpenY, art, shown.c_str(), owner));
 }
 

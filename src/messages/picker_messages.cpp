@@ -1,6 +1,7 @@
 #include "messages/picker_messages.h"
 
 #include "base/report.h"
+#include "gump/gump_bounds.h"
 #include "gump/gump_manager.h"
 #include "ingame/picker_gumps.h"
 #include "messages/handler_support.h"
@@ -14,6 +15,15 @@ namespace {
 
 // The most of a query's caption and description kept.
 constexpr size_t kQueryTextChars = 255;
+// Every menu and every query opens a window that waits for its answer; the server can send them
+// without end, so only the last few of each stay open (a menu closed so answers "none", as one the
+// player closes does).
+constexpr int kMostMenus = 4, kMostQueries = 4;
+
+bool isMenu(const CGump& g)
+{
+    return dynamic_cast<const CObjPickerGump*>(&g) || dynamic_cast<const CStringPickerGump*>(&g);
+}
 
 // ---- 0x7C item or text menu
 
@@ -45,6 +55,7 @@ void HandleItemMenu(const PacketView& m)
         }
         entries.push_back(std::move(e));
     }
+    MakeRoomForGump(isMenu, kMostMenus, "HandleItemMenu: menus");
     if (!entries.empty() && entries.front().graphic != 0) {
         CGumpManager::AddGump(new CObjPickerGump(0, 0, question, serial, id, std::move(entries)));
         return;
@@ -77,6 +88,8 @@ void HandleTextQuery(const PacketView& m)
                           style);
         style = CStringQueryGump::kNoField;
     }
+    MakeRoomForGump([](const CGump& g) { return dynamic_cast<const CStringQueryGump*>(&g) != nullptr; }, kMostQueries,
+                    "HandleTextQuery: queries");
     CGumpManager::AddGump(new CStringQueryGump(serial, id, caption, flags, style, maximum, description));
 }
 

@@ -5,6 +5,7 @@
 #include "ingame/profile_gump.h"
 #include "ingame/tips_gump.h"
 #include "messages/handler_support.h"
+#include "gump/gump_bounds.h"
 #include "gump/gump_manager.h"
 #include "gump/text_manager.h"
 #include "ingame/skill_gump.h"
@@ -18,6 +19,14 @@
 namespace {
 
 constexpr uint8_t kNames = 254, kOneSkill = 255, kFullList = 0, kOwnWindowList = 1;
+
+// Each list of kind 1 opens a window of its own; the server can send them without end, so only the
+// last few stay open.
+constexpr int kMostListWindows = 3;
+// Tips and notices open a window each: the last few stay.
+constexpr int kMostTipWindows = 3;
+// One profile window per character; windows of that many characters at most.
+constexpr int kMostProfileWindows = 4;
 
 void readNames(MessageReader& r)
 {
@@ -104,6 +113,8 @@ void HandleSkills(const PacketView& message)
     SkillTables& t = skillTables();
     CSkillGump* own = nullptr;
     if (kind == kOwnWindowList) {
+        MakeRoomForGump([](const CGump& g) { return g.IsSkillGump() && &g != mainSkillGump(); }, kMostListWindows,
+                        "HandleSkills: skill list windows");
         own = new CSkillGump(100, 100);
         CGumpManager::AddGump(own);
         for (int i = 0; i < kSkillSlots; ++i) own->SetSkill(i, 0, 0, 0);
@@ -188,6 +199,8 @@ void HandleProfileReply(const PacketView& message)
     const std::u16string header = readWide(r, CProfileGump::kMaxUnits);
     const std::u16string biography = readWide(r, CProfileGump::kMaxUnits);
     if (CProfileGump::Find(serial)) return;  // the open window keeps what it shows
+    MakeRoomForGump([](const CGump& g) { return g.IsProfileGump(); }, kMostProfileWindows,
+                    "HandleProfileReply: profile windows");
     new CProfileGump(title, header, biography, IsPlayerSerial(serial), serial);
 }
 
@@ -210,6 +223,8 @@ void HandleTipText(const PacketView& message)
     ClientConfig& c = config();
     if (kind == 1 && static_cast<int64_t>(number) <= static_cast<int64_t>(c.CurrentVer)) return;  // seen already
     std::vector<std::string> lines = length > 1 ? BreakTipLines(text) : std::vector<std::string>{};
+    MakeRoomForGump([](const CGump& g) { return dynamic_cast<const CTipsGump*>(&g) != nullptr; }, kMostTipWindows,
+                    "HandleTipText: tip and notice windows");
     CGumpManager::AddGump(new CTipsGump(std::move(lines), kind == 0));
     const std::string value = std::to_string(static_cast<int32_t>(number));
     if (kind == 0) {

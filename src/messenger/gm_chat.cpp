@@ -1,5 +1,6 @@
 #include "messenger/gm_chat.h"
 
+#include "base/report.h"
 #include "base/unicode.h"
 #include "chat/chat_text_box.h"
 #include "config/config.h"
@@ -156,6 +157,15 @@ void StaffChatRequest(const std::u16string& argument)
     std::u16string rest;
     g_session = leadingSession(argument, rest);
     g_name = rest.substr(0, GMChatGump::kNameUnits);
+    // One prompt at a time: a repeated request is answered by the open prompt, whose accept now
+    // opens the newest session.
+    for (CGump* g = CGumpManager::head(); g; g = g->next)
+        if (auto* open = dynamic_cast<PromptGump*>(g); open && open->promptId == PromptGump::kStaffChatPrompt) {
+            ZQReport::warning("StaffChatRequest: a staff chat request while one is asked; the open prompt answers "
+                              "session %d.\n", g_session);
+            open->BringToFront(false);
+            return;
+        }
     const int sw = GraphicManager::getGameplayWindowPixelWidth(), sh = GraphicManager::getGameplayWindowPixelHeight();
     auto* p = new PromptGump(nullptr, sw / 2 - 75, sh / 2 - 50, 150, 100, PromptGump::kStaffChatPrompt,
                              u"A GM is requesting a chat session.");

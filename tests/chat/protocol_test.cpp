@@ -121,6 +121,28 @@ TEST_F(ChatProtocol, TheOpenMessageMakesTheWindowAndNothingElseActsWithoutOne)
     delete d;
 }
 
+// The server can ask for the chat name again and again: one dialog answers, the first, with what
+// the player typed into it.
+TEST_F(ChatProtocol, ARepeatedNameRequestKeepsTheOneOpenDialog)
+{
+    start();
+    deliver(chatCommand(1003, u""));
+    ASSERT_NE(CGumpManager::head(), nullptr);
+    auto* first = dynamic_cast<ChatDialog*>(CGumpManager::head());
+    ASSERT_NE(first, nullptr);
+    first->firstInput->SetInputText(u"Wand");
+    CGump* other = new CGump(0, 0, nullptr, nullptr, 1, 10, 10);
+    CGumpManager::AddGump(other);  // over the dialog
+    for (int i = 0; i < 50; ++i) deliver(chatCommand(1003, u""));
+    int dialogs = 0;
+    for (CGump* g = CGumpManager::head(); g; g = g->next) dialogs += dynamic_cast<ChatDialog*>(g) != nullptr;
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(CGumpManager::head(), first) << "raised";
+    EXPECT_EQ(narrow(first->firstInput->GetInputText()), "Wand");
+    delete other;
+    delete first;
+}
+
 TEST_F(ChatProtocol, EveryCommandTypeDoesWhatItsTableSays)
 {
     start();
@@ -227,6 +249,81 @@ TEST_F(ChatProtocol, ConferencesAndTheUserListFollowTheServer)
     for (int i = 0; i < 257; ++i) deliver(chatLine(0, widen("line " + std::to_string(i))), HandleChatText);
     EXPECT_EQ(chat->textPane->lineCount, 256);
     EXPECT_EQ(narrow(chat->textPane->firstLine()->text), "line 1");
+}
+
+// A server can name conferences without end: the menu keeps a bounded number, and each name is
+// found through the index beside the list, which follows additions, removals and repeats.
+TEST_F(ChatProtocol, TheConferenceMenuIsBoundedAndFindsEachNameAfterRemovals)
+{
+    start();
+    ChatGump* chat = open();
+    ASSERT_NE(chat, nullptr);
+    // Long names that differ only at their end.
+    const std::u16string stem(900, u'x');
+    auto name = [&](size_t i) { return stem + widen(std::to_string(i)); };
+    const size_t sent = ChatGump::kMaxConferences + 100;
+    for (size_t i = 0; i < sent; ++i) deliver(chatCommand(1000, name(i), u"1"));
+    ASSERT_EQ(chat->conferences.size(), ChatGump::kMaxConferences + 1) << "the fixed entry and the bounded rest";
+    EXPECT_EQ(chat->conferences.back().name, name(ChatGump::kMaxConferences - 1)) << "the later names are dropped";
+    EXPECT_EQ(chat->FindConference(name(ChatGump::kMaxConferences)), 0u);
+
+    // A known name still takes its new password marker when the menu is full.
+    deliver(chatCommand(1000, name(7), u"0"));
+    EXPECT_EQ(chat->conferences[8].menuText.back(), u'$');
+    // Removals close their gaps; the index follows every shift and a freed place takes a new name.
+    deliver(chatCommand(1001, name(0)));
+    deliver(chatCommand(1001, name(250)));
+    deliver(chatCommand(1001, name(250)));  // gone already: nothing
+    deliver(chatCommand(1000, name(sent), u"1"));
+    ASSERT_EQ(chat->conferences.size(), ChatGump::kMaxConferences);
+    EXPECT_EQ(chat->conferences.back().name, name(sent));
+    for (size_t i = 1; i < chat->conferences.size(); ++i)
+        ASSERT_EQ(chat->FindConference(chat->conferences[i].name), i) << narrow(chat->conferences[i].name);
+    EXPECT_EQ(chat->FindConference(name(250)), 0u);
+    EXPECT_EQ(narrow(chat->conferences[1].name), narrow(name(1)));
+
+    // The menu lists them in their order, and a choice puts the chosen one's text into the input line.
+    chat->ToggleConferenceMenu();
+    ASSERT_NE(chat->conferenceMenu, nullptr);
+    chat->OnItemChosen(name(300).c_str(), chat->conferenceMenu);
+    EXPECT_EQ(narrow(chat->inputLine->GetInputText()), "/join \"" + narrow(name(300)) + "\" ");
+}
+
+// The user list finds a name through its index: the first line of that text, after repeats,
+// removals, the oldest line's reuse and the input line's editing.
+TEST_F(ChatProtocol, LinesAreFoundByTheirTextThroughEveryChangeOfTheList)
+{
+    start();
+    ChatGump* chat = open();
+    ASSERT_NE(chat, nullptr);
+    ChatTextBox* users = chat->userList;
+    for (const char16_t* n : {u"ann", u"bo", u"ann", u"cy"}) users->AddLine(n, 1, 0, -1, -1, nullptr);
+    users->RemoveLine(u"ann");
+    EXPECT_EQ(lines(users), (std::vector<std::string>{"bo", "ann", "cy"}));
+    users->SetLine(u"ann", 7, 0, -1, -1, nullptr);
+    EXPECT_EQ(users->firstLine()->next->textColour, 7);
+    EXPECT_EQ(users->lineCount, 3);
+    // Filled to its limit, the oldest lines are reused for new names: the old names are gone.
+    for (int i = 0; i < ChatGump::kUserListLimit; ++i)
+        users->AddLine(widen("u" + std::to_string(i)).c_str(), 1, 0, -1, -1, nullptr);
+    EXPECT_EQ(users->lineCount, ChatGump::kUserListLimit);
+    users->SetLine(u"bo", 9, 0, -1, -1, nullptr);  // was reused: added again at the end
+    EXPECT_EQ(narrow(users->lastLine()->text), "bo");
+    EXPECT_EQ(narrow(users->firstLine()->text), "u1");
+    users->RemoveLine(u"u1");
+    users->RemoveLine(u"u2999");
+    EXPECT_EQ(narrow(users->firstLine()->text), "u2");
+    EXPECT_EQ(narrow(users->lastLine()->prev->text), "u2998");
+    EXPECT_EQ(users->lineCount, ChatGump::kUserListLimit - 2);
+
+    // The input line's text changes in place; it is found under its new text only.
+    ChatTextBox* input = chat->inputLine;
+    input->SetInputText(u"hel");
+    input->OnKeyPress(u'p');
+    input->RemoveLine(u"hel");
+    EXPECT_EQ(narrow(input->GetInputText()), "help");
+    input->RemoveLine(u"help");
+    EXPECT_EQ(input->lineCount, 0);
 }
 
 TEST_F(ChatProtocol, TextLinesTakeTheColoursOfTheirClassAndDamagedBodiesAreSkipped)

@@ -3,6 +3,7 @@
 #include "gump_fixture.h"
 
 #include "appstate/app.h"
+#include "gump/gump_bounds.h"
 #include "net/net_hooks.h"
 
 #include <map>
@@ -34,6 +35,27 @@ TEST_F(Manager, NewGumpsGoOnTopOfTheirSiblings)
     EXPECT_EQ(a->lastChild, c1);
     EXPECT_EQ(c1->parent, a);
     EXPECT_EQ(c2->next, c1);
+}
+
+// The bound on a kind of top-level gump: room for one more is made by closing the ones of that
+// kind raised longest ago (nearest the bottom of the list); other kinds and children stay.
+TEST_F(Manager, RoomForAGumpOfAKindIsMadeByClosingTheOnesRaisedLongestAgo)
+{
+    startGumps();
+    auto blue = [](const CGump& g) { return g.frames && g.frames[0].picture && g.frames[0].picture->row(0)[0] == 1; };
+    TestGump* a = add(0, 0, 4, 4, 1);
+    TestGump* other = add(0, 0, 4, 4, 2);
+    add(0, 0, 4, 4, 1);  // raised longest ago once a is raised
+    TestGump* c = add(0, 0, 4, 4, 1);
+    addChild(other, 0, 0, 2, 2, 1);  // a child of that colour is no top-level gump
+    a->BringToFront(false);
+    EXPECT_EQ(MakeRoomForGump(blue, 4, "test gumps"), 0);
+    EXPECT_EQ(MakeRoomForGump(blue, 3, "test gumps"), 1);
+    EXPECT_EQ(topLevel(), (std::vector<CGump*>{a, c, other}));
+    EXPECT_EQ(MakeRoomForGump(blue, 1, "test gumps"), 2);
+    EXPECT_EQ(topLevel(), (std::vector<CGump*>{other}));
+    EXPECT_EQ(CountTopLevelGumps(blue), 0);
+    EXPECT_EQ(CountTopLevelGumps([](const CGump&) { return true; }), 1);
 }
 
 TEST_F(Manager, AModalBoxTakesEveryHit)

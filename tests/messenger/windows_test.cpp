@@ -381,3 +381,19 @@ TEST_F(MailWindows, AStaffChatSessionOpensOnAcceptanceAndIgnoresOtherSessions)
     EXPECT_EQ(GMChatGump::current(), nullptr);
     EXPECT_EQ(sent(), (std::vector<std::u16string>{u"/e 42 Staff Member\r\n"}));
 }
+
+TEST_F(MailWindows, RepeatedStaffChatRequestsShareOnePromptThatOpensTheNewestSession)
+{
+    wireMessenger(services());
+    for (int i = 1; i <= 40; ++i) HandleMessengerCommand(u"/i\r\n" + std::u16string(1, u'0' + i % 10) + u" Staff");
+    HandleMessengerCommand(u"/i\r\n77 Last Staff");
+    std::vector<PromptGump*> prompts;
+    for (CGump* g = CGumpManager::head(); g; g = g->next)
+        if (auto* p = dynamic_cast<PromptGump*>(g); p && p->promptId == PromptGump::kStaffChatPrompt) prompts.push_back(p);
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(StaffChatSession(), 77);
+    prompts[0]->HandleButtonPress(PromptGump::kOk);
+    ASSERT_NE(GMChatGump::current(), nullptr);
+    EXPECT_EQ(GMChatGump::current()->session, 77);
+    EXPECT_EQ(GMChatGump::current()->name, u"Last Staff");
+}

@@ -1,0 +1,353 @@
+// What a server or the messenger program can repeat: the whole client in this process in the demo
+// world, each row of the table a message (or a messenger line) handed to its real handler 10,000
+// times, then one frame of the real main loop. After it the row's windows are no more than its
+// bound, the heap has grown by less than 50 MB, and the frame took the main thread less than 50 ms
+// of its own processor time (the time the thread ran, so that a loaded machine does not count).
+#include "demo_world_fixture.h"
+#include "shard_client_fixture.h"
+
+#include "app/mainloop.h"
+#include "appstate/app.h"
+#include "chat/chat_list_box.h"
+#include "chat/chat_text_box.h"
+#include "chat/chat_window.h"
+#include "gump/gump.h"
+#include "gump/gump_manager.h"
+#include "html/html_gump.h"
+#include "gump/text_manager.h"
+#include "ingame/picker_gumps.h"
+#include "ingame/text_popup_gump.h"
+#include "ingame/skill_gump.h"
+#include "ingame/tips_gump.h"
+#include "messenger/gms_sock.h"
+#include "net/message_catalogue.h"
+#include "shard/book_messages.h"
+#include "shard/chat_messages.h"
+#include "shard/course_messages.h"
+#include "shard/gump_messages.h"
+#include "shard/speech_messages.h"
+#include "shard/world_fill.h"
+#include "shard/world_messages.h"
+#include "datagen/demo_course_art.h"
+#include "world/objectmanager.h"
+#include "world/objects.h"
+
+#include <ctime>
+#include <typeinfo>
+#include <functional>
+#include <string>
+#include <vector>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZQ_TEST_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define ZQ_TEST_ASAN 1
+#endif
+#ifdef ZQ_TEST_ASAN
+// The sanitizer's own count of the bytes its allocator holds for the program.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#else
+#include <malloc.h>
+#endif
+
+namespace {
+
+using shard::Bytes;
+namespace fill = shard::demofill;
+
+constexpr int kRepeats = 10'000;
+constexpr size_t kMostGrowth = 50u << 20;
+constexpr double kMostFrameMs = 50.0;
+
+// The bytes the heap holds for the program: the sanitizer's count under AddressSanitizer (whose
+// allocator the C library's figures do not see), the C library's otherwise.
+size_t heapInUse()
+{
+#ifdef ZQ_TEST_ASAN
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+#endif
+}
+
+// The processor time this thread has run, in milliseconds.
+double threadMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+std::u16string widen(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+
+// A message with its id and 16-bit length before the body.
+Bytes framed(uint8_t id, const Bytes& body)
+{
+    Bytes m{id, 0, 0};
+    m.insert(m.end(), body.begin(), body.end());
+    m[1] = static_cast<uint8_t>(m.size() >> 8);
+    m[2] = static_cast<uint8_t>(m.size());
+    return m;
+}
+void put32(Bytes& b, uint32_t v)
+{
+    for (int s = 24; s >= 0; s -= 8) b.push_back(static_cast<uint8_t>(v >> s));
+}
+void put16(Bytes& b, uint16_t v)
+{
+    b.push_back(static_cast<uint8_t>(v >> 8));
+    b.push_back(static_cast<uint8_t>(v));
+}
+
+// Hands a whole message to the handler the client installed for its id.
+void deliver(const Bytes& m)
+{
+    PacketHandler h = shardclient::g_real[m[0]];
+    ASSERT_NE(h, nullptr) << "no handler for 0x" << std::hex << int(m[0]);
+    h(PacketView{m.data(), static_cast<uint32_t>(m.size())});
+}
+
+template <class T>
+bool is(const CGump& g)
+{
+    return dynamic_cast<const T*>(&g) != nullptr;
+}
+
+// A row: what is repeated, the windows of its kind and their bound, and, for a list, its length
+// and bound.
+struct Row {
+    const char* name;
+    std::function<void()> prepare;  // once before the repeats (may be empty)
+    std::function<void(int)> send;  // the i-th repeat
+    std::function<bool(const CGump&)> kind;
+    int mostWindows;
+    std::function<size_t()> listLength = {};
+    size_t mostList = 0;
+};
+
+class RepeatBounds : public shardclient::DemoWorldTest {
+public:
+    // The shard reads what the handlers send back (menu answers, chat requests) and answers none
+    // of it beyond the demo world's own.
+    static int topLevel(const std::function<bool(const CGump&)>& kind)
+    {
+        int n = 0;
+        for (CGump* g = CGumpManager::head(); g; g = g->next)
+            if (kind(*g)) ++n;
+        return n;
+    }
+    static void closeAll(const std::function<bool(const CGump&)>& kind)
+    {
+        for (bool again = true; again;) {
+            again = false;
+            for (CGump* g = CGumpManager::head(); g; g = g->next)
+                if (kind(*g)) {
+                    delete g;
+                    again = true;
+                    break;
+                }
+        }
+    }
+
+    std::vector<Row> rows()
+    {
+        static uint16_t mapGraphic = 0;
+        std::vector<Row> t;
+        t.push_back({"0x3A kind 1: a skill list in a window of its own", {},
+                     [](int) {
+                         Bytes b{1};
+                         put16(b, 1), put16(b, 500), put16(b, 500), b.push_back(0), put16(b, 0);
+                         deliver(framed(0x3A, b));
+                     },
+                     [](const CGump& g) { return g.IsSkillGump() && &g != mainSkillGump(); }, 3});
+        t.push_back({"0xA6: a text without a number to remember", {},
+                     [](int i) {
+                         Bytes b{2};
+                         put32(b, static_cast<uint32_t>(i)), put16(b, 5);
+                         for (char c : std::string("hello")) b.push_back(static_cast<uint8_t>(c));
+                         deliver(framed(0xA6, b));
+                     },
+                     is<CTipsGump>, 3});
+        t.push_back({"0x7C: an object menu", {},
+                     [](int i) {
+                         deliver(shard::itemMenu(0x40007000 + static_cast<uint32_t>(i), 1, "Which?",
+                                                 {{0x0E75, 0, "a chest"}, {0x0EED, 0, ""}}));
+                     },
+                     [](const CGump& g) { return is<CObjPickerGump>(g) || is<CStringPickerGump>(g); }, 4});
+        t.push_back({"0x7C: a text menu", {},
+                     [](int i) {
+                         deliver(shard::itemMenu(0x40007000 + static_cast<uint32_t>(i), 2, "Which?",
+                                                 {{0, 0, "one"}, {0, 0, "two"}}));
+                     },
+                     [](const CGump& g) { return is<CObjPickerGump>(g) || is<CStringPickerGump>(g); }, 4});
+        t.push_back({"0xAB: a text query", {},
+                     [](int i) {
+                         shard::TextQuery q;
+                         q.serial = 0x40008000 + static_cast<uint32_t>(i);
+                         q.caption = "Name?";
+                         deliver(shard::textQuery(q));
+                     },
+                     is<CStringQueryGump>, 4});
+        t.push_back({"0x8B: a sign of no object", {}, [](int) { deliver(shard::sign(0, 0x64, "A sign", "Welcome")); },
+                     [](const CGump& g) { return g.IsSignGump(); }, 4});
+        t.push_back({"0xB8: profiles of ever new characters", {},
+                     [](int i) {
+                         Bytes b;
+                         put32(b, 0x00002000 + static_cast<uint32_t>(i));
+                         for (char c : std::string("Sir")) b.push_back(static_cast<uint8_t>(c));
+                         b.push_back(0);
+                         put16(b, 'H'), put16(b, 0), put16(b, 'B'), put16(b, 0);
+                         deliver(framed(0xB8, b));
+                     },
+                     [](const CGump& g) { return g.IsProfileGump(); }, 4});
+        // Eight map items beside the player, their windows opened in turn.
+        t.push_back({"0x90: the windows of eight map items",
+                     [] {
+                         mapGraphic = static_cast<uint16_t>(datagen::demomap::kMap);
+                         ASSERT_TRUE(CObjectManager::IsMapTile(mapGraphic));
+                         for (uint32_t k = 0; k < 8; ++k) {
+                             shard::WorldItem w;
+                             w.serial = 0x40009000 + k;
+                             w.graphic = mapGraphic;
+                             w.x = static_cast<uint16_t>(CObjectManager::player->locX + 1);
+                             w.y = static_cast<uint16_t>(CObjectManager::player->locY);
+                             deliver(shard::worldItem(w));
+                             CDynamicObj* o = CObjectManager::FindObject(w.serial);
+                             ASSERT_TRUE(o && o->IsMapObj());
+                         }
+                     },
+                     [](int i) {
+                         deliver(shard::mapDetails({0x40009000 + static_cast<uint32_t>(i % 8), 5021, 0, 0, 5120, 4096,
+                                                    200, 160}));
+                     },
+                     [](const CGump& g) { return g.IsCourseGump(); }, 4});
+        t.push_back({"0xB2 1003: the chat name asked for", {},
+                     [](int) { deliver(shard::chatCommand(1003, "enu", u"", u"")); },
+                     [](const CGump& g) { return is<ChatDialog>(g) && !g.parent; }, 1});
+        t.push_back({"messenger \"/i\": a staff chat request", {},
+                     [](int i) { HandleMessengerCommand(u"/i\r\n" + widen(std::to_string(i)) + u" Staff"); },
+                     [](const CGump& g) {
+                         auto* p = dynamic_cast<const PromptGump*>(&g);
+                         return p && p->promptId == PromptGump::kStaffChatPrompt;
+                     },
+                     1});
+        t.push_back({"0xB2 1000: conferences of long names",
+                     [] { deliver(shard::chatCommand(1005, "enu", u"Wanderer", u"")); },
+                     [](int i) {
+                         deliver(shard::chatCommand(1000, "enu",
+                                                    std::u16string(900, u'c') + widen(std::to_string(i)),
+                                                    u"0"));
+                     },
+                     [](const CGump& g) { return g.IsChatGump(); }, 1,
+                     [] { return ChatGump::instance() ? ChatGump::instance()->conferences.size() : 0; },
+                     ChatGump::kMaxConferences + 1});
+        t.push_back({"0xB2 1006 and 1007: users come and go",
+                     [] { deliver(shard::chatCommand(1005, "enu", u"Wanderer", u"")); },
+                     [](int i) {
+                         const std::u16string name = std::u16string(40, u'u') + widen(std::to_string(i));
+                         deliver(shard::chatCommand(1006, "enu", u"0" + name, u""));
+                         if (i % 2) deliver(shard::chatCommand(1007, "enu", name, u""));
+                     },
+                     [](const CGump& g) { return g.IsChatGump(); }, 1,
+                     [] {
+                         return ChatGump::instance() ? static_cast<size_t>(ChatGump::instance()->userList->lineCount) : 0;
+                     },
+                     static_cast<size_t>(ChatGump::kUserListLimit)});
+        t.push_back({"0x24: the chest opened again and again", {},
+                     [](int) { deliver(shard::openContainer(fill::kChest, 0x3C)); },
+                     [](const CGump& g) { return g.IsContainerGump(); }, 1});
+        t.push_back({"0x88: the player's paperdoll opened again and again", {},
+                     [](int) { deliver(shard::openPaperdoll(CObjectManager::player->serial, "Wanderer", 0)); },
+                     [](const CGump& g) { return g.IsPaperdollGump(); }, 1});
+        t.push_back({"0x24: a window by number without an object", {},
+                     [](int) { deliver(shard::openContainer(0xFFFFFFFF, 500)); },
+                     [](const CGump& g) { return typeid(g) == typeid(CGump) && !g.owner; }, 4});
+        t.push_back({"0x6F: a trade with the dog opened again and again", {},
+                     [](int) { deliver(shard::tradeOpen(fill::kDog, 0x4000B001, 0x4000B002, "Rex")); },
+                     [](const CGump& g) { return g.IsTradeGump(); }, 1});
+        t.push_back({"0xAA: the dog as the combat target again and again", {},
+                     [](int) {
+                         Bytes b{0xAA};
+                         put32(b, fill::kDog);
+                         deliver(b);
+                     },
+                     [](const CGump& g) { return g.IsTargetGump(); }, 1});
+        t.push_back({"0xBA: the quest pointer moved again and again", {},
+                     [](int i) {
+                         Bytes b{0xBA, 1};
+                         put16(b, static_cast<uint16_t>(1000 + i % 50)), put16(b, 1000);
+                         deliver(b);
+                     },
+                     [](const CGump& g) { return g.IsPointerGump(); }, 1});
+        t.push_back({"0xB7: help texts of the dog", {},
+                     [](int i) { deliver(shard::helpText(fill::kDog, u"a dog " + widen(std::to_string(i)))); },
+                     is<CTextPopupGump>, 1});
+        t.push_back({"0x95: dye pickers for ever new items", {},
+                     [](int i) { deliver(shard::huePicker(0x4000C000 + static_cast<uint32_t>(i), 0x0FAB, 0)); },
+                     [](const CGump& g) { return g.IsHueGump(); }, 3});
+        t.push_back({"0x95: a dye picker for one item asked for again and again", {},
+                     [](int) { deliver(shard::huePicker(0x4000C000, 0x0FAB, 0)); },
+                     [](const CGump& g) { return g.IsHueGump(); }, 1});
+        t.push_back({"0x1C: the dog's overhead texts", {},
+                     [](int i) {
+                         deliver(shard::speech(fill::kDog, fill::kDogBody, 0, 0x3B2, 3, "Rex", "woof " + std::to_string(i)));
+                     },
+                     [](const CGump& g) { return g.IsBarkGump(); }, 16});
+        t.push_back({"0x1C: system lines into the journal", {},
+                     [](int i) {
+                         deliver(shard::speech(0xFFFFFFFF, 0xFFFF, 0, 0x3B2, 3, "System",
+                                               "a system line " + std::to_string(i)));
+                     },
+                     [](const CGump& g) { return g.IsTextGump(); }, 1,
+                     [] { return static_cast<size_t>(TextManager::count()); },
+                     static_cast<size_t>(TextManager::kMaxJournal)});
+        return t;
+    }
+};
+
+TEST_F(RepeatBounds, EveryRepeatedMessageKeepsItsWindowsMemoryAndFrameBounded)
+{
+    startGame();
+    if (HasFatalFailure()) return;
+    MainLoop loop(theApp());
+    loop.begin();
+    // One pass of the loop that runs the whole frame step: due by the frame interval and past the
+    // step's own gate (76 ms), without the catch-up of a late frame.
+    auto frame = [&] {
+        loop.begin();
+        clock.advance(80);
+        const double start = threadMs();
+        EXPECT_TRUE(loop.pass());
+        return threadMs() - start;
+    };
+    for (const Row& row : rows()) {
+        SCOPED_TRACE(row.name);
+        if (row.prepare) row.prepare();
+        if (HasFatalFailure()) break;
+        frame();  // the row's starting picture drawn
+        const size_t before = heapInUse();
+        const double sendStart = threadMs();
+        for (int i = 0; i < kRepeats && !HasFatalFailure(); ++i) row.send(i);
+        const double sendMs = threadMs() - sendStart;
+        const double frameMs = frame();
+        const size_t after = heapInUse();
+        const int windows = topLevel(row.kind);
+        std::printf("%-56s %3d windows, %+8.1f MB, %8.1f ms for the repeats, %6.1f ms for the frame\n", row.name,
+                    windows, (static_cast<double>(after) - static_cast<double>(before)) / (1 << 20), sendMs, frameMs);
+        EXPECT_LE(windows, row.mostWindows);
+        EXPECT_LT(after > before ? after - before : 0, kMostGrowth);
+        EXPECT_LT(frameMs, kMostFrameMs);
+        if (row.listLength) {
+            EXPECT_LE(row.listLength(), row.mostList);
+        }
+        closeAll(row.kind);
+        frame();
+    }
+    endGame();
+}
+
+}  // namespace
