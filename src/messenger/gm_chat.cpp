@@ -31,6 +31,7 @@ std::u16string g_name;
 
 constexpr const char* kTableTag = "GMChatGump framedata";
 constexpr const char* kMinimizedTag = "GMChatGump frame1";
+constexpr int kRoomyPromptWidth = 260, kRoomyPromptHeight = 190;
 
 uint32_t now() { return platform::clock().ticks(); }
 
@@ -56,6 +57,19 @@ CButtonGump* button(CGump* window, int32_t up, int32_t down, int32_t value,
     b->passValue = 1;
     CGumpManager::AddGump(b, window);
     return b;
+}
+
+// The prompt and the notice of a session open at 150 x 100. With frame corners so wide that less
+// room than two buttons is left between them, the prompt's two buttons would lie on each other (the
+// one on top taking every click) and the text would be cut: such a box takes the size of the
+// messenger windows' prompts, centred on the same point.
+void fitToFrame(PromptGump* box, int centreX, int centreY)
+{
+    const CButtonGump* b = box ? box->button(PromptGump::kOk) : nullptr;
+    if (!b || box->width - 2 * ChatArtWidth(HTMLGump::kFrameArt + 2) >= 2 * b->width + 20) return;
+    box->SetSize(std::max(box->width, kRoomyPromptWidth), std::max(box->height, kRoomyPromptHeight));
+    box->x = centreX - box->width / 2;
+    box->y = centreY - box->height / 2;
 }
 
 }  // namespace
@@ -346,7 +360,7 @@ void StaffChatRequest(const std::u16string& argument)
     const int sw = GraphicManager::getGameplayWindowPixelWidth(), sh = GraphicManager::getGameplayWindowPixelHeight();
     auto* p = new PromptGump(nullptr, sw / 2 - 75, sh / 2 - 50, 150, 100, PromptGump::kStaffChatPrompt,
                              u"A GM is requesting a chat session.");
-    (void)p;
+    fitToFrame(p, sw / 2, sh / 2);
 }
 
 void StaffChatLine(const std::u16string& argument)
@@ -364,7 +378,8 @@ void StaffChatEnd(const std::u16string& argument)
     std::u16string rest;
     if (!argument.empty() && leadingSession(argument, rest) != g_window->session) return;
     GMChatGump* w = g_window;
-    new NoticeGump(nullptr, w->x + w->width / 2 - 75, w->y + w->height / 2 - 50, 150, 100, 0,
-                   u"The GM has ended this chat session.");
+    fitToFrame(new NoticeGump(nullptr, w->x + w->width / 2 - 75, w->y + w->height / 2 - 50, 150, 100, 0,
+                              u"The GM has ended this chat session."),
+               w->x + w->width / 2, w->y + w->height / 2);
     delete w;
 }
