@@ -98,9 +98,9 @@ public:
 
 // While it lives, the UTF-16 font is the chat's (ChatFontNumber, ChatSpaceWidth, ChatAntiAlias);
 // in the text popup's font mode the font is PopupHelpTextFont and the space width and
-// anti-aliasing stay as they are. The staff chat's style keeps the font number but always has a
-// space width of 6 and no anti-aliasing, whatever the configuration says. The old state comes back
-// when it ends.
+// anti-aliasing stay as they are. The staff chat's style takes the same font but always has a
+// space width of 6 and no anti-aliasing, whatever the configuration says (in the text popup's font
+// mode too). The old state comes back when it ends.
 class ChatFontScope {
 public:
     enum Style { kChat, kStaffChat };
