@@ -57,6 +57,15 @@ void wireMessenger(Services& s)
         if (minimized) chat->Minimize();
         return chat;
     };
+    // The staff chat window keeps its place, size and minimised state in the desktop (kind 12), so
+    // the next session's window opens where this one was.
+    DesktopKindHandler staffChat;
+    staffChat.save = [](CGump* gump, DesktopRecord& r) {
+        if (gump != GMChatGump::current()) return false;
+        RecordPlacement(*gump, r, true);
+        return true;
+    };
+    RegisterDesktopKind(DSK_GMCHAT, staffChat);
     DesktopKindHandler mail;
     mail.save = [](CGump* gump, DesktopRecord& r) {
         if (gump != MessageListGump::current()) return false;

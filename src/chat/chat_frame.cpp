@@ -63,7 +63,7 @@ uint16_t ChatShownColour(int32_t colour)
 
 ChatFrameGump* AsChatFrame(CGump* gump)
 {
-    return gump && gump->IsChatFamily() ? static_cast<ChatFrameGump*>(gump) : nullptr;
+    return gump && (gump->IsChatFamily() || gump->IsGMChatPart()) ? static_cast<ChatFrameGump*>(gump) : nullptr;
 }
 
 ChatFrameGump* ChatFrameGump::chatParent() const { return AsChatFrame(parent); }
@@ -90,14 +90,16 @@ bool ChatFrameGump::AnyChildContains(int px, int py)
 
 // ---- the font -------------------------------------------------------------------------------
 
-ChatFontScope::ChatFontScope()
+ChatFontScope::ChatFontScope(Style style)
     : m_font(UnicodeGetFont()), m_spaceWidth(UnicodeGetSpaceWidth()), m_antiAlias(UnicodeGetAntiAlias())
 {
-    if (PopupFontMode::active()) {
-        UnicodeSetFont(config().PopupHelpTextFont);
+    UnicodeSetFont(PopupFontMode::active() ? config().PopupHelpTextFont : config().ChatFontNumber);
+    if (style == kStaffChat) {
+        UnicodeSetSpaceWidth(kStaffSpaceWidth);
+        UnicodeSetAntiAlias(false);
         return;
     }
-    UnicodeSetFont(config().ChatFontNumber);
+    if (PopupFontMode::active()) return;
     UnicodeSetSpaceWidth(config().ChatSpaceWidth);
     UnicodeSetAntiAlias(config().ChatAntiAlias);
 }
@@ -180,7 +182,7 @@ void ChatScrollBar::SetPosition(int px, int py, int h)
 {
     x = px;
     y = py;
-    width = ChatArtWidth(kColumnArt);
+    width = ChatArtWidth(kColumnArt) + std::max(extraWidth, 0);
     height = std::max(h, 0);
     pitch = width;
     replacePicture(this, kBarPictureTag);

@@ -48,7 +48,8 @@ protected:
     bool AnyChildContains(int x, int y);
 };
 
-// A parent of the family found from any gump (null when it is not one).
+// A parent of the family found from any gump (null when it is not one): the chat family's members
+// and the staff chat's parts.
 ChatFrameGump* AsChatFrame(CGump* gump);
 
 // A strip of one gump art tiled along its length; presses, releases and drags on it are its
@@ -90,14 +91,21 @@ public:
 
     void OnThumbDrag(int position, int range, CGump* thumbGump) override;
     void HandleButtonPress(int32_t value) override;
+
+    // Columns beyond art 256's width (drawn black): the staff chat's bar is 2 pixels wider.
+    int extraWidth = 0;
 };
 
 // While it lives, the UTF-16 font is the chat's (ChatFontNumber, ChatSpaceWidth, ChatAntiAlias);
 // in the text popup's font mode the font is PopupHelpTextFont and the space width and
-// anti-aliasing stay as they are. The old state comes back when it ends.
+// anti-aliasing stay as they are. The staff chat's style takes the same font but always has a
+// space width of 6 and no anti-aliasing, whatever the configuration says (in the text popup's font
+// mode too). The old state comes back when it ends.
 class ChatFontScope {
 public:
-    ChatFontScope();
+    enum Style { kChat, kStaffChat };
+    static constexpr int kStaffSpaceWidth = 6;
+    explicit ChatFontScope(Style style = kChat);
     ~ChatFontScope();
     ChatFontScope(const ChatFontScope&) = delete;
     ChatFontScope& operator=(const ChatFontScope&) = delete;

@@ -176,7 +176,7 @@ void ChatTextBox::AddLine(const char16_t* text, int32_t textColour, int32_t name
     l->nameEnd = nameEnd;
     copyLanguage(l->language, language);
     {
-        ChatFontScope font;
+        ChatFontScope font(fontStyle);
         l->height = measure(l->text);
     }
     l->prev = m_last;
@@ -239,7 +239,7 @@ void ChatTextBox::Clear()
 void ChatTextBox::Relayout()
 {
     {
-        ChatFontScope font;
+        ChatFontScope font(fontStyle);
         total = -height;
         for (Line* l = m_first; l; l = l->next) {
             l->height = measure(l->text);
@@ -253,7 +253,7 @@ void ChatTextBox::Relayout()
 void ChatTextBox::RelayoutLastLine()
 {
     if (m_last) {
-        ChatFontScope font;
+        ChatFontScope font(fontStyle);
         const int old = m_last->height;
         m_last->height = measure(m_last->text);
         total += m_last->height - old;
@@ -306,7 +306,7 @@ void ChatTextBox::Render()
     }
     if (background >= 0) FillPixels(p->pixels(), static_cast<size_t>(pw) * ph, ChatShownColour(background));
 
-    ChatFontScope font;
+    ChatFontScope font(fontStyle);
     const Rect clip{2, 0, std::max(width - 2, 2), height};
     int ly = total + height - offset;
     const Line* hover = nullptr;
@@ -388,7 +388,7 @@ int ChatTextBox::GetLastLineHeight() const { return m_last ? m_last->height : 0;
 int ChatTextBox::GetInputTextWidth() const
 {
     if (!m_last || m_last->text.empty()) return 0;
-    ChatFontScope font;
+    ChatFontScope font(fontStyle);
     return UnicodeTextWidth(m_last->text.c_str()) + 4;
 }
 
@@ -471,7 +471,7 @@ void ChatTextBox::OnKeyPress(uint32_t key)
         const auto unit = static_cast<char16_t>(key);
         bool glyph;
         {
-            ChatFontScope font;
+            ChatFontScope font(fontStyle);
             glyph = unit == u' ' || UnicodeHasGlyph(unit);
         }
         if (glyph && text.size() < kMaxInputUnits) {

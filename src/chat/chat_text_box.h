@@ -100,6 +100,10 @@ public:
     int32_t caret = -1;
     int32_t background = 0;
 
+protected:
+    // The font state its measuring and drawing use (the staff chat's boxes have their own).
+    ChatFontScope::Style fontStyle = ChatFontScope::kChat;
+
 private:
     int measure(const std::u16string& text) const;  // at least kMinLineHeight; font already set
     void report();

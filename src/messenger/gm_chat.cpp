@@ -2,17 +2,27 @@
 
 #include "base/report.h"
 #include "base/unicode.h"
-#include "chat/chat_text_box.h"
+#include "chat/chat_window.h"
 #include "config/config.h"
 #include "gfx/graphic_manager.h"
+#include "gfx/gump_art.h"
+#include "gfx/spans.h"
 #include "gump/button_gump.h"
 #include "gump/frame_table.h"
 #include "gump/gump_manager.h"
+#include "gump/gump_watch.h"
+#include "gump/resize_gump.h"
+#include "gump/thumb_gump.h"
 #include "html/html_gump.h"
+#include "language/language.h"
+#include "language/translation_server.h"
 #include "messenger/gms_sock.h"
 #include "messenger/messenger_protocol.h"
+#include "platform/clock.h"
+#include "platform/window.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -21,7 +31,10 @@ int32_t g_session = 0;
 std::u16string g_name;
 
 constexpr const char* kTableTag = "GMChatGump framedata";
-constexpr const char* kPictureTag = "GMChatGump frame0";
+constexpr const char* kMinimizedTag = "GMChatGump frame1";
+constexpr int kRoomyPromptWidth = 260, kRoomyPromptHeight = 190;
+
+uint32_t now() { return platform::clock().ticks(); }
 
 std::u16string sessionText(int32_t session, const std::u16string& name) { return messenger::Decimal(session) + u" " + name; }
 
@@ -37,16 +50,54 @@ int32_t leadingSession(const std::u16string& argument, std::u16string& rest)
     return number;
 }
 
-CButtonGump* button(CGump* window, int32_t up, int32_t down, int32_t value)
+CButtonGump* button(CGump* window, int32_t up, int32_t down, int32_t value,
+                    CButtonGump::Callback callback = ForwardButtonValue)
 {
-    auto* b = new CButtonGump(0, 0, window, CButtonGump::kPush, 0, ForwardButtonValue, up, down, 0);
+    auto* b = new CButtonGump(0, 0, window, CButtonGump::kPush, 0, std::move(callback), up, down, 0);
     b->value = value;
     b->passValue = 1;
     CGumpManager::AddGump(b, window);
     return b;
 }
 
+// The prompt and the notice of a session open at 150 x 100. With frame corners so wide that less
+// room than two buttons is left between them, the prompt's two buttons would lie on each other (the
+// one on top taking every click) and the text would be cut: such a box takes the size of the
+// messenger windows' prompts, centred on the same point.
+void fitToFrame(PromptGump* box, int centreX, int centreY)
+{
+    const CButtonGump* b = box ? box->button(PromptGump::kOk) : nullptr;
+    if (!b || box->width - 2 * ChatArtWidth(HTMLGump::kFrameArt + 2) >= 2 * b->width + 20) return;
+    box->SetSize(std::max(box->width, kRoomyPromptWidth), std::max(box->height, kRoomyPromptHeight));
+    box->x = centreX - box->width / 2;
+    box->y = centreY - box->height / 2;
+}
+
 }  // namespace
+
+// ---- the parts ------------------------------------------------------------------------------
+
+GMChatBorder::GMChatBorder(CGump* p) : ChatBorder(p) { debugName = kDebugName; }
+
+GMChatScrollBar::GMChatScrollBar(CGump* p) : ChatScrollBar(p)
+{
+    debugName = kDebugName;
+    extraWidth = 2;
+}
+
+GMChatTextBox::GMChatTextBox(CGump* p, bool wrapLines, bool canSelect, int limit, int id, int32_t bg)
+    : ChatTextBox(p, wrapLines, canSelect, limit, id, bg)
+{
+    debugName = kDebugName;
+    fontStyle = ChatFontScope::kStaffChat;
+}
+
+void GMChatTextBox::AddTranslatedLine(void* userData, uint32_t value, const char16_t* prefix, const char16_t* text)
+{
+    ChatTextBox::AddTranslatedLine(userData, value, prefix, text);
+}
+
+// ---- the window -----------------------------------------------------------------------------
 
 int32_t StaffChatSession() { return g_session; }
 const std::u16string& StaffChatName() { return g_name; }
@@ -54,19 +105,25 @@ const std::u16string& StaffChatName() { return g_name; }
 GMChatGump* GMChatGump::current() { return g_window; }
 
 GMChatGump::GMChatGump(int px, int py, int w, int h, int32_t s, const std::u16string& n)
-    : ChatFrameGump(px, py, std::max(w, 93), std::max(h, 98)), session(s), name(n.substr(0, kNameUnits))
+    : ChatFrameGump(px, py, std::max(w, kMinWidth), std::max(h, kMinHeight)), session(s), name(n.substr(0, kNameUnits))
 {
     debugName = kDebugName;
     g_window = this;
-    MakeFrameTable(this, 1, kTableTag);
-    if (frames) frames[0].picture = NewFramePicture(width, height, kPictureTag);
+    MakeFrameTable(this, 2, kTableTag);
+    minimizedWidth = ChatArtWidth(kMinimizedArt);
+    minimizedHeight = ChatArtHeight(kMinimizedArt);
+    drawMinimizedPicture();
+
+    for (GMChatBorder*& b : borders) b = new GMChatBorder(this);
     const ClientConfig& c = config();
-    title = new ChatTextBox(this, false, false, 1, 0, c.ChatColorConferenceMenuBackground);
-    pane = new ChatTextBox(this, true, false, 256, 1, c.ChatColorTextBackground);
-    input = new ChatTextBox(this, true, false, 12, 2, c.ChatColorInputBackground);
-    scrollBar = new ChatScrollBar(this);
-    button(this, 2710, 2711, kMinimizeButton);
-    button(this, 2708, 2709, kCloseButton);
+    title = new GMChatTextBox(this, false, false, 1, kTitleBox, c.ChatColorConferenceMenuBackground);
+    pane = new GMChatTextBox(this, true, false, 256, kTextPane, c.ChatColorTextBackground);
+    input = new GMChatTextBox(this, true, false, 12, kInputLine, c.ChatColorInputBackground);
+    scrollBar = new GMChatScrollBar(this);
+    minimizeButton = button(this, kMinimizeArt, kMinimizeDownArt, kMinimizeButton);
+    closeButton = button(this, kCloseArt, kCloseDownArt, kCloseButton);
+    resizeHandle = button(this, kHandleArt, kHandleArt, -1, OpenResizeFree);
+    resizeHandle->passValue = 0;
     title->AddLine(u"ORVANE ONLINE GM CHAT", c.ChatColorSystemMessage, c.ChatColorSystemMessage, -1, -1, nullptr);
     pane->AddLine(u"Welcome to Orvane Online GM chat!", c.ChatColorSystemMessage, c.ChatColorSystemMessage, -1, -1,
                   nullptr);
@@ -79,39 +136,52 @@ GMChatGump::~GMChatGump()
     if (g_window == this) g_window = nullptr;
     SendMessengerCommand(messenger::kStaffChatEnd, sessionText(session, name));
     while (firstChild) delete firstChild;
-    FreeFrameTable(this, {kPictureTag}, kTableTag);
+    FreeFrameTable(this, {"GMChatGump frame0", kMinimizedTag}, kTableTag);
+}
+
+void GMChatGump::drawMinimizedPicture()
+{
+    if (!frames || frameCount < 2) return;
+    FreeGumpBitmap(frames[1].picture, kMinimizedTag);
+    frames[1].picture = NewFramePicture(minimizedWidth, minimizedHeight, kMinimizedTag);
+    if (GumpBitmap* p = frames[1].picture) GumpArtDraw(CopySpan, kMinimizedArt, 0, 0, p->pixels(), p->width, p->height);
 }
 
 void GMChatGump::Layout()
 {
-    if (frames) {
-        FreeGumpBitmap(frames[0].picture, kPictureTag);
-        frames[0].picture = NewFramePicture(width, height, kPictureTag);
-        if (GumpBitmap* p = framePicture(0)) std::fill(p->pixels(), p->pixels() + width * height, ChatShownColour(0x2108));
-    }
     pitch = width;
-    const int B = std::max(ChatArtHeight(2700), 2), V = std::max(ChatArtWidth(2701), 2);
-    const int Hb = std::max(ChatArtHeight(252), 18), Wb = ChatArtWidth(252);
-    const int Q = std::max(height - kLowerHeight, 90);
-    int closeWidth = 0;
-    int right = width - V;
-    for (CGump* c = firstChild; c; c = c->next) {
-        if (!c->IsButtonGump()) continue;
-        right -= c->width;
-        c->x = right;
-        c->y = B;
-        closeWidth += c->width;
-    }
-    title->SetRect(V, B, std::max(width - 2 * V - closeWidth, 1), Hb);
-    pane->SetRect(V + Wb + 2, 2 * B + Hb, std::max(width - 2 * V - Wb - 2, 1), std::max(Q - 2 * B - Hb, 1));
-    scrollBar->SetPosition(V, 2 * B + Hb, std::max(Q - 2 * B - Hb, 1));
-    input->SetRect(V, Q + B, std::max(width - 2 * V, 1), std::max(height - 2 * B - Q, 1));
+    const int B = ChatArtHeight(kBorderArt), V = ChatArtWidth(kSideArt);
+    const int Wb = ChatArtWidth(kMenuArt), Hb = ChatArtHeight(kMenuArt);
+    const int W = width, H = height, Q = GetTextPaneHeight();
+    using O = ChatBorder::Orientation;
+    borders[0]->SetLayout(O::kHorizontal, kBorderArt, 0, 0, W);
+    borders[1]->SetLayout(O::kHorizontal, kBorderArt, 0, H - B, W);
+    borders[2]->SetLayout(O::kHorizontal, kBorderArt, V, B + Hb, W - 2 * V);
+    borders[3]->SetLayout(O::kHorizontal, kBorderArt, V, Q, W - 2 * V);
+    borders[4]->SetLayout(O::kVertical, kSideArt, 0, B, H - 2 * B);
+    borders[5]->SetLayout(O::kVertical, kSideArt, W - V, B, H - 2 * B);
+    borders[6]->SetLayout(O::kVertical, kStripArt, V, B, Hb);
+
+    closeButton->x = W - closeButton->width - V;
+    closeButton->y = B;
+    minimizeButton->x = closeButton->x - minimizeButton->width;
+    minimizeButton->y = B;
+    resizeHandle->x = W - V - resizeHandle->width;
+    resizeHandle->y = H - B - resizeHandle->height;
+
+    title->SetRect(V, B, W - 2 * V - closeButton->width - minimizeButton->width, Hb);
+    pane->SetRect(V + Wb + 2, 2 * B + Hb, W - 2 * V - Wb - 2, Q - 2 * B - Hb);
+    scrollBar->SetPosition(V, 2 * B + Hb, Q - 2 * B - Hb);
+    input->SetRect(V, Q + B, W - 2 * V, H - 2 * B - Q);
+    // The scroll bar follows the pane as the relayout left it.
+    OnScrollInfo(pane->offset, pane->total, kTextPane);
 }
 
-void GMChatGump::AddMessage(const std::u16string& text)
+void GMChatGump::AddMessage(const std::u16string& text, int statusClass, int nameStart, int nameEnd,
+                            const char* language)
 {
-    const ClientConfig& c = config();
-    pane->AddLine(text.c_str(), c.ChatColorText, c.ChatColorName, -1, -1, nullptr);
+    const ChatColours c = ChatColoursOfClass(statusClass);
+    pane->AddLine(text.c_str(), c.text, c.name, nameStart, nameEnd, language);
 }
 
 int GMChatGump::OnTextEntered(const char16_t* text, CGump*)
@@ -124,13 +194,33 @@ int GMChatGump::OnTextEntered(const char16_t* text, CGump*)
 void GMChatGump::OnItemChosen(const char16_t* text, CGump*)
 {
     input->AppendInputTextLiteral(text ? text : u"");
-    CGumpManager::SetFocusGump(this);
-    input->SetCaretToEnd();
+    focusInput();
 }
 
-void GMChatGump::KillFocus() { input->KillFocus(); }
+void GMChatGump::OnScrollInfo(int o, int t, int box)
+{
+    if (box == kTextPane && scrollBar) SetScrollBarPosition(scrollBar->thumb, std::max(o, 0), std::max(t, 0));
+}
 
-void GMChatGump::OnKeyPress(uint32_t key) { input->OnKeyPress(key); }
+void GMChatGump::OnScrollTo(int position, int range, CGump* source)
+{
+    if (source == scrollBar) pane->ScrollTo(position, range);
+}
+
+void GMChatGump::OnScrollStep(int direction, CGump* source)
+{
+    if (source == scrollBar) pane->ScrollStep(direction == 1);
+}
+
+void GMChatGump::KillFocus()
+{
+    if (input) input->KillFocus();
+}
+
+void GMChatGump::OnKeyPress(uint32_t key)
+{
+    if (input) input->OnKeyPress(key);
+}
 
 void GMChatGump::HandleButtonPress(int32_t value)
 {
@@ -140,16 +230,127 @@ void GMChatGump::HandleButtonPress(int32_t value)
 
 void GMChatGump::Resize(int w, int h, int)
 {
-    width = std::max(w, 93);
-    height = std::max(h, 98);
+    width = std::max(w, kMinWidth);
+    height = std::max(h, kMinHeight);
     Layout();
 }
 
-void GMChatGump::OnLButtonUp(int, int)
+void GMChatGump::focusInput()
 {
     CGumpManager::SetFocusGump(this);
     input->SetCaretToEnd();
+    input->Render();
 }
+
+// ---- drawing and the mouse --------------------------------------------------------------------
+
+CGump* GMChatGump::GetGumpAt(int px, int py, CGump* skip)
+{
+    if (!IsPointInside(px, py)) return nullptr;
+    if (minimized) return this;
+    for (CGump* c = firstChild; c; c = c->next) {
+        if (!c->visible || c == skip) continue;
+        if (c->IsButtonGump() && CButtonGump::StateOf(c) != minimized) continue;
+        if (c->IsPointInside(px - c->x, py - c->y)) return c->GetGumpAt(px - c->x, py - c->y, nullptr);
+    }
+    return this;
+}
+
+bool GMChatGump::IsPointInside(int px, int py)
+{
+    if (minimized) {
+        GumpBitmap* p = framePicture(1);
+        return p && px >= 0 && py >= 0 && px < p->width && py < p->height && p->row(py)[px] != 0;
+    }
+    return AnyChildContains(px, py);
+}
+
+void GMChatGump::Draw(const Rect& rect)
+{
+    if (!visible) return;
+    if (!minimized) {
+        DrawFamilyChildren(rect);
+        return;
+    }
+    GumpBitmap* p = framePicture(1);
+    if (!p) return;
+    Rect g{x, y, x + p->width, y + p->height};
+    if (!RectsIntersect(g, rect)) return;
+    Rect part;
+    IntersectRects(g, rect, part);
+    GumpDrawTarget t = CGumpManager::drawTarget();
+    BitmapBlitClipped(CopySpan, p->pixels(), part, p->width, p->height, g.left, g.top, t.pixels, t.width, t.height);
+}
+
+bool GMChatGump::overBox(const ChatTextBox* box, int px, int py) const
+{
+    return box && px >= box->x && px < box->x + box->width && py >= box->y && py < box->y + box->height;
+}
+
+void GMChatGump::OnLButtonDown(int px, int py)
+{
+    BringToFront(false);
+    dragging = 1;
+    pressed = true;
+    dragged = 0;
+    dragAnchorX = px;
+    dragAnchorY = py;
+    pressTick = now();
+    if (minimized) {
+        if (clickState == 1 && now() - firstClickTick <= platform::doubleClickTime()) {
+            clickState = 2;
+        } else {
+            clickState = 1;
+            firstClickTick = now();
+        }
+    }
+}
+
+void GMChatGump::OnMouseDrag(int px, int py)
+{
+    if (!dragging) return;
+    if (px == dragAnchorX && py == dragAnchorY) return;
+    dragged = 1;
+    MoveBy(px - dragAnchorX, py - dragAnchorY, true);
+}
+
+void GMChatGump::OnMouseUpdate()
+{
+    const uint32_t t = now();
+    if (clickState == 1 && !pressed && t - firstClickTick > platform::doubleClickTime()) clickState = 0;
+    if (pressed && t - pressTick > platform::doubleClickTime()) dragged = 1;
+}
+
+void GMChatGump::OnLButtonUp(int px, int py)
+{
+    dragging = 0;
+    pressed = false;
+    ReleaseCaptureHandler();
+    if (dragged) {
+        dragged = 0;
+        return;
+    }
+    if (minimized) {
+        if (clickState == 2) {
+            clickState = 0;
+            Restore();
+            alert = 0;
+            drawMinimizedPicture();
+        }
+        return;
+    }
+    if (overBox(title, px, py)) return;
+    focusInput();
+    if (config().TranslationServerAutomatic || !overBox(pane, px, py)) return;
+    const ChatTextBox::Line* l = pane->GetLineAtMouse();
+    if (!l || !l->language[0]) return;
+    if (std::strncmp(l->language, LanguageManager::getUserLanguageCodeString(), 3) == 0) return;
+    if (!LanguageTranslationServer::setSourceLanguage(l->language)) return;
+    LanguageTranslationServer::translate(nullptr, l->text.c_str(), GMChatTextBox::AddTranslatedLine, nullptr,
+                                         pane->handle());
+}
+
+// ---- the messenger's lines --------------------------------------------------------------------
 
 void StaffChatRequest(const std::u16string& argument)
 {
@@ -169,7 +370,7 @@ void StaffChatRequest(const std::u16string& argument)
     const int sw = GraphicManager::getGameplayWindowPixelWidth(), sh = GraphicManager::getGameplayWindowPixelHeight();
     auto* p = new PromptGump(nullptr, sw / 2 - 75, sh / 2 - 50, 150, 100, PromptGump::kStaffChatPrompt,
                              u"A GM is requesting a chat session.");
-    (void)p;
+    fitToFrame(p, sw / 2, sh / 2);
 }
 
 void StaffChatLine(const std::u16string& argument)
@@ -187,7 +388,8 @@ void StaffChatEnd(const std::u16string& argument)
     std::u16string rest;
     if (!argument.empty() && leadingSession(argument, rest) != g_window->session) return;
     GMChatGump* w = g_window;
-    new NoticeGump(nullptr, w->x + w->width / 2 - 75, w->y + w->height / 2 - 50, 150, 100, 0,
-                   u"The GM has ended this chat session.");
+    fitToFrame(new NoticeGump(nullptr, w->x + w->width / 2 - 75, w->y + w->height / 2 - 50, 150, 100, 0,
+                              u"The GM has ended this chat session."),
+               w->x + w->width / 2, w->y + w->height / 2);
     delete w;
 }

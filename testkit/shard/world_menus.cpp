@@ -62,6 +62,10 @@ void installMenuAnswers(WorldSession& session)
         PickerChoice c;
         if (!readPickerChoice(m, c)) return s.note("menu: a 0x7D that cannot be read; no answer");
         WorldThing* v = askedBy(s, c.serial);
+        if (v && c.menuId == kDirectionsMenu && s.world().menu.chosen.empty()) {
+            s.world().menu = WorldState::Menu{};
+            return answerDirections(s, *v, c.index);
+        }
         if (!v || c.menuId != kGoodsMenu || !s.world().menu.chosen.empty())
             return s.note("menu: a choice for no menu asked; no answer");
         s.note("menu: choice " + std::to_string(c.index) + " graphic " + std::to_string(c.graphic));

@@ -196,6 +196,8 @@ Bytes fightNotice(uint32_t attacker, uint32_t opponent)
 Bytes attackTarget(uint32_t serial) { return MessageWriter(0x30).u32(serial).finish(); }
 Bytes attackEnded() { return MessageWriter(0x31).finish(); }
 Bytes warMode(uint8_t war, uint8_t a, uint8_t b, uint8_t c) { return MessageWriter(0x72).u8(war).u8(a).u8(b).u8(c).finish(); }
+Bytes combatTarget(uint32_t serial) { return MessageWriter(0xAA).u32(serial).finish(); }
+Bytes questPointer(uint8_t active, uint16_t x, uint16_t y) { return MessageWriter(0xBA).u8(active).u16(x).u16(y).finish(); }
 Bytes deathAnimation(uint32_t mobile, uint32_t corpse, uint32_t value)
 {
     return MessageWriter(0xAF).u32(mobile).u32(corpse).u32(value).finish();

@@ -128,6 +128,8 @@ Bytes fightNotice(uint32_t attacker, uint32_t opponent);                // 0x2F
 Bytes attackTarget(uint32_t serial);                                    // 0x30
 Bytes attackEnded();                                                    // 0x31
 Bytes warMode(uint8_t war, uint8_t a, uint8_t b, uint8_t c);            // 0x72
+Bytes combatTarget(uint32_t serial);                                    // 0xAA (0: none)
+Bytes questPointer(uint8_t active, uint16_t x, uint16_t y);             // 0xBA (active 0 hides it)
 Bytes deathAnimation(uint32_t mobile, uint32_t corpse, uint32_t value);  // 0xAF
 
 Bytes followNotice(uint32_t follower, uint32_t followed);  // 0x15

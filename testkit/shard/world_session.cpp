@@ -210,6 +210,8 @@ WorldState demoWorldState(const DemoPlayerPlan& plan)
                      {"farewell", "Safe travels, %s."},
                      {"buy", "The merchant in the hall buys and sells."},
                      {"sell", "The merchant in the hall buys and sells."}};
+    // "quest" and "directions" (world_guide.cpp) and "menu" (world_menus.cpp) are the guard's
+    // menus: they are answered there.
     guard.otherwise = "Hmm? Speak plainly, %s.";
     guard.offersMenu = true;
     inside(f::kGuardShirt, f::kShirt, "a shirt", f::kGuard, 0, 0).hue = f::kShirtHue;
@@ -274,6 +276,8 @@ void installDemoAnswers(WorldSession& session, const DemoPlayerPlan& player)
     installCourseAnswers(session);
     installBookAnswers(session);
     installShopAnswers(session);
+    installCombatAnswers(session);
+    installGuideAnswers(session);
 }
 
 std::unique_ptr<WorldSession> demoWorldSession(const DemoPlayerPlan& player)

@@ -99,6 +99,8 @@ struct WorldThing {
     // piece of the goods costs.
     bool forSale = false;
     uint32_t price = 0;
+    // A mobile's hits, as its status tells them; an attack takes some (world_combat.cpp).
+    uint16_t hits = 20, maxHits = 25;
 };
 
 struct WorldPlayer {
@@ -169,6 +171,13 @@ struct WorldState {
         std::string chosen;
     } menu;
     WorldBoard board;                  // the bulletin board in the village and its messages
+    uint32_t combatTarget = 0;         // the mobile the player attacks (0: none)
+    // The place the quest pointer shows (world_guide.cpp), while it is shown.
+    struct Pointer {
+        bool shown = false;
+        int x = 0, y = 0;
+        std::string place;
+    } pointer;
     // The courses of the map items, by serial: the pins (on the map picture) and whether the
     // player edits it now.
     struct Course {
@@ -297,7 +306,29 @@ void installStatusAnswers(WorldSession& session);
 // query's (0xAC) are answered with the villager's line of speech.
 void installMenuAnswers(WorldSession& session);
 void askForMenu(WorldSession& session, WorldThing& villager);
-constexpr uint16_t kGoodsMenu = 1, kCarvingQuery = 2;
+constexpr uint16_t kGoodsMenu = 1, kCarvingQuery = 2, kDirectionsMenu = 3;
+// world_combat.cpp: an attack request (0x05) on a mobile of the world makes it the combat target
+// (0xAA), which the client shows with a health bar, and takes 4 of its hits (at least 1 stays),
+// told in its status (0x11); going back to peace (0x72) ends the combat target (0xAA 0).
+void installCombatAnswers(WorldSession& session);
+constexpr uint16_t kAttackDamage = 4;
+// world_guide.cpp: the guard's guidance. Asked for "directions", the guard offers the places of the
+// village in a string picker (0x7C, texts only); the place chosen (0x7D) is what the guard tells the
+// way to, and the quest pointer (0xBA) shows it. Told "quest", the guard sends the player to the
+// notice board with the pointer. The pointer hides (0xBA 0) once the player stands within a tile of
+// the place.
+void installGuideAnswers(WorldSession& session);
+void askForDirections(WorldSession& session, WorldThing& villager);
+void giveQuest(WorldSession& session, WorldThing& villager);
+void answerDirections(WorldSession& session, WorldThing& villager, uint16_t index);
+struct DemoPlace {
+    const char* name;  // as the picker offers it
+    int x, y;
+    const char* way;   // what the guard says of it
+};
+// The places the guard shows the way to, in the picker's order (the last entry is no place).
+extern const DemoPlace kDemoPlaces[];
+extern const size_t kDemoPlaceCount;
 // The player's gold: the coins inside what it wears, counted through every container.
 uint32_t playerGold(const WorldState& world);
 // world_skills.cpp: skills requests answered with the whole list (0x3A), lock changes (0x3A)

@@ -110,6 +110,14 @@ void answerSpeech(WorldSession& s, Said said)
             askForMenu(s, v);
             continue;
         }
+        if (v.offersMenu && words.find("directions") != std::string::npos) {
+            askForDirections(s, v);
+            continue;
+        }
+        if (v.offersMenu && words.find("quest") != std::string::npos) {
+            giveQuest(s, v);
+            continue;
+        }
         if (reply.empty()) continue;
         reply = withName(reply, p.name);
         s.note("speech: " + v.name + " answers '" + reply + "'");

@@ -68,8 +68,8 @@ void statusRequest(WorldSession& s, const Bytes& m, Followed& followed)
         followed.gold = st.gold;
     } else if (const WorldThing* t = s.world().find(serial); t && t->mobile) {
         st.name = t->name;
-        st.hits = 20;
-        st.maxHits = 25;
+        st.hits = t->hits;
+        st.maxHits = t->maxHits;
     } else {
         char line[64];
         std::snprintf(line, sizeof line, "status: 0x%08X is no mobile of the world", serial);

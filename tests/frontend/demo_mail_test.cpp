@@ -3,11 +3,14 @@
 // client finds it there, starts it with the password and a token on its standard input, trusts it
 // once it proves itself with the token, and fills the stores from its lists. F11 opens the messages
 // window; a click on a sender's row unfolds that sender's mails and a double click on the first
-// opens it in the reader.
+// opens it in the reader. The welcome mail's link brings the stand-in's game master into a staff
+// chat: its prompt's accept button opens the window, a typed line comes back in the pane, and "bye"
+// makes the game master end the session.
 #include "front_client_fixture.h"
 
 #include "base/unicode.h"
 #include "html/html_box.h"
+#include "messenger/gm_chat.h"
 #include "messenger/gms_sock.h"
 #include "messenger/messenger_state.h"
 #include "messenger/messenger_store.h"
@@ -97,6 +100,63 @@ TEST_F(DemoMail, F11ShowsTheProgramsMailAndAMailOpensInTheReader)
     EXPECT_EQ(record.find(datagen::kDemoAccountPassword), std::string::npos) << record;
     for (const char* line : {"recv: /b", "recv: /s", "recv: /r 1"})
         EXPECT_NE(record.find(line), std::string::npos) << line << "\n" << record;
+}
+
+TEST_F(DemoMail, TheWelcomeMailsLinkBringsAGameMasterIntoTheStaffChat)
+{
+    std::string script = logInLines(datagen::kDemoAccountName, datagen::kDemoAccountPassword) + "4000 click 616 456\n";
+    script += "5400 rclick 400 300\n";
+    waits.push_back({5000, messenger([] { return MessengerConnected() && Messenger::messageCount() == 3; })});
+    script += "6200 key F11\n";
+    waits.push_back({6800, [] { return MessageListGump::current() != nullptr; }});
+    script += "7000 click 290 172\n";
+    script += "7800 click 300 190\n7900 click 300 190\n";
+    waits.push_back({8400, messenger([] { return ReadMessageGump::current() != nullptr; })});
+    script += "9000 click 255 304\n";
+    waits.push_back({9200, messenger([] { return StaffChatSession() == 1; })});
+    script += "9800 click 263 300\n";
+    // What the window showed, kept once seen (a wait holds from its time on).
+    bool opened = false;
+    std::vector<std::u16string> pane;
+    waits.push_back({10000, [&] {
+        if (GMChatGump::current()) opened = true;
+        return opened;
+    }});
+    script += "10400 click 320 200\n10500 text hello\n10600 key Enter\n";
+    waits.push_back({10700, messenger([&] {
+        if (const GMChatGump* w = GMChatGump::current(); w && pane.empty() && w->pane->lastLine()->text == u"hello")
+            for (const ChatTextBox::Line* l = w->pane->firstLine(); l; l = l->next) pane.push_back(l->text);
+        return !pane.empty();
+    })});
+    script += "11200 text bye\n11300 key Enter\n";
+    waits.push_back({11400, messenger([] { return GMChatGump::current() == nullptr; })});
+    script += "12000 quit\n";
+    startClient(serving->loginPort());
+    loopStart = clock.ticks();
+    runScript(script);
+    EXPECT_FALSE(networkStalled) << "stalled waiting from " << waitingOn << " ms";
+    bool noticeShown = false;
+    for (CGump* g = CGumpManager::head(); g; g = g->next)
+        noticeShown = noticeShown || std::string(g->debugName) == "NoticeGump";
+    stopClient();
+
+    EXPECT_TRUE(opened) << "the prompt's accept button opened the window";
+    EXPECT_EQ(pane, (std::vector<std::u16string>{u"Welcome to Orvane Online GM chat!", u"hello"}))
+        << "the typed line shows once the program sends it back";
+    EXPECT_TRUE(noticeShown) << "the game master's end is told";
+    // The link asked for the page, the acceptance told the program once, the line went out and came
+    // back, and the window's end told the program.
+    const std::string record = testkit::readTextFile(install.file("record.txt"));
+    auto count = [&](const std::string& line) {
+        size_t n = 0;
+        for (size_t at = record.find(line); at != std::string::npos; at = record.find(line, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("recv: /g staffchat\\r\\n\n"), 1u) << record;
+    EXPECT_EQ(count("recv: /i 1 Counsellor\\r\\n\n"), 1u) << record;
+    EXPECT_EQ(count("recv: /m 1 Counsellor hello\\r\\n\n"), 1u) << record;
+    EXPECT_EQ(count("recv: /m 1 Counsellor bye\\r\\n\n"), 1u) << record;
+    EXPECT_EQ(count("recv: /e 1 Counsellor\\r\\n\n"), 1u) << record;
 }
 
 }  // namespace

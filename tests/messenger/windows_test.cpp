@@ -12,6 +12,7 @@
 #include "datagen/demo_html_art.h"
 #include "gump/bark_gump.h"
 #include "gump/button_gump.h"
+#include "gump/desktop.h"
 #include "gump/gump_manager.h"
 #include "html/html_box.h"
 #include "messenger/gms_sock.h"
@@ -396,4 +397,46 @@ TEST_F(MailWindows, RepeatedStaffChatRequestsShareOnePromptThatOpensTheNewestSes
     ASSERT_NE(GMChatGump::current(), nullptr);
     EXPECT_EQ(GMChatGump::current()->session, 77);
     EXPECT_EQ(GMChatGump::current()->name, u"Last Staff");
+}
+
+namespace {
+
+// The accepted prompt of a request, as the player presses its OK.
+void acceptStaffChat(const std::u16string& request)
+{
+    HandleMessengerCommand(u"/i\r\n" + request);
+    for (CGump* g = CGumpManager::head(); g; g = g->next)
+        if (g->IsHTMLGump() && !g->parent && static_cast<PromptGump*>(g)->promptId == PromptGump::kStaffChatPrompt) {
+            g->HandleButtonPress(PromptGump::kOk);
+            return;
+        }
+}
+
+}  // namespace
+
+TEST_F(MailWindows, TheStaffChatWindowKeepsItsPlaceSizeAndMinimisingInTheDesktop)
+{
+    wireMessenger(services());
+    acceptStaffChat(u"42 Staff Member");
+    GMChatGump* chat = GMChatGump::current();
+    ASSERT_NE(chat, nullptr);
+    EXPECT_EQ((std::vector<int>{chat->x, chat->y, chat->width, chat->height}), (std::vector<int>{0, 0, 640, 480}))
+        << "with nothing saved";
+    chat->x = 50;
+    chat->y = 60;
+    chat->Resize(300, 250, 0);
+    chat->Minimize();
+    theApp().setWorldEntered(true);
+    config().DefaultChar = 0;
+    CGumpManager::SaveDesktop();
+    theApp().setWorldEntered(false);
+    delete chat;
+    // The next session's window opens as this one was left.
+    acceptStaffChat(u"43 Staff Member");
+    chat = GMChatGump::current();
+    ASSERT_NE(chat, nullptr);
+    EXPECT_EQ(chat->session, 43);
+    EXPECT_TRUE(chat->minimized);
+    EXPECT_EQ((std::vector<int>{chat->normalX, chat->normalY, chat->width, chat->height}),
+              (std::vector<int>{50, 60, 300, 250}));
 }

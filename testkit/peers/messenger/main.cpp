@@ -4,7 +4,10 @@
 // the line protocol (UTF-16LE lines ended by a zero unit; a command's argument follows its two-unit
 // prefix and two separator units, CR LF here, but for the notice "/K", whose text follows one space): it keeps a demo mailbox and address book,
 // answers "/s", "/b", "/r" and "/g", files a sent mail ("/x") in the mailbox, deletes ("/o"), marks
-// read ("/j"), edits ("/a") and removes ("/v") addresses, and echoes staff chat lines ("/m").
+// read ("/j"), edits ("/a") and removes ("/v") addresses. A game master "Counsellor" chats with the
+// player: the link in the welcome mail (a "/g" for the page "staffchat") makes it ask for a staff
+// chat ("/i" with a new session number); it echoes the player's staff chat lines ("/m") and ends the
+// session ("/e") after the line "bye".
 //
 // Environment (tests):
 //   ZQ_FAKE_MESSENGER_RECORD=FILE  appends "arg: ...", "stdin: ...", "fd: N" and every received line
@@ -15,6 +18,7 @@
 #include "platform/tcp_socket.h"
 
 #include <chrono>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +31,10 @@
 namespace {
 
 std::string g_record;
+
+// The page the welcome mail's link asks for, and the game master who answers it with a staff chat.
+constexpr const char* kStaffChatPage = "staffchat";
+constexpr const char* kStaffName = "Counsellor";
 
 void record(const std::string& line)
 {
@@ -126,7 +134,8 @@ Mailbox demoMailbox(const std::string& own)
     box.own = own;
     box.add({0, "", "", "Guildmaster Irsa", "1001@mail.zq.invalid", "Welcome to the guild",
              "Thu, Dec 30 10:15:00 1999 UT",
-             "Welcome, traveller!<BR>The guild hall lies east of the bridge. <B>Bring your greeting card.</B>", 0});
+             "Welcome, traveller!<BR>The guild hall lies east of the bridge. <B>Bring your greeting card.</B><BR>"
+             "Lost? <A INT HREF=\"" + std::string(kStaffChatPage) + "\">Ask a game master</A> for a chat.", 0});
     box.add({0, "", "", "Guildmaster Irsa", "1001@mail.zq.invalid", "Your first task", "Wed, Jan 05 08:00:00 2005 UT",
              "Gather ten bundles of reeds by the river.", 1});
     box.add({0, "", "", "Tomas the Smith", "1002@mail.zq.invalid", "Armour is ready", "Fri, Feb 04 17:30:00 2005 UT",
@@ -208,6 +217,8 @@ private:
             return send(u"/r\r\n" + wide(std::to_string(id) + "\r\nDEAD\r\n"));
         }
         if (command == "/g") {
+            // The welcome mail's link asks a game master for a chat: a staff chat request comes.
+            if (arg == kStaffChatPage) return send(u"/i\r\n" + wide(std::to_string(++m_staffSessions) + " " + kStaffName));
             return send(u"/h\r\n<TITLE>Orvane Online</TITLE><BODY><H1>The town crier</H1>Page " + wide(arg) +
                         u"<BR>The market opens at dawn.</BODY>");
         }
@@ -268,14 +279,22 @@ private:
             return true;
         }
         if (command == "/m") {
-            // "<session> <name> <text>": the line comes back, as the staff member's program shows it.
-            return send(u"/m\r\n" + wide(arg));
+            // "<session> <name> <text>": the line comes back, as the staff member's program shows it;
+            // "bye" makes the game master end the session after it.
+            if (!send(u"/m\r\n" + wide(arg))) return false;
+            const std::string session = arg.substr(0, arg.find(' '));
+            const size_t textAt = arg.find(' ', session.size() + 1);
+            std::string said = textAt == std::string::npos ? std::string() : arg.substr(textAt + 1);
+            for (char& c : said) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (said == "bye") return send(u"/e\r\n" + wide(session + " " + kStaffName));
+            return true;
         }
         return true;
     }
 
     platform::TcpSocket& m_socket;
     Mailbox& m_box;
+    int m_staffSessions = 0;
 };
 
 void hostileLines(Session& s)
