@@ -13,7 +13,12 @@
 // closes with its book); every book and spellbook window the input opened is paged to its end and
 // back, every spellbook's circles and lines are clicked. Afterwards every window and object is given back
 // and the prompt and target state reset, and the journal emptied; nothing may crash, leak, read
-// freed memory or outside a message. The client's config folder is a scratch folder of the process
+// freed memory or outside a message. The windows that messages open by gump number (containers,
+// the paperdoll and status, skills, the radar, the shop and bill, course windows) are registered as
+// the client registers them. After the stream one frame runs (the windows' updates, then every
+// window drawn into a back buffer), and bits 3-7 of the first byte repeat the stream's last message
+// up to 961 times before a second frame: a flood of one small message that opens windows, adds to
+// lists or asks for redraws must cost a bounded amount. The client's config folder is a scratch folder of the process
 // holding the same "zq.cfg" at every input.
 #include "app/services.h"
 #include "appstate/app.h"
@@ -25,7 +30,6 @@
 #include "gump/hue_gump.h"
 #include "gump/input_window.h"
 #include "ingame/book_gump.h"
-#include "ingame/course_gump.h"
 #include "ingame/picker_gumps.h"
 #include "ingame/spellbook_gump.h"
 #include "gump/text_manager.h"
@@ -49,6 +53,7 @@
 #include "world/placement_preview.h"
 #include "world/tiledata.h"
 #include "world/weather.h"
+#include "window/surfaces.h"
 #include "world/world_hooks.h"
 
 #include <cstddef>
@@ -58,47 +63,44 @@
 #include <filesystem>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
 constexpr int kX = 1000, kY = 1000;
+constexpr int kScreenWidth = 640, kScreenHeight = 480;
 constexpr uint32_t kPlayer = 0x00000011, kGuard = 0x00000055;
 constexpr uint32_t kChest = 0x40000010, kBag = 0x40000011, kCoins = 0x40000012, kShirt = 0x40000020,
                    kCorpse = 0x40000030, kLifted = 0x40000013, kMap = 0x40000040, kSpellbook = 0x40000050,
                    kSpellA = 0x40000051, kSpellB = 0x40000052, kBook = 0x40000060;
 
-// The sides of a course window's overview map (0x90 with art 5021) are folded into 0-128 unless
-// they lie at the client's cap: the window's pictures are as big as the map, and every side from
-// 129 to well below the cap takes the same code as a side of 128 or less, at up to 60 times the
-// cost. Sides just below, at and above the cap (1016-1032) stay as they are, so the cap and a
-// window of the largest size are still reached.
-uint16_t foldedSide(uint16_t side)
-{
-    constexpr int kNearCap = 8;
-    if (side <= 128) return side;
-    if (side >= CCourseGump::kMaxMapSide - kNearCap && side <= CCourseGump::kMaxMapSide + kNearCap) return side;
-    return static_cast<uint16_t>(side % 129);
-}
-
+// Every framed message goes to its handler; the last one is kept, to be repeated.
 class Sink : public PacketSink {
 public:
     void OnPacket(const PacketView& m) override
     {
-        constexpr uint32_t kMapDetailsLength = 19;
-        if (m.id() != 0x90 || m.length != kMapDetailsLength || ((m.data[5] << 8) | m.data[6]) != CCourseGump::kOverviewArt) {
-            dispatchToHandler(m);
-            return;
-        }
-        uint8_t copy[kMapDetailsLength];
-        std::memcpy(copy, m.data, sizeof copy);
-        for (size_t at : {size_t{15}, size_t{17}}) {
-            const uint16_t side = foldedSide(static_cast<uint16_t>((copy[at] << 8) | copy[at + 1]));
-            copy[at] = static_cast<uint8_t>(side >> 8);
-            copy[at + 1] = static_cast<uint8_t>(side & 0xFF);
-        }
-        dispatchToHandler(PacketView{copy, kMapDetailsLength});
+        last.assign(m.data, m.data + m.length);
+        dispatchToHandler(m);
     }
+    std::vector<uint8_t> last;
 };
+
+// Bits 3-7 of the input's first byte (which the stream reader leaves alone) repeat the stream's
+// last message: r times r more, up to 961, the way a server repeats a small message to flood the
+// client with windows, list entries or redraws.
+size_t repeatsOf(uint8_t first)
+{
+    const size_t r = first >> 3;
+    return r * r;
+}
+
+// One frame of the windows, as the main loop runs it: each top-level window's update (where the
+// windows render what the messages changed), then every window drawn into the back buffer.
+void drawFrame()
+{
+    CGumpManager::Update();
+    CGumpManager::DrawAllGumps(Rect{0, 0, kScreenWidth, kScreenHeight}, false);
+}
 
 // The client's config folder: a scratch folder of this process (in memory where the system has
 // one), removed at exit, so that no input reads or writes the user's own files. Each input starts
@@ -182,6 +184,18 @@ void setUpOnce()
     wireBoardWindows();
     // Books, the spellbook and spell icons.
     wireBookWindows();
+    // The windows that the messages open by gump number, and the ones they update, as the client
+    // registers and wires them: containers, the paperdoll and status, skills, the radar, the shop
+    // and bill, and the course windows of map items.
+    wireContainerWindows();
+    wirePaperdollWindow();
+    wireSkillsWindow();
+    wireVendorAndMapWindows();
+    // A back buffer of the screen's size, which the windows draw into at each frame.
+    ScreenSurfaces& screen = screenSurfaces();
+    screen.width = kScreenWidth;
+    screen.height = kScreenHeight;
+    CreateBackBuffer();
     // The placement requests load the placement preview's list, as in the client.
     messageLinks().loadMulti = [](int multi, int x, int y, int z) { PlacementPreview::instance().LoadMulti(multi, x, y, z); };
     messageLinks().loadObjectList = [](int count, const std::vector<int32_t>& values, int x, int y, int z) {
@@ -290,6 +304,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     buildWorld();
     Sink sink;
     fuzzreceive::feedStream(data, size, sink);
+    drawFrame();
+    if (!sink.last.empty()) {
+        const PacketView last{sink.last.data(), static_cast<uint32_t>(sink.last.size())};
+        for (size_t i = repeatsOf(data[0]); i > 0; --i) dispatchToHandler(last);
+        drawFrame();
+    }
     workThePickers();
     workTheBooks();
     WeatherManager::Update();

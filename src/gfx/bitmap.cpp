@@ -55,40 +55,106 @@ int BitmapFillRect(int left, int top, int right, int bottom, uint16_t colour, Gu
 
 namespace {
 
-// Calls at(x, y) for every point of the line; see BitmapDrawLine.
-template <class At>
-void walkLine(int x0, int y0, int x1, int y1, At at)
+// The minor axis's step in 16.16 fixed point, truncated toward zero (0 for a straight line).
+int64_t lineSlope(int x0, int y0, int x1, int y1)
 {
+    const int64_t dx = std::abs(static_cast<int64_t>(x1) - x0), dy = std::abs(static_cast<int64_t>(y1) - y0);
+    if (dx == 0 || dy == 0) return 0;
+    if (dy < dx) return (static_cast<int64_t>(y1) - y0) * 65536 / dx;
+    return (static_cast<int64_t>(x1) - x0) * 65536 / dy;
+}
+
+int64_t floorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+int64_t ceilDiv(int64_t a, int64_t b) { return -floorDiv(-a, b); }
+
+// Narrows [first, last] to the steps k where lo <= start + k * stride <= hi (stride may be 0).
+void keepSteps(int64_t start, int64_t stride, int64_t lo, int64_t hi, LineSteps& s)
+{
+    if (stride == 0) {
+        if (start < lo || start > hi) s.last = s.first - 1;
+        return;
+    }
+    int64_t a = 0, b = 0;
+    if (stride > 0) {
+        a = ceilDiv(lo - start, stride);
+        b = floorDiv(hi - start, stride);
+    } else {
+        a = ceilDiv(start - hi, -stride);
+        b = floorDiv(start - lo, -stride);
+    }
+    s.first = std::max(s.first, a);
+    s.last = std::min(s.last, b);
+}
+
+}  // namespace
+
+LineSteps ClipLineSteps(int x0, int y0, int x1, int y1, int width, int height)
+{
+    LineSteps s;
+    if (width <= 0 || height <= 0) return s;
+    const int64_t w = width, h = height;
     if (x0 == x1) {
-        for (int y = std::min(y0, y1); y <= std::max(y0, y1); ++y) at(x0, y);
+        s.first = 0;
+        s.last = std::abs(static_cast<int64_t>(y1) - y0);
+        keepSteps(x0, 0, 0, w - 1, s);
+        keepSteps(std::min(y0, y1), 1, 0, h - 1, s);
+        return s;
+    }
+    if (y0 == y1) {
+        s.first = 0;
+        s.last = std::abs(static_cast<int64_t>(x1) - x0);
+        keepSteps(y0, 0, 0, h - 1, s);
+        keepSteps(std::min(x0, x1), 1, 0, w - 1, s);
+        return s;
+    }
+    const int64_t dx = std::abs(static_cast<int64_t>(x1) - x0), dy = std::abs(static_cast<int64_t>(y1) - y0);
+    const int64_t slope = lineSlope(x0, y0, x1, y1);
+    // The minor coordinate at step k is (start * 65536 + k * slope) >> 16: inside while the sum
+    // lies in [0, size * 65536 - 1].
+    if (dy < dx) {
+        s.first = 0;
+        s.last = dx;
+        keepSteps(x0, x1 > x0 ? 1 : -1, 0, w - 1, s);
+        keepSteps(static_cast<int64_t>(y0) * 65536, slope, 0, h * 65536 - 1, s);
+    } else {
+        s.first = 0;
+        s.last = dy;
+        keepSteps(y0, y1 > y0 ? 1 : -1, 0, h - 1, s);
+        keepSteps(static_cast<int64_t>(x0) * 65536, slope, 0, w * 65536 - 1, s);
+    }
+    if (s.first > s.last) s = LineSteps{};
+    return s;
+}
+
+namespace {
+
+// Calls at(x, y) for every point of the line that lies in a width x height picture, and for no
+// other, walking only the steps between the first and the last such point; see BitmapDrawLine.
+template <class At>
+void walkLine(int x0, int y0, int x1, int y1, int width, int height, At at)
+{
+    const LineSteps steps = ClipLineSteps(x0, y0, x1, y1, width, height);
+    if (steps.first > steps.last) return;
+    if (x0 == x1) {
+        const int from = std::min(y0, y1);
+        for (int64_t k = steps.first; k <= steps.last; ++k) at(x0, static_cast<int>(from + k));
         return;
     }
     if (y0 == y1) {
-        for (int x = std::min(x0, x1); x <= std::max(x0, x1); ++x) at(x, y0);
+        const int from = std::min(x0, x1);
+        for (int64_t k = steps.first; k <= steps.last; ++k) at(static_cast<int>(from + k), y0);
         return;
     }
-    int64_t dx = std::abs(static_cast<int64_t>(x1) - x0);
-    int64_t dy = std::abs(static_cast<int64_t>(y1) - y0);
-    if (dy < dx) {
-        int64_t slope = (static_cast<int64_t>(y1 - y0) * 65536) / dx;  // truncated toward zero
-        int64_t acc = static_cast<int64_t>(y0) * 65536;
-        int step = x1 > x0 ? 1 : -1;
-        at(x0, y0);
-        for (int x = x0; x != x1;) {
-            x += step;
-            acc += slope;
-            at(x, static_cast<int>(acc >> 16));  // toward minus infinity
-        }
+    const bool xMajor = std::abs(static_cast<int64_t>(y1) - y0) < std::abs(static_cast<int64_t>(x1) - x0);
+    const int64_t slope = lineSlope(x0, y0, x1, y1);
+    if (xMajor) {
+        const int step = x1 > x0 ? 1 : -1;
+        for (int64_t k = steps.first; k <= steps.last; ++k)
+            at(static_cast<int>(x0 + k * step), static_cast<int>((static_cast<int64_t>(y0) * 65536 + k * slope) >> 16));
     } else {
-        int64_t slope = (static_cast<int64_t>(x1 - x0) * 65536) / dy;
-        int64_t acc = static_cast<int64_t>(x0) * 65536;
-        int step = y1 > y0 ? 1 : -1;
-        at(x0, y0);
-        for (int y = y0; y != y1;) {
-            y += step;
-            acc += slope;
-            at(static_cast<int>(acc >> 16), y);
-        }
+        const int step = y1 > y0 ? 1 : -1;
+        for (int64_t k = steps.first; k <= steps.last; ++k)
+            at(static_cast<int>((static_cast<int64_t>(x0) * 65536 + k * slope) >> 16), static_cast<int>(y0 + k * step));
     }
 }
 
@@ -99,7 +165,7 @@ bool inside(const GumpBitmap* p, int x, int y) { return x >= 0 && y >= 0 && x < 
 int BitmapDrawLine(int x0, int y0, int x1, int y1, uint16_t colour, GumpBitmap* picture)
 {
     if (!picture) return 1;
-    walkLine(x0, y0, x1, y1, [&](int x, int y) {
+    walkLine(x0, y0, x1, y1, picture->width, picture->height, [&](int x, int y) {
         if (inside(picture, x, y)) picture->row(y)[x] = colour;
     });
     return 1;
@@ -108,7 +174,7 @@ int BitmapDrawLine(int x0, int y0, int x1, int y1, uint16_t colour, GumpBitmap* 
 int BitmapShadeLine(int x0, int y0, int x1, int y1, GumpBitmap* picture)
 {
     if (!picture) return 1;
-    walkLine(x0, y0, x1, y1, [&](int x, int y) {
+    walkLine(x0, y0, x1, y1, picture->width, picture->height, [&](int x, int y) {
         if (inside(picture, x, y)) picture->row(y)[x] = ShadePixel(picture->row(y)[x]);
     });
     return 1;
@@ -122,7 +188,7 @@ int BitmapCopyLine(int x0, int y0, int x1, int y1, GumpBitmap* target, const Gum
                           source->width, target->width);
         return 1;
     }
-    walkLine(x0, y0, x1, y1, [&](int x, int y) {
+    walkLine(x0, y0, x1, y1, target->width, target->height, [&](int x, int y) {
         if (inside(target, x, y) && inside(source, x, y))
             target->row(y)[x] = source->pixels()[static_cast<size_t>(y) * source->width + x];
     });

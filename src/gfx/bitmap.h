@@ -25,3 +25,12 @@ int BitmapShadeLine(int x0, int y0, int x1, int y1, GumpBitmap* picture);
 // Copies the pixels along the line from `source` into `target` at the same places. The source must
 // have the target's width; points outside either picture are skipped.
 int BitmapCopyLine(int x0, int y0, int x1, int y1, GumpBitmap* target, const GumpBitmap* source);
+// The steps of a line (0 for its first point, counted along the longer axis; for a straight
+// line from its lower end) whose points lie in a width x height picture: those from `first` to
+// `last`, none when last < first. The line functions walk only these, so a line far longer than the
+// picture costs what its visible part does.
+struct LineSteps {
+    int64_t first = 0;
+    int64_t last = -1;
+};
+LineSteps ClipLineSteps(int x0, int y0, int x1, int y1, int width, int height);

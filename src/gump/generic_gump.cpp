@@ -14,6 +14,7 @@
 #include "window/surfaces.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -53,37 +54,36 @@ std::u16string shownText(const LayoutElement& e)
     return e.text.substr(0, keep) + u"...";
 }
 
+// What the open generic gumps are charged together, and their count.
+uint64_t g_charged = 0;
+int g_open = 0;
+
+// The scratch picture of the text paints, shared by every generic gump (paints run one at a time,
+// on the main thread) and given back when the last gump closes.
+std::vector<uint16_t>& textScratch()
+{
+    static std::vector<uint16_t> scratch;
+    return scratch;
+}
+
+// True when every piece of the nine-piece frame fits the element: then the frame painted straight
+// into the picture gives the pixels a scratch of the element's size would (its pieces are drawn
+// keyed, and none reaches past the element).
+bool frameFits(const LayoutElement& e)
+{
+    for (int i = 0; i < 9; ++i) {
+        int w = 0, h = 0;
+        GumpArtGetSize(e.art + i, &w, &h);
+        if (w > e.width || h > e.height) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
-GenericGump::GenericGump(int px, int py, const std::string& layout, const std::vector<std::u16string>& lines,
-                         uint32_t serialNumber, uint32_t id)
-    : CGump(std::clamp(px, -kLayoutCoordinateLimit, kLayoutCoordinateLimit),
-            std::clamp(py, -kLayoutCoordinateLimit, kLayoutCoordinateLimit), nullptr, nullptr, 1, 1, 1),
-      serial(serialNumber), gumpId(id)
+GenericGumpCost MeasureGenericLayout(GenericLayout& layout)
 {
-    debugName = "generic gump";
-    ParseGenericLayout(layout.data(), layout.size(), lines, m_layout);
-    if (m_layout.dropped)
-        ZQReport::warning("GenericGump::GenericGump: %d elements of gump 0x%08X were not made (no group, too many or "
-                          "too deep).\n",
-                          m_layout.dropped, static_cast<unsigned>(id));
-    measure();
-    Rebuild();
-    CGumpManager::AddGump(this);
-}
-
-GenericGump::~GenericGump()
-{
-    if (frames) {
-        FreeGumpBitmap(frames[0].picture, "generic frame");
-        frames[0].picture = nullptr;
-    }
-}
-
-// The sizes the layout does not give: of the art, the static art item or the measured line.
-void GenericGump::measure()
-{
-    for (LayoutElement& e : m_layout.elements) {
+    for (LayoutElement& e : layout.elements) {
         int w = e.width, h = e.height;
         switch (e.kind) {
         case LayoutKind::GumpPic:
@@ -112,6 +112,90 @@ void GenericGump::measure()
         e.width = std::clamp(w, 0, kLayoutSizeLimit);
         e.height = std::clamp(h, 0, kLayoutSizeLimit);
     }
+    // The largest picture: the farthest corner on any page; a full paint covers each element's area
+    // inside it.
+    int64_t w = 1, h = 1;
+    for (const LayoutElement& e : layout.elements) {
+        if (e.kind == LayoutKind::Group) continue;
+        w = std::max<int64_t>(w, static_cast<int64_t>(e.x) + e.width);
+        h = std::max<int64_t>(h, static_cast<int64_t>(e.y) + e.height);
+    }
+    w = std::min<int64_t>(w, kLayoutSizeLimit);
+    h = std::min<int64_t>(h, kLayoutSizeLimit);
+    GenericGumpCost cost;
+    cost.pictureBytes = static_cast<uint64_t>(w * h) * sizeof(uint16_t);
+    for (const LayoutElement& e : layout.elements) {
+        if (e.kind == LayoutKind::Group) continue;
+        const int64_t cw = std::min<int64_t>(e.x + int64_t{e.width}, w) - std::max<int64_t>(e.x, 0);
+        const int64_t ch = std::min<int64_t>(e.y + int64_t{e.height}, h) - std::max<int64_t>(e.y, 0);
+        if (cw > 0 && ch > 0) cost.paintPixels += static_cast<uint64_t>(cw * ch);
+    }
+    return cost;
+}
+
+GenericGump::GenericGump(int px, int py, const std::string& layout, const std::vector<std::u16string>& lines,
+                         uint32_t serialNumber, uint32_t id)
+    : CGump(std::clamp(px, -kLayoutCoordinateLimit, kLayoutCoordinateLimit),
+            std::clamp(py, -kLayoutCoordinateLimit, kLayoutCoordinateLimit), nullptr, nullptr, 1, 1, 1),
+      serial(serialNumber), gumpId(id)
+{
+    ParseGenericLayout(layout.data(), layout.size(), lines, m_layout);
+    init(MeasureGenericLayout(m_layout));
+}
+
+GenericGump::GenericGump(int px, int py, GenericLayout&& measured, const GenericGumpCost& cost, uint32_t serialNumber,
+                         uint32_t id)
+    : CGump(std::clamp(px, -kLayoutCoordinateLimit, kLayoutCoordinateLimit),
+            std::clamp(py, -kLayoutCoordinateLimit, kLayoutCoordinateLimit), nullptr, nullptr, 1, 1, 1),
+      serial(serialNumber), gumpId(id), m_layout(std::move(measured))
+{
+    init(cost);
+}
+
+void GenericGump::init(const GenericGumpCost& cost)
+{
+    debugName = "generic gump";
+    if (m_layout.dropped)
+        ZQReport::warning("GenericGump::GenericGump: %d elements of gump 0x%08X were not made (no group, too many or "
+                          "too deep).\n",
+                          m_layout.dropped, static_cast<unsigned>(gumpId));
+    m_charge = cost.charge();
+    g_charged += m_charge;
+    ++g_open;
+    Rebuild();
+    CGumpManager::AddGump(this);
+}
+
+GenericGump::~GenericGump()
+{
+    if (frames) {
+        FreeGumpBitmap(frames[0].picture, "generic frame");
+        frames[0].picture = nullptr;
+    }
+    g_charged -= std::min(g_charged, m_charge);
+    if (--g_open <= 0) {
+        g_open = 0;
+        std::vector<uint16_t>().swap(textScratch());
+    }
+}
+
+uint64_t GenericGump::chargedTogether() { return g_charged; }
+
+Rect GenericGump::extent(const LayoutElement& e) const
+{
+    int w = e.width, h = e.height;
+    auto widen = [&](int32_t art) {
+        int aw = 0, ah = 0;
+        GumpArtGetSize(art, &aw, &ah);
+        w = std::max(w, aw);
+        h = std::max(h, ah);
+    };
+    if (e.kind == LayoutKind::GumpPic) widen(e.art);
+    if (e.kind == LayoutKind::Button || e.kind == LayoutKind::CheckBox || e.kind == LayoutKind::Radio) {
+        widen(e.art);
+        widen(e.secondArt);
+    }
+    return Rect{e.x, e.y, e.x + w, e.y + h};
 }
 
 template <class Fn>
@@ -138,26 +222,59 @@ void GenericGump::Rebuild()
     forEachShown(m_layout.firstTopLevel, grow);
     const int pw = static_cast<int>(std::min<int64_t>(w, kLayoutSizeLimit));
     const int ph = static_cast<int>(std::min<int64_t>(h, kLayoutSizeLimit));
-    FreeGumpBitmap(frames[0].picture, "generic frame");
-    GumpBitmap* picture = NewGumpBitmap(pw, ph, "generic frame");
-    frames[0].picture = picture;
+    // A picture of the same size is cleared and kept.
+    GumpBitmap* picture = frames[0].picture;
+    if (picture && picture->width == pw && picture->height == ph) {
+        std::memset(picture->pixels(), 0, static_cast<size_t>(pw) * static_cast<size_t>(ph) * sizeof(uint16_t));
+    } else {
+        FreeGumpBitmap(picture, "generic frame");
+        picture = NewGumpBitmap(pw, ph, "generic frame");
+        frames[0].picture = picture;
+    }
     width = pitch = pw;
     height = ph;
+    m_lastPaint = Rect{0, 0, pw, ph};
     if (!picture) return;
-    auto paintOne = [&](int i) { paint(m_layout.elements[static_cast<size_t>(i)], picture); };
+    auto paintOne = [&](int i) { paint(m_layout.elements[static_cast<size_t>(i)], picture, 0, 0); };
     forEachShown(m_layout.firstTopLevel, paintOne);
 }
 
-void GenericGump::paint(const LayoutElement& e, GumpBitmap* picture)
+void GenericGump::Repaint(const Rect& area)
+{
+    GumpBitmap* picture = frames ? frames[0].picture : nullptr;
+    if (!picture) {
+        Rebuild();
+        return;
+    }
+    const Rect r{std::max(area.left, 0), std::max(area.top, 0), std::min<int32_t>(area.right, picture->width),
+                 std::min<int32_t>(area.bottom, picture->height)};
+    if (r.right <= r.left || r.bottom <= r.top) return;
+    // The elements that reach into the area, painted in their order into a cleared piece of its
+    // size, which then replaces the area.
+    GumpBitmap* piece = NewGumpBitmap(r.width(), r.height(), "generic repaint");
+    if (!piece) return;
+    auto paintOne = [&](int i) {
+        const LayoutElement& e = m_layout.elements[static_cast<size_t>(i)];
+        if (e.kind != LayoutKind::Group && RectsIntersect(extent(e), r)) paint(e, piece, r.left, r.top);
+    };
+    forEachShown(m_layout.firstTopLevel, paintOne);
+    for (int row = 0; row < r.height(); ++row)
+        std::memcpy(picture->row(r.top + row) + r.left, piece->row(row), static_cast<size_t>(r.width()) * sizeof(uint16_t));
+    FreeGumpBitmap(piece, "generic repaint");
+    m_lastPaint = r;
+}
+
+void GenericGump::paint(const LayoutElement& e, GumpBitmap* picture, int ox, int oy)
 {
     if (e.kind == LayoutKind::Group || e.width <= 0 || e.height <= 0) return;
     const bool use565 = config().use565;
+    const int ex = e.x - ox, ey = e.y - oy;
     switch (e.kind) {
     case LayoutKind::GumpPic:
     case LayoutKind::Button:
     case LayoutKind::CheckBox:
     case LayoutKind::Radio:
-        GumpArtDraw(CopySpan, e.state == 1 ? e.secondArt : e.art, e.x, e.y, picture->pixels(), picture->width,
+        GumpArtDraw(CopySpan, e.state == 1 ? e.secondArt : e.art, ex, ey, picture->pixels(), picture->width,
                     picture->height);
         break;
     case LayoutKind::TilePic: {
@@ -169,26 +286,34 @@ void GenericGump::paint(const LayoutElement& e, GumpBitmap* picture)
         SkipDrawHandler::SetTarget(scratch.data(), item->width());
         SkipDrawHandler::Draw(CopyWords, item, 0, 0);
         SkipDrawHandler::SetTarget(savedTarget, savedPitch);
-        copyOpaque(scratch.data(), item->width(), item->height(), picture, e.x, e.y, use565);
+        copyOpaque(scratch.data(), item->width(), item->height(), picture, ex, ey, use565);
         break;
     }
     case LayoutKind::ResizePic: {
-        // A scratch picture of the element's own size: the frame's see-through holes stay holes.
+        // The frame's see-through holes stay holes: its pieces are drawn keyed. Where every piece
+        // fits the element they go straight into the picture, cut to it, so a frame as big as the
+        // gump needs no picture of its own; a frame smaller than its pieces is cut to its size in
+        // a scratch of that (small) size first.
+        if (frameFits(e)) {
+            DrawGumpBackgroundRect(ex, ey, e.width, e.height, e.art, picture, true);
+            break;
+        }
         GumpBitmap* scratch = NewGumpBitmap(e.width, e.height, "generic resizepic");
         if (!scratch) break;
         DrawGumpBackground(e.art, scratch, true);
-        copyOpaque(scratch->pixels(), e.width, e.height, picture, e.x, e.y, false);
+        copyOpaque(scratch->pixels(), e.width, e.height, picture, ex, ey, false);
         FreeGumpBitmap(scratch, "generic resizepic");
         break;
     }
     default: {
         if (!isText(e.kind)) break;
-        std::vector<uint16_t> scratch(static_cast<size_t>(e.width) * e.height, 0);
+        std::vector<uint16_t>& scratch = textScratch();
+        scratch.assign(static_cast<size_t>(e.width) * e.height, 0);
         std::u16string text = shownText(e);
         UnicodeDrawText(TextTarget(scratch.data(), e.width, e.height), text.c_str(), 1, 1,
                         UnicodeTextColourOfEntry(e.art), Rect{0, 0, e.width, e.height});
         OutlineText(scratch.data(), e.width, e.height, 1);
-        copyOpaque(scratch.data(), e.width, e.height, picture, e.x, e.y, use565);
+        copyOpaque(scratch.data(), e.width, e.height, picture, ex, ey, use565);
         break;
     }
     }
@@ -245,15 +370,15 @@ void GenericGump::OnLButtonDown(int px, int py)
         if (e.kind == LayoutKind::Button) {
             e.state = 1;
             pressedElement = h;
-            Rebuild();
+            repaintElement(h);
         } else if (isSwitch(e.kind)) {
             pressedElement = h;
         } else if (e.kind == LayoutKind::TextEntry) {
             CGumpManager::ReleaseFocus();  // ends any other entry, this gump's own included
             CGumpManager::SetFocusGump(this);
-            e.state = 1;
+            m_layout.elements[static_cast<size_t>(h)].state = 1;
             activeEntry = h;
-            Rebuild();
+            repaintElement(h);
         }
     }
 }
@@ -270,22 +395,31 @@ void GenericGump::release(int index, int px, int py, bool& deleted)
             delete this;
             return;
         }
+        bool pageTurned = false;
         if (over && (e.buttonFlags & kPageButton)) {
-            if (e.container < 0) currentPage = e.parameter;
-            else m_layout.elements[static_cast<size_t>(e.container)].currentPage = e.parameter;
+            int& page = e.container < 0 ? currentPage : m_layout.elements[static_cast<size_t>(e.container)].currentPage;
+            pageTurned = page != e.parameter;
+            page = e.parameter;
         }
         e.state = 0;
-        Rebuild();
+        // Another page shows other elements: the whole picture. Else only the button changed.
+        if (pageTurned) Rebuild();
+        else repaintElement(index);
     } else if (e.kind == LayoutKind::CheckBox && over) {
         e.state = e.state ? 0 : 1;
-        Rebuild();
+        repaintElement(index);
     } else if (e.kind == LayoutKind::Radio && over && e.state == 0) {
         int first = e.container < 0 ? m_layout.firstTopLevel : m_layout.elements[static_cast<size_t>(e.container)].firstChild;
-        for (int i = first; i >= 0; i = m_layout.elements[static_cast<size_t>(i)].nextSibling)
-            if (m_layout.elements[static_cast<size_t>(i)].kind == LayoutKind::Radio)
-                m_layout.elements[static_cast<size_t>(i)].state = 0;
+        std::vector<int> turnedOff;
+        for (int i = first; i >= 0; i = m_layout.elements[static_cast<size_t>(i)].nextSibling) {
+            LayoutElement& other = m_layout.elements[static_cast<size_t>(i)];
+            if (other.kind != LayoutKind::Radio || other.state == 0) continue;
+            other.state = 0;
+            turnedOff.push_back(i);
+        }
         e.state = 1;
-        Rebuild();
+        for (int i : turnedOff) repaintElement(i);
+        repaintElement(index);
     }
 }
 
@@ -325,7 +459,7 @@ void GenericGump::OnKeyPress(uint32_t code)
     LayoutElement& e = m_layout.elements[static_cast<size_t>(activeEntry)];
     if (code == kBackspace || code == kDeleteKey) {
         if (!e.text.empty()) e.text.pop_back();
-        Rebuild();
+        repaintElement(activeEntry);
     } else if (code == kEnter || code == kLineFeed || code == kEscape) {
         if (CGumpManager::focusGump() == this) CGumpManager::ReleaseFocus();  // ends the entry
         else EndTextEntry();
@@ -333,16 +467,17 @@ void GenericGump::OnKeyPress(uint32_t code)
         // no caret to move
     } else if (code <= 0xFFFF && UnicodeHasGlyph(static_cast<char16_t>(code)) && e.text.size() < kMaxEntryUnits) {
         e.text.push_back(static_cast<char16_t>(code));
-        Rebuild();
+        repaintElement(activeEntry);
     }
 }
 
 void GenericGump::EndTextEntry()
 {
     if (activeEntry < 0) return;
-    m_layout.elements[static_cast<size_t>(activeEntry)].state = 0;
+    const int ended = activeEntry;
+    m_layout.elements[static_cast<size_t>(ended)].state = 0;
     activeEntry = -1;
-    Rebuild();
+    repaintElement(ended);
 }
 
 void GenericGump::SendReply(uint32_t buttonId)
@@ -359,7 +494,23 @@ GenericGump* OpenGenericGump(const PacketView& message)
 {
     GenericGumpMessage m;
     if (!DecodeGenericGumpMessage(message, m)) return nullptr;
-    return new GenericGump(m.x, m.y, m.layout, m.lines, m.serial, m.gumpId);
+    GenericLayout layout;
+    ParseGenericLayout(m.layout.data(), m.layout.size(), m.lines, layout);
+    const GenericGumpCost cost = MeasureGenericLayout(layout);
+    if (cost.paintPixels > kGenericPaintBudget) {
+        ZQReport::warning("OpenGenericGump: gump 0x%08X would paint %llu pixels, past %llu; refused.\n",
+                          static_cast<unsigned>(m.gumpId), static_cast<unsigned long long>(cost.paintPixels),
+                          static_cast<unsigned long long>(kGenericPaintBudget));
+        return nullptr;
+    }
+    if (g_charged + cost.charge() > kGenericMemoryBudget) {
+        ZQReport::warning("OpenGenericGump: gump 0x%08X needs %llu bytes and the open generic gumps hold %llu of %llu; "
+                          "refused.\n",
+                          static_cast<unsigned>(m.gumpId), static_cast<unsigned long long>(cost.charge()),
+                          static_cast<unsigned long long>(g_charged), static_cast<unsigned long long>(kGenericMemoryBudget));
+        return nullptr;
+    }
+    return new GenericGump(m.x, m.y, std::move(layout), cost, m.serial, m.gumpId);
 }
 
 void GetCellScreenPosition(int mapX, int mapY, int& screenX, int& screenY)

@@ -249,11 +249,24 @@ void CContainerGump::drawItem(const CDynamicObj& item, const Rect& clip, uint16_
 void CContainerGump::RedrawRect(const Rect& asked)
 {
     if (g_releasing) return;
-    GumpBitmap* p = framePicture(0);
-    if (!p) return;
     Rect r{std::max(asked.left, 0), std::max(asked.top, 0), std::min(asked.right, width), std::min(asked.bottom, height)};
     if (m_artYOffset != 0) r = Rect{0, 0, width, height};
     if (r.right <= r.left || r.bottom <= r.top) return;
+    if (!m_dirty) m_stale = r;
+    else
+        m_stale = Rect{std::min(m_stale.left, r.left), std::min(m_stale.top, r.top), std::max(m_stale.right, r.right),
+                       std::max(m_stale.bottom, r.bottom)};
+    m_dirty = true;
+}
+
+void CContainerGump::refresh()
+{
+    if (!m_dirty || g_releasing) return;
+    m_dirty = false;
+    GumpBitmap* p = framePicture(0);
+    if (!p) return;
+    const Rect r = m_stale;
+    ++m_renders;
     uint16_t* px = p->pixels();
     if (m_artYOffset != 0) std::memset(px, 0, static_cast<size_t>(width) * static_cast<size_t>(height) * sizeof(uint16_t));
     GumpArtDrawClipped(CopySpan, artId, r, 0, m_artYOffset, px, width, height);
@@ -300,6 +313,7 @@ void CContainerGump::RedrawItem(const CDynamicObj& item)
 void CContainerGump::Draw(const Rect& rect)
 {
     if (!visible) return;
+    refresh();
     const GumpBitmap* p = framePicture(minimized && frameCount > 1 ? 1 : 0);
     if (!p) return;
     Rect s = screenRect();
@@ -311,6 +325,7 @@ void CContainerGump::Draw(const Rect& rect)
 
 bool CContainerGump::IsPointInside(int px, int py)
 {
+    refresh();
     const GumpBitmap* p = framePicture(minimized && frameCount > 1 ? 1 : 0);
     return p && px >= 0 && py >= 0 && px < p->width && py < p->height && p->pixels()[py * p->width + px] != 0;
 }
@@ -512,6 +527,7 @@ void CContainerGump::HandleMouseMoveAway() { setHovered(0); }
 
 void CContainerGump::Update()
 {
+    refresh();
     if (artId != kAnimatedArt) return;
     if (++m_animationCounter < g_animationThreshold) return;
     g_animationThreshold = CApp::Random(20) + 5;

@@ -47,7 +47,10 @@ public:
 
     // The owner as a container (null once it went).
     CContainerObj* container() const;
-    // Re-renders the part of the picture inside `rect` (gump coordinates, right and bottom exclusive).
+    // Marks the part of the picture inside `rect` (gump coordinates, right and bottom exclusive) to
+    // be rendered again. The marks add up to one rectangle, rendered once: on the next frame
+    // (Update), draw or hit test, or when the picture is asked for. A container filled item by item
+    // thus costs one pass over its items per frame, not one per item.
     void RedrawRect(const Rect& rect);
     void RedrawAll() { RedrawRect(Rect{0, 0, width, height}); }
     // Re-renders the rectangle one contained item covers (nothing while 0x3C is being applied).
@@ -61,6 +64,13 @@ public:
     uint32_t hoveredSerial() const { return m_hovered; }
     uint32_t pressedSerial() const { return m_pressed; }
     int32_t artYOffset() const { return m_artYOffset; }
+    // The picture shown, rendered first where it is stale; and how often a render has run.
+    const GumpBitmap* picture()
+    {
+        refresh();
+        return framePicture(0);
+    }
+    int renderCount() const { return m_renders; }
     bool boardMode() const { return artId == kBoardArt || artId == kBoardArt2; }
 
     // The trade window this gump shows an offer of (set by that window); null otherwise.
@@ -90,6 +100,7 @@ private:
     void singleClickPressed();
     void setHovered(uint32_t serial);
     CGump* frontGump() { return parent ? parent : this; }
+    void refresh();
 
     int32_t m_artYOffset = 0;
     uint32_t m_hovered = 0;
@@ -99,4 +110,7 @@ private:
     ClickTracker m_clicks;
     int m_animationCounter = 0;
     int m_animationFrame = 0;
+    bool m_dirty = false;
+    Rect m_stale;
+    int m_renders = 0;
 };

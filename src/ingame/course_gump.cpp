@@ -169,7 +169,7 @@ bool FindCourseLeg(const std::vector<CoursePoint>& pins, int px, int py, bool fo
 // ---- the window
 
 CCourseGump::CCourseGump(int px, int py, int art, CMapObj& mapItem, int wx1, int wy1, int wx2, int wy2, int mapWidth,
-                         int mapHeight)
+                         int mapHeight, const OverviewDensity* overview)
     : m_mapSerial(mapItem.serial), m_worldX1(wx1), m_worldY1(wy1), m_worldX2(wx2), m_worldY2(wy2),
       m_mapWidth(std::clamp(mapWidth, 0, kMaxMapSide)), m_mapHeight(std::clamp(mapHeight, 0, kMaxMapSide))
 {
@@ -197,9 +197,13 @@ CCourseGump::CCourseGump(int px, int py, int art, CMapObj& mapItem, int wx1, int
         frames[1].picture = NewFramePicture(kMinimizedWidth, kMinimizedHeight, kMinimizedTag);
         if (GumpBitmap* m = frames[1].picture) std::fill(m->pixels(), m->pixels() + kMinimizedWidth * kMinimizedHeight, out(0x1414));
     }
-    // The overview is read once; each redraw colours it again.
-    if (art == kOverviewArt) loadOverview();
-    Redraw();
+    // The overview is read once (or given: the one of the window this one replaces); each redraw
+    // colours it again. The first frame renders the picture.
+    if (art == kOverviewArt) {
+        if (overview) m_density = *overview;
+        else loadOverview();
+    }
+    m_stale = true;
 
     m_clear = new CButtonGump(width / 2 - 55, height - 24, this, CButtonGump::kPush, 0,
                               [](CGump* parent) {
@@ -233,6 +237,12 @@ CCourseGump::~CCourseGump()
     FreeGumpBitmap(m_backup, kBackupTag);
     m_backup = nullptr;
     FreeFrameTable(this, {kNormalTag, kMinimizedTag}, kTableTag);
+}
+
+bool CCourseGump::showsSame(int art, int wx1, int wy1, int wx2, int wy2, int mapWidth, int mapHeight) const
+{
+    return artId == art && m_worldX1 == wx1 && m_worldY1 == wy1 && m_worldX2 == wx2 && m_worldY2 == wy2 &&
+           m_mapWidth == mapWidth && m_mapHeight == mapHeight;
 }
 
 CMapObj* CCourseGump::map() const
@@ -329,7 +339,9 @@ void CCourseGump::Redraw()
 {
     GumpBitmap* p = framePicture(0);
     m_bandDrawn = false;
+    m_stale = false;
     if (!p) return;
+    ++m_redraws;
     std::memset(p->pixels(), 0, static_cast<size_t>(p->width) * p->height * sizeof(uint16_t));
     if (artId == kOverviewArt) {
         DrawGumpBackground(kFrameBase, p, false);
@@ -356,6 +368,7 @@ void CCourseGump::Redraw()
 void CCourseGump::Draw(const Rect& rect)
 {
     if (!visible) return;
+    refresh();
     const GumpBitmap* p = framePicture(minimized ? 1 : 0);
     if (p) {
         Rect g = screenRect();
@@ -368,6 +381,7 @@ void CCourseGump::Draw(const Rect& rect)
 
 bool CCourseGump::IsPointInside(int px, int py)
 {
+    refresh();
     const GumpBitmap* p = framePicture(minimized ? 1 : 0);
     return p && px >= 0 && py >= 0 && px < p->width && py < p->height && p->pixels()[py * p->width + px] != 0;
 }
@@ -378,8 +392,14 @@ void CCourseGump::ServerEdit(int command, int index, int wireX, int wireY)
 {
     cancelDrag();
     m_markerShown = false;
+    const CMapObj* m = map();
+    if ((command == kAppend || command == kInsert) && m && m->pinCount >= kMaxPins) {
+        ZQReport::warning("CCourseGump::ServerEdit: the course of 0x%08X holds %d pins already; a pin more is refused.\n",
+                          m_mapSerial, kMaxPins);
+        return;
+    }
     apply(command, index, wireX + kPictureX, wireY + kPictureY);
-    Redraw();
+    m_stale = true;
 }
 
 void CCourseGump::SetEditable(bool on)
@@ -392,7 +412,7 @@ void CCourseGump::SetEditable(bool on)
         m_toggle->x = width / 2 - GumpArtWidth(on ? kToggleOnArt : kToggleOffArt) / 2;
     }
     if (m_clear) m_clear->visible = on ? 1 : 0;
-    Redraw();
+    m_stale = true;
 }
 
 void CCourseGump::EditDenied()

@@ -70,8 +70,10 @@ public:
     };
 
     // For the map item; the map sizes (used with art 5021) must already be capped to kMaxMapSide.
+    // `overview`: the density already decoded for this rectangle and size (of a window this one
+    // replaces), taken instead of reading the file again.
     CCourseGump(int x, int y, int art, CMapObj& map, int worldX1, int worldY1, int worldX2, int worldY2, int mapWidth,
-                int mapHeight);
+                int mapHeight, const OverviewDensity* overview = nullptr);
     ~CCourseGump() override;
 
     void Draw(const Rect& rect) override;
@@ -87,14 +89,20 @@ public:
     // Re-renders the whole picture from the map item's pins.
     void Redraw();
     // A change of the pins from the server (commands 1-5, positions as they come on the wire): a
-    // pending grab or drag is cancelled first, the pin put back.
+    // pending grab or drag is cancelled first, the pin put back. An append or insert that would take
+    // the course past kMaxPins is refused with a log line. The picture is redrawn once, on the next
+    // frame (Update) or the next use of the picture, however many edits came before it.
     void ServerEdit(int command, int index, int wireX, int wireY);
+    void Update() override { refresh(); }
     // The server's answer to an editing request: granted or ended.
     void SetEditable(bool on);
     // The server refused editing: the toggle shows the state as it stands.
     void EditDenied();
 
     uint32_t mapSerial() const { return m_mapSerial; }
+    // True when the window shows this art, world rectangle and map size.
+    bool showsSame(int art, int worldX1, int worldY1, int worldX2, int worldY2, int mapWidth, int mapHeight) const;
+    const OverviewDensity& overview() const { return m_density; }
     bool editable() const { return m_editable; }
     bool dragging() const { return m_dragActive; }
     bool markerShown() const { return m_markerShown; }
@@ -102,7 +110,13 @@ public:
     int markerY() const { return m_markerY; }
     CButtonGump* clearButton() const { return m_clear; }
     CButtonGump* toggleButton() const { return m_toggle; }
-    const GumpBitmap* picture() const { return framePicture(0); }
+    const GumpBitmap* picture()
+    {
+        refresh();
+        return framePicture(0);
+    }
+    // How often the whole picture was rendered.
+    int redrawCount() const { return m_redraws; }
     // The map item, looked up by its serial; null once it is gone.
     CMapObj* map() const;
     std::vector<CoursePoint> pins() const;
@@ -118,6 +132,11 @@ private:
     void drawBand(int x, int y);
     void eraseBand();
     void redrawKeepingBackup();
+    // Renders the picture when a server edit left it stale.
+    void refresh()
+    {
+        if (m_stale) Redraw();
+    }
     void drawPin(GumpBitmap* p, int x, int y, int number) const;
     void loadOverview();
     void drawOverview(GumpBitmap* p) const;
@@ -146,6 +165,8 @@ private:
     bool m_bandDrawn = false;
     int m_bandX = 0, m_bandY = 0;
     GumpBitmap* m_backup = nullptr;
+    bool m_stale = false;
+    int m_redraws = 0;
     CButtonGump* m_clear = nullptr;
     CButtonGump* m_toggle = nullptr;
 };

@@ -196,15 +196,22 @@ CDynamicObj* CShopGump::itemOf(int layer, uint32_t serial) const
     return nullptr;
 }
 
-std::vector<CDynamicObj*> CShopGump::buyEntries() const
+const std::vector<CDynamicObj*>& CShopGump::buyEntries() const
 {
-    std::vector<CDynamicObj*> out;
-    for (int layer : {kStockLayer, kPieceLayer}) {
-        CContainerObj* c = layerContainer(layer);
-        for (CDynamicObj* d = c ? c->contents : nullptr; d; d = static_cast<CDynamicObj*>(d->worldLinks.next))
-            out.push_back(d);
+    const CContainerObj* now[2] = {layerContainer(kStockLayer), layerContainer(kPieceLayer)};
+    bool current = true;
+    for (int i = 0; i < 2; ++i)
+        current = current && now[i] == m_builtFrom[i] && (!now[i] || now[i]->contentsStamp == m_builtStamps[i]);
+    if (current && m_builds > 0) return m_entries;
+    m_entries.clear();
+    for (int i = 0; i < 2; ++i) {
+        m_builtFrom[i] = now[i];
+        m_builtStamps[i] = now[i] ? now[i]->contentsStamp : 0;
+        for (CDynamicObj* d = now[i] ? now[i]->contents : nullptr; d; d = static_cast<CDynamicObj*>(d->worldLinks.next))
+            m_entries.push_back(d);
     }
-    return out;
+    ++m_builds;
+    return m_entries;
 }
 
 int CShopGump::entryCount() const { return m_sell ? static_cast<int>(m_rows.size()) : static_cast<int>(buyEntries().size()); }
@@ -217,7 +224,7 @@ std::string CShopGump::entryText(int index) const
         const SellRow& r = m_rows[static_cast<size_t>(index)];
         std::snprintf(text, sizeof text, "%.255s at %dgp", r.name.c_str(), r.price);
     } else {
-        std::vector<CDynamicObj*> e = buyEntries();
+        const std::vector<CDynamicObj*>& e = buyEntries();
         if (index < 0 || index >= static_cast<int>(e.size())) return std::string();
         std::snprintf(text, sizeof text, "%.255s at %dgp", e[static_cast<size_t>(index)]->name.c_str(),
                       e[static_cast<size_t>(index)]->price);
@@ -231,7 +238,7 @@ int CShopGump::entryContentHeight(int index) const
     if (m_sell) {
         if (index >= 0 && index < static_cast<int>(m_rows.size())) art = itemArt(m_rows[static_cast<size_t>(index)].graphic);
     } else {
-        std::vector<CDynamicObj*> e = buyEntries();
+        const std::vector<CDynamicObj*>& e = buyEntries();
         if (index >= 0 && index < static_cast<int>(e.size())) art = itemArt(e[static_cast<size_t>(index)]->graphic);
     }
     return std::max(art >= 0 && artHeight(art) ? artHeight(art) : kEntryMin, textHeight(entryText(index)));
@@ -260,7 +267,7 @@ int CShopGump::available(int index) const
             if (l.serial == r.serial) on = l.quantity;
         return r.amount - on;
     }
-    std::vector<CDynamicObj*> e = buyEntries();
+    const std::vector<CDynamicObj*>& e = buyEntries();
     if (index < 0 || index >= static_cast<int>(e.size())) return 0;
     const CDynamicObj* d = e[static_cast<size_t>(index)];
     const bool piece = d->container == layerContainer(kPieceLayer);
@@ -278,7 +285,8 @@ void CShopGump::RedrawList()
     GumpArtDraw(CopySpan, artId, 0, 0, p->pixels(), p->width, p->height);
     const Rect clip{32, 60, 226, 234};
     const int baseline = fontBaseline(kFont);
-    std::vector<CDynamicObj*> entries = m_sell ? std::vector<CDynamicObj*>() : buyEntries();
+    const std::vector<CDynamicObj*> none;
+    const std::vector<CDynamicObj*>& entries = m_sell ? none : buyEntries();
     const int count = entryCount();
     int y0 = 66;
     for (int i = m_top; i < count && y0 <= 234; ++i) {
@@ -399,7 +407,7 @@ void CShopGump::AddSelected()
     if (m_sell) {
         if (!m_rows.empty()) AddSellRowToBill(m_selected, step);
     } else {
-        std::vector<CDynamicObj*> e = buyEntries();
+        const std::vector<CDynamicObj*>& e = buyEntries();
         if (m_selected >= 0 && m_selected < static_cast<int>(e.size())) {
             CDynamicObj* d = e[static_cast<size_t>(m_selected)];
             AddToBill(d->container == layerContainer(kPieceLayer) ? kPieceLayer : kStockLayer, d->serial, step);

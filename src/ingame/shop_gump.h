@@ -84,8 +84,12 @@ public:
     const std::vector<BillLine>& lines() const { return m_lines; }
     std::vector<BillLine>& lines() { return m_lines; }
     const std::vector<SellRow>& rows() const { return m_rows; }
-    // The entries in list order (buy: the stock container's, then the pieces'); their count.
-    std::vector<CDynamicObj*> buyEntries() const;
+    // The entries in list order (buy: the stock container's, then the pieces'); their count. The
+    // list is built again only when a shop container or its contents changed since it was built,
+    // so a redraw costs its rows, not its rows times the goods.
+    const std::vector<CDynamicObj*>& buyEntries() const;
+    // How often the buy list was built.
+    int entryBuilds() const { return m_builds; }
     int entryCount() const;
     int topEntry() const { return m_top; }
     int selectedEntry() const { return m_selected; }
@@ -123,6 +127,11 @@ private:
     CThumbGump* m_thumb = nullptr;
     CBillGump* m_bill = nullptr;
     ClickTracker m_click;
+    // The buy list as built, and the shop containers and their stamps it was built from.
+    mutable std::vector<CDynamicObj*> m_entries;
+    mutable const CContainerObj* m_builtFrom[2] = {nullptr, nullptr};
+    mutable uint64_t m_builtStamps[2] = {0, 0};
+    mutable int m_builds = 0;
 };
 
 class CBillGump : public CGump {

@@ -58,10 +58,17 @@ void HandleMapDetails(const PacketView& m)
         mapWidth = static_cast<uint16_t>(std::min<int>(mapWidth, CCourseGump::kMaxMapSide));
         mapHeight = static_cast<uint16_t>(std::min<int>(mapHeight, CCourseGump::kMaxMapSide));
     }
-    // One window per map item: a second open replaces the first, whose link the item would lose.
+    // One window per map item: a second open replaces the first, whose link the item would lose. A
+    // window opened again on the same rectangle takes the old one's decoded overview.
+    OverviewDensity kept;
+    bool reuse = false;
+    if (CCourseGump* old = courseOf(*map); old && old->showsSame(art, x1, y1, x2, y2, mapWidth, mapHeight)) {
+        kept = old->overview();
+        reuse = true;
+    }
     if (CGump* old = map->mapGump) delete old;
     MakeRoomForGump([](const CGump& g) { return g.IsCourseGump(); }, kMostCourses, "HandleMapDetails: course windows");
-    auto* g = new CCourseGump(0, 0, art, *map, x1, y1, x2, y2, mapWidth, mapHeight);
+    auto* g = new CCourseGump(0, 0, art, *map, x1, y1, x2, y2, mapWidth, mapHeight, reuse ? &kept : nullptr);
     CGumpManager::AddGump(g);
 }
 

@@ -59,7 +59,9 @@ void HandleHuePicker(const PacketView& m)
 
 void HandleGenericGump(const PacketView& m)
 {
-    if (!OpenGenericGump(m)) ZQReport::error("generic gump: malformed message of %u bytes; ignored.\n", m.length);
+    if (!OpenGenericGump(m))
+        ZQReport::error("generic gump: the message of %u bytes opened nothing (malformed or past the limits); ignored.\n",
+                        m.length);
 }
 
 void HandleWebPage(const PacketView& m)

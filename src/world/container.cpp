@@ -21,9 +21,12 @@ void deleteGump(CGump*& gump)
 
 // ---- CContainerObj
 
+uint64_t CContainerObj::contentsChanges = 0;
+
 CContainerObj::CContainerObj(uint32_t serialValue, int graphicValue, int increment, bool listed)
     : CDynamicObj(serialValue, graphicValue, increment, listed)
 {
+    ContentsChanged();
 }
 
 CContainerObj::~CContainerObj()
@@ -66,6 +69,7 @@ void CContainerObj::ReleaseChildren()
         if ((at == this ? contents : at->FirstHeld()) != child) continue;
         // A release that left it linked would loop for ever.
         ZQReport::error("CContainerObj::ReleaseChildren: a released object stayed in the contents.\n");
+        at->ContentsChanged();
         if (at->contents == child) at->contents = nullptr;
         else
             for (CDynamicObj*& slot : static_cast<CMobile*>(at)->layers)

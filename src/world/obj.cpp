@@ -286,6 +286,7 @@ void CObj::UnlinkFromWorldOrContainer()
 {
     CContainerObj* holder = IsDynamic() ? static_cast<CDynamicObj*>(this)->container : nullptr;
     if (holder) {
+        holder->ContentsChanged();
         if (holder->contents == this) holder->contents = static_cast<CDynamicObj*>(worldLinks.next);
         if (worldLinks.prev) worldLinks.prev->worldLinks.next = worldLinks.next;
         if (worldLinks.next) worldLinks.next->worldLinks.prev = worldLinks.prev;
@@ -362,6 +363,7 @@ void CObj::AddToContainer(CContainerObj* holder, int x, int y, int z)
     if (next) next->worldLinks.prev = this;
     if (prev) prev->worldLinks.next = this;
     else holder->contents = self;
+    holder->ContentsChanged();
     self->container = holder;
     detached = 0;
     if (worldHooks().contentAdded) worldHooks().contentAdded(*holder, *self);

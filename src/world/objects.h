@@ -301,6 +301,12 @@ public:
     void ReleaseBands();
 
     CDynamicObj* contents = nullptr;
+    // A stamp that changes whenever an object joins or leaves the contents, unique among all
+    // containers (a new container takes a fresh one): a view built from the contents is current
+    // while the container and its stamp are those it was built from.
+    uint64_t contentsStamp = 0;
+    static uint64_t contentsChanges;
+    void ContentsChanged() { contentsStamp = ++contentsChanges; }
     CGump* contentsGump = nullptr;
     CBigMobComponent* bigMobComponents = nullptr;
     int32_t groundLine = 0;  // world pixel y of the foot point

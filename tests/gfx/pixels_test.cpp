@@ -5,6 +5,8 @@
 #include "gfx/spans.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <set>
 #include <vector>
@@ -95,6 +97,67 @@ TEST(BitmapDrawLine, SkipsThePointsOutsideThePicture)
     EXPECT_EQ(marked(*p, 7), (std::set<std::pair<int, int>>{{0, 1}, {1, 1}, {2, 1}, {3, 1}}));
     BitmapDrawLine(-100, -100, 100, 100, 9, p.get());
     EXPECT_EQ(marked(*p, 9), (std::set<std::pair<int, int>>{{0, 0}, {1, 1}, {2, 2}, {3, 3}}));
+}
+
+// Every point of a line walked from end to end, by the rule the line functions state: the longer
+// axis one pixel a step, the other in 16.16 fixed point with the slope truncated toward zero.
+std::set<std::pair<int, int>> wholeLineInside(int x0, int y0, int x1, int y1, int w, int h)
+{
+    std::set<std::pair<int, int>> out;
+    auto at = [&](int64_t x, int64_t y) {
+        if (x >= 0 && y >= 0 && x < w && y < h) out.emplace(static_cast<int>(x), static_cast<int>(y));
+    };
+    const int64_t dx = std::abs(int64_t{x1} - x0), dy = std::abs(int64_t{y1} - y0);
+    if (dx == 0 || dy == 0) {
+        for (int64_t i = 0; i <= dx + dy; ++i) at(std::min(x0, x1) + (dy == 0 ? i : 0), std::min(y0, y1) + (dx == 0 ? i : 0));
+        return out;
+    }
+    if (dy < dx) {
+        const int64_t slope = (int64_t{y1} - y0) * 65536 / dx;
+        for (int64_t k = 0; k <= dx; ++k) at(x0 + (x1 > x0 ? k : -k), (int64_t{y0} * 65536 + k * slope) >> 16);
+    } else {
+        const int64_t slope = (int64_t{x1} - x0) * 65536 / dy;
+        for (int64_t k = 0; k <= dy; ++k) at((int64_t{x0} * 65536 + k * slope) >> 16, y0 + (y1 > y0 ? k : -k));
+    }
+    return out;
+}
+
+TEST(BitmapDrawLine, AFarLongerLineWalksOnlyItsStepsInsideThePicture)
+{
+    // Lines through, beside and past a 37 x 23 picture, with ends as far as 16-bit positions reach:
+    // the points drawn are those of the whole line inside the picture, and the steps walked are no
+    // more than the picture's longer side allows.
+    struct Case {
+        int x0, y0, x1, y1;
+    };
+    std::vector<Case> cases = {
+        {-32768, -32768, 32767, 32767}, {32767, -32768, -32768, 32767}, {-32768, 5, 32767, 9},
+        {-30000, 22, 30000, 0},         {3, -32768, 30, 32767},          {-32768, -20000, 32767, 32767},
+        {-5, -5, 41, 27},               {36, 0, 36, 32767},             {-32768, 22, 32767, 22},
+        {-32768, 23, 32767, 23},        {37, -32768, 37, 32767},         {-32768, -32768, -1, 30000},
+        {0, 0, 36, 22},                 {18, 11, 18, 11},                {-1000, 1000, 1000, -1000},
+    };
+    // And a fixed spread of shorter lines around the picture's edges.
+    uint32_t seed = 12345;
+    auto next = [&](int range) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 8) % static_cast<uint32_t>(2 * range + 1)) - range;
+    };
+    for (int i = 0; i < 400; ++i) cases.push_back({next(80), next(60), next(80), next(60)});
+    for (const Case& c : cases) {
+        Picture p = picture(37, 23);
+        BitmapDrawLine(c.x0, c.y0, c.x1, c.y1, 5, p.get());
+        const auto want = wholeLineInside(c.x0, c.y0, c.x1, c.y1, 37, 23);
+        EXPECT_EQ(marked(*p, 5), want) << c.x0 << "," << c.y0 << " to " << c.x1 << "," << c.y1;
+        const LineSteps steps = ClipLineSteps(c.x0, c.y0, c.x1, c.y1, 37, 23);
+        if (want.empty()) {
+            EXPECT_LT(steps.last, steps.first) << c.x0 << "," << c.y0 << " to " << c.x1 << "," << c.y1;
+            continue;
+        }
+        EXPECT_LE(steps.last - steps.first + 1, 37) << c.x0 << "," << c.y0 << " to " << c.x1 << "," << c.y1;
+        EXPECT_EQ(static_cast<size_t>(steps.last - steps.first + 1), want.size())
+            << "every step walked lands inside: " << c.x0 << "," << c.y0 << " to " << c.x1 << "," << c.y1;
+    }
 }
 
 TEST(BitmapShadeLine, MovesEachChannelHalfWayToLightGrey)

@@ -408,6 +408,117 @@ TEST_F(Generic, ATextIsCutWithDotsAndTilesAreDrawn)
     EXPECT_LT(lastInk, crop.width - 1) << "the dots are not cut off";
 }
 
+TEST_F(Generic, APressASwitchOrALetterRepaintsOnlyWhatItChanged)
+{
+    startText();
+    GenericGump* g = open(layout);
+    // After each step: the part painted, and a picture equal to the whole page painted anew.
+    auto check = [&](const char* what, Rect painted) {
+        EXPECT_EQ(g->lastPaint().left, painted.left) << what;
+        EXPECT_EQ(g->lastPaint().top, painted.top) << what;
+        EXPECT_EQ(g->lastPaint().right, painted.right) << what;
+        EXPECT_EQ(g->lastPaint().bottom, painted.bottom) << what;
+        const GumpBitmap* p = g->frames[0].picture;
+        const std::vector<uint16_t> shown(p->pixels(), p->pixels() + size_t{p->width} * p->height);
+        g->Rebuild();
+        p = g->frames[0].picture;
+        EXPECT_EQ(std::vector<uint16_t>(p->pixels(), p->pixels() + size_t{p->width} * p->height), shown) << what;
+    };
+    g->OnLButtonDown(12, 12);
+    EXPECT_EQ(at(g, 10, 10), kDown);
+    check("a button pressed", Rect{10, 10, 20, 20});
+    g->OnLButtonUp(100, 100);
+    EXPECT_EQ(at(g, 10, 10), kUp);
+    check("and released elsewhere", Rect{10, 10, 20, 20});
+    click(g, 11, 41);
+    EXPECT_EQ(at(g, 10, 40), kOn);
+    check("a check box", Rect{10, 40, 18, 48});
+    click(g, 31, 61);
+    EXPECT_EQ(at(g, 10, 60), kOff);
+    EXPECT_EQ(at(g, 30, 60), kOn);
+    check("a radio, the other turned off", Rect{30, 60, 38, 68});
+    click(g, 20, 85);
+    check("an entry taking the keyboard", Rect{10, 80, 112, 102});
+    for (uint32_t c : {uint32_t{'a'}, uint32_t{'b'}, uint32_t{'c'}, uint32_t{8}}) {
+        g->OnKeyPress(c);
+        check("a letter typed", Rect{10, 80, 112, 102});
+    }
+    EXPECT_EQ(g->layout().elements[6].text, u"Nameab");
+    g->OnKeyPress(13);
+    check("the entry ended", Rect{10, 80, 112, 102});
+    click(g, 42, 12);
+    EXPECT_EQ(g->currentPage, 2);
+    check("a page turned: the whole picture", Rect{0, 0, 200, 150});
+}
+
+// 0xB0 as the handler takes it.
+GenericGump* openMessage(const std::string& layout)
+{
+    const shard::Bytes m = shard::genericGumpMessage(0x1234, 0x99, 0, 0, layout, {});
+    return OpenGenericGump(PacketView{m.data(), static_cast<uint32_t>(m.size())});
+}
+
+std::string repeated(const std::string& block, int n)
+{
+    std::string out;
+    for (int i = 0; i < n; ++i) out += block;
+    return out;
+}
+
+TEST_F(Generic, AGumpThatWouldPaintPastItsBudgetIsRefused)
+{
+    startText();
+    ZQReport::start();
+    const std::string full = "{resizepic 0 0 100 2048 2048}";
+    struct Case {
+        const char* what;
+        std::string layout;
+        bool opens;
+    } cases[] = {
+        {"four backgrounds of the largest size", repeated(full, 4), true},
+        {"five", repeated(full, 5), false},
+        {"1,024 of them", repeated(full, 1024), false},
+        {"texts as wide and high as an element may be", repeated("{croppedtext 0 0 2048 2048 0 0}", 5), false},
+        {"the same areas on two pages", "{page 1}" + repeated(full, 3) + "{page 2}" + repeated(full, 2), false},
+        {"a small gump", "{resizepic 0 0 100 300 200}{text 10 10 0 0}", true},
+    };
+    for (const Case& c : cases) {
+        GenericGump* g = openMessage(c.layout);
+        EXPECT_EQ(g != nullptr, c.opens) << c.what;
+        delete g;
+    }
+    EXPECT_NE(testkit::readTextFile(ZQReport::log().currentPath()).find("pixels, past"), std::string::npos);
+    EXPECT_EQ(GenericGump::chargedTogether(), 0u) << "every gump closed gives its charge back";
+}
+
+TEST_F(Generic, TheOpenGenericGumpsStayWithinTheirMemoryTogether)
+{
+    startText();
+    ZQReport::start();
+    // Each reaches the farthest corner: a picture of 2048 x 2048.
+    std::vector<GenericGump*> big;
+    for (int i = 0; i < 100; ++i)
+        if (GenericGump* g = openMessage("{gumppic 2040 2040 200}")) big.push_back(g);
+    const uint64_t one = uint64_t{2048} * 2048 * 2 + kGenericWindowCharge;
+    EXPECT_EQ(big.size(), kGenericMemoryBudget / one);
+    EXPECT_LE(GenericGump::chargedTogether(), kGenericMemoryBudget);
+    EXPECT_NE(testkit::readTextFile(ZQReport::log().currentPath()).find("the open generic gumps hold"), std::string::npos);
+    // Small gumps take the room that is left, then are refused too.
+    int small = 0;
+    while (small < 10000 && openMessage("{gumppic 0 0 200}")) ++small;
+    EXPECT_GT(small, 0);
+    EXPECT_LT(small, 10000);
+    EXPECT_LE(GenericGump::chargedTogether(), kGenericMemoryBudget);
+    EXPECT_EQ(openMessage("{gumppic 2040 2040 200}"), nullptr);
+    // A big one closed makes room for one more.
+    delete big.back();
+    big.pop_back();
+    GenericGump* again = openMessage("{gumppic 2040 2040 200}");
+    EXPECT_NE(again, nullptr);
+    while (CGump* g = CGumpManager::head()) delete g;
+    EXPECT_EQ(GenericGump::chargedTogether(), 0u);
+}
+
 // The client's handler of the message, as the message handlers will install it.
 void openGenericGump(const PacketView& m) { OpenGenericGump(m); }
 

@@ -10,6 +10,7 @@
 #include "gfx/skip_draw_handler.h"
 #include "datagen/demo_paperdoll_art.h"
 #include "ingame/container_gump.h"
+#include "shard/world_messages.h"
 #include "ingame/tips_gump.h"
 #include "window/surfaces.h"
 
@@ -114,6 +115,38 @@ TEST_F(ContainerWindows, BackpackAndChestOpenShowTheirItemsAndTakeADraggedLamp)
     EXPECT_TRUE(dx <= dropX - packX && dropX - packX <= dx + w) << dx;
     EXPECT_TRUE(dy <= dropY - movedPackY && dropY - movedPackY <= dy + h) << dy;
     EXPECT_EQ(lamp->locX, be16(sent[3], 5)) << "the shard's answer placed it";
+    finish();
+}
+
+TEST_F(ContainerWindows, AnOpenChestFilledItemByItemIsRenderedOncePerFrame)
+{
+    // The shard opens the chest's window (0x24) and then adds 400 coins to it one 0x25 at a time,
+    // spread over it; the client handles them all before its first frame.
+    std::string steps = sendLine(shard::openContainer(f::kChest, 0x49));
+    for (uint32_t i = 0; i < 400; ++i)
+        steps += sendLine(shard::containerItem({0x40007000 + i, w::kCoins, 0, 1, static_cast<uint16_t>(40 + i % 80),
+                                                static_cast<uint16_t>(40 + i % 50), f::kChest, 0}));
+    start(steps + "wait-close\n");
+    if (HasFatalFailure()) return;
+    CDynamicObj* chest = CObjectManager::FindObject(f::kChest);
+    ASSERT_TRUE(chest && chest->IsContainer());
+    auto* window = static_cast<CContainerGump*>(static_cast<CContainerObj*>(chest)->contentsGump);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->renderCount(), 0) << "the open and each item only mark their places";
+    window->Update();
+    EXPECT_EQ(window->renderCount(), 1) << "one render for the frame";
+    window->Update();
+    EXPECT_EQ(window->renderCount(), 1) << "none while nothing changed";
+    // What the marks rendered is the whole window as it stands now, the new coins drawn.
+    const GumpBitmap* p = window->picture();
+    ASSERT_NE(p, nullptr);
+    const std::vector<uint16_t> shown(p->pixels(), p->pixels() + size_t{p->width} * p->height);
+    window->RedrawAll();
+    p = window->picture();
+    EXPECT_EQ(std::vector<uint16_t>(p->pixels(), p->pixels() + size_t{p->width} * p->height), shown);
+    EXPECT_NE(window->GetItemAt(40 + 5, 40 + 5), nullptr) << "the coins are there to be picked";
+    runScript(moveTo(300, 630, 470) + "400 quit\n");
+    if (HasFatalFailure()) return;
     finish();
 }
 

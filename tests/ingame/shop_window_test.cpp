@@ -119,6 +119,47 @@ TEST_F(ShopWindow, APurchaseIsSignedSentOnceAndTheAnswerClosesTheWindows)
     finish();
 }
 
+TEST_F(ShopWindow, TheBuyListIsBuiltOncePerChangeOfTheGoods)
+{
+    // Sixty goods in stock: a redraw and every query of the rows use the list as built.
+    std::vector<shard::ContainedItem> goods;
+    std::vector<shard::ShopPrice> prices;
+    for (uint32_t i = 0; i < 60; ++i) {
+        goods.push_back({0x40000900 + i, w::kLamp, 0, 1, static_cast<uint16_t>(1 + i % 8), 0, kStock, 0});
+        prices.push_back({static_cast<uint32_t>(10 + i), "lamp"});
+    }
+    start(sendLine(shard::equipItem(kStock, kShopContainer, 0, 26, f::kGuard, 0)) +
+          sendLine(shard::equipItem(kPieces, kShopContainer, 0, 27, f::kGuard, 0)) + sendLine(shard::containerContents(goods)) +
+          sendLine(shard::shopContents(kStock, prices)) + sendLine(shard::openContainer(f::kGuard, 48)) + "wait-close\n");
+    if (HasFatalFailure()) return;
+    CShopGump* s = shop();
+    ASSERT_NE(s, nullptr);
+    s->RedrawList();
+    const int built = s->entryBuilds();
+    ASSERT_EQ(s->entryCount(), 60);
+    int shown = 0;
+    for (int i = 0; i < s->entryCount(); ++i) {
+        EXPECT_GE(s->entryHeight(i), 1);
+        shown += s->entryY(i) >= 0;
+        EXPECT_EQ(s->available(i), 1);
+    }
+    EXPECT_GT(shown, 0);
+    s->ScrollBy(5);
+    s->RedrawList();
+    EXPECT_EQ(s->entryBuilds(), built) << "no change of the goods, no new list";
+    // A good leaves the stock: the next use builds the list once more, without it.
+    CDynamicObj* gone = CObjectManager::FindObject(0x40000907);
+    ASSERT_NE(gone, nullptr);
+    gone->Release();
+    EXPECT_EQ(s->entryCount(), 59);
+    for (const CDynamicObj* d : s->buyEntries()) EXPECT_NE(d->serial, 0x40000907u);
+    s->RedrawList();
+    EXPECT_EQ(s->entryBuilds(), built + 1);
+    runScript(moveTo(300, 630, 470) + "400 quit\n");
+    if (HasFatalFailure()) return;
+    finish();
+}
+
 TEST_F(ShopWindow, ASellListOpensTheSellWindowAndItsBillSendsTheSale)
 {
     const std::vector<shard::SellOffer> offers = {{f::kPlayerPackCoins, w::kCoins, 0, 25, 1, "gold coin"},

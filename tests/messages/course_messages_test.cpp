@@ -271,6 +271,55 @@ TEST_F(CourseMessages, AServerEditMidDragEndsTheDragAndPutsThePinBack)
     EXPECT_EQ(map().mapGump, nullptr);
 }
 
+TEST_F(CourseMessages, TheServersPinsAreCappedAndRedrawnOncePerFrame)
+{
+    receive(details(kMap, 5021, 100, 80));
+    CCourseGump* g = course();
+    ASSERT_NE(g, nullptr);
+    g->Update();
+    const int drawn = g->redrawCount();
+    // 2,000 appends and inserts of pins far outside the picture, as far as the wire reaches: the
+    // course keeps kMaxPins of them, with a log line for the refused ones, and nothing is drawn
+    // until the frame.
+    for (int i = 0; i < 2000; ++i) {
+        const int16_t far = static_cast<int16_t>(i % 2 ? 32767 : -32768);
+        receive(shard::mapPlot(kMap, i % 3 ? 1 : 2, static_cast<uint8_t>(i), far, static_cast<int16_t>(-far - 1)));
+    }
+    EXPECT_EQ(map().pinCount, CCourseGump::kMaxPins);
+    EXPECT_EQ(static_cast<int>(pinsOf(map()).size()), CCourseGump::kMaxPins);
+    EXPECT_NE(log().find("a pin more is refused"), std::string::npos);
+    EXPECT_EQ(g->redrawCount(), drawn) << "edits only mark the picture";
+    g->Update();
+    EXPECT_EQ(g->redrawCount(), drawn + 1) << "one redraw for the frame";
+    g->Update();
+    EXPECT_EQ(g->redrawCount(), drawn + 1) << "and none while nothing changed";
+
+    // Moves, removals and the editing state still apply, and the cap holds for the pins made again.
+    receive(shard::mapPlot(kMap, 4, 0, 0, 0));
+    receive(shard::mapPlot(kMap, 1, 0, 10, 20));
+    receive(shard::mapPlot(kMap, 1, 0, 10, 20));
+    EXPECT_EQ(map().pinCount, CCourseGump::kMaxPins);
+    EXPECT_EQ(pinsOf(map()).back(), (std::pair<int, int>{34, 51}));
+    receive(shard::mapPlot(kMap, 7, 1, 0, 0));
+    EXPECT_TRUE(g->editable());
+    // The picture as the player sees it: the last pin (at 34, 51 of the window) is drawn once the
+    // picture is asked for, with no frame between.
+    const GumpBitmap* p = g->picture();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(g->redrawCount(), drawn + 2);
+    auto* fresh = new CCourseGump(0, 0, 5021, map(), 0, 0, 5120, 4096, 100, 80);
+    const GumpBitmap* q = fresh->picture();
+    ASSERT_TRUE(q && q->width == p->width && q->height == p->height);
+    EXPECT_EQ(std::memcmp(q->pixels(), p->pixels(), size_t{p->width} * p->height * 2), 0)
+        << "the same picture as a window drawn anew";
+    map().mapGump = g;
+    delete fresh;
+
+    // The clear from the server empties the course.
+    receive(shard::mapPlot(kMap, 5, 0, 0, 0));
+    EXPECT_EQ(map().pinCount, 0);
+}
+
 TEST_F(CourseMessages, TheMapItemGoingClosesItsWindow)
 {
     worldHooks().deleteGump = [](CGump* g) { delete g; };
