@@ -61,7 +61,7 @@ void HandleWebPage(const PacketView& m)
     MessageReader r(m);
     std::string url = r.textToEnd();
     if (!IsOpenableWebAddress(url)) {
-        ZQReport::warning("web page: the server's address is not an http or https address; not opened.\n");
+        ZQReport::warning("web page: the server's address is not a plain http or https address; not opened.\n");
         return;
     }
     OpenWebPage(url.c_str());
