@@ -136,7 +136,19 @@ void wireContainerWindows()
 
     // Health bars.
     messageLinks().healthBars = [](CMobile& m, uint16_t hits, uint16_t maximum) { SetHealthBarHits(m, hits, maximum); };
-    wh.deleteGumpsBoundTo = [](CObj& o) { DeleteHealthBarsOf(o); };
+    wh.deleteGumpsBoundTo = [](CObj& o) {
+        // Every top-level gump that shows the mobile (a paperdoll, a status window, an overhead
+        // text): the search starts again after each deletion, which may take other gumps with it.
+        for (;;) {
+            CGump* bound = nullptr;
+            for (CGump* g = CGumpManager::head(); g && !bound; g = g->next)
+                if (g->owner == &o) bound = g;
+            if (!bound) break;
+            delete bound;
+        }
+        // The health bars are bound by the mobile's serial.
+        DeleteHealthBarsOf(o);
+    };
     auto openLastTarget = [](uint32_t serial) {
         if (CMobile* m = mobileNamed(serial)) OpenLastTargetBar(*m);
     };

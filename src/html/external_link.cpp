@@ -1,9 +1,9 @@
 #include "html/external_link.h"
 
 #include "base/report.h"
+#include "platform/process.h"
+#include "gump/browser_question.h"
 #include "html/html_text.h"
-#include "window/launch.h"
-#include "window/mainwindow.h"
 
 #include <cstdint>
 
@@ -54,6 +54,9 @@ bool HTMLExternalLinkUrl(const char16_t* target, std::string* url)
         }
         percent(out, 0x80 | (c & 0x3F));
     }
+    // The one rule for every address the browser is given (its length, its characters) has the
+    // last word.
+    if (!platform::isOpenableUrl(out)) return false;
     if (url) *url = out;
     return true;
 }
@@ -65,6 +68,6 @@ bool HTMLOpenExternalLink(const char16_t* target)
         ZQReport::warning("HTMLOpenExternalLink: refused a link target that is not a plain http or https address.\n");
         return false;
     }
-    LeaveFullScreen();
-    return LaunchBrowser(std::string(), url) >= 0;
+    // The page's author names the address: the player is asked first.
+    return AskToOpenUrl(url);
 }

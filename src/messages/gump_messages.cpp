@@ -8,13 +8,13 @@
 #include "messages/message_links.h"
 #include "messages/message_reader.h"
 #include "net/message_catalogue.h"
+#include "platform/process.h"
 #include "world/objectmanager.h"
 
 #include <string>
 
 namespace {
 
-constexpr size_t kMaxWebAddress = 2048;
 // A sign of a known object opens once; signs of none or of unknown objects open one each, so only
 // the last few signs stay open.
 constexpr int kMostSigns = 4;
@@ -69,34 +69,15 @@ void HandleWebPage(const PacketView& m)
     MessageReader r(m);
     std::string url = r.textToEnd();
     if (!IsOpenableWebAddress(url)) {
-        ZQReport::warning("web page: the server's address is not an http or https address; not opened.\n");
+        ZQReport::warning("web page: the server's address is not a plain http or https address; not opened.\n");
         return;
     }
     OpenWebPage(url.c_str());
 }
 
-bool startsWithNoCase(const std::string& s, const char* prefix)
-{
-    size_t i = 0;
-    for (; prefix[i]; ++i) {
-        if (i >= s.size()) return false;
-        char c = s[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != prefix[i]) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
-bool IsOpenableWebAddress(const std::string& url)
-{
-    if (url.size() > kMaxWebAddress) return false;
-    for (char c : url)
-        if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7F) return false;
-    size_t skip = startsWithNoCase(url, "http://") ? 7 : startsWithNoCase(url, "https://") ? 8 : 0;
-    return skip != 0 && url.size() > skip;
-}
+bool IsOpenableWebAddress(const std::string& url) { return platform::isOpenableUrl(url); }
 
 void InstallGumpMessageHandlers()
 {

@@ -4,8 +4,7 @@
 
 #include <string>
 
-// True for an address the browser may be given: http or https, of sensible length, with no
-// control characters.
+// True for an address the browser may be given: the one rule of platform::isOpenableUrl.
 bool IsOpenableWebAddress(const std::string& url);
 
 void InstallGumpMessageHandlers();

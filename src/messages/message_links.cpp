@@ -2,6 +2,7 @@
 
 #include "audio/music.h"
 #include "audio/sound.h"
+#include "gump/browser_question.h"
 #include "gump/text_manager.h"
 #include "window/mainwindow.h"
 #include "world/objects.h"
@@ -58,6 +59,6 @@ void OpenWebPage(const char* url)
         l.openWebPage(url);
         return;
     }
-    LeaveFullScreen();
-    OpenURL(url);
+    // The server names the address: the player is asked first, one question at a time.
+    AskToOpenUrl(url ? url : "");
 }

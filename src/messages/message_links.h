@@ -132,7 +132,8 @@ struct MessageLinks {
     std::function<void(int id, int x, int y, int z)> playSound;
     // Empty: musicManager()->PlaySong (song, replace, not immediately).
     std::function<void(int song)> playSong;
-    // An http or https address (checked before): empty leaves full screen and opens it with OpenURL.
+    // An http or https address (checked before): empty asks the player (AskToOpenUrl), and on yes
+    // leaves full screen and opens it with OpenURL.
     std::function<void(const char* url)> openWebPage;
 };
 

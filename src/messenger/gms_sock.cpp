@@ -17,6 +17,7 @@
 #include "platform/clock.h"
 #include "platform/process.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -120,6 +121,22 @@ void CGMSSock::close()
     m_socket.close();
     m_connected = false;
     m_trusted = false;
+    // A token line not yet sent belongs to this connection only.
+    m_send.erase(m_send.begin(), m_send.begin() + static_cast<long>(std::min(m_proofBytes, m_send.size())));
+    m_proofBytes = 0;
+    m_trustDeadlineMs = 0;
+}
+
+void CGMSSock::connectionMade()
+{
+    m_connected = true;
+    m_trustDeadlineMs = nowMs() + messengerSettings().trustDeadlineMs;
+    const std::string& clientToken = messengerState().clientToken;
+    if (clientToken.empty()) return;
+    std::vector<uint8_t> proof;
+    messenger::AppendLineBytes(proof, messenger::ClientTokenLine(clientToken));
+    m_send.insert(m_send.begin(), proof.begin(), proof.end());
+    m_proofBytes = proof.size();
 }
 
 bool CGMSSock::Connect(uint32_t address, uint16_t port)
@@ -139,7 +156,7 @@ bool CGMSSock::Connect(uint32_t address, uint16_t port)
         m_socket.close();
         return false;
     }
-    m_connected = status == platform::ConnectStatus::Connected;
+    if (status == platform::ConnectStatus::Connected) connectionMade();
     return true;
 }
 
@@ -165,18 +182,19 @@ bool CGMSSock::Launch(uint16_t port)
         } else {
             s.childPid = -1;
             s.token = newToken();
+            s.clientToken = newToken();
             const std::string program = MessengerProgramPath();
             std::string folder = FileManager::getHDPath() ? FileManager::getHDPath() : "";
             folder = platform::absolutePath(folder.empty() ? "." : folder);
             platform::StartResult started =
-                s.token.empty()
+                s.token.empty() || s.clientToken.empty()
                     ? platform::StartResult{-1, platform::StartError::Failed, "no random token"}
                     : platform::startProcessWithInput(
                           program,
                           messenger::ProgramArguments(s.ownNumber, messengerSettings().mailDomain, port,
                                                       LanguageManager::getUserLanguageCodeString(),
                                                       config().ZQMessengerPing),
-                          folder, messenger::PrivateInput(theApp().accountPassword, s.token));
+                          folder, messenger::PrivateInput(theApp().accountPassword, s.token, s.clientToken));
             if (!started.ok()) {
                 // An install without the program has no mail: a warning, not an error.
                 if (started.error == platform::StartError::NotFound)
@@ -231,8 +249,8 @@ void CGMSSock::Poll()
             // Starting up: the program may not listen yet; try again now and then, never waiting.
             if (now >= m_nextTryMs) {
                 std::vector<uint8_t> keep = m_send;
-                Connect(m_address, m_port);
-                m_send = std::move(keep);
+                Connect(m_address, m_port);  // a connection made at once puts the token line first
+                m_send.insert(m_send.end(), keep.begin(), keep.end());
                 if (!m_socket.isOpen()) m_nextTryMs = now + messengerSettings().startupRetryMs;
             }
             return;
@@ -253,9 +271,15 @@ void CGMSSock::Poll()
             lost("the messenger program does not answer");
             return;
         }
-        m_connected = true;
+        connectionMade();
     }
-    platform::SocketReadiness r = m_socket.poll(m_trusted && !m_send.empty(), 0);
+    if (!m_trusted && now >= m_trustDeadlineMs) {
+        ZQReport::error("CGMSSock: the listener on port %u has not proved itself within %u ms; it is given up.\n",
+                        static_cast<unsigned>(m_port), static_cast<unsigned>(messengerSettings().trustDeadlineMs));
+        lost("the listener did not prove itself in time");
+        return;
+    }
+    platform::SocketReadiness r = m_socket.poll(m_trusted ? !m_send.empty() : m_proofBytes > 0, 0);
     if (r.failed) {
         lost("exception state on socket");
         return;
@@ -278,7 +302,7 @@ void CGMSSock::Poll()
             if (!m_socket.isOpen()) return;
         }
     }
-    if (m_trusted && r.writable) Flush();
+    if (r.writable) Flush();
     if (m_reader.buffered()) SplitMessages();
 }
 
@@ -288,13 +312,18 @@ bool CGMSSock::Flush()
         Reconnect("dunno, select with invalid socket");
         return false;
     }
-    if (!m_trusted || m_send.empty()) return false;
-    platform::IoResult sent = m_socket.send(m_send.data(), m_send.size());
+    // Before the peer has proved itself only the client's own token line may go.
+    const size_t ready = m_trusted ? m_send.size() : m_proofBytes;
+    if (ready == 0) return false;
+    platform::IoResult sent = m_socket.send(m_send.data(), ready);
     if (sent.status == platform::IoStatus::Error) {
         lost("socket error in send");
         return false;
     }
-    if (sent.status == platform::IoStatus::Ok) m_send.erase(m_send.begin(), m_send.begin() + static_cast<long>(sent.bytes));
+    if (sent.status == platform::IoStatus::Ok) {
+        m_send.erase(m_send.begin(), m_send.begin() + static_cast<long>(sent.bytes));
+        m_proofBytes -= std::min(m_proofBytes, sent.bytes);
+    }
     return !m_send.empty();
 }
 

@@ -2,7 +2,10 @@
 // on 127.0.0.1. The program is started from an argument vector (no shell, no password), with the
 // install folder as its working folder and only the standard descriptors; the password and a
 // per-run token go to it on its standard input, and it must send the token as its first line before
-// the link trusts it: nothing is sent to, and nothing is taken from, a listener that cannot.
+// the link trusts it: nothing is sent to, and nothing is taken from, a listener that cannot, and one
+// that stays silent is given up after a few seconds. The client proves itself in turn: its first
+// line is a second token, handed to the program on the same input, which the program checks before
+// it answers.
 // Lines are UTF-16LE units ended by one zero unit. All calls come from the main thread.
 #pragma once
 
@@ -49,11 +52,16 @@ public:
 
 private:
     void lost(const char* reason);
+    // The connection is made: the client's token line goes first, and the deadline for the
+    // program's starts.
+    void connectionMade();
     platform::TcpSocket m_socket;
     messenger::LineReader m_reader;
     std::vector<uint8_t> m_send;
     bool m_connected = false;
     bool m_trusted = false;
+    size_t m_proofBytes = 0;       // the client's token line at the front of m_send, sent before trust
+    uint64_t m_trustDeadlineMs = 0;  // the peer must have proved itself by then
     uint64_t m_connectUntilMs = 0;  // while starting up: refused connects are tried again until then
     uint64_t m_nextTryMs = 0;
     uint32_t m_address = 0;

@@ -46,10 +46,12 @@ std::u16string FormatMessengerCommand(int command, const std::u16string& argumen
     std::u16string line;
     if (command < 1 || command > 15) {
         appendNarrow(line, "ECHO: ");
-        line += argument;
+        line += argument.substr(0, argument.find_first_of(u"\r\n"));
     } else {
         appendNarrow(line, kPrefixes[command]);
-        if (command != kAddressList && command != kMessageList && command != kMessagesClosed) line += argument;
+        if (command == kMail) line += argument;
+        else if (command != kAddressList && command != kMessageList && command != kMessagesClosed)
+            line += argument.substr(0, argument.find_first_of(u"\r\n"));
     }
     appendNarrow(line, "\r\n");
     return line;
@@ -163,16 +165,17 @@ std::vector<std::string> ProgramArguments(int32_t number, const std::string& dom
     return args;
 }
 
-std::string PrivateInput(const std::string& password, const std::string& token)
+std::string PrivateInput(const std::string& password, const std::string& token, const std::string& clientToken)
 {
     std::string out = "P:";
     for (char c : password)
         if (c != '\r' && c != '\n') out.push_back(c);
-    out += "\nT:" + token + "\n";
+    out += "\nT:" + token + "\nC:" + clientToken + "\n";
     return out;
 }
 
 std::u16string TokenLine(const std::string& token) { return u"/t " + widen(token); }
+std::u16string ClientTokenLine(const std::string& clientToken) { return u"/t " + widen(clientToken) + u"\r\n"; }
 
 std::u16string HeaderValue(const std::u16string& text) { return without(text, u"\r\n"); }
 std::u16string HeaderName(const std::u16string& text) { return without(text, u"\r\n\""); }

@@ -27,7 +27,10 @@ enum Command {
 
 // The text of an outgoing command line: its prefix, the argument and "\r\n" (without the zero
 // unit). Commands 2, 9 and 13 carry no argument whatever is given; any number outside 1-15 is an
-// "ECHO: " line.
+// "ECHO: " line. The argument ends at its first CR or LF, so that no text a stranger wrote (a link
+// target in a mail, a page address) can add a command line of its own for a program that splits
+// lines there; only the mail text of command 7, whose prefix already ends its line and whose header
+// values are made safe (MailText), keeps its line breaks.
 std::u16string FormatMessengerCommand(int command, const std::u16string& argument);
 // The line's bytes on the wire: UTF-16LE units and one zero unit, appended to `out`.
 void AppendLineBytes(std::vector<uint8_t>& out, const std::u16string& line);
@@ -74,11 +77,16 @@ int LanguageId(const char* code);
 // id>" and, when the ping is off, "-Q:". The password is not among them.
 std::vector<std::string> ProgramArguments(int32_t number, const std::string& domain, uint16_t port,
                                           const char* languageCode, bool ping);
-// What the program reads on its standard input: "P:" and the password, then "T:" and the token,
-// each on a line of its own (line breaks in the password are dropped: they cannot be typed).
-std::string PrivateInput(const std::string& password, const std::string& token);
+// What the program reads on its standard input: "P:" and the password, then "T:" and the token it
+// proves itself with, then "C:" and the token this client proves itself with, each on a line of
+// its own (line breaks in the password are dropped: they cannot be typed).
+std::string PrivateInput(const std::string& password, const std::string& token, const std::string& clientToken);
 // The first line the program sends on the link, which proves it is the program this client started.
 std::u16string TokenLine(const std::string& token);
+// The first line this client sends on the link ("/t ", the client's token and "\r\n"), which proves
+// to the program that the peer is the client that started it. The two tokens differ, so a listener
+// that took the port first learns nothing from the client's line that it could answer with.
+std::u16string ClientTokenLine(const std::string& clientToken);
 
 // A header value made safe: carriage returns and line feeds dropped.
 std::u16string HeaderValue(const std::u16string& text);

@@ -26,6 +26,7 @@ struct MessengerState {
     PendingBodyRequest pending;
     int childPid = -1;      // the program this client started, -1 none
     std::string token;      // the per-run proof the program sends first
+    std::string clientToken;  // the per-run proof this client sends first, for the program to check
 };
 MessengerState& messengerState();
 
@@ -39,6 +40,9 @@ struct MessengerSettings {
     uint32_t startupConnectMs = 10000;
     uint32_t startupRetryMs = 200;
     uint32_t reconnectSeconds = 60;
+    // How long a connected peer has to prove itself with the token: a listener that accepts and
+    // stays silent is given up after this and the link is tried again as a lost one.
+    uint32_t trustDeadlineMs = 5000;
 };
 MessengerSettings& messengerSettings();
 

@@ -112,16 +112,28 @@ StartResult spawn(const std::string& program, const std::vector<std::string>& ar
     // library made without close-on-exec, or one opened on another thread in the middle of
     // this call) stays ours.
     ::posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    // The child starts with every signal at its default action and none blocked: what this process
+    // ignores (SIGPIPE, so that a closed socket is an error and not an end) or blocks on the calling
+    // thread is ours, and a program that inherited it would not end on a broken pipe or a signal.
+    posix_spawnattr_t attributes;
+    ::posix_spawnattr_init(&attributes);
+    sigset_t all, none;
+    sigfillset(&all);
+    sigemptyset(&none);
+    ::posix_spawnattr_setsigdefault(&attributes, &all);
+    ::posix_spawnattr_setsigmask(&attributes, &none);
+    ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
     pid_t pid = -1;
     int rc;
     {
         // Registered before the reaper can run, so that the child's end is never missed.
         std::lock_guard<std::mutex> lock(g_mutex);
-        rc = input ? ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ)
-                   : ::posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+        rc = input ? ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ)
+                   : ::posix_spawnp(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
         if (rc == 0) g_children[pid] = Child{};
     }
     ::posix_spawn_file_actions_destroy(&actions);
+    ::posix_spawnattr_destroy(&attributes);
     if (input) {
         ::close(pipeEnds[0]);
         if (rc == 0) {
@@ -217,10 +229,15 @@ bool waitForProcess(int pid, uint32_t timeoutMs, int* exitCode)
 
 bool isOpenableUrl(const std::string& url)
 {
-    if (url.empty()) return false;
-    for (char c : url)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;  // no control characters
-    return startsWithNoCase(url, "http://") || startsWithNoCase(url, "https://") || startsWithNoCase(url, "mailto:");
+    const size_t skip = startsWithNoCase(url, "http://") ? 7 : startsWithNoCase(url, "https://") ? 8 : 0;
+    if (skip == 0 || url.size() <= skip || url.size() > kMaxOpenableUrl) return false;
+    for (char c : url) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        // No control character, space, byte beyond ASCII (an address from a page is percent-encoded
+        // before it comes here) or quote: the address reaches the browser as one plain word.
+        if (u <= 0x20 || u >= 0x7F || c == '"' || c == '\'' || c == '`') return false;
+    }
+    return true;
 }
 
 StartResult openUrl(const std::string& url, const std::string& workingDir)
@@ -228,7 +245,7 @@ StartResult openUrl(const std::string& url, const std::string& workingDir)
     StartResult result;
     if (!isOpenableUrl(url)) {
         result.error = StartError::Failed;
-        result.message = "only http, https and mailto addresses are opened";
+        result.message = "only plain http and https addresses are opened";
         return result;
     }
     {

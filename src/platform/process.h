@@ -23,8 +23,8 @@ struct StartResult {
 };
 
 // Starts program (looked up on PATH when it names no folder) with args as its arguments, in
-// workingDir (empty: ours), with only the descriptors 0-2 open. The child is reaped when it ends,
-// so it never stays a zombie.
+// workingDir (empty: ours), with only the descriptors 0-2 open, every signal at its default action
+// and none blocked. The child is reaped when it ends, so it never stays a zombie.
 StartResult startProcess(const std::string& program, const std::vector<std::string>& args,
                          const std::string& workingDir = std::string());
 // As startProcess, but the child's standard input is a pipe that holds `input` and then ends: a
@@ -47,7 +47,11 @@ void killProcess(int pid);
 // signal) when it has ended.
 bool waitForProcess(int pid, uint32_t timeoutMs, int* exitCode = nullptr);
 
-// True for the addresses the browser may be asked to open: http, https and mailto.
+// The longest address the browser is given, in bytes.
+constexpr size_t kMaxOpenableUrl = 2048;
+// True for the addresses the browser may be asked to open, the one rule every caller keeps to: an
+// "http://" or "https://" address (either case) with something after the scheme, at most
+// kMaxOpenableUrl bytes, of printable ASCII only, without spaces or quotes (" ' `).
 bool isOpenableUrl(const std::string& url);
 // Opens the address in the user's browser: "xdg-open" with the address as its one argument. Other
 // schemes are refused (Failed). The headless backend only records the address.

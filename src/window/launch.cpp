@@ -32,7 +32,7 @@ int64_t LaunchBrowser(const std::string& workingDirectory, const std::string& ur
 {
     if (!platform::isOpenableUrl(url)) {
         g_badDirectory = false;
-        ZQReport::warning("LaunchBrowser: refused to open '%s': only http, https and mailto addresses are opened.\n",
+        ZQReport::warning("LaunchBrowser: refused to open '%s': only plain http and https addresses are opened.\n",
                           loggable(url).c_str());
         return -1;
     }

@@ -40,6 +40,6 @@ public:
     // The row of "goto" in the speech line's dot-command table, -1 when it has none.
     static int gotoCommandRow;
     // The speech line's dot-command lookup (row of a command, compared ignoring case, or -1). Empty:
-    // there is no dot-command table yet.
+    // -1, which is the answer for "goto" either way (the speech line's table has no such command).
     static std::function<int(const char* command)> findDotCommand;
 };

@@ -1,6 +1,8 @@
-// zq-list-fds OUT: writes every descriptor this process was started with to the file OUT, one a
-// line as "N -> TARGET" (what /proc/self/fd says it refers to). Tests start it through the
-// client's process launcher to see what a child inherits.
+// zq-list-fds OUT [SIGNALS]: writes every descriptor this process was started with to the file OUT,
+// one a line as "N -> TARGET" (what /proc/self/fd says it refers to); with SIGNALS, also writes to
+// that file each signal it was started with ignored ("ignored N") or blocked ("blocked N"). Tests
+// start it through the client's process launcher to see what a child inherits.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
@@ -9,8 +11,8 @@
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: zq-list-fds OUT\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: zq-list-fds OUT [SIGNALS]\n");
         return 2;
     }
     // Listed before OUT is opened, so that its own descriptor is not among them.
@@ -26,8 +28,24 @@ int main(int argc, char** argv)
         lines += std::to_string(fd) + " -> " + (n > 0 ? target : "?") + "\n";
     }
     ::closedir(dir);
-    std::FILE* out = std::fopen(argv[1], "we");
-    if (!out) return 1;
-    std::fputs(lines.c_str(), out);
-    return std::fclose(out) == 0 ? 0 : 1;
+    std::string signals;
+    if (argc == 3) {
+        sigset_t blocked;
+        sigemptyset(&blocked);
+        ::sigprocmask(SIG_BLOCK, nullptr, &blocked);
+        for (int sig = 1; sig < NSIG; ++sig) {
+            struct sigaction action {};
+            if (::sigaction(sig, nullptr, &action) == 0 && action.sa_handler == SIG_IGN)
+                signals += "ignored " + std::to_string(sig) + "\n";
+            if (sigismember(&blocked, sig) == 1) signals += "blocked " + std::to_string(sig) + "\n";
+        }
+    }
+    auto write = [](const char* path, const std::string& text) {
+        std::FILE* out = std::fopen(path, "we");
+        if (!out) return false;
+        std::fputs(text.c_str(), out);
+        return std::fclose(out) == 0;
+    };
+    if (!write(argv[1], lines)) return 1;
+    return argc == 3 && !write(argv[2], signals) ? 1 : 0;
 }

@@ -1,7 +1,7 @@
 // The links between the gump framework and the world objects that the services wire: an owner
 // object's kinds, the references cleared when a gump dies, the gumps that forget an
 // object that is gone, the gumps the world lets go, a map item's open window brought to the front
-// and the effect gumps closed when the player is placed.
+// and the effect gumps closed when the player is placed, and the gumps of a mobile that turns hidden.
 #include "app/services.h"
 #include "gump/gump.h"
 #include "gump/gump_manager.h"
@@ -127,4 +127,58 @@ TEST_F(GumpsAndWorld, AnAbsolutePlacementOfThePlayerClosesTheEffectGumps)
     MapManager::Reset();
 }
 
+// A mobile that turns hidden takes every top-level gump bound to it along (its paperdoll, its status
+// window, whatever else shows it), also one that another's deletion would have left behind; a
+// child of another window, the gumps of other mobiles and the player's own stay.
+TEST_F(GumpsAndWorld, AMobileTurningHiddenClosesEveryTopLevelGumpBoundToIt)
+{
+    // A window that closes its companion with it, as a docked group does.
+    struct Leader : CGump {
+        Leader(CObj* owner) : CGump(0, 0, nullptr, owner, 1, 10, 10) {}
+        ~Leader() override { delete companion; }
+        CGump* companion = nullptr;
+    };
+    auto* stranger = new CMobile(0x00000021, 400, 0);
+    auto* other = new CMobile(0x00000022, 400, 0);
+    window(stranger);  // a paperdoll, say
+    CGump* companion = window(stranger);
+    // Above its companion in the list: found first, it takes the companion with it, and a search
+    // that went on from where it stood would meet the deleted one.
+    auto* leader = new Leader(stranger);
+    leader->companion = companion;
+    CGumpManager::AddGump(leader);
+    CGump* others = window(other);
+    CGump* parent = window(nullptr);
+    CGump* child = window(stranger, parent);
+    window(stranger);  // a status window, say
+
+    stranger->SetStatusFlags(StatusFlag::Hidden);
+    int left = 0, ofStranger = 0;
+    for (CGump* g = CGumpManager::head(); g; g = g->next) {
+        ++left;
+        ofStranger += g->owner == stranger;
+    }
+    EXPECT_EQ(ofStranger, 0);
+    EXPECT_EQ(left, 2) << "the other mobile's window and the parent stay";
+    EXPECT_EQ(parent->firstChild, child) << "a child of another window is not top-level";
+    EXPECT_NE(others->owner, nullptr);
+
+    // The player's own windows stay when the player hides.
+    const bool made = !CObjectManager::player;
+    if (made) CObjectManager::player = new CPlayerMobile(0x00000001, 400, 0);
+    CGump* own = window(CObjectManager::player);
+    CObjectManager::player->SetStatusFlags(StatusFlag::Hidden);
+    bool ownOpen = false;
+    for (CGump* g = CGumpManager::head(); g; g = g->next) ownOpen = ownOpen || g == own;
+    EXPECT_TRUE(ownOpen);
+    while (CGump* g = CGumpManager::head()) delete g;
+    if (made) {
+        delete CObjectManager::player;
+        CObjectManager::player = nullptr;
+    }
+    delete stranger;
+    delete other;
+}
+
 }  // namespace
+

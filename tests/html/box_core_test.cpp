@@ -288,9 +288,12 @@ TEST_F(HtmlBoxCore, LinksAreFollowedThroughTheMessengerTheBrowserOrAnAnchor)
     const size_t opened = platform::openedUrls().size();
     const int web = 5 * kAdvance + 4;  // "help" and a space
     b->LButtonUp(web + 2, row);
+    EXPECT_EQ(platform::openedUrls().size(), opened) << "the browser opened without asking";
+    ASSERT_TRUE(htmltest::answerBrowserQuestion(true));
     ASSERT_EQ(platform::openedUrls().size(), opened + 1);
     EXPECT_EQ(platform::openedUrls().back(), "http://orvane.example/");
-    b->LButtonUp(web + 4 * kAdvance + 2, row);  // "bad": refused, nothing opens
+    b->LButtonUp(web + 4 * kAdvance + 2, row);  // "bad": refused, nothing opens nor asks
+    EXPECT_FALSE(htmltest::answerBrowserQuestion(true));
     EXPECT_EQ(platform::openedUrls().size(), opened + 1);
     EXPECT_EQ(sent.size(), 1u);
 

@@ -6,6 +6,8 @@
 #include "base/unicode.h"
 #include "datagen/font_writer.h"
 #include "gfx/unicode_font.h"
+#include "gump/browser_question.h"
+#include "gump/button_gump.h"
 #include "html/html_document.h"
 #include "html/visited_history.h"
 
@@ -89,5 +91,19 @@ struct Picture {
 };
 
 inline std::u16string u16(const std::string& s) { return utf8ToUnicode(s); }
+
+// Presses the browser question's yes or no button as a click does; false when no question is open.
+inline bool answerBrowserQuestion(bool yes)
+{
+    CBrowserQuestionGump* question = CBrowserQuestionGump::current();
+    if (!question) return false;
+    for (CGump* c = question->firstChild; c; c = c->next)
+        if (auto* button = dynamic_cast<CButtonGump*>(c); button && button->hoverArt == (yes ? 2076 : 2073)) {
+            button->OnLButtonDown(0, 0);
+            button->OnLButtonUp(0, 0);
+            return true;
+        }
+    return false;
+}
 
 }  // namespace htmltest

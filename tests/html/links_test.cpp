@@ -4,10 +4,12 @@
 #include "html/visited_history.h"
 
 #include "html_fixture.h"
+#include "gump/gump_manager.h"
 #include "platform/process.h"
 
 namespace {
 
+using htmltest::answerBrowserQuestion;
 using htmltest::u16;
 
 TEST(HtmlExternalLink, OnlyPlainWebAddressesAreOpened)
@@ -50,15 +52,27 @@ TEST(HtmlExternalLink, OnlyPlainWebAddressesAreOpened)
     EXPECT_FALSE(HTMLExternalLinkUrl(nullptr, nullptr));
 }
 
-TEST(HtmlExternalLink, OpeningHandsTheAddressToTheBrowserAlone)
+// Following an external link asks the player first; only yes hands the address to the browser, and
+// a second link while the question is open is dropped.
+TEST(HtmlExternalLink, OpeningAsksThenHandsTheAddressToTheBrowserAlone)
 {
     const size_t before = platform::openedUrls().size();
     EXPECT_TRUE(HTMLOpenExternalLink(u"http://orvane.example/na\u00EFve"));
+    EXPECT_FALSE(HTMLOpenExternalLink(u"http://orvane.example/second")) << "one question at a time";
     EXPECT_FALSE(HTMLOpenExternalLink(u"file:///etc/passwd"));
     EXPECT_FALSE(HTMLOpenExternalLink(u"http://x.example/ ; rm -rf ~"));
+    EXPECT_EQ(platform::openedUrls().size(), before) << "the browser opened without asking";
+    ASSERT_NE(CBrowserQuestionGump::current(), nullptr);
+    EXPECT_EQ(CBrowserQuestionGump::current()->url, "http://orvane.example/na%C3%AFve");
+    ASSERT_TRUE(answerBrowserQuestion(true));
+    EXPECT_EQ(CBrowserQuestionGump::current(), nullptr);
     std::vector<std::string> opened = platform::openedUrls();
     ASSERT_EQ(opened.size(), before + 1);
     EXPECT_EQ(opened.back(), "http://orvane.example/na%C3%AFve");
+    // No opens nothing.
+    EXPECT_TRUE(HTMLOpenExternalLink(u"http://orvane.example/third"));
+    ASSERT_TRUE(answerBrowserQuestion(false));
+    EXPECT_EQ(platform::openedUrls().size(), before + 1);
 }
 
 TEST(HtmlHistory, TheRingKeepsTheLastFiveHundredTargets)

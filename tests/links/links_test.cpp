@@ -1,5 +1,6 @@
-// The links check on small source trees: which link members it finds, which assignments fill them,
-// and what it reports against the table.
+// The links check on small source trees: which link members it finds, which assignments fill them
+// (and which only look as if they did), what it cannot understand, and what it reports against the
+// table.
 #include "links.h"
 
 #include "support/files.h"
@@ -117,25 +118,108 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Filling{"ThroughTheAccessor", "void f() { aLinks().answer = [](int, std::vector<int>) { return true; }; }\n",
                 "ALinks::answer"},
-        Filling{"ThroughAReference", "void f() {\n  ALinks& l = aLinks();\n  l.other = nullptr;\n}\n", "ALinks::other"},
-        Filling{"ThroughAuto", "void f() {\n  auto& l = aLinks();\n  l.watch = [](int) {};\n}\n", "ALinks::watch"},
-        Filling{"ThroughAPointer", "void f(ALinks* p) { p->watch = [](int) {}; }\n", "ALinks::watch"},
-        Filling{"ASharedNameGoesToTheReceiversStruct", "void f() { BLinks& b = bLinks(); b.shared = [] {}; }\n",
+        Filling{"ThroughAReference",
+                "void f() {\n  ALinks& l = aLinks();\n  l.other = [](int, std::vector<int>) { return false; };\n}\n",
+                "ALinks::other"},
+        Filling{"ThroughAuto", "void f() {\n  auto& l = aLinks();\n  l.watch = [](int n) { use(n); };\n}\n", "ALinks::watch"},
+        Filling{"ThroughAPointer", "void f(ALinks* p) { p->watch = [](int n) { use(n); }; }\n", "ALinks::watch"},
+        Filling{"ASharedNameGoesToTheReceiversStruct", "void f() { BLinks& b = bLinks(); b.shared = [] { go(); }; }\n",
                 "BLinks::shared"},
-        Filling{"ASharedNameThroughTheOtherAccessor", "void f() { aLinks().shared = [] {}; }\n", "ALinks::shared"},
-        Filling{"ADesignatedInitialiser", "ALinks make() { return ALinks{.answer = nullptr}; }\n", "ALinks::answer"},
+        Filling{"ASharedNameThroughTheOtherAccessor", "void f() { aLinks().shared = [] { go(); }; }\n", "ALinks::shared"},
+        Filling{"ADesignatedInitialiser", "ALinks make() { return ALinks{.answer = decide}; }\n", "ALinks::answer"},
         Filling{"AnOverride", "class Mine : public Hooks {\n  int count() const override { return 1; }\n  void mustFill() override {}\n};\n",
                 "Hooks::count"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(LinksCheck, AnAssignmentItCannotPlaceFillsEveryLinkOfThatName)
+// The links whose fills the check did not understand, as the member names in its findings.
+std::vector<std::string> notUnderstood(const std::vector<std::string>& found)
+{
+    std::vector<std::string> names;
+    for (const std::string& f : found) {
+        size_t at = f.find("the fill of '");
+        size_t end = f.find("' here is not understood");
+        if (at != std::string::npos && end != std::string::npos) names.push_back(f.substr(at + 13, end - at - 13));
+    }
+    return names;
+}
+
+// Each row is a file of a tree beside the header and the check's verdict on it: the links it fills
+// (the others of kAllButDefaults stay unfilled) and the fills it reports as not understood.
+struct Verdict {
+    const char* name;
+    const char* file;
+    const char* code;
+    std::vector<std::string> filled;
+    std::vector<std::string> notUnderstood;
+};
+
+TEST(LinksCheck, VerdictsOnFillsThatOnlyLookLikeFills)
+{
+    const Verdict rows[] = {
+        // Values that leave the link empty.
+        {"nullptr", "b/w.cpp", "void f() { aLinks().answer = nullptr; }\n", {}, {}},
+        {"braces", "b/w.cpp", "void f() { aLinks().answer = {}; }\n", {}, {}},
+        {"an empty lambda", "b/w.cpp", "void f() { aLinks().shared = [] {}; }\n", {}, {}},
+        {"an empty lambda with parameters", "b/w.cpp", "void f() { aLinks().watch = [&](int) mutable {}; }\n", {}, {}},
+        {"an empty std::function", "b/w.cpp", "void f() { aLinks().shared = std::function<void()>(); }\n", {}, {}},
+        {"a designated nullptr", "b/w.cpp", "ALinks make() { return ALinks{.answer = nullptr}; }\n", {}, {}},
+        {"a lambda with a body", "b/w.cpp", "void f() { aLinks().shared = [] { go(); }; }\n", {"ALinks::shared"}, {}},
+        // Receivers.
+        {"a receiver it cannot place", "b/w.cpp", "void f(Holder& h) { h.get().shared = [] { go(); }; }\n", {},
+         {"shared"}},
+        {"a member of that name in another struct", "b/w.cpp",
+         "struct State { bool shared = false; };\nvoid f(State& s) { s.shared = true; }\n", {}, {}},
+        {"a struct from outside the tree", "b/w.cpp", "void f() { SDL_Spec want{}; want.shared = &play; }\n", {}, {}},
+        {"a name shadowed in a closed block", "b/w.cpp",
+         "void f() {\n  ALinks& l = aLinks();\n  auto g = [] { BLinks l; (void)l; };\n  l.watch = [](int n) { use(n); };\n}\n",
+         {"ALinks::watch"}, {}},
+        {"a data member of the function's class", "b/w.cpp",
+         "class Holder {\n  ALinks m_links;\n  void f();\n};\nvoid Holder::f() { m_links.watch = [](int n) { use(n); }; }\n",
+         {"ALinks::watch"}, {}},
+        {"a cast", "b/w.cpp", "void f(void* p) { static_cast<BLinks*>(p)->shared = [] { go(); }; }\n",
+         {"BLinks::shared"}, {}},
+        {"auto from new", "b/w.cpp", "void f() { auto* b = new BLinks; b->shared = [] { go(); }; }\n",
+         {"BLinks::shared"}, {}},
+        // Positional aggregates fill the members in their order; an empty element fills nothing.
+        {"a positional aggregate", "b/w.cpp",
+         "ALinks make() { return ALinks{[] { go(); }, [](int, std::vector<int>) { return true; }}; }\n",
+         {"ALinks::answer", "ALinks::shared"}, {}},
+        {"a positional declaration with nullptr first", "b/w.cpp",
+         "void f() { ALinks x{nullptr, decide, decide}; (void)x; }\n", {"ALinks::answer", "ALinks::other"}, {}},
+        {"a positional copy-list declaration", "b/w.cpp", "void f() { static BLinks b = {go}; (void)b; }\n",
+         {"BLinks::shared"}, {}},
+        {"a class head is no aggregate", "b/w.cpp", "struct Mine : ALinks {\n  int n = 0;\n};\n", {}, {}},
+        // Overrides count only in a class derived from the hooks class.
+        {"an override in an unrelated class", "b/w.cpp",
+         "class Other : public Plain {\n  int count() const override { return 1; }\n  void drop(int) override {}\n};\n",
+         {}, {}},
+        {"an override through a base", "b/w.cpp",
+         "class Mid : public Hooks {};\nclass Leaf final : public Mid {\n  void drop(int n) override { use(n); }\n};\n",
+         {"Hooks::drop"}, {}},
+    };
+    for (const Verdict& row : rows) {
+        Tree tree;
+        tree.write("a/links.h", kHeader);
+        tree.write(row.file, row.code);
+        const std::vector<std::string> found = tree.check("");
+        std::vector<std::string> expected;
+        for (const std::string& n : kAllButDefaults)
+            if (std::find(row.filled.begin(), row.filled.end(), n) == row.filled.end()) expected.push_back(n);
+        EXPECT_EQ(unfilled(found), expected) << row.name;
+        EXPECT_EQ(notUnderstood(found), row.notUnderstood) << row.name;
+    }
+}
+
+// A link's own initialiser fills it unless it leaves it empty.
+TEST(LinksCheck, AnInitialiserThatLeavesTheLinkEmptyFillsNothing)
 {
     Tree tree;
-    tree.write("a/links.h", kHeader);
-    tree.write("b/wiring.cpp", "void f(Holder& h) { h.get().shared = [] {}; }\n");
-    std::vector<std::string> found = unfilled(tree.check(""));
-    EXPECT_EQ(std::count(found.begin(), found.end(), "ALinks::shared"), 0);
-    EXPECT_EQ(std::count(found.begin(), found.end(), "BLinks::shared"), 0);
+    tree.write("c/links.h", "#pragma once\n#include <functional>\nstruct CLinks {\n"
+                            "    std::function<void()> none = nullptr, braced{}, lambda = [] {}, made = std::function<void()>();\n"
+                            "    std::function<void()> given = [] { go(); }, kept{go};\n"
+                            "};\nCLinks& cLinks();\n");
+    EXPECT_EQ(unfilled(tree.check("")),
+              (std::vector<std::string>{"CLinks::braced", "CLinks::lambda", "CLinks::made", "CLinks::none"}));
 }
 
 TEST(LinksCheck, TellsWhereTheUnfilledLinkIsAndWhichLineToAdd)
@@ -154,7 +238,7 @@ TEST(LinksCheck, TheTableExcusesItsLinksAndGoesStaleWhenOneIsFilledOrGone)
 {
     Tree tree;
     tree.write("a/links.h", kHeader);
-    tree.write("b/wiring.cpp", "void f() { aLinks().watch = [](int) {}; }\n");
+    tree.write("b/wiring.cpp", "void f() { aLinks().watch = [](int n) { use(n); }; }\n");
     std::vector<std::string> found = tree.check(
         "# the table\n"
         "waiting ALinks::answer the answer window\n"

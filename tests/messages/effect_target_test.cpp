@@ -8,12 +8,15 @@
 #include "../gump/shard_link.h"
 
 #include "app/login.h"
+#include "gump/browser_question.h"
+#include "gump/button_gump.h"
 #include "gump/gump_links.h"
 #include "gump/gump_manager.h"
 #include "gump/simple_gumps.h"
 #include "messages/gump_messages.h"
 #include "net/builders.h"
 #include "net/net_hooks.h"
+#include "platform/process.h"
 #include "shard/gump_messages.h"
 #include "shard/speech_messages.h"
 
@@ -26,6 +29,27 @@ namespace {
 using namespace msgtest;
 
 constexpr uint32_t kGuard = 0x00000055, kDog = 0x00000056, kLamp = 0x40000060;
+
+// Presses the browser question's yes or no button as a click does; false when no question is open.
+bool answerBrowserQuestion(bool yes)
+{
+    CBrowserQuestionGump* question = CBrowserQuestionGump::current();
+    if (!question) return false;
+    for (CGump* c = question->firstChild; c; c = c->next)
+        if (auto* button = dynamic_cast<CButtonGump*>(c); button && button->hoverArt == (yes ? 2076 : 2073)) {
+            button->OnLButtonDown(0, 0);
+            button->OnLButtonUp(0, 0);
+            return true;
+        }
+    return false;
+}
+
+int browserQuestionsOpen()
+{
+    int n = 0;
+    for (CGump* g = CGumpManager::head(); g; g = g->next) n += dynamic_cast<CBrowserQuestionGump*>(g) != nullptr;
+    return n;
+}
 
 class Effects : public MessageTest {
 public:
@@ -365,4 +389,58 @@ TEST_F(Effects, OnlyHttpAndHttpsAddressesAreOpened)
     EXPECT_TRUE(IsOpenableWebAddress("http://x"));
 }
 
+// A server's web page request opens no browser by itself: the player is asked, with the address in
+// the box, one question at a time (a request while one is open is dropped, however many come), and
+// only yes opens the address.
+TEST_F(Effects, AWebPageRequestAsksThePlayerFirstOneQuestionAtATime)
+{
+    messageLinks().openWebPage = nullptr;
+    const size_t before = platform::openedUrls().size();
+    std::vector<Bytes> flood;
+    for (int i = 0; i < 1000; ++i) flood.push_back(shard::webPage("https://example.org/" + std::to_string(i)));
+    receive(flood);
+    EXPECT_EQ(platform::openedUrls().size(), before) << "the browser opened without asking";
+    ASSERT_NE(CBrowserQuestionGump::current(), nullptr);
+    EXPECT_EQ(CBrowserQuestionGump::current()->url, "https://example.org/0");
+    EXPECT_EQ(browserQuestionsOpen(), 1);
+    EXPECT_EQ(CGumpManager::modalGump(), CBrowserQuestionGump::current());
+
+    // No: nothing opens, and the next request is asked about.
+    ASSERT_TRUE(answerBrowserQuestion(false));
+    EXPECT_EQ(CBrowserQuestionGump::current(), nullptr);
+    EXPECT_EQ(browserQuestionsOpen(), 0);
+    EXPECT_EQ(platform::openedUrls().size(), before);
+    receive(shard::webPage("https://example.org/news"));
+    ASSERT_NE(CBrowserQuestionGump::current(), nullptr);
+    // Yes: that address, and only it, opens.
+    ASSERT_TRUE(answerBrowserQuestion(true));
+    EXPECT_EQ(browserQuestionsOpen(), 0);
+    ASSERT_EQ(platform::openedUrls().size(), before + 1);
+    EXPECT_EQ(platform::openedUrls().back(), "https://example.org/news");
+    // A refused address asks nothing.
+    receive(shard::webPage("http://example.org/\"quoted\""));
+    EXPECT_EQ(CBrowserQuestionGump::current(), nullptr);
+}
+
+// The box names the address: without its scheme, the host first; one too wide for the line is cut
+// to what fits, or, when the host alone does not fit, to the host's end.
+TEST(BrowserQuestion, TheBoxShowsTheHostFirst)
+{
+    struct Case {
+        const char* url;
+        const char* shown;  // on a line of 20 characters
+    };
+    const Case cases[] = {
+        {"https://orvane.example/", "orvane.example/"},
+        {"http://orvane.example/news/today.htm", "orvane.example/ne..."},
+        {"HTTPS://orvane.example", "orvane.example"},
+        {"https://login.orvane.example.attacker.invalid/x", "...attacker.invalid"},
+        {"https://a.b.c.d.e.f.g.h.i.j.k.l.m.n.o.p", "...h.i.j.k.l.m.n.o.p"},
+        {"https://averyveryverylonghostnamewithoutdots.example", "...example"},
+    };
+    auto fits = [](const std::string& text) { return text.size() <= 20; };
+    for (const Case& c : cases) EXPECT_EQ(ShownUrl(c.url, fits), c.shown) << c.url;
+}
+
 }  // namespace
+

@@ -1,5 +1,7 @@
 // The link against the fake messenger program: the program's arguments, input and descriptors, the
-// token check that refuses an impostor, hostile lines, and a mail composed and sent.
+// token checks both ways (the client refuses an impostor and gives up a silent listener; the program
+// refuses a peer without the client's token), hostile lines, a mail composed and sent, and a link
+// target that cannot add command lines.
 #include "appstate/app.h"
 #include "base/unicode.h"
 #include "config/config.h"
@@ -10,6 +12,7 @@
 #include "messenger/gms_sock.h"
 #include "messenger/messenger_state.h"
 #include "messenger/messenger_store.h"
+#include "net/client_sock.h"
 #include "platform/process.h"
 #include "platform/system.h"
 #include "platform/tcp_socket.h"
@@ -22,8 +25,11 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <atomic>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
@@ -129,7 +135,9 @@ TEST_F(LinkTest, TheProgramGetsItsArgumentsAndThePasswordPrivately)
     EXPECT_NE(r.find("arg: -U:77@mail.zq.invalid\n"), std::string::npos) << r;
     EXPECT_NE(r.find("arg: -O:" + std::to_string(port) + "\n"), std::string::npos);
     EXPECT_NE(r.find("arg: -D:"), std::string::npos);
-    EXPECT_NE(r.find("stdin: password given, token given"), std::string::npos);
+    EXPECT_NE(r.find("stdin: password given, token given, client token given"), std::string::npos);
+    EXPECT_NE(r.find("peer proved itself"), std::string::npos) << "the client showed its token first";
+    EXPECT_NE(messengerState().clientToken, messengerState().token);
     EXPECT_EQ(r.find("sesame"), std::string::npos) << "the password is in the program's arguments";
     EXPECT_EQ(r.find("-P:"), std::string::npos);
     // Only the standard descriptors: none of the client's sockets or files.
@@ -223,4 +231,157 @@ TEST_F(LinkTest, AComposedMailReachesTheProgram)
     EXPECT_FALSE(ComposeMessengerMail(false, u"1@x", u"A", false, false, u"long", false, std::u16string(40000, u'x'),
                                       u"", nullptr));
     EXPECT_EQ(messengerLink()->pendingBytes(), before);
+}
+
+namespace {
+
+// A game connection that stands open (its socket made, connected nowhere): the messenger link only
+// tries again while the game connection is up.
+struct OpenGameConnection : CClientSock {
+    OpenGameConnection() { m_socket.open(); }
+};
+
+// A local process that took the port first: it accepts every connection and says nothing.
+struct Squatter {
+    platform::TcpListener listener;
+    std::atomic<int> accepted{0};
+    std::atomic<bool> stop{false};
+    std::mutex mutex;
+    std::vector<std::unique_ptr<platform::TcpSocket>> held;
+    std::thread thread;
+
+    bool start(uint16_t port)
+    {
+        if (!listener.listen(port)) return false;
+        thread = std::thread([this] {
+            while (!stop) {
+                std::unique_ptr<platform::TcpSocket> s = listener.accept(50);
+                if (!s) continue;
+                std::lock_guard<std::mutex> lock(mutex);
+                held.push_back(std::move(s));
+                ++accepted;
+            }
+        });
+        return true;
+    }
+    ~Squatter()
+    {
+        stop = true;
+        if (thread.joinable()) thread.join();
+    }
+};
+
+// Reads what the peer sends within waitMs: the bytes, and whether it closed the connection.
+std::pair<std::vector<uint8_t>, bool> readUntilClosed(platform::TcpSocket& s, int waitMs)
+{
+    std::vector<uint8_t> got;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(testkit::hangGuardMs(waitMs));
+    while (std::chrono::steady_clock::now() < deadline) {
+        platform::SocketReadiness r = s.poll(false, 50);
+        if (r.failed) return {got, true};
+        if (!r.readable) continue;
+        uint8_t chunk[512];
+        platform::IoResult n = s.recv(chunk, sizeof chunk);
+        if (n.status == platform::IoStatus::WouldBlock) continue;
+        if (n.status != platform::IoStatus::Ok || n.bytes == 0) return {got, true};
+        got.insert(got.end(), chunk, chunk + n.bytes);
+    }
+    return {got, false};
+}
+
+}  // namespace
+
+// A listener that accepts and never proves itself is given up after the deadline, and the link is
+// tried again as a lost one is; it is never trusted.
+TEST_F(LinkTest, ASilentListenerIsGivenUpAndTheLinkTriedAgain)
+{
+    Squatter squatter;
+    ASSERT_TRUE(squatter.start(port));
+    messengerSettings().trustDeadlineMs = 300;
+    messengerSettings().reconnectSeconds = 0;
+    auto* game = new OpenGameConnection();
+    replaceCurrentConnection(game);
+    ASSERT_TRUE(game->isOpen());
+
+    ASSERT_TRUE(CGMSSock::Launch(port));
+    bool everTrusted = false;
+    const bool retried = pollUntil([&] {
+        everTrusted = everTrusted || messengerLink()->trusted();
+        return squatter.accepted >= 3;
+    });
+    EXPECT_TRUE(retried) << "accepted " << squatter.accepted << ": the silent listener holds the link";
+    EXPECT_FALSE(everTrusted);
+    EXPECT_FALSE(MessengerConnected());
+    EXPECT_EQ(Messenger::messageCount(), 0);
+    replaceCurrentConnection(nullptr);
+    deleteRetiredConnections();
+}
+
+// The program takes only the client that started it: a peer whose first line is not the client's
+// token (a wrong one, the program's own token echoed back, a command, or nothing at all) gets
+// nothing and is closed; the client is served afterwards.
+TEST_F(LinkTest, TheProgramRefusesAPeerWithoutTheClientsToken)
+{
+    ASSERT_TRUE(CGMSSock::Launch(port));
+    ASSERT_TRUE(pollUntil([] { return MessengerConnected(); }));
+    const std::string programToken = messengerState().token;
+    struct Case {
+        const char* name;
+        std::u16string first;  // empty: the peer says nothing
+    };
+    const Case cases[] = {
+        {"a wrong token", u"/t 0123456789abcdef0123456789abcdef\r\n"},
+        {"the program's own token", u"/t " + std::u16string(programToken.begin(), programToken.end()) + u"\r\n"},
+        {"a command first", u"/s \r\n"},
+        {"nothing", u""},
+    };
+    // The program serves one peer at a time: the client lets go first.
+    messengerLink()->close();
+    ASSERT_TRUE(recordHas("client gone"));
+    for (const Case& c : cases) {
+        platform::TcpSocket stranger;
+        ASSERT_TRUE(stranger.open()) << c.name;
+        platform::ConnectStatus st = stranger.startConnect(platform::kLoopbackAddress, port);
+        ASSERT_NE(st, platform::ConnectStatus::Failed) << c.name;
+        for (int i = 0; i < 1000 && st == platform::ConnectStatus::Pending; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            st = stranger.connectStatus();
+        }
+        ASSERT_EQ(st, platform::ConnectStatus::Connected) << c.name;
+        if (!c.first.empty()) {
+            std::vector<uint8_t> b;
+            messenger::AppendLineBytes(b, c.first);
+            ASSERT_TRUE(stranger.sendAll(b.data(), b.size(), 5000)) << c.name;
+        }
+        auto [got, closed] = readUntilClosed(stranger, 8000);
+        EXPECT_TRUE(got.empty()) << c.name << ": the program sent " << got.size() << " bytes to a stranger";
+        EXPECT_TRUE(closed) << c.name << ": the program kept the stranger";
+    }
+    const std::string r = recorded();
+    size_t refused = 0;
+    for (size_t at = r.find("peer refused"); at != std::string::npos; at = r.find("peer refused", at + 1)) ++refused;
+    EXPECT_EQ(refused, std::size(cases)) << r;
+    EXPECT_EQ(r.find("recv: /s"), r.rfind("recv: /s")) << "only the client's list request was taken";
+    // The client that started it is served again.
+    messengerState().launch = kLaunchConnected;
+    ASSERT_TRUE(CGMSSock::Launch(port));
+    ASSERT_TRUE(pollUntil([] { return MessengerConnected(); }));
+}
+
+// A mail's internal link target with line breaks reaches the program as one "/g" line: nothing
+// after the first CR or LF goes out, so no delete or send command rides along.
+TEST_F(LinkTest, ALinkTargetCannotAddCommandLines)
+{
+    ASSERT_TRUE(CGMSSock::Launch(port));
+    ASSERT_TRUE(pollUntil([] { return Messenger::messageCount() == 3; }));
+    ASSERT_GT(SendMessengerText(messenger::kPage, "page\r\n/o 1\r\n/x\r\nTo: <1@x>\r\n\r\nhi"), 0u);
+    ASSERT_TRUE(pollUntil([this] { return recorded().find("recv: /g page\\r\\n\n") != std::string::npos; }))
+        << recorded();
+    // The page came back ("/h") and the three mails are all still there.
+    SendMessengerCommand(messenger::kMessageList, std::u16string());
+    ASSERT_TRUE(pollUntil([] { return messengerState().viewState == kViewListed; }));
+    EXPECT_EQ(Messenger::messageCount(), 3);
+    const std::string r = recorded();
+    EXPECT_EQ(r.find("recv: /o"), std::string::npos) << r;
+    EXPECT_EQ(r.find("recv: /g page\\r\\n/o"), std::string::npos) << r;
 }

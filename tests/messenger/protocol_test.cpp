@@ -110,6 +110,36 @@ TEST(MessengerLines, CommandTable)
     EXPECT_EQ(bytes(u"/p\r\n"), (std::vector<uint8_t>{'/', 0, 'p', 0, '\r', 0, '\n', 0, 0, 0}));
 }
 
+// An argument ends at its first CR or LF, whichever command carries it: a link target or any other
+// text a stranger wrote cannot add a command line. Only the mail text keeps its lines.
+TEST(MessengerLines, AnArgumentEndsAtItsFirstLineBreak)
+{
+    struct Case {
+        int command;
+        std::u16string argument;
+        std::u16string line;
+    };
+    const Case cases[] = {
+        {1, u"page\r\n/o 1\r\n/x\r\nTo: <1@x>", u"/g page\r\n"},
+        {1, u"page\n/o 1", u"/g page\r\n"},
+        {1, u"page\r/o 1", u"/g page\r\n"},
+        {1, u"\r\n/o 1", u"/g \r\n"},
+        {3, u"<a> \"b\" (c)\r\n/v <a>", u"/a <a> \"b\" (c)\r\n"},
+        {4, u"e\n/o 2", u"/d e\r\n"},
+        {5, u"e\r/o 2", u"/v e\r\n"},
+        {6, u"17\r\n/o 17", u"/r 17\r\n"},
+        {8, u"17\r\n/o 18", u"/o 17\r\n"},
+        {10, u"42 Staff\r\n/y", u"/i 42 Staff\r\n"},
+        {11, u"42 Staff\n/y", u"/e 42 Staff\r\n"},
+        {12, u"42 Staff hi\r\n/o 1", u"/m 42 Staff hi\r\n"},
+        {14, u"17 1\r\n/o 17", u"/j 17 1\r\n"},
+        {15, u"card\r\n/o 1", u"/q card\r\n"},
+        {0, u"leaving\r\n/o 1", u"ECHO: leaving\r\n"},
+        {7, u"To: <1@x>\r\n\r\nline one\r\nline two", u"/x\r\nTo: <1@x>\r\n\r\nline one\r\nline two\r\n"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FormatMessengerCommand(c.command, c.argument), c.line) << c.command;
+}
+
 TEST(MessengerLines, IncomingPrefixesAndArguments)
 {
     struct Case {
@@ -150,8 +180,9 @@ TEST(MessengerProgram, ArgumentsCarryNoPassword)
         {"esp", true, {"-U:77@m.invalid", "-O:5300", "-D:8818"}},
     };
     for (const Case& c : cases) EXPECT_EQ(ProgramArguments(77, "m.invalid", 5300, c.code, c.ping), c.args) << c.code;
-    EXPECT_EQ(PrivateInput("se same\r\n", "abc"), "P:se same\nT:abc\n");
+    EXPECT_EQ(PrivateInput("se same\r\n", "abc", "def"), "P:se same\nT:abc\nC:def\n");
     EXPECT_EQ(TokenLine("abc"), u"/t abc");
+    EXPECT_EQ(ClientTokenLine("def"), u"/t def\r\n");
 }
 
 TEST(MessengerMail, HeaderValuesCannotBreakTheirLines)

@@ -73,24 +73,56 @@ TEST_F(Launch, ABadWorkingDirectoryIsToldApartFromAMissingProgram)
 TEST_F(Launch, TheBrowserGetsTheAddressAsItsOneArgument)
 {
     fakeBrowser();
-    const std::string url = "https://support.example.invalid/help page?q=a b&x=\"1\";--new-window";
+    const std::string url = "https://support.example.invalid/help;--new-window?q=a&x=$(id)|1>2";
     int64_t pid = LaunchBrowser("", url);
     ASSERT_GT(pid, 0);
     EXPECT_EQ(argsSeen(pid), (std::vector<std::string>{"1", url}));
-    pid = LaunchBrowser(dir.path(), "mailto:staff@example.invalid");
+    pid = LaunchBrowser(dir.path(), "HTTP://EXAMPLE.INVALID/");
     ASSERT_GT(pid, 0);
-    EXPECT_EQ(argsSeen(pid), (std::vector<std::string>{"1", "mailto:staff@example.invalid"}));
+    EXPECT_EQ(argsSeen(pid), (std::vector<std::string>{"1", "HTTP://EXAMPLE.INVALID/"}));
 }
 
-TEST_F(Launch, OnlyWebAndMailAddressesAreOpened)
+// The one rule for every address the browser is given (the server's, a page's link, the settings'):
+// a plain http or https address, never another scheme, a space, a quote, a control character or a
+// byte beyond ASCII.
+TEST_F(Launch, OnlyPlainWebAddressesAreOpened)
 {
     fakeBrowser();
-    for (const char* url : {"file:///etc/passwd", "javascript:alert(1)", "--help", "ftp://files.example.invalid/",
-                            "", "http://x\n--kiosk", "smb://share"}) {
-        EXPECT_EQ(LaunchBrowser("", url), -1) << url;
+    const std::string longest = "http://example.invalid/" + std::string(platform::kMaxOpenableUrl - 23, 'a');
+    struct Case {
+        std::string url;
+        bool opened;
+    };
+    const Case cases[] = {
+        {"https://example.invalid/a?b=c#d", true},
+        {"HTTP://EXAMPLE.INVALID/", true},
+        {longest, true},
+        {longest + "a", false},
+        {"http://", false},
+        {"https://", false},
+        {"mailto:staff@example.invalid", false},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"--help", false},
+        {"ftp://files.example.invalid/", false},
+        {"", false},
+        {"smb://share", false},
+        {"http://x\n--kiosk", false},
+        {"http://x\t--kiosk", false},
+        {"http://example.invalid/a b", false},
+        {"http://example.invalid/\"onclick", false},
+        {"http://example.invalid/'x", false},
+        {"http://example.invalid/`id`", false},
+        {"http://example.invalid/\x7f", false},
+        {"http://example.invalid/caf\xc3\xa9", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform::isOpenableUrl(c.url), c.opened) << c.url;
+        if (!c.opened) {
+            EXPECT_EQ(LaunchBrowser("", c.url), -1) << c.url;
+        }
     }
     EXPECT_FALSE(testkit::fileExists(dir.file("args")));  // the browser never ran
-    EXPECT_TRUE(platform::isOpenableUrl("HTTP://EXAMPLE.INVALID/"));
 }
 
 TEST_F(Launch, OpenUrlSaysWhenNoBrowserCanBeStarted)

@@ -4,15 +4,17 @@
 //
 // A link member is
 //   - a public data member of a struct or class whose type is std::function<...> or an alias of it
-//     (`using Call = std::function<void()>;`); it is filled where src/ assigns it (`x.name = ...`,
-//     `x->name = ...`, `Class::name = ...`, a designated `.name = ...`) or where its declaration
-//     gives it a value; or
+//     (`using Call = std::function<void()>;`); it is filled where src/ gives it a value (`x.name =
+//     ...`, `x->name = ...`, `Class::name = ...`, a designated `.name = ...`, an element of a
+//     positional `Struct{a, b}`) or where its declaration gives it one; or
 //   - a virtual member function with a body of its own (not pure, not a destructor) of a class that
 //     a function of src/ hands out by reference (`NetGumpHooks& netGumpHooks();`): a hooks object
-//     whose defaults stand in; it is filled where src/ overrides it.
-// An assignment is credited to the struct its receiver names when the receiver says which
-// (`gumpLinks().x`, `l.x` with `GumpLinks& l` or `auto& l = gumpLinks()` in the same file); else to
-// every struct with a link of that name.
+//     whose defaults stand in; it is filled where a class derived from it overrides it.
+// A value that leaves the link empty (nullptr, {}, an empty std::function, a lambda with an empty
+// body) fills nothing. A value is credited only to the struct its receiver names (`gumpLinks().x`,
+// `l.x` with `GumpLinks& l` or `auto& l = gumpLinks()` in scope in the same file, a cast, a data
+// member of the class whose function it is); a receiver that names no struct is reported as not
+// understood.
 #pragma once
 
 #include <string>

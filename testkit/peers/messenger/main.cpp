@@ -1,6 +1,8 @@
 // zq-fake-messenger: a stand-in for the messenger program, started by the client as "vqn" in the
-// install folder. It reads the password and the token on its standard input, listens on 127.0.0.1
-// at the port of its "-O:" argument, proves itself with the token as its first line and then speaks
+// install folder. It reads the password and the two tokens on its standard input, listens on
+// 127.0.0.1 at the port of its "-O:" argument, and takes only a peer whose first line is the client's
+// token ("/t " and the "C:" token, within five seconds): any other peer is refused and closed before
+// anything is sent to it. To the client it proves itself with its own token as its first line and then speaks
 // the line protocol (UTF-16LE lines ended by a zero unit; a command's argument follows its two-unit
 // prefix and two separator units, CR LF here, but for the notice "/K", whose text follows one space): it keeps a demo mailbox and address book,
 // answers "/s", "/b", "/r" and "/g", files a sent mail ("/x") in the mailbox, deletes ("/o"), marks
@@ -10,8 +12,9 @@
 // session ("/e") after the line "bye".
 //
 // Environment (tests):
-//   ZQ_FAKE_MESSENGER_RECORD=FILE  appends "arg: ...", "stdin: ...", "fd: N" and every received line
-//                                  ("recv: ...", CR and LF written as \r and \n) to FILE
+//   ZQ_FAKE_MESSENGER_RECORD=FILE  appends "arg: ...", "stdin: ...", "fd: N", "peer proved itself" or
+//                                  "peer refused" and every received line after the proof ("recv:
+//                                  ...", CR and LF written as \r and \n) to FILE
 //   ZQ_FAKE_MESSENGER_MODE=        impostor (a wrong token first), hostile (split, joined, short and
 //                                  over-long lines after the token), staffchat (a staff chat request
 //                                  after the token), silent (never listens)
@@ -172,33 +175,64 @@ public:
     }
     bool sendBytes(const std::vector<uint8_t>& b) { return m_socket.sendAll(b.data(), b.size(), 5000); }
 
+    // The peer's first line, within five seconds: it must be the client's token line. False (the
+    // peer is to be closed) for any other line, a silent peer or one that goes.
+    bool proven(const std::string& clientToken)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        std::u16string line;
+        while (!nextLine(line)) {
+            if (m_gone || std::chrono::steady_clock::now() > deadline) return false;
+            readSome(100);
+        }
+        return !clientToken.empty() && (line == u"/t " + wide(clientToken) + u"\r\n" || line == u"/t " + wide(clientToken));
+    }
+
     // Reads and answers until the client goes.
     void run()
     {
-        std::vector<uint8_t> buffer;
-        uint8_t chunk[4096];
         for (;;) {
-            platform::SocketReadiness r = m_socket.poll(false, 1000);
-            if (r.failed) return;
-            if (!r.readable) continue;
-            platform::IoResult got = m_socket.recv(chunk, sizeof chunk);
-            if (got.status == platform::IoStatus::WouldBlock) continue;
-            if (got.status != platform::IoStatus::Ok || got.bytes == 0) return;
-            buffer.insert(buffer.end(), chunk, chunk + got.bytes);
-            for (;;) {
-                size_t end = 0;
-                while (end + 1 < buffer.size() && !(buffer[end] == 0 && buffer[end + 1] == 0)) end += 2;
-                if (end + 1 >= buffer.size()) break;
-                std::u16string line;
-                for (size_t i = 0; i < end; i += 2) line.push_back(static_cast<char16_t>(buffer[i] | buffer[i + 1] << 8));
-                buffer.erase(buffer.begin(), buffer.begin() + static_cast<long>(end + 2));
+            std::u16string line;
+            while (nextLine(line)) {
                 record("recv: " + utf8(line));
                 if (!answer(line)) return;
             }
+            if (m_gone) return;
+            readSome(1000);
         }
     }
 
 private:
+    // Waits up to waitMs for bytes and appends them; m_gone when the peer has gone.
+    void readSome(uint32_t waitMs)
+    {
+        uint8_t chunk[4096];
+        platform::SocketReadiness r = m_socket.poll(false, waitMs);
+        if (r.failed) {
+            m_gone = true;
+            return;
+        }
+        if (!r.readable) return;
+        platform::IoResult got = m_socket.recv(chunk, sizeof chunk);
+        if (got.status == platform::IoStatus::WouldBlock) return;
+        if (got.status != platform::IoStatus::Ok || got.bytes == 0) {
+            m_gone = true;
+            return;
+        }
+        m_buffer.insert(m_buffer.end(), chunk, chunk + got.bytes);
+    }
+    // The next whole line held, taken from the buffer.
+    bool nextLine(std::u16string& line)
+    {
+        size_t end = 0;
+        while (end + 1 < m_buffer.size() && !(m_buffer[end] == 0 && m_buffer[end + 1] == 0)) end += 2;
+        if (end + 1 >= m_buffer.size()) return false;
+        line.clear();
+        for (size_t i = 0; i < end; i += 2) line.push_back(static_cast<char16_t>(m_buffer[i] | m_buffer[i + 1] << 8));
+        m_buffer.erase(m_buffer.begin(), m_buffer.begin() + static_cast<long>(end + 2));
+        return true;
+    }
+
     bool answer(const std::u16string& line)
     {
         std::string text = narrow(line);
@@ -295,6 +329,8 @@ private:
     platform::TcpSocket& m_socket;
     Mailbox& m_box;
     int m_staffSessions = 0;
+    std::vector<uint8_t> m_buffer;
+    bool m_gone = false;
 };
 
 void hostileLines(Session& s)
@@ -339,16 +375,18 @@ int main(int argc, char** argv)
         }
         closedir(d);
     }
-    std::string password, token;
+    std::string password, token, clientToken;
     char line[1024];
     while (std::fgets(line, sizeof line, stdin)) {
         std::string l = line;
         while (!l.empty() && (l.back() == '\n' || l.back() == '\r')) l.pop_back();
         if (l.rfind("P:", 0) == 0) password = l.substr(2);
         if (l.rfind("T:", 0) == 0) token = l.substr(2);
+        if (l.rfind("C:", 0) == 0) clientToken = l.substr(2);
     }
     record("stdin: password " + std::string(password.empty() ? "absent" : "given") + ", token " +
-           std::string(token.empty() ? "absent" : "given"));
+           std::string(token.empty() ? "absent" : "given") + ", client token " +
+           std::string(clientToken.empty() ? "absent" : "given"));
     if (mode == "silent") {
         std::this_thread::sleep_for(std::chrono::seconds(30));
         return 0;
@@ -364,6 +402,12 @@ int main(int argc, char** argv)
         std::unique_ptr<platform::TcpSocket> client = listener.accept(60000);
         if (!client) return 0;  // a minute without a client: the client is gone
         Session session(*client, box);
+        // Nothing goes to a peer, and nothing is taken from it, before it shows the client's token.
+        if (!session.proven(clientToken)) {
+            record("peer refused");
+            continue;
+        }
+        record("peer proved itself");
         session.send(mode == "impostor" ? std::u16string(u"/t not-the-token") : u"/t " + wide(token));
         if (mode == "hostile") hostileLines(session);
         if (mode == "staffchat") session.send(u"/i\r\n42 Staff Member");
