@@ -1,5 +1,7 @@
 #include "datagen/demo_html_art.h"
 
+#include "datagen/text_stamp.h"
+
 #include <algorithm>
 
 namespace datagen {
@@ -25,9 +27,9 @@ Picture boxPiece(int k, int edge, uint16_t rim, uint16_t field)
     return p;
 }
 
-// A button face with a light top-left and dark bottom-right edge and a mark in its middle; the
+// A button face with a light top-left and dark bottom-right edge and its word in its middle; the
 // pressed look swaps the edges, the hovered one is lighter.
-Picture button(int w, int h, uint16_t face, int look, int mark)
+Picture button(int w, int h, uint16_t face, int look, const char* word)
 {
     Picture p(w, h, look == 2 ? rgb555(std::min(31, ((face >> 10) & 31) + 4), std::min(31, ((face >> 5) & 31) + 4),
                                        std::min(31, (face & 31) + 4))
@@ -35,11 +37,14 @@ Picture button(int w, int h, uint16_t face, int look, int mark)
     const uint16_t hi = look == 1 ? kInk : kLight, lo = look == 1 ? kLight : kInk;
     for (int x = 0; x < w; ++x) p.set(x, 0, hi), p.set(x, h - 1, lo);
     for (int y = 0; y < h; ++y) p.set(0, y, hi), p.set(w - 1, y, lo);
-    // The mark: a small glyph-like pattern that tells the buttons apart.
-    for (int i = 0; i < 6; ++i)
-        if (mark & (1 << i)) p.fillRect(w / 2 - 6 + 2 * i, h / 2 - 3, 2, 6, kInk);
+    labelButton(p, word, kLight, kInk, look == 1);
     return p;
 }
+
+// The words of the mail windows' buttons 4002-4029, three arts (up, pressed, hovered) each: the
+// list's card removal (and the address book's), forward, the address book, new, reply, delete the
+// message, cancel (discard), OK (the address picked), edit (an address's description), send.
+const char* const kButtonWords[] = {"Remove", "Forward", "Cards", "New", "Reply", "Delete", "Cancel", "OK", "Edit", "Send"};
 
 }  // namespace
 
@@ -68,7 +73,7 @@ Picture demoHtmlGumpPicture(int32_t id)
     if (id >= 4002 && id <= 4031) {
         const int first = 4002 + (id - 4002) / 3 * 3;  // up, pressed, hovered
         const int look = id - first;
-        return button(48, 20, rgb555(14, 16, 22), look, (first - 4002) / 3 + 1);
+        return button(48, 20, rgb555(14, 16, 22), look, kButtonWords[(first - 4002) / 3]);
     }
     return Picture();
 }
