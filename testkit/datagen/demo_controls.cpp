@@ -216,6 +216,14 @@ Picture demoFrontEndPicture(int32_t id)
         }
         return p;
     }
+    if (id >= 2363 && id <= 2371) {
+        // The shard list's sort buttons after "Sort by:": time zone, fullness and ping (up,
+        // pressed, hovered), 100 pixels of the 108 between their places.
+        const int k = (id - 2363) / 3, look = (id - 2363) % 3;
+        const char* const words[] = {"Time zone", "Fullness", "Ping"};
+        return wordButton(100, 20, look == 2 ? rgb555(24, 22, 10) : rgb555(16, 14, 6), rgb555(3, 3, 1), look == 1,
+                          words[k]);
+    }
     switch (id) {
     case 5536: {
         Picture p(400, 40);
@@ -282,6 +290,7 @@ std::vector<int32_t> demoControlGumpIds()
         if (id < 5528 || id > 5529) ids.push_back(id);
     for (int32_t id = 1140; id <= 1149; ++id) ids.push_back(id);
     for (int32_t id : {1417, 1418, 210, 211, 5608, 5609, 5610}) ids.push_back(id);
+    for (int32_t id = 2363; id <= 2371; ++id) ids.push_back(id);
     return ids;
 }
 
