@@ -100,7 +100,10 @@ Picture demoSkillsGumpPicture(int32_t id)
     case 8001: return stripPiece(40, false, false);
     case 8002: {
         Picture p = stripPiece(40, false, false);
-        p.fillRect(20, 19, kSkillsWidth - 52, 1, kParchmentEdge);
+        // A fold, marked only beside the rods: a rule across the parchment would strike through
+        // the skill lines that scroll over it.
+        p.fillRect(12, 19, 6, 1, kParchmentEdge);
+        p.fillRect(kSkillsWidth - 30, 19, 6, 1, kParchmentEdge);
         return p;
     }
     case 8003: return stripPiece(40, false, true);

@@ -94,24 +94,6 @@ std::vector<std::u16string> demoArtTooltips(const std::string& section, int coun
     return texts;
 }
 
-// The intro movie's subtitles, one for each frame range; the first three fall in the demo movie's
-// 48 frames, the rest belong to a longer film.
-std::vector<std::u16string> demoIntroSubtitles()
-{
-    return {u"Far out in the western sea lies the island of Orvane.",
-            u"Its villages wait for travellers with a trade to learn.",
-            u"Your road begins on the shore. Welcome to Orvane Online.",
-            u"The smiths of Cinderfall work the ore of the burnt ridge.",
-            u"The weavers of Dovecote dye their cloth in the harbour.",
-            u"The scholars of Aldermoor keep the island's oldest books.",
-            u"Merchants cross the ford at Emberwick with every season.",
-            u"Guards keep the roads; the wilds beyond keep their own laws.",
-            u"Some travellers seek gold, others a name, others a home.",
-            u"What you seek is yours to choose.",
-            u"Make your character, choose your city and step ashore.",
-            u"The island is waiting."};
-}
-
 int textCountFor(const std::string& section)
 {
     // A tooltip section reaches past the last art number it names.
@@ -137,6 +119,24 @@ int textCountFor(const std::string& section)
     return 40;
 }
 }  // namespace
+
+// The intro movie's subtitles, one for each frame range; the first three fall in the demo movie's
+// 48 frames, the rest belong to a longer film.
+std::vector<std::u16string> demoIntroSubtitles()
+{
+    return {u"Far out in the western sea lies the island of Orvane.",
+            u"Its villages wait for travellers with a trade to learn.",
+            u"Your road begins on the shore. Welcome to Orvane Online.",
+            u"The smiths of Cinderfall work the ore of the burnt ridge.",
+            u"The weavers of Dovecote dye their cloth in the harbour.",
+            u"The scholars of Aldermoor keep the island's oldest books.",
+            u"Merchants cross the ford at Emberwick with every season.",
+            u"Guards keep the roads; the wilds beyond keep their own laws.",
+            u"Some travellers seek gold, others a name, others a home.",
+            u"What you seek is yours to choose.",
+            u"Make your character, choose your city and step ashore.",
+            u"The island is waiting."};
+}
 
 std::vector<uint8_t> langCodeIff(const std::vector<LanguageCodeEntry>& codes)
 {
