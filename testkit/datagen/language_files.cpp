@@ -116,6 +116,7 @@ int textCountFor(const std::string& section)
     if (section == "skilname") return 49;
     if (section == "chat") return static_cast<int>(demoChatTexts().size());
     if (section == "intro") return 12;
+    if (section == "tooltips") return 61;  // through the shard list's sort buttons (100058-100060)
     return 40;
 }
 }  // namespace
