@@ -60,7 +60,9 @@ std::vector<int32_t> demoHtmlGumpIds()
 Picture demoHtmlGumpPicture(int32_t id)
 {
     if (id >= 3000 && id <= 3008) return boxPiece(id - 3000, 4, rgb555(8, 6, 4), rgb555(30, 30, 26));
-    if (id >= 3500 && id <= 3508) return boxPiece(id - 3500, 6, rgb555(10, 7, 4), rgb555(29, 28, 23));
+    // The message views' frame: a two-pixel rim (the looks screen also draws the top-left piece
+    // alone under each colour panel's label, where a larger piece covered the label's first letter).
+    if (id >= 3500 && id <= 3508) return boxPiece(id - 3500, 2, rgb555(10, 7, 4), rgb555(29, 28, 23));
     if (id == 4000 || id == 4001) {
         // The minimised window: a small letter, red-sealed while mail is unread.
         Picture p(60, 40, rgb555(26, 24, 18));
