@@ -37,14 +37,24 @@ Picture button(int w, int h, uint16_t face, int look, const char* word)
     const uint16_t hi = look == 1 ? kInk : kLight, lo = look == 1 ? kLight : kInk;
     for (int x = 0; x < w; ++x) p.set(x, 0, hi), p.set(x, h - 1, lo);
     for (int y = 0; y < h; ++y) p.set(0, y, hi), p.set(w - 1, y, lo);
-    labelButton(p, word, kLight, kInk, look == 1);
+    if (word) {
+        labelButton(p, word, kLight, kInk, look == 1);
+        return p;
+    }
+    // No word: a hooked arrow back to the left (the mail's reply and the web page's pages seen
+    // share the art), in the words' ink.
+    const int s = look == 1 ? 1 : 0, cx = w / 2 + s, cy = h / 2 + s;
+    for (int i = 0; i <= 4; ++i) p.fillRect(cx - 8 + i, cy + 2 - i, 1, 2 * i + 1, kLight);  // the head
+    p.fillRect(cx - 4, cy + 1, 10, 3, kLight);                                            // the shaft
+    p.fillRect(cx + 4, cy - 6, 3, 9, kLight);                                              // the hook up
     return p;
 }
 
 // The words of the mail windows' buttons 4002-4029, three arts (up, pressed, hovered) each: the
-// list's card removal (and the address book's), forward, the address book, new, reply, delete the
-// message, cancel (discard), OK (the address picked), edit (an address's description), send.
-const char* const kButtonWords[] = {"Remove", "Forward", "Cards", "New", "Reply", "Delete", "Cancel", "OK", "Edit", "Send"};
+// list's card removal (and the address book's), forward, the address book, new, reply (a symbol:
+// the web page window's button to the pages seen has the same art), delete the message, cancel
+// (discard), OK (the address picked), edit (an address's description), send.
+const char* const kButtonWords[] = {"Remove", "Forward", "Cards", "New", nullptr, "Delete", "Cancel", "OK", "Edit", "Send"};
 
 }  // namespace
 

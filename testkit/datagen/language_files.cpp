@@ -74,7 +74,7 @@ std::vector<std::u16string> demoArtTooltips(const std::string& section, int coun
         {4005, "Forward"},
         {4008, "The address cards"},
         {4011, "A new message"},
-        {4014, "Reply"},
+        {4014, "Reply (in a web page: the pages seen)"},
         {4017, "Delete the message"},
         {4020, "Cancel"},
         {4023, "OK"},

@@ -1,8 +1,9 @@
 // The demo install's buttons say what they do: every button whose art would otherwise be a bare
 // bar of colour (the main menu's side buttons, New and Delete on the character list, the yes/no
 // box, the text query's and the password prompt's OK and Cancel, the looks screen's sex toggle,
-// the shard list's sort buttons, the mail windows' toolbar) carries its word in each of its looks,
-// read from the install as the client reads gump art, and has a tooltip in words.
+// the shard list's sort buttons, the mail windows' toolbar) carries its word in each of its looks
+// (the mail's reply, whose art the web page window shares, a symbol), read from the install as
+// the client reads gump art, and has a tooltip in words.
 #include "front_client_fixture.h"
 
 #include "base/unicode.h"
@@ -49,7 +50,7 @@ const WordedButton kButtons[] = {
     {"mail: forward", 4005, 4007, 4006, 4005, kMailInk},
     {"mail: the address cards", 4008, 4010, 4009, 4008, kMailInk},
     {"mail: new", 4011, 4013, 4012, 4011, kMailInk},
-    {"mail: reply", 4014, 4016, 4015, 4014, kMailInk},
+    {"mail: reply (its symbol)", 4014, 4016, 4015, 4014, kMailInk},
     {"mail: delete", 4017, 4019, 4018, 4017, kMailInk},
     {"mail: cancel", 4020, 4022, 4021, 4020, kMailInk},
     {"mail: OK", 4023, 4025, 4024, 4023, kMailInk},
