@@ -56,6 +56,8 @@ void SetMovieTextDrawCallback(MovieTextDraw draw)
 }
 
 namespace {
+// The current frame's pixels as the decoder left them, and put back after the subtitled frame was
+// presented.
 void keepDecodedPicture(const MovieControl& c, std::vector<uint16_t>& kept)
 {
     const MovieFrame* f = c.currentFrame;
@@ -65,7 +67,8 @@ void keepDecodedPicture(const MovieControl& c, std::vector<uint16_t>& kept)
 void putDecodedPictureBack(MovieControl& c, const std::vector<uint16_t>& kept)
 {
     MovieFrame* f = c.currentFrame;
-    if (!f || !f->pixels || kept.size() != static_cast<size_t>(f->pitch) * static_cast<size_t>(std::max(f->height, 0))) return;
+    if (!f || !f->pixels || f->pitch <= 0 || f->height <= 0) return;
+    if (kept.size() != static_cast<size_t>(f->pitch) * static_cast<size_t>(f->height)) return;
     std::copy(kept.begin(), kept.end(), f->pixels);
 }
 }  // namespace

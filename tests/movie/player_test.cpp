@@ -283,10 +283,11 @@ TEST_F(Player, ASubtitleStaysOutOfThePictureTheNextFrameBuildsOn)
                 return w;
             });
             // The subtitle covers the whole frame in white.
-            SetMovieTextDrawCallback([](uint16_t* pixels, int pitch, const char16_t*, int, int, uint32_t, const MovieClip& clip) {
-                for (int y = clip.top; y <= clip.bottom; ++y)
-                    for (int x = clip.left; x <= clip.right; ++x) pixels[y * pitch + x] = 0x7FFF;
-            });
+            SetMovieTextDrawCallback(
+                [](uint16_t* pixels, int pitch, const char16_t*, int, int, uint32_t, const MovieClip& clip) {
+                    for (int y = clip.top; y <= clip.bottom; ++y)
+                        for (int x = clip.left; x <= clip.right; ++x) pixels[y * pitch + x] = 0x7FFF;
+                });
         }
         PlayMovie(nullptr, &m.control);
         SetMovieTextSection(nullptr);
