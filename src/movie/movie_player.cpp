@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -54,6 +55,24 @@ void SetMovieTextDrawCallback(MovieTextDraw draw)
     textSettings().draw = std::move(draw);
 }
 
+namespace {
+// The current frame's pixels as the decoder left them, and put back after the subtitled frame was
+// presented.
+void keepDecodedPicture(const MovieControl& c, std::vector<uint16_t>& kept)
+{
+    const MovieFrame* f = c.currentFrame;
+    if (!f || !f->pixels || f->pitch <= 0 || f->height <= 0) return kept.clear();
+    kept.assign(f->pixels, f->pixels + static_cast<size_t>(f->pitch) * static_cast<size_t>(f->height));
+}
+void putDecodedPictureBack(MovieControl& c, const std::vector<uint16_t>& kept)
+{
+    MovieFrame* f = c.currentFrame;
+    if (!f || !f->pixels || f->pitch <= 0 || f->height <= 0) return;
+    if (kept.size() != static_cast<size_t>(f->pitch) * static_cast<size_t>(f->height)) return;
+    std::copy(kept.begin(), kept.end(), f->pixels);
+}
+}  // namespace
+
 const char16_t* MovieDrawSubtitle(MoviePlayer& p)
 {
     MovieControl& c = *p.control;
@@ -78,6 +97,7 @@ const char16_t* MovieDrawSubtitle(MoviePlayer& p)
 
 void MoviePlayInline(MoviePlayer& p)
 {
+    std::vector<uint16_t> decoded;  // the current frame as decoded, while a subtitle is shown
     MovieControl& c = *p.control;
     // Thread priorities are not set: the playback runs at the normal priority.
     if (MovieAudioStartThread(p) != 0) {
@@ -115,8 +135,13 @@ void MoviePlayInline(MoviePlayer& p)
                 if (e->kind == 1 || e->kind == 2) VideoDecodeFrame(p, e->kind, e->chunk, e->length);
             } else {
                 VideoDecodeFrame(p, e->kind, e->chunk, e->length);
-                MovieDrawSubtitle(p);
+                // The next frame of a transform kind builds on this one: it keeps the decoded
+                // picture, and only the presented one carries the subtitle (else each subtitle
+                // smears into the frames after it).
+                keepDecodedPicture(c, decoded);
+                const bool subtitled = MovieDrawSubtitle(p) != nullptr;
                 VideoPresentFrame(p);
+                if (subtitled) putDecodedPictureBack(c, decoded);
             }
             if ((c.flags & movieflag::FrameCallback) && c.frameCallback && c.frameCallback() != 0) stop = true;
             MovieFreeVideo(p);

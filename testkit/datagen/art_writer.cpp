@@ -110,13 +110,32 @@ std::vector<uint8_t> encodeHues(const std::vector<HueEntry>& entries)
     return out;
 }
 
+namespace {
+// The hues the client shows by their number with a meaning of their own: the highlight colours'
+// defaults (innocent blue, friend green, can-be-attacked and criminal grey, enemy orange, murderer
+// red), the front screens' label hue (light gold, read on their dark panels), the selected line's
+// hue of lists (a red that reads on parchment and on dark panels) and the demo merchant's speech
+// (a light orange, read over the hall's blue roof and the grass).
+struct NamedHue {
+    int number;
+    int r, g, b;
+};
+constexpr NamedHue kNamedHues[] = {
+    {89, 12, 18, 31}, {63, 4, 28, 6}, {946, 22, 22, 22}, {144, 31, 18, 2}, {34, 31, 4, 4}, {1153, 31, 27, 14},
+    {33, 26, 4, 4},  {53, 31, 22, 10},
+};
+}  // namespace
+
 HueEntry standardHue(int i)
 {
     // A fully saturated colour on the wheel, six sectors of 32 steps.
     int step = (i * 7) % 192;
     int sector = step / 32, t = step % 32;
     int r = 0, g = 0, b = 0;
+    for (const NamedHue& n : kNamedHues)
+        if (n.number == i + 1) sector = -1, r = n.r, g = n.g, b = n.b;
     switch (sector) {
+    case -1: break;
     case 0: r = 31, g = t; break;
     case 1: r = 31 - t, g = 31; break;
     case 2: g = 31, b = t; break;

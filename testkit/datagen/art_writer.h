@@ -83,7 +83,8 @@ GumpArtItemBytes encodeGumpArt(const Picture& picture);
 // 375 groups: a 4-byte header (0) and 8 entries of 88 bytes; entries not given are zero.
 std::vector<uint8_t> encodeHues(const std::vector<HueEntry>& entries);
 // Hue entry i of the generator's standard table: a ramp from a dark shade of a colour (8/31 of it)
-// to the colour, which walks round the colour wheel with i, named "Hue <i + 1>".
+// to the colour, which walks round the colour wheel with i (a few numbers the client shows with a
+// meaning have colours of their own), named "Hue <i + 1>".
 HueEntry standardHue(int i);
 std::vector<HueEntry> standardHues();
 

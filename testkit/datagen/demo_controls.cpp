@@ -1,5 +1,6 @@
 #include "datagen/demo_controls.h"
 
+#include "datagen/text_stamp.h"
 #include "datagen/tga_writer.h"
 
 #include <cmath>
@@ -144,6 +145,32 @@ Picture pushButton(int w, int h, uint16_t face, uint16_t edge, bool pressed)
     return p;
 }
 
+constexpr uint16_t kLabelInk = rgb555(31, 31, 31);
+constexpr uint16_t kLabelHalo = rgb555(2, 2, 2);
+
+// A push button with its word on its face.
+Picture wordButton(int w, int h, uint16_t face, uint16_t edge, bool pressed, const std::string& word)
+{
+    Picture p = pushButton(w, h, face, edge, pressed);
+    labelButton(p, word, kLabelInk, kLabelHalo, pressed);
+    return p;
+}
+
+// The front-end side buttons' words, by their first art (up; hovered and pressed follow).
+const char* sideButtonWord(int32_t first)
+{
+    switch (first) {
+    case 5507: return "Credits";
+    case 5510: return "Intro";
+    case 5513: return "Quit";
+    case 5516: return "Web";
+    case 5519: return "Account";
+    case 5522: return "Join";
+    case 5525: return "Help";
+    default: return "";
+    }
+}
+
 // A round button: opaque inside the circle only, so its hit test follows the circle.
 Picture roundButton(int size, uint16_t face, uint16_t rim)
 {
@@ -172,10 +199,12 @@ Picture demoFrontEndPicture(int32_t id)
         // The buttons down the left edge stand at x 14: 40 pixels leave the screens' frames clear (the
         // profession screen's from x 80, the creation screen's panels from 82, the start-city map
         // from 57).
-        return pushButton(id >= 5513 && id <= 5515 ? 80 : 40, 20, face, rgb555(3, 3, 3), look == 2);
+        return wordButton(id >= 5513 && id <= 5515 ? 80 : 40, 20, face, rgb555(3, 3, 3), look == 2,
+                          sideButtonWord(5507 + group * 3));
     }
-    if (id >= 5530 && id <= 5535) return pushButton(100, 24, id < 5533 ? rgb555(22, 6, 6) : rgb555(6, 22, 6),
-                                                    rgb555(3, 3, 3), (id - 5530) % 3 == 2);
+    // The character list's Delete (red) and New (green).
+    if (id >= 5530 && id <= 5535) return wordButton(100, 24, id < 5533 ? rgb555(22, 6, 6) : rgb555(6, 22, 6),
+                                                    rgb555(3, 3, 3), (id - 5530) % 3 == 2, id < 5533 ? "Delete" : "New");
     if (id >= 5537 && id <= 5542) {
         // The back arrow points left, the play arrow right.
         Picture p(22, 22);
@@ -186,6 +215,14 @@ Picture demoFrontEndPicture(int32_t id)
             for (int x = 0; x < 2 * reach; ++x) p.set(right ? x : 21 - x, y, c);
         }
         return p;
+    }
+    if (id >= 2363 && id <= 2371) {
+        // The shard list's sort buttons after "Sort by:": time zone, fullness and ping (up,
+        // pressed, hovered), 100 pixels of the 108 between their places.
+        const int k = (id - 2363) / 3, look = (id - 2363) % 3;
+        const char* const words[] = {"Time zone", "Fullness", "Ping"};
+        return wordButton(100, 20, look == 2 ? rgb555(24, 22, 10) : rgb555(16, 14, 6), rgb555(3, 3, 1), look == 1,
+                          words[k]);
     }
     switch (id) {
     case 5536: {
@@ -224,12 +261,13 @@ Picture demoFrontEndPicture(int32_t id)
     case 1141:
     case 1142:
     case 1143: return pushButton(200, 26, rgb555(2, 2, 2), id == 1141 ? rgb555(10, 10, 10) : rgb555(20, 20, 10), false);
+    // The text query's and the password prompt's Cancel (red) and OK (green).
     case 1144:
     case 1145:
-    case 1146: return pushButton(64, 22, rgb555(22, 6, 6), rgb555(5, 2, 2), id == 1145);
+    case 1146: return wordButton(64, 22, rgb555(22, 6, 6), rgb555(5, 2, 2), id == 1145, "Cancel");
     case 1147:
     case 1148:
-    case 1149: return pushButton(64, 22, rgb555(6, 20, 6), rgb555(2, 5, 2), id == 1148);
+    case 1149: return wordButton(64, 22, rgb555(6, 20, 6), rgb555(2, 5, 2), id == 1148, "OK");
     default: return Picture();
     }
 }
@@ -252,6 +290,7 @@ std::vector<int32_t> demoControlGumpIds()
         if (id < 5528 || id > 5529) ids.push_back(id);
     for (int32_t id = 1140; id <= 1149; ++id) ids.push_back(id);
     for (int32_t id : {1417, 1418, 210, 211, 5608, 5609, 5610}) ids.push_back(id);
+    for (int32_t id = 2363; id <= 2371; ++id) ids.push_back(id);
     return ids;
 }
 
@@ -262,9 +301,10 @@ Picture demoControlGumpPicture(int32_t id)
     if (id >= 2600 && id <= 2608) return framePiece(id - 2600, 44, kBoxDark, kBoxLight, kBoxParchment, 14);
     if (id >= 5100 && id <= 5108) return framePiece(id - 5100, 12, rgb555(10, 2, 2), rgb555(24, 8, 8), rgb555(4, 1, 1));
     switch (id) {
-    case 1150: return pushButton(64, 22, rgb555(10, 10, 18), rgb555(5, 5, 9), false);
-    case 1151: return pushButton(64, 22, rgb555(14, 14, 24), rgb555(5, 5, 9), false);
-    case 1152: return pushButton(64, 22, rgb555(10, 10, 18), rgb555(5, 5, 9), true);
+    // The waiting box's and the delete box's Cancel.
+    case 1150: return wordButton(64, 22, rgb555(10, 10, 18), rgb555(5, 5, 9), false, "Cancel");
+    case 1151: return wordButton(64, 22, rgb555(14, 14, 24), rgb555(5, 5, 9), false, "Cancel");
+    case 1152: return wordButton(64, 22, rgb555(10, 10, 18), rgb555(5, 5, 9), true, "Cancel");
     case 1155: return pushButton(40, 20, rgb555(14, 14, 20), rgb555(10, 10, 14), true);
     case 5050: return roundButton(20, rgb555(20, 16, 4), rgb555(8, 6, 1));
     case 5051: return roundButton(20, rgb555(12, 9, 2), rgb555(8, 6, 1));
@@ -274,12 +314,13 @@ Picture demoControlGumpPicture(int32_t id)
         for (int y = 0; y < 110; ++y) p.set(0, y, kBoxDark), p.set(179, y, kBoxDark);
         return p;
     }
-    case 2071: return pushButton(40, 20, rgb555(24, 6, 6), rgb555(14, 3, 3), false);
-    case 2072: return pushButton(40, 20, rgb555(24, 6, 6), rgb555(14, 3, 3), true);
-    case 2073: return pushButton(40, 20, rgb555(30, 10, 10), rgb555(14, 3, 3), false);
-    case 2074: return pushButton(40, 20, rgb555(6, 22, 6), rgb555(3, 12, 3), false);
-    case 2075: return pushButton(40, 20, rgb555(6, 22, 6), rgb555(3, 12, 3), true);
-    case 2076: return pushButton(40, 20, rgb555(10, 28, 10), rgb555(3, 12, 3), false);
+    // The yes/no box's No (red) and Yes (green).
+    case 2071: return wordButton(40, 20, rgb555(24, 6, 6), rgb555(14, 3, 3), false, "No");
+    case 2072: return wordButton(40, 20, rgb555(24, 6, 6), rgb555(14, 3, 3), true, "No");
+    case 2073: return wordButton(40, 20, rgb555(30, 10, 10), rgb555(14, 3, 3), false, "No");
+    case 2074: return wordButton(40, 20, rgb555(6, 22, 6), rgb555(3, 12, 3), false, "Yes");
+    case 2075: return wordButton(40, 20, rgb555(6, 22, 6), rgb555(3, 12, 3), true, "Yes");
+    case 2076: return wordButton(40, 20, rgb555(10, 28, 10), rgb555(3, 12, 3), false, "Yes");
     case 2310: {
         // The hue window: a panel whose swatch area (34, 34)-(193, 113) the client paints over, a
         // track for the shade thumb below it and room for the preview at the right.
@@ -292,9 +333,9 @@ Picture demoControlGumpPicture(int32_t id)
     }
     case 2117: return pushButton(10, 16, rgb555(20, 20, 24), rgb555(8, 8, 10), false);
     case 2118: return pushButton(10, 16, rgb555(26, 26, 30), rgb555(8, 8, 10), false);
-    case 2311: return pushButton(40, 22, rgb555(6, 20, 6), rgb555(3, 10, 3), false);
-    case 2312: return pushButton(40, 22, rgb555(6, 20, 6), rgb555(3, 10, 3), true);
-    case 2313: return pushButton(40, 22, rgb555(10, 26, 10), rgb555(3, 10, 3), false);
+    case 2311: return wordButton(40, 22, rgb555(6, 20, 6), rgb555(3, 10, 3), false, "OK");
+    case 2312: return wordButton(40, 22, rgb555(6, 20, 6), rgb555(3, 10, 3), true, "OK");
+    case 2313: return wordButton(40, 22, rgb555(10, 26, 10), rgb555(3, 10, 3), false, "OK");
     case 6000: {
         // A snow flake: a white cross on blue corners, the size of a particle.
         Picture p(3, 3, rgb555(26, 28, 31));

@@ -2,6 +2,7 @@
 
 #include "datagen/datafiles.h"
 #include "datagen/demo_window_art.h"
+#include "datagen/text_stamp.h"
 
 #include <algorithm>
 
@@ -103,6 +104,14 @@ Picture box(int w, int h, uint16_t fill, uint16_t rim)
     Picture p(w, h, fill);
     for (int x = 0; x < w; ++x) p.set(x, 0, rim), p.set(x, h - 1, rim);
     for (int y = 0; y < h; ++y) p.set(0, y, rim), p.set(w - 1, y, rim);
+    return p;
+}
+
+// The sex toggle: it names the sex the character has now.
+Picture sexButton(uint16_t fill, bool female, bool pressed)
+{
+    Picture p = box(64, 24, fill, kGold);
+    labelButton(p, female ? "Female" : "Male", rgb555(31, 31, 31), rgb555(2, 2, 2), pressed);
     return p;
 }
 
@@ -217,12 +226,12 @@ Picture demoCreationGumpPicture(int32_t id)
     case 1801: return box(80, 18, rgb555(10, 8, 6), kGold);
     case 1802: case 1803: return Picture(4, 20, kGold);
     case 1804: return Picture(4, 20, kGold);
-    case 1805: return box(64, 24, rgb555(22, 8, 14), kGold);   // female
-    case 1806: return box(64, 24, rgb555(26, 12, 18), kGold);
-    case 1807: return box(64, 24, rgb555(14, 4, 8), kGold);
-    case 1808: return box(64, 24, rgb555(8, 10, 22), kGold);   // male
-    case 1809: return box(64, 24, rgb555(12, 14, 26), kGold);
-    case 1810: return box(64, 24, rgb555(4, 6, 14), kGold);
+    case 1805: return sexButton(rgb555(22, 8, 14), true, false);
+    case 1806: return sexButton(rgb555(26, 12, 18), true, false);
+    case 1807: return sexButton(rgb555(14, 4, 8), true, true);
+    case 1808: return sexButton(rgb555(8, 10, 22), false, false);
+    case 1809: return sexButton(rgb555(12, 14, 26), false, false);
+    case 1810: return sexButton(rgb555(4, 6, 14), false, true);
     case 1889: return figurePart(0, false);
     case 1888: return figurePart(0, true);
     case 1890: return figurePart(1, false);

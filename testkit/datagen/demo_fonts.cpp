@@ -23,7 +23,7 @@ struct Design {
 const Design kDesigns[] = {
     {"DejaVuSans-Bold.ttf", 14, true, Scheme::Grey},   // 0
     {"DejaVuSans.ttf", 12, true, Scheme::Grey},        // 1
-    {"DejaVuSerif-Bold.ttf", 16, true, Scheme::Grey},  // 2
+    {"DejaVuSerif-Bold.ttf", 15, true, Scheme::Grey},  // 2 (its "Account Name" ends short of the log-in field)
     {"DejaVuSans.ttf", 10, false, Scheme::Grey},       // 3
     {"DejaVuSerif.ttf", 13, false, Scheme::Gold},      // 4
     {"DejaVuSans-Bold.ttf", 12, true, Scheme::Ice},    // 5
@@ -56,9 +56,9 @@ constexpr uint16_t kOutline = rgb555(2, 1, 1);
 // A bitmap glyph: the glyph's ink from its first inked column to its last, then the gap to the next
 // letter (the advance is the glyph's width): a blank column, or the outline of one pixel around the
 // ink when the design has one (two outlines stand between two letters); the rows above and below the
-// baseline row. The ink is the rendering's pixels of at least 100/255 coverage. FreeType's bearings
-// and advance are left out: they count faint edge columns the threshold drops, which opened gaps
-// inside words ("severa l").
+// baseline row, and blank rows of leading on top. The ink is the rendering's pixels of at least
+// 100/255 coverage. FreeType's bearings and advance are left out: they count faint edge columns the
+// threshold drops, which opened gaps inside words ("severa l").
 FontGlyph bitmapGlyph(const RenderedGlyph& r, const Design& d)
 {
     int pad = d.outline ? 1 : 0;
@@ -69,7 +69,10 @@ FontGlyph bitmapGlyph(const RenderedGlyph& r, const Design& d)
             if (inked(x, y)) first = std::min(first, x), last = std::max(last, x);
     if (last < 0) first = 0, last = std::max(r.advance, 1) - 2;  // nothing inked: a blank of the advance
     int width = std::clamp(last - first + 1 + (d.outline ? 2 : 1), 1, 255);
-    int above = std::max(r.top, 1) + pad;
+    // A blank row or two over the ink (the font's leading), so that the lines of a text never
+    // touch: the client stacks lines by their glyphs' heights.
+    const int leading = d.outline ? 2 : 1;
+    int above = std::max(r.top, 1) + pad + leading;
     int below = std::max(r.rows - r.top, 0) + pad;
     int height = std::clamp(above + below, 1, 255);
     Picture ink(width, height);
@@ -184,7 +187,9 @@ bool makeDemoFonts(const DemoFonts*& fonts, std::string* error)
         f->bitmapFonts[static_cast<size_t>(slot)] = std::move(font);
     }
     if (!makeBitmapFont(kPatchDesign, f->patchedFont, error)) return false;
-    if (!makeUnicodeFont("DejaVuSans.ttf", 13, f->unicodeFonts[0], error) ||
+    // The three UTF-16 fonts look apart (a player picks one by its look): bold, plain (the text
+    // styles' usual font) and serif.
+    if (!makeUnicodeFont("DejaVuSans-Bold.ttf", 13, f->unicodeFonts[0], error) ||
         !makeUnicodeFont("DejaVuSans.ttf", 12, f->unicodeFonts[1], error) ||
         !makeUnicodeFont("DejaVuSerif.ttf", 13, f->unicodeFonts[2], error))
         return false;

@@ -1,5 +1,7 @@
 #include "datagen/demo_html_art.h"
 
+#include "datagen/text_stamp.h"
+
 #include <algorithm>
 
 namespace datagen {
@@ -25,9 +27,9 @@ Picture boxPiece(int k, int edge, uint16_t rim, uint16_t field)
     return p;
 }
 
-// A button face with a light top-left and dark bottom-right edge and a mark in its middle; the
+// A button face with a light top-left and dark bottom-right edge and its word in its middle; the
 // pressed look swaps the edges, the hovered one is lighter.
-Picture button(int w, int h, uint16_t face, int look, int mark)
+Picture button(int w, int h, uint16_t face, int look, const char* word)
 {
     Picture p(w, h, look == 2 ? rgb555(std::min(31, ((face >> 10) & 31) + 4), std::min(31, ((face >> 5) & 31) + 4),
                                        std::min(31, (face & 31) + 4))
@@ -35,11 +37,24 @@ Picture button(int w, int h, uint16_t face, int look, int mark)
     const uint16_t hi = look == 1 ? kInk : kLight, lo = look == 1 ? kLight : kInk;
     for (int x = 0; x < w; ++x) p.set(x, 0, hi), p.set(x, h - 1, lo);
     for (int y = 0; y < h; ++y) p.set(0, y, hi), p.set(w - 1, y, lo);
-    // The mark: a small glyph-like pattern that tells the buttons apart.
-    for (int i = 0; i < 6; ++i)
-        if (mark & (1 << i)) p.fillRect(w / 2 - 6 + 2 * i, h / 2 - 3, 2, 6, kInk);
+    if (word) {
+        labelButton(p, word, kLight, kInk, look == 1);
+        return p;
+    }
+    // No word: a hooked arrow back to the left (the mail's reply and the web page's pages seen
+    // share the art), in the words' ink.
+    const int s = look == 1 ? 1 : 0, cx = w / 2 + s, cy = h / 2 + s;
+    for (int i = 0; i <= 4; ++i) p.fillRect(cx - 8 + i, cy + 2 - i, 1, 2 * i + 1, kLight);  // the head
+    p.fillRect(cx - 4, cy + 1, 10, 3, kLight);                                            // the shaft
+    p.fillRect(cx + 4, cy - 6, 3, 9, kLight);                                              // the hook up
     return p;
 }
+
+// The words of the mail windows' buttons 4002-4029, three arts (up, pressed, hovered) each: the
+// list's card removal (and the address book's), forward, the address book, new, reply (a symbol:
+// the web page window's button to the pages seen has the same art), delete the message, cancel
+// (discard), OK (the address picked), edit (an address's description), send.
+const char* const kButtonWords[] = {"Remove", "Forward", "Cards", "New", nullptr, "Delete", "Cancel", "OK", "Edit", "Send"};
 
 }  // namespace
 
@@ -55,7 +70,9 @@ std::vector<int32_t> demoHtmlGumpIds()
 Picture demoHtmlGumpPicture(int32_t id)
 {
     if (id >= 3000 && id <= 3008) return boxPiece(id - 3000, 4, rgb555(8, 6, 4), rgb555(30, 30, 26));
-    if (id >= 3500 && id <= 3508) return boxPiece(id - 3500, 6, rgb555(10, 7, 4), rgb555(29, 28, 23));
+    // The message views' frame: a two-pixel rim (the looks screen also draws the top-left piece
+    // alone under each colour panel's label, where a larger piece covered the label's first letter).
+    if (id >= 3500 && id <= 3508) return boxPiece(id - 3500, 2, rgb555(10, 7, 4), rgb555(29, 28, 23));
     if (id == 4000 || id == 4001) {
         // The minimised window: a small letter, red-sealed while mail is unread.
         Picture p(60, 40, rgb555(26, 24, 18));
@@ -68,7 +85,7 @@ Picture demoHtmlGumpPicture(int32_t id)
     if (id >= 4002 && id <= 4031) {
         const int first = 4002 + (id - 4002) / 3 * 3;  // up, pressed, hovered
         const int look = id - first;
-        return button(48, 20, rgb555(14, 16, 22), look, (first - 4002) / 3 + 1);
+        return button(48, 20, rgb555(14, 16, 22), look, kButtonWords[(first - 4002) / 3]);
     }
     return Picture();
 }

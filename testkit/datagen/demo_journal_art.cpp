@@ -57,7 +57,10 @@ Picture demoJournalPicture(int32_t id)
     case 2081: return stripPiece(40, false, false);
     case 2082: {
         Picture p = stripPiece(40, false, false);
-        p.fillRect(20, 19, kWidth - 52, 1, kParchmentEdge);  // a fold
+        // A fold, marked only beside the rods: a rule across the parchment would strike through
+        // the lines of text that scroll over it.
+        p.fillRect(12, 19, 6, 1, kParchmentEdge);
+        p.fillRect(kWidth - 30, 19, 6, 1, kParchmentEdge);
         return p;
     }
     case 2083: return stripPiece(40, false, true);

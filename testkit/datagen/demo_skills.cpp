@@ -100,7 +100,10 @@ Picture demoSkillsGumpPicture(int32_t id)
     case 8001: return stripPiece(40, false, false);
     case 8002: {
         Picture p = stripPiece(40, false, false);
-        p.fillRect(20, 19, kSkillsWidth - 52, 1, kParchmentEdge);
+        // A fold, marked only beside the rods: a rule across the parchment would strike through
+        // the skill lines that scroll over it.
+        p.fillRect(12, 19, 6, 1, kParchmentEdge);
+        p.fillRect(kSkillsWidth - 30, 19, 6, 1, kParchmentEdge);
         return p;
     }
     case 8003: return stripPiece(40, false, true);
@@ -113,7 +116,14 @@ Picture demoSkillsGumpPicture(int32_t id)
         p.fillRect(0, 0, 2, 2, kParchmentEdge);
         return p;
     }
-    case 2102: return labelled(60, 16, "Total:", 0, 0, kInk);
+    case 2102: {
+        // "Total:" stands on the total's line, just left of the value (the window draws it at 30,
+        // 66 above its bottom edge; the value at 110 left of the right edge, 42 above the bottom),
+        // clear of the New Group button below its left part.
+        Picture p(200, 28);
+        stamp().draw(p, "Total:", 200 - stamp().width("Total:"), 24, kInk);
+        return p;
+    }
     case 2103: return gem(false);
     case 2104: return gem(true);
     case 2105: return labelled(60, 30, "Skills", kParchment, kWood, kInk);

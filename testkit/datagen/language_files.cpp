@@ -6,6 +6,7 @@
 #include "datagen/demo_options.h"
 #include "datagen/iff_writer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -35,6 +36,11 @@ std::vector<std::u16string> demoTooltips(int count)
         {19, "Play on the chosen shard"}, {22, "A character: click to choose it"},
         {23, "An empty slot"},      {24, "Delete the chosen character"}, {25, "Create a new character"},
         {26, "Back to the log-in"}, {27, "Play the chosen character"},
+        {35, "Hair colour"},        {36, "Hair style"},         {37, "Facial hair"},
+        {38, "Male or female: click to change"}, {39, "Skin tone"}, {40, "Shirt colour"},
+        {41, "Pants colour"},       {42, "Skirt colour"},       {43, "Your character's name"},
+        {44, "Back"},               {45, "Next"},
+        {58, "Sort by ping"},       {59, "Sort by how full"},   {60, "Sort by time zone"},
     };
     std::vector<std::u16string> texts(static_cast<size_t>(count));
     for (const auto& [index, text] : named)
@@ -57,6 +63,23 @@ std::vector<std::u16string> demoArtTooltips(const std::string& section, int coun
         {2024, "War: click for peace"},
         {2027, "Status"},
         {2031, "Help"},
+        {2071, "No"},
+        {2074, "Yes"},
+        {2311, "OK"},
+        {1144, "Cancel"},
+        {1147, "OK"},
+        {1150, "Cancel"},
+        {1153, "OK"},
+        {4002, "Remove"},
+        {4005, "Forward"},
+        {4008, "The address cards"},
+        {4011, "A new message"},
+        {4014, "Reply (in a web page: the pages seen)"},
+        {4017, "Delete the message"},
+        {4020, "Cancel"},
+        {4023, "OK"},
+        {4026, "Edit the description"},
+        {4029, "Send"},
         {2435, "Scroll up"},
         {2437, "Scroll down"},
         {31, "Drag to scroll"},
@@ -73,12 +96,48 @@ std::vector<std::u16string> demoArtTooltips(const std::string& section, int coun
 
 int textCountFor(const std::string& section)
 {
+    // A tooltip section reaches past the last art number it names.
+    // (up to the next section's first number, where the client's lookup passes on).
+    if (section.rfind("gt_", 0) == 0) {
+        const int firsts[] = {0, 1010, 2000, 2310, 2400, 4000, 5000, 5400, 6000};
+        const int first = std::stoi(section.substr(3));
+        int next = first + 40;
+        for (int f : firsts)
+            if (f > first) {
+                next = f;
+                break;
+            }
+        const std::vector<std::u16string> named = demoArtTooltips(section, next - first);
+        int last = 39;
+        for (int i = 0; i < static_cast<int>(named.size()); ++i)
+            if (!named[static_cast<size_t>(i)].empty()) last = std::max(last, i);
+        return last + 1;
+    }
     if (section == "skilname") return 49;
     if (section == "chat") return static_cast<int>(demoChatTexts().size());
     if (section == "intro") return 12;
+    if (section == "tooltips") return 61;  // through the shard list's sort buttons (100058-100060)
     return 40;
 }
 }  // namespace
+
+// The intro movie's subtitles, one for each frame range; the first three fall in the demo movie's
+// 48 frames, the rest belong to a longer film.
+std::vector<std::u16string> demoIntroSubtitles()
+{
+    return {u"Far out in the western sea lies the island of Orvane.",
+            u"Its villages wait for travellers with a trade to learn.",
+            u"Your road begins on the shore. Welcome to Orvane Online.",
+            u"The smiths of Cinderfall work the ore of the burnt ridge.",
+            u"The weavers of Dovecote dye their cloth in the harbour.",
+            u"The scholars of Aldermoor keep the island's oldest books.",
+            u"Merchants cross the ford at Emberwick with every season.",
+            u"Guards keep the roads; the wilds beyond keep their own laws.",
+            u"Some travellers seek gold, others a name, others a home.",
+            u"What you seek is yours to choose.",
+            u"Make your character, choose your city and step ashore.",
+            u"The island is waiting."};
+}
 
 std::vector<uint8_t> langCodeIff(const std::vector<LanguageCodeEntry>& codes)
 {
@@ -239,6 +298,7 @@ bool writeLanguageFiles(const std::string& dir, const std::vector<std::string>& 
                                            : inventTexts(name, code, textCountFor(name));
             if (name == "intro") {
                 // Subtitles: one frame range each; the first three fall in the demo's intro movie.
+                s.texts = demoIntroSubtitles();
                 for (int i = 0; i < static_cast<int>(s.texts.size()); ++i) s.frames.push_back({i * 16 + 2, i * 16 + 13});
             }
             if (name == "1gen") {

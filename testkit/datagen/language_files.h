@@ -53,6 +53,8 @@ std::vector<std::pair<uint32_t, std::u16string>> demoNumberedTexts();
 
 // The names of the sections the client loads at start-up.
 std::vector<std::string> startupSectionNames();
+// The demo intro's subtitles ("intro" section), one for each of its frame ranges.
+std::vector<std::u16string> demoIntroSubtitles();
 // The sections loaded when first needed that the files hold as well (the tooltip texts).
 std::vector<std::string> onDemandSectionNames();
 

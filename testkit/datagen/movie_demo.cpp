@@ -61,15 +61,16 @@ void drawText(const char* text, int x, int y, int scale, Put put)
 constexpr int kTitleScale = 8;
 int titleX(int frame) { return std::min(16, -40 + 4 * std::min(frame, 14)); }  // slides in, 4 pixels a frame
 
-// The indexed scene: palette 0-31 the sky's bands, 32-33 the ground's checks, 40 the title, 41 its
+// The indexed scene: palette 0-31 the sky's bands, 32-33 the ground's light checks, 40 the title, 41 its
 // shadow.
 IndexedPicture indexedScene(int frame)
 {
     IndexedPicture p(kWidth, kHeight);
     for (int i = 0; i < 32; ++i)
         p.palette.push_back({static_cast<uint8_t>(16 + i * 6), static_cast<uint8_t>(8 + i * 3), static_cast<uint8_t>(96 - i * 2)});
-    p.palette.push_back({20, 70, 30});
-    p.palette.push_back({30, 90, 40});
+    // The ground is light, so that the subtitles' dark blue reads on it.
+    p.palette.push_back({200, 196, 160});
+    p.palette.push_back({220, 214, 178});
     while (p.palette.size() < 40) p.palette.push_back({0, 0, 0});
     p.palette.push_back({250, 210, 60});
     p.palette.push_back({90, 40, 10});
@@ -110,7 +111,7 @@ RgbPicture rgbScene(int frame)
                 int t = (y - 32) * 255 / 160;
                 fill(p, x, y, static_cast<uint8_t>(30 + t * 3 / 4), static_cast<uint8_t>(20 + t / 3), static_cast<uint8_t>(110 - t / 3));
             } else {
-                uint8_t stone = ((x / 16 + y / 16) & 1) != 0 ? 70 : 90;  // grey checks of one chroma
+                uint8_t stone = ((x / 16 + y / 16) & 1) != 0 ? 190 : 210;  // light grey checks of one chroma
                 fill(p, x, y, stone, stone, stone);
             }
         }

@@ -70,9 +70,10 @@ TEST_F(FrontLabels, TheLogInPanelsLabelsAreDrawnWhole)
         ASSERT_EQ(labels.count(text), 1u) << text;
         EXPECT_TRUE(inkOf(*labels[text]).whole) << '"' << text << "\" passes its box";
     }
-    // The field labels end before their fields begin.
+    // The field labels end before their fields begin, with a gap of at least a letter's width
+    // between (a label that ends at the field's edge reads as running into it).
     for (const char* text : {"Account Name", "Password"})
-        EXPECT_LE(inkOf(*labels[text]).rect.right, frontScreens().loginPanel->account->screenRect().left) << text;
+        EXPECT_LE(inkOf(*labels[text]).rect.right + 8, frontScreens().loginPanel->account->screenRect().left) << text;
     stopClient();
 }
 

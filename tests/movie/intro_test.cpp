@@ -3,6 +3,8 @@
 // click or the window's close; `zq --headless --audio-out` recording it; `zq-inspect movie`.
 #include "movie_helpers.h"
 
+#include "datagen/language_files.h"
+
 #include "audio/audio_device.h"
 #include "base/options.h"
 #include "data/filemanager.h"
@@ -127,9 +129,11 @@ TEST_F(Intro, TheDemoIntroPlaysWithItsPicturesSoundAndSubtitles)
 
     // Subtitles 0-2 at their frame ranges, clipped to the frame (640 x 240 doubled pictures).
     ASSERT_EQ(drawn.size(), 36u);
-    EXPECT_EQ(drawn[0].text, u"intro text 0 [enu]");
-    EXPECT_EQ(drawn[12].text, u"intro text 1 [enu]");
-    EXPECT_EQ(drawn[35].text, u"intro text 2 [enu]");
+    const std::vector<std::u16string> lines = datagen::demoIntroSubtitles();
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(drawn[0].text, lines[0]);
+    EXPECT_EQ(drawn[12].text, lines[1]);
+    EXPECT_EQ(drawn[35].text, lines[2]);
     EXPECT_EQ(drawn[0].clip.right, 639);
     EXPECT_EQ(drawn[0].clip.bottom, 239);
 

@@ -252,6 +252,59 @@ TEST_F(Player, SubtitlesFollowTheFrameClockAndAreClippedToTheFrame)
     }
 }
 
+// A subtitle is drawn over the presented picture only: a motion frame after it builds on the
+// decoded picture, so no subtitle smears into the frames that follow it.
+TEST_F(Player, ASubtitleStaysOutOfThePictureTheNextFrameBuildsOn)
+{
+    datagen::RgbPicture still(16, 16);
+    for (size_t i = 0; i < still.rgb.size(); ++i) still.rgb[i] = static_cast<uint8_t>(40 + (i * 7) % 150);
+    datagen::MotionFrameOptions o;
+    o.previous = &still;  // every block the previous picture's, moved by (0, 0)
+    MovieBytes bytes;
+    bytes.chunk("pQGT", datagen::movieDctFrame(still, 100)).chunk("pIQT", datagen::movieMotionFrame(still, o));
+    bytes.chunk("pIQT", datagen::movieMotionFrame(still, o)).chunk("SCEl");
+
+    // The front's pixels at each presented frame, with and without a subtitle on the first frame.
+    auto playRecording = [&](bool subtitled) {
+        datagen::SectionFile s;
+        s.name = "intro";
+        s.texts = {u"over"};
+        s.frames = {{0, 0}};
+        std::vector<uint8_t> iff = datagen::sectionIff(s);
+        LanguageSection section;
+        EXPECT_TRUE(section.loadFromBytes(iff.data(), iff.size(), "intro.enu"));
+        MemoryMovie m(bytes.bytes);
+        std::vector<std::vector<uint16_t>> shown;
+        m.control.front->present = [&] { shown.push_back(m.front.pixels); };
+        if (subtitled) {
+            SetMovieTextSection(&section);
+            SetMovieTextMeasureCallback([](const char16_t*, int& w, int& h, const MovieSurfaceDescription&) {
+                w = 16, h = 16;
+                return w;
+            });
+            // The subtitle covers the whole frame in white.
+            SetMovieTextDrawCallback(
+                [](uint16_t* pixels, int pitch, const char16_t*, int, int, uint32_t, const MovieClip& clip) {
+                    for (int y = clip.top; y <= clip.bottom; ++y)
+                        for (int x = clip.left; x <= clip.right; ++x) pixels[y * pitch + x] = 0x7FFF;
+                });
+        }
+        PlayMovie(nullptr, &m.control);
+        SetMovieTextSection(nullptr);
+        SetMovieTextMeasureCallback(nullptr);
+        SetMovieTextDrawCallback(nullptr);
+        return shown;
+    };
+    const std::vector<std::vector<uint16_t>> plain = playRecording(false);
+    const std::vector<std::vector<uint16_t>> titled = playRecording(true);
+    ASSERT_EQ(plain.size(), 3u);
+    ASSERT_EQ(titled.size(), 3u);
+    EXPECT_EQ(titled[0][0], 0x7FFF) << "the first frame was shown with its subtitle";
+    EXPECT_NE(plain[0][0], 0x7FFF);
+    EXPECT_EQ(titled[1], plain[1]) << "the frame after the subtitle holds the movie's picture alone";
+    EXPECT_EQ(titled[2], plain[2]);
+}
+
 // Threaded play (on the manual clock, whose waits the playback thread makes itself).
 TEST_F(Player, ThreadedPlayStartsPausesAndStops)
 {

@@ -1,0 +1,93 @@
+// The demo install's buttons say what they do: every button whose art would otherwise be a bare
+// bar of colour (the main menu's side buttons, New and Delete on the character list, the yes/no
+// box, the text query's and the password prompt's OK and Cancel, the looks screen's sex toggle,
+// the shard list's sort buttons, the mail windows' toolbar) carries its word in each of its looks
+// (the mail's reply, whose art the web page window shares, a symbol), read from the install as
+// the client reads gump art, and has a tooltip in words.
+#include "front_client_fixture.h"
+
+#include "base/unicode.h"
+#include "gfx/gump_art.h"
+#include "gfx/spans.h"
+#include "gump/gump.h"
+#include "gump/gump_manager.h"
+
+#include <vector>
+
+namespace {
+
+constexpr uint16_t kWhite = 0x7FFF;                            // the controls' word ink
+constexpr uint16_t kMailInk = (30 << 10) | (29 << 5) | 24;     // the mail toolbar's word ink
+
+struct WordedButton {
+    const char* what;
+    int32_t up, down, hover;  // the button's three looks
+    int32_t tooltip;          // its tooltip number (the art's own when the client takes it from the art)
+    uint16_t ink;
+};
+
+const WordedButton kButtons[] = {
+    {"Credits", 5507, 5509, 5508, 100006, kWhite},
+    {"the intro", 5510, 5512, 5511, 100005, kWhite},
+    {"Quit", 5513, 5515, 5514, 100011, kWhite},
+    {"the account page", 5516, 5518, 5517, 100003, kWhite},
+    {"My account", 5519, 5521, 5520, 100000, kWhite},
+    {"Register", 5522, 5524, 5523, 100001, kWhite},
+    {"Support", 5525, 5527, 5526, 100002, kWhite},
+    {"Delete", 5530, 5532, 5531, 100024, kWhite},
+    {"New", 5533, 5535, 5534, 100025, kWhite},
+    {"the yes/no box's No", 2071, 2072, 2073, 2071, kWhite},
+    {"the yes/no box's Yes", 2074, 2075, 2076, 2074, kWhite},
+    {"the query's Cancel", 1144, 1145, 1146, 1144, kWhite},
+    {"the query's OK", 1147, 1148, 1149, 1147, kWhite},
+    {"the waiting box's Cancel", 1150, 1152, 1151, 1150, kWhite},
+    {"the sex toggle (female)", 1805, 1807, 1806, 100038, kWhite},
+    {"the sex toggle (male)", 1808, 1810, 1809, 100038, kWhite},
+    {"sort by time zone", 2363, 2364, 2365, 100060, kWhite},
+    {"sort by fullness", 2366, 2367, 2368, 100059, kWhite},
+    {"sort by ping", 2369, 2370, 2371, 100058, kWhite},
+    {"mail: remove", 4002, 4004, 4003, 4002, kMailInk},
+    {"mail: forward", 4005, 4007, 4006, 4005, kMailInk},
+    {"mail: the address cards", 4008, 4010, 4009, 4008, kMailInk},
+    {"mail: new", 4011, 4013, 4012, 4011, kMailInk},
+    {"mail: reply (its symbol)", 4014, 4016, 4015, 4014, kMailInk},
+    {"mail: delete", 4017, 4019, 4018, 4017, kMailInk},
+    {"mail: cancel", 4020, 4022, 4021, 4020, kMailInk},
+    {"mail: OK", 4023, 4025, 4024, 4023, kMailInk},
+    {"mail: edit", 4026, 4028, 4027, 4026, kMailInk},
+    {"mail: send", 4029, 4031, 4030, 4029, kMailInk},
+};
+
+// The pixels of the art's colour `ink` inside its face (two pixels in from each edge, where the
+// bevels are), drawn as the client draws gump art.
+int inkPixels(int32_t art, uint16_t ink)
+{
+    const int w = GumpArtWidth(art), h = GumpArtHeight(art);
+    if (w <= 4 || h <= 4) return -1;
+    std::vector<uint16_t> pixels(static_cast<size_t>(w) * h, 0);
+    GumpArtDraw(CopySpan, art, 0, 0, pixels.data(), w, h);
+    int n = 0;
+    for (int y = 2; y < h - 2; ++y)
+        for (int x = 2; x < w - 2; ++x)
+            if (pixels[static_cast<size_t>(y) * w + x] == ink) ++n;
+    return n;
+}
+
+class ButtonWords : public fronttest::FrontClient {};
+
+TEST_F(ButtonWords, EveryBareButtonOfTheDemoCarriesItsWordAndATooltip)
+{
+    startClient(1);
+    for (const WordedButton& b : kButtons) {
+        for (int32_t art : {b.up, b.down, b.hover}) {
+            // The shortest word ("No", "OK") stamps some 15 pixels; a face without one has none.
+            EXPECT_GE(inkPixels(art, b.ink), 12) << b.what << ": art " << art << " has no word on its face";
+        }
+        const UnicodeString* tip = CGumpManager::GetTooltipText(b.tooltip);
+        ASSERT_NE(tip, nullptr) << b.what << ": tooltip " << b.tooltip;
+        EXPECT_GT(tip->length(), 1) << b.what << ": tooltip " << b.tooltip << " is empty";
+    }
+    stopClient();
+}
+
+}  // namespace
