@@ -14,6 +14,7 @@
 #include "gump/gump.h"
 #include "gump/gump_manager.h"
 #include "html/html_gump.h"
+#include "ingame/course_gump.h"
 #include "gump/text_manager.h"
 #include "ingame/picker_gumps.h"
 #include "ingame/text_popup_gump.h"
@@ -33,6 +34,7 @@
 #include "world/objects.h"
 
 #include <ctime>
+#include <poll.h>
 #include <typeinfo>
 #include <functional>
 #include <string>
@@ -129,7 +131,7 @@ struct Row {
     size_t mostList = 0;
 };
 
-class RepeatBounds : public shardclient::DemoWorldTest {
+class RepeatBounds : public shardclient::DemoWorldTest, public testing::WithParamInterface<int> {
 public:
     // The shard reads what the handlers send back (menu answers, chat requests) and answers none
     // of it beyond the demo world's own.
@@ -153,7 +155,14 @@ public:
         }
     }
 
-    std::vector<Row> rows()
+    static CCourseGump* courseWindow()
+    {
+        for (CGump* g = CGumpManager::head(); g; g = g->next)
+            if (g->IsCourseGump()) return static_cast<CCourseGump*>(g);
+        return nullptr;
+    }
+
+    static std::vector<Row> rows()
     {
         static uint16_t mapGraphic = 0;
         std::vector<Row> t;
@@ -225,6 +234,41 @@ public:
                                                     200, 160}));
                      },
                      [](const CGump& g) { return g.IsCourseGump(); }, 4});
+        // One map item's course window, and pins far outside its picture appended to its course.
+        t.push_back({"0x56: far-off pins appended to an open course",
+                     [] {
+                         mapGraphic = static_cast<uint16_t>(datagen::demomap::kMap);
+                         shard::WorldItem w;
+                         w.serial = 0x40009100;
+                         w.graphic = mapGraphic;
+                         w.x = static_cast<uint16_t>(CObjectManager::player->locX + 1);
+                         w.y = static_cast<uint16_t>(CObjectManager::player->locY);
+                         deliver(shard::worldItem(w));
+                         deliver(shard::mapDetails({w.serial, 5021, 0, 0, 5120, 4096, 200, 200}));
+                         ASSERT_NE(courseWindow(), nullptr);
+                     },
+                     [](int i) { deliver(shard::mapPlot(0x40009100, 1, 0, i % 2 ? -32768 : 32767, 32767)); },
+                     [](const CGump& g) { return g.IsCourseGump(); }, 1,
+                     [] { return courseWindow() ? courseWindow()->pins().size() : 0; },
+                     static_cast<size_t>(CCourseGump::kMaxPins)});
+        t.push_back({"0xB0: generic gumps of a full-size picture", {},
+                     [](int i) {
+                         deliver(shard::genericGumpMessage(0x4000E000 + static_cast<uint32_t>(i), 0x99, 0, 0,
+                                                           "{gumppic 2040 2040 1}", {}));
+                     },
+                     [](const CGump& g) { return g.IsGenericGump(); }, 3});
+        t.push_back({"0x25: ever new items into the open chest",
+                     [] { deliver(shard::openContainer(fill::kChest, 0x3C)); },
+                     [](int i) {
+                         shard::ContainedItem c;
+                         c.serial = 0x4000F000 + static_cast<uint32_t>(i);
+                         c.graphic = 0x0EED;
+                         c.x = static_cast<uint16_t>(40 + i % 60);
+                         c.y = static_cast<uint16_t>(40 + i % 50);
+                         c.container = fill::kChest;
+                         deliver(shard::containerItem(c));
+                     },
+                     [](const CGump& g) { return g.IsContainerGump(); }, 1});
         t.push_back({"0xB2 1003: the chat name asked for", {},
                      [](int) { deliver(shard::chatCommand(1003, "enu", u"", u"")); },
                      [](const CGump& g) { return is<ChatDialog>(g) && !g.parent; }, 1});
@@ -309,8 +353,11 @@ public:
     }
 };
 
-TEST_F(RepeatBounds, EveryRepeatedMessageKeepsItsWindowsMemoryAndFrameBounded)
+// Each row is a test of its own (named by its row), so the rows run side by side in the shards.
+TEST_P(RepeatBounds, KeepsItsWindowsMemoryAndFrameBounded)
 {
+    const Row row = rows().at(static_cast<size_t>(GetParam()));
+    SCOPED_TRACE(row.name);
     startGame();
     if (HasFatalFailure()) return;
     MainLoop loop(theApp());
@@ -324,30 +371,56 @@ TEST_F(RepeatBounds, EveryRepeatedMessageKeepsItsWindowsMemoryAndFrameBounded)
         EXPECT_TRUE(loop.pass());
         return threadMs() - start;
     };
-    for (const Row& row : rows()) {
-        SCOPED_TRACE(row.name);
-        if (row.prepare) row.prepare();
-        if (HasFatalFailure()) break;
-        frame();  // the row's starting picture drawn
-        const size_t before = heapInUse();
-        const double sendStart = threadMs();
-        for (int i = 0; i < kRepeats && !HasFatalFailure(); ++i) row.send(i);
-        const double sendMs = threadMs() - sendStart;
-        const double frameMs = frame();
-        const size_t after = heapInUse();
-        const int windows = topLevel(row.kind);
-        std::printf("%-56s %3d windows, %+8.1f MB, %8.1f ms for the repeats, %6.1f ms for the frame\n", row.name,
-                    windows, (static_cast<double>(after) - static_cast<double>(before)) / (1 << 20), sendMs, frameMs);
-        EXPECT_LE(windows, row.mostWindows);
-        EXPECT_LT(after > before ? after - before : 0, kMostGrowth);
-        EXPECT_LT(frameMs, kMostFrameMs);
-        if (row.listLength) {
-            EXPECT_LE(row.listLength(), row.mostList);
-        }
-        closeAll(row.kind);
-        frame();
+    if (row.prepare) row.prepare();
+    if (HasFatalFailure()) return;
+    frame();  // the row's starting picture drawn
+    const size_t before = heapInUse();
+    const double sendStart = threadMs();
+    for (int i = 0; i < kRepeats && !HasFatalFailure(); ++i) row.send(i);
+    const double sendMs = threadMs() - sendStart;
+    const double frameMs = frame();
+    const size_t after = heapInUse();
+    const int windows = topLevel(row.kind);
+    std::printf("%-56s %3d windows, %+8.1f MB, %8.1f ms for the repeats, %6.1f ms for the frame\n", row.name,
+                windows, (static_cast<double>(after) - static_cast<double>(before)) / (1 << 20), sendMs, frameMs);
+    EXPECT_LE(windows, row.mostWindows);
+    EXPECT_LT(after > before ? after - before : 0, kMostGrowth);
+    EXPECT_LT(frameMs, kMostFrameMs);
+    if (row.listLength) {
+        EXPECT_LE(row.listLength(), row.mostList);
     }
+    // What the handlers asked of the shard (a status for every new health bar, say) and its answers
+    // are exchanged before the client leaves: until the shard has sent nothing new for a while.
+    for (int still = 0; still < 5 && !networkStalled;) {
+        const auto sent = server->messagesSent();
+        networkPass();
+        if (CClientSock* sock = currentConnection(); sock && sock->handle() >= 0) {
+            pollfd p{sock->handle(), POLLIN, 0};
+            ::poll(&p, 1, 20);
+        }
+        still = server->messagesSent() == sent ? still + 1 : 0;
+    }
+    closeAll(row.kind);
+    frame();
     endGame();
 }
+
+// A row's test name: its place in the table and the words of its name.
+std::string rowName(const testing::TestParamInfo<int>& info)
+{
+    std::string name = "Row" + std::to_string(info.param) + "_";
+    bool gap = false;
+    for (const char* c = RepeatBounds::rows().at(static_cast<size_t>(info.param)).name; *c && name.size() < 60; ++c) {
+        const bool word = (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9');
+        if (word) {
+            if (gap && name.back() != '_') name += '_';
+            name += *c;
+        }
+        gap = !word;
+    }
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, RepeatBounds, testing::Range(0, static_cast<int>(RepeatBounds::rows().size())), rowName);
 
 }  // namespace
