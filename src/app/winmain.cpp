@@ -257,6 +257,7 @@ void enableSoftwareCursor()
     WindowHooks& h = windowHooks();
     if (!h.drawCursor) return;
     if (platform::systemCursorShown()) platform::showSystemCursor(false);
+    mainWindowState().systemCursorShown = false;
     if (h.enableCursor) h.enableCursor(true);
 }
 

@@ -155,8 +155,8 @@ void ReportLog::write(Kind kind, const char* text)
     size_t len = std::strlen(text);
     bool newline = len > 0 && text[len - 1] == '\n';
     if (m_file) {
-        // Messages and plain output stand as they are; the other levels are marked.
-        if (kind != Kind::Message && kind != Kind::Plain) std::fputs(caption(kind), m_file);
+        // Every level is marked by its caption; plain output stands as it is.
+        if (kind != Kind::Plain) std::fputs(caption(kind), m_file);
         std::fputs(text, m_file);
         if (!newline) std::fputc('\n', m_file);  // a cut report still ends its line
         std::fflush(m_file);

@@ -230,7 +230,9 @@ void ChatTextBox::Clear()
     }
     m_first = m_last = nullptr;
     lineCount = 0;
-    offset = total = 0;
+    // Empty, as a new box is: no content, the view at its foot. (Zero here would count a box's
+    // height of content that is not there, and lines added after a clear drew below the box.)
+    offset = total = -height;
     GumpWatch watch(this);
     report();
     if (watch.alive()) Render();

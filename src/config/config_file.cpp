@@ -89,6 +89,13 @@ bool valueToWrite(const char* key, const char* value, std::string& out)
     return true;
 }
 
+// The key the single-key writer is saving, named in the log line of the write (never its value).
+const char* g_savingKey = nullptr;
+struct SavingKey {
+    explicit SavingKey(const char* key) { g_savingKey = key; }
+    ~SavingKey() { g_savingKey = nullptr; }
+};
+
 // The single-key rewrite: source and destination files, and whether the remember keys are left out.
 bool saveDirective(const char* key, const char* value, const std::string& perCharRel, bool perCharNames)
 {
@@ -112,6 +119,7 @@ bool saveDirective(const char* key, const char* value, const std::string& perCha
         if (omit) return true;
         result = (sourceIsDest ? withFinalLineEnd(text, end) : std::string()) + line;
     }
+    SavingKey saving(key);
     if (writeClientFile(dest, result, false)) return true;
     if (dest != kGlobalConfig) {
         // The character's folder does not exist (yet): the global file takes the line.
@@ -160,6 +168,7 @@ namespace {
 struct PendingFiles {
     int depth = 0;
     std::map<std::string, std::string> texts;
+    std::map<std::string, std::string> keys;  // the single keys saved into each, for the log
 };
 PendingFiles& pending()
 {
@@ -169,12 +178,15 @@ PendingFiles& pending()
 
 // Writes a client file unless it already holds exactly the text: a rewrite that changes nothing
 // costs no temporary file, flush and rename, and leaves the file's time alone.
-bool writeIfChanged(const std::string& path, const std::string& text)
+// The log line names the keys saved one at a time (a write of the whole file names none), so a run's
+// writes of "zq.cfg" each say what changed.
+bool writeIfChanged(const std::string& path, const std::string& text, const std::string& keys = std::string())
 {
     std::string old;
     if (platform::isRegularFile(path) && platform::readWholeFile(path, old, text.size() + 1) && old == text) return true;
     if (!platform::writeFileAtomic(path, text)) return false;
-    ZQReport::message("writeClientFile: wrote '%s' (%zu bytes).\n", path.c_str(), text.size());
+    if (keys.empty()) ZQReport::message("writeClientFile: wrote '%s' (%zu bytes).\n", path.c_str(), text.size());
+    else ZQReport::message("writeClientFile: wrote '%s' (%zu bytes): %s.\n", path.c_str(), text.size(), keys.c_str());
     return true;
 }
 
@@ -187,8 +199,12 @@ ClientFileBatch::~ClientFileBatch()
     PendingFiles& p = pending();
     if (--p.depth > 0) return;
     const std::map<std::string, std::string> texts = std::exchange(p.texts, {});
-    for (const auto& [path, text] : texts)
-        if (!writeIfChanged(path, text)) ZQReport::error("writeClientFile: cannot write '%s'.\n", path.c_str());
+    const std::map<std::string, std::string> keys = std::exchange(p.keys, {});
+    for (const auto& [path, text] : texts) {
+        auto k = keys.find(path);
+        if (!writeIfChanged(path, text, k == keys.end() ? std::string() : k->second))
+            ZQReport::error("writeClientFile: cannot write '%s'.\n", path.c_str());
+    }
 }
 
 bool readClientFile(const std::string& relPath, std::string& out)
@@ -217,11 +233,16 @@ bool writeClientFile(const std::string& relPath, const std::string& text, bool c
         if (!platform::isDirectory(folder)) return false;
     }
     PendingFiles& p = pending();
+    const std::string key = g_savingKey ? g_savingKey : "";
     if (p.depth > 0) {
         p.texts[path] = text;
+        if (!key.empty()) {
+            std::string& named = p.keys[path];
+            if ((", " + named + ", ").find(", " + key + ", ") == std::string::npos) named += (named.empty() ? "" : ", ") + key;
+        }
         return true;
     }
-    return writeIfChanged(path, text);
+    return writeIfChanged(path, text, key);
 }
 
 std::string configLineEnd(const std::string& text)

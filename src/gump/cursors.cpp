@@ -162,8 +162,32 @@ GumpBitmap* makePicture(int32_t art, bool war)
     return picture;
 }
 
+// The system cursor's form of a picture: 5-5-5, whichever form the pictures were made in.
+std::vector<uint16_t> hardwarePixels(const GumpBitmap* picture)
+{
+    std::vector<uint16_t> out(picture->pixels(), picture->pixels() + static_cast<size_t>(picture->width) * picture->height);
+    if (config().use565)
+        for (uint16_t& p : out)
+            if (p) p = static_cast<uint16_t>(((p >> 6) << 5) | (p & 0x1F));
+    return out;
+}
+
+// Takes the colour cursor away (the pictures change, or drawing stops).
+void dropHardwareCursor()
+{
+    mousestate::State& s = state();
+    bool wasShown = s.hardwareShown;
+    s.hardwareIndex = -1;
+    s.hardwareShown = false;
+    if (wasShown) {
+        platform::clearColorCursor();
+        UpdateSystemCursor();
+    }
+}
+
 void freePictures()
 {
+    dropHardwareCursor();
     for (GumpBitmap*& p : state().pictures) {
         FreeGumpBitmap(p, kPictureTag);
         p = nullptr;
@@ -307,7 +331,39 @@ void MouseManager::PopBusy()
 int MouseManager::busyCount() { return state().busy; }
 int MouseManager::GetCursorType() { return state().requestedType.load(); }
 bool MouseManager::IsCursorDirty() { return state().dirty.load(); }
-void MouseManager::EnableCursor(bool on) { state().drawingEnabled = on; }
+void MouseManager::EnableCursor(bool on)
+{
+    state().drawingEnabled = on;
+    if (!on) dropHardwareCursor();
+}
+
+void MouseManager::SyncHardwareCursor()
+{
+    mousestate::State& s = state();
+    if (!s.drawingEnabled) return;
+    int index;
+    CursorEntry entry;
+    {
+        std::lock_guard<std::mutex> lock(s.typeLock);
+        index = s.currentIndex;
+        if (index >= 0) entry = s.table[static_cast<size_t>(index)];
+    }
+    if (index < 0 || index == s.hardwareIndex) return;
+    const GumpBitmap* picture = cursorPicture(entry.firstArt);
+    bool wasShown = s.hardwareShown;
+    s.hardwareIndex = index;
+    if (picture) {
+        std::vector<uint16_t> pixels = hardwarePixels(picture);
+        int hotX = entry.hotFound ? entry.hotX : 0, hotY = entry.hotFound ? entry.hotY : 0;
+        s.hardwareShown = platform::setColorCursor(pixels.data(), picture->width, picture->height, picture->width, hotX, hotY);
+    } else {
+        s.hardwareShown = false;
+    }
+    if (wasShown && !s.hardwareShown) platform::clearColorCursor();
+    if (wasShown != s.hardwareShown) UpdateSystemCursor();
+}
+
+bool MouseManager::HardwareCursorShown() { return state().hardwareShown; }
 
 void MouseManager::GetMousePos(int& x, int& y)
 {
@@ -389,6 +445,8 @@ void MouseManager::DrawCursor()
     mousestate::publishView();
     mousestate::syncPoint();
     UpdateCursorType();
+    SyncHardwareCursor();
+    if (s.hardwareShown) return;
     int mx, my;
     GetMousePos(mx, my);
 

@@ -130,10 +130,9 @@ GumpBitmap* CInputGump::prepare(int w, int h, const char* caller)
         p = NewGumpBitmap(w, h, "CInputGump pixelFrameMemory");
         frames[0].picture = p;
         m_capacity = p ? need : 0;
-        // Logged when the buffer grows only: a line per key press (or per frame) would flood the log.
-        if (p)
-            ZQReport::outputText("%s: %d bytes of pixelFrameMemory at address %p\n", caller,
-                                 static_cast<int>(need * sizeof(uint16_t)), static_cast<void*>(p));
+        // The buffer's size and address are no news to a player or an admin: the log tells only
+        // when it cannot be had.
+        if (!p) ZQReport::error("%s: no memory for the speech line's picture (%zu pixels).\n", caller, need);
     }
     if (!p) return nullptr;
     p->width = static_cast<uint16_t>(w);

@@ -193,6 +193,7 @@ void MouseManager::Update()
     mousestate::syncPoint();
     mousestate::publishView();
     UpdateCursorType();
+    SyncHardwareCursor();
     UpdateHelpHovering();
     int mx, my;
     GetMousePos(mx, my);
@@ -236,6 +237,18 @@ void MouseManager::Update()
     if (c && !(under.alive() && c == gump)) c->OnMouseUpdate();
 }
 
+namespace {
+// The pop-up help is about what the player sees under the mouse: a world object only where the
+// game view itself (or an overhead text over it, or the help itself) is the topmost thing there,
+// never through a window or a box in front of the world.
+bool helpSeesTheWorld(CGump* view, int mx, int my)
+{
+    CGump* top = CGumpManager::GetGumpAt(mx, my, nullptr, false);
+    while (top && top->parent) top = top->parent;
+    return !top || top == view || top->IsBarkGump() || top == CGumpManager::helpTextGump();
+}
+}  // namespace
+
 void MouseManager::UpdateHelpHovering()
 {
     mousestate::State& s = state();
@@ -250,7 +263,7 @@ void MouseManager::UpdateHelpHovering()
         if (!ZQ_VALIDATE(view)) {
             ZQReport::error("MouseManager::UpdateHelpHovering: either pointer 'GraphicManager::pMapGump' is not valid, "
                             "or the data it points to is not valid. program may crash!\n");
-        } else if (links.helpObjectAt) {
+        } else if (links.helpObjectAt && helpSeesTheWorld(view, mx, my)) {
             int vx, vy;
             toGump(view, mx, my, vx, vy);
             object = links.helpObjectAt(vx, vy);
@@ -328,6 +341,7 @@ void MouseManager::installWindowHooks(WindowHooks& h)
     h.restoreUnderCursor = RestoreUnderCursor;
     h.setCursorType = SetCursorType;
     h.enableCursor = EnableCursor;
+    h.hardwareCursorShown = HardwareCursorShown;
     h.onLButtonDown = OnLButtonDown;
     h.onLButtonUp = OnLButtonUp;
     h.onRButtonDown = OnRButtonDown;

@@ -1,8 +1,9 @@
 // MouseManager: the mouse's side of the gumps (the capture, the button dispatch, the calls of every
 // update to the gump under the mouse and the one holding it, the pop-up help of world objects) and
 // the software cursor (the 46-entry cursor table with hot spots from the static art, the choice of
-// the cursor kind by view direction, walk radius, war mode and busy state, the cursor drawn into
-// each presented frame). The cursor timer's thread may call the position and type operations.
+// the cursor kind by view direction, walk radius, war mode and busy state, the cursor handed to the
+// system as its colour cursor, or drawn into each presented frame where the system has none). The
+// cursor timer's thread may call the position and type operations.
 #pragma once
 
 #include "gfx/pixels.h"
@@ -111,8 +112,15 @@ public:
     static void SaveUnderCursor(bool takeDisplayLock);
     // Draws the cursor into the back buffer before PresentFrame copies it, and takes it out again
     // afterwards (both under the display lock, which PresentFrame holds).
+    // While the system shows the cursor as its colour cursor (made from the same picture and hot
+    // spot, so it follows the mouse at the display's rate), nothing is drawn into frames.
     static void DrawCursor();
     static void RestoreUnderCursor();
+    // Hands the current cursor picture to the system as its colour cursor when the kind or the
+    // picture changed since the last one (main thread: the frame step and each present). When the
+    // system refuses it, the cursor drawn into frames stands in. Drawing off (a movie) takes it away.
+    static void SyncHardwareCursor();
+    static bool HardwareCursorShown();
 
     // The walking state beside the mouse's, and the hover state of the pop-up help (the world was
     // reset).

@@ -56,6 +56,10 @@ struct State {
     bool backgroundSaved = false;
     int savedLeft = 0, savedTop = 0, savedRight = 0, savedBottom = 0;
     int lastLeft = 0, lastTop = 0, lastRight = 0, lastBottom = 0;
+    // The system's colour cursor made from the current picture: the index it was made for (-1:
+    // none tried since the pictures or the drawing changed) and whether the system took it.
+    int hardwareIndex = -1;
+    bool hardwareShown = false;
 
     // The pop-up help.
     int helpState = 0;

@@ -183,6 +183,7 @@ void ChoiceListGump::pressed(int px, int py)
     dragAnchorX = px;
     dragAnchorY = py;
     tickCounter = 1;
+    pressServed = false;
     BringToFront(false);
     clicks.press(px, py);
 }
@@ -191,6 +192,9 @@ void ChoiceListGump::OnLButtonUp(int, int)
 {
     clicks.release();
     ReleaseCaptureHandler();
+    if (pressServed) return;
+    pressServed = true;
+    ChooseAt(dragAnchorX, dragAnchorY);  // may delete the list
 }
 
 void ChoiceListGump::OnMouseUpdate()
@@ -199,6 +203,7 @@ void ChoiceListGump::OnMouseUpdate()
     if (!clicks.held()) return;
     if (++tickCounter < 2) return;
     tickCounter = 0;
+    pressServed = true;
     ChooseAt(dragAnchorX, dragAnchorY);  // may delete the list
 }
 

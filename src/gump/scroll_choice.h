@@ -58,6 +58,8 @@ public:
 
     // The hit test is the picture's rectangle.
     bool IsPointInside(int x, int y) override;
+    // A release before any update served the press (a quick tap, press and release in one pass)
+    // chooses at the press point, as the update would have.
     void OnLButtonUp(int x, int y) override;
     // The double-click timer; while the button is held, the second update chooses at the press point.
     void OnMouseUpdate() override;
@@ -69,6 +71,7 @@ public:
     int32_t firstShown = 0;
     int32_t count = 0;
     int32_t tickCounter = 0;
+    bool pressServed = true;  // an update chose for the last press (or there was none)
     ChoiceEntries entries;
     CGump* ownerGump = nullptr;
     CInputControlGump* targetField = nullptr;

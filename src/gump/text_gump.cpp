@@ -3,6 +3,7 @@
 #include "gfx/font_manager.h"
 #include "gfx/gump_art.h"
 #include "gfx/gump_background.h"
+#include "gfx/spans.h"
 #include "gfx/unicode_font.h"
 #include "gump/gump_manager.h"
 #include "gump/text_manager.h"
@@ -229,8 +230,31 @@ void CTextGump::Refresh(bool, bool)
 
 // ---- the mouse ----------------------------------------------------------------------------------
 
+void CTextGump::Draw(const Rect& rect)
+{
+    if (!minimized) {
+        CGump::Draw(rect);
+        return;
+    }
+    const GumpBitmap* small = framePicture(1);
+    if (!visible || !small) return;
+    GumpDrawTarget t = CGumpManager::drawTarget();
+    int left = 0, top = 0;
+    GumpToScreenCoords(left, top);
+    const Rect own{left, top, left + small->width, top + small->height};
+    if (!t.pixels || !RectsIntersect(own, rect)) return;
+    Rect part;
+    IntersectRects(own, rect, part);
+    BitmapBlitClipped(CopySpan, small->pixels(), part, small->width, small->height, left, top, t.pixels, t.width, t.height);
+}
+
 bool CTextGump::IsPointInside(int px, int py)
 {
+    if (minimized) {
+        const GumpBitmap* small = framePicture(1);
+        return small && px >= 0 && py >= 0 && px < small->width && py < small->height &&
+               small->pixels()[py * small->width + px] != 0;
+    }
     if (CGump::IsPointInside(px, py)) return true;
     for (CGump* c = firstChild; c; c = c->next)
         if (c->visible && c->IsPointInside(px - c->x, py - c->y)) return true;

@@ -82,6 +82,9 @@ public:
     // A new entry was added: follow it unless the scroll lock is set, place the thumb, redraw.
     void JournalChanged();
 
+    // Minimised, the window is its small picture (frame 1) alone: drawn colour-keyed without the
+    // children and hit where that picture's pixel is not 0.
+    void Draw(const Rect& rect) override;
     bool IsPointInside(int x, int y) override;
     void OnLButtonDown(int x, int y) override;
     void OnLButtonUp(int x, int y) override;

@@ -84,6 +84,18 @@ HTMLWindowLinks& htmlWindowLinks()
 int HTMLGump::edgeWidth() { return artWidth(kFrameArt + 2); }
 int HTMLGump::edgeHeight() { return artHeight(kFrameArt + 2); }
 
+namespace {
+// Moves a window wholly onto the screen: a side beyond the screen's edge comes back to it, and a
+// window larger than the screen keeps its top left corner on it.
+void keepOnScreen(CGump& g)
+{
+    const ScreenSurfaces& s = screenSurfaces();
+    if (s.width <= 0 || s.height <= 0) return;
+    const int nx = std::max(std::min(g.x, s.width - g.width), 0), ny = std::max(std::min(g.y, s.height - g.height), 0);
+    if (nx != g.x || ny != g.y) g.MoveBy(nx - g.x, ny - g.y, false);
+}
+}  // namespace
+
 HTMLGump::HTMLGump(int px, int py, int w, int h) : ChatFrameGump(px, py, std::max(w, 1), std::max(h, 1))
 {
     debugName = kDebugName;
@@ -91,6 +103,9 @@ HTMLGump::HTMLGump(int px, int py, int w, int h) : ChatFrameGump(px, py, std::ma
     minimizedWidth = artWidth(kMinimizedArt);
     minimizedHeight = artHeight(kMinimizedArt);
     pitch = width;
+    // The mail and page windows are the client's own: each opens wholly on the screen, wherever a
+    // saved desktop or the window it opens from would have put it.
+    keepOnScreen(*this);
 }
 
 HTMLGump::~HTMLGump()

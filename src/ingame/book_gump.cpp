@@ -361,15 +361,32 @@ void CBookGump::OnLButtonDown(int px, int py)
     m_clicks.press(px, py);
     dragAnchorX = px;
     dragAnchorY = py;
-    if (!editable() || py < kTextTop || py > kTextBottom) return;
+    if (!editable()) return;
+    // The cover's "TITLE" and "by" name the fields below them: a press on either word (the band
+    // from the page's top down to the title field, and from there down to the author field) types
+    // into its field. Anywhere else outside a page's text the book gives up its own focus, so that
+    // what is typed next never edits a page the player left.
+    if (m_pair == 0 && px >= kTitleX && px < kTitleX + kFieldWidth && py >= kTextTop) {
+        if (py < kTitleY) return takeFieldFocus(m_titleField);
+        if (py >= kTitleY + 2 * m_lineHeight + 8 && py < kAuthorY) return takeFieldFocus(m_authorField);
+    }
     int n = 0, left = 0;
-    if (m_pair > 0 && px >= kLeftX && px <= kLeftX + kLineWidth) {
+    if (py < kTextTop || py > kTextBottom) {
+        n = -1;
+    } else if (m_pair > 0 && px >= kLeftX && px <= kLeftX + kLineWidth) {
         n = m_pair;
         left = kLeftX;
     } else if (m_right >= 0 && px >= kRightX && px <= kRightX + kLineWidth) {
         n = m_pair + 1;
         left = kRightX;
     } else {
+        n = -1;
+    }
+    if (n < 0) {
+        if (CGumpManager::focusGump() == this) {
+            CGumpManager::ReleaseFocus();
+            RedrawPages();
+        }
         return;
     }
     const Page* pg = page(n);
@@ -386,6 +403,14 @@ void CBookGump::OnLButtonDown(int px, int py)
     if (line < count) m_caretColumn = std::min(m_caretColumn, static_cast<int>(pg->lines[static_cast<size_t>(line)].size()));
     CGumpManager::SetFocusGump(this);
     RedrawPages();
+}
+
+void CBookGump::takeFieldFocus(CInputControlGump* field)
+{
+    if (!field || !field->visible) return;
+    const bool hadFocus = CGumpManager::focusGump() == this;
+    CGumpManager::SetFocusGump(field);
+    if (hadFocus) RedrawPages();  // the page's caret goes
 }
 
 void CBookGump::OnMouseDrag(int px, int py)

@@ -125,6 +125,8 @@ private:
     void requestPage(int page);
     void showHeaderFields(bool shown);
     void jumpTo(int pair);
+    // A press on the cover's word for a field: the field takes the keyboard focus.
+    void takeFieldFocus(CInputControlGump* field);
     bool lineFits(int index) const { return (index + 1) * m_lineHeight <= kTextBottom - kTextTop; }
     bool pageOverfull(const Page& p) const
     {

@@ -8,6 +8,8 @@
 #include "gump/thumb_gump.h"
 #include "language/language.h"
 
+#include "window/surfaces.h"
+
 #include <algorithm>
 #include <cctype>
 #include <string>
@@ -117,4 +119,12 @@ void ShowTextPopup(const char16_t* text)
     MouseManager::GetMousePos(mx, my);
     auto* popup = new CTextPopupGump(mx, my, CTextPopupGump::kWidth, CTextPopupGump::kHeight, text);
     if (!config().PopupHelpSticky) popup->MoveBy(-popup->width / 2, -popup->height / 2, true);
+    // The help is read whole: centred on a pointer near an edge (a villager's head at the top of
+    // the view), it comes in wholly onto the screen rather than being cut by the edge.
+    const ScreenSurfaces& screen = screenSurfaces();
+    if (screen.width > 0 && screen.height > 0) {
+        const int nx = std::max(std::min(popup->x, screen.width - popup->width), 0);
+        const int ny = std::max(std::min(popup->y, screen.height - popup->height), 0);
+        if (nx != popup->x || ny != popup->y) popup->MoveBy(nx - popup->x, ny - popup->y, false);
+    }
 }

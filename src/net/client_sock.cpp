@@ -194,8 +194,10 @@ void CClientSock::advanceConnect()
     }
 }
 
-void CClientSock::closeAndReport()
+void CClientSock::closeAndReport(const char* why)
 {
+    if (netAppHooks().connectingFlag())
+        ZQReport::warning("CClientSock: the connection to the server is lost (%s).\n", why);
     Close();
     ConnectionLost();
 }
@@ -217,7 +219,7 @@ void CClientSock::Poll()
     }
     platform::SocketReadiness ready = m_socket.poll(m_pending > 0, 0);
     if (ready.failed) {
-        closeAndReport();
+        closeAndReport("the socket is in error or the server hung up");
         return;
     }
     if (ready.readable && m_receive.receiveRoom() > 0) {
@@ -225,7 +227,7 @@ void CClientSock::Poll()
         if (r.status == platform::IoStatus::Ok) {
             m_receive.commitReceived(static_cast<uint32_t>(r.bytes));
         } else if (r.status != platform::IoStatus::WouldBlock) {
-            closeAndReport();
+            closeAndReport(r.status == platform::IoStatus::Error ? "a receive failed" : "the server closed it");
             return;
         }
     }
@@ -271,7 +273,7 @@ int CClientSock::Flush()
 
     platform::IoResult r = m_socket.send(m_send.get(), m_pending);
     if (r.status == platform::IoStatus::Error) {
-        closeAndReport();
+        closeAndReport("a send failed");
         return 0;
     }
     uint32_t sent = r.status == platform::IoStatus::Ok ? static_cast<uint32_t>(r.bytes) : 0;
@@ -302,7 +304,7 @@ void CClientSock::FlushAll()
         }
         platform::SocketReadiness ready = m_socket.poll(true, static_cast<uint32_t>(kFlushAllTimeoutMs - waited));
         if (ready.failed) {
-            closeAndReport();
+            closeAndReport("the socket is in error or the server hung up while sending");
             return;
         }
         if (!ready.writable && platform::clock().isManual()) return;  // a manual clock never moves on here
@@ -368,7 +370,7 @@ void CClientSock::ProcessInput()
     if (m_receive.ProcessInput(m_gameStream, *this) == ReceiveStatus::Broken) {
         ZQReport::error("CClientSock::ProcessInput: the server's stream is broken (%s); the connection is closed.\n",
                         m_receive.brokenReason().c_str());
-        closeAndReport();
+        closeAndReport("its stream is broken");
     }
 }
 

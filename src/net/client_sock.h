@@ -112,7 +112,8 @@ private:
     };
 
     void OnPacket(const PacketView& message) override;
-    void closeAndReport();
+    // Logs why the connection ended (while one was wanted), closes it and reports it lost.
+    void closeAndReport(const char* why);
     // Resets the connection's state and starts the TCP connect; false when it failed at once.
     bool beginConnect(uint32_t address, uint16_t port);
     // One step of a pending attempt; never waits.

@@ -3,6 +3,7 @@
 
 #include "platform/display.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace platform::headless {
@@ -22,6 +23,20 @@ void setMinimized(bool on);
 // What the display handed the output with the last present: the rectangles that changed since the
 // present before it, and whether the frame was shown whole.
 std::vector<ChangedRect> lastChangedRects(bool* whole = nullptr);
+// Colour cursors: refused unless a test lets the backend take them, as a system with hardware
+// cursors would. Each one taken is kept (its 5-5-5 pixels row by row, its size and hot spot); a
+// clear ends the one shown.
+struct ColorCursor {
+    std::vector<uint16_t> pixels;
+    int width = 0;
+    int height = 0;
+    int hotX = 0;
+    int hotY = 0;
+};
+void acceptColorCursors(bool on);
+std::vector<ColorCursor> colorCursorsTaken();
+// Whether a colour cursor is shown now (taken and not cleared since).
+bool colorCursorShown();
 // Every control above back to its start value, and no frame presented yet.
 void resetControls();
 

@@ -23,6 +23,10 @@ std::atomic<bool> g_minimized{false};
 std::mutex g_changedMutex;
 std::vector<ChangedRect> g_lastChanged;
 bool g_lastWhole = false;
+std::mutex g_cursorMutex;
+bool g_acceptColorCursors = false;
+bool g_colorCursorShown = false;
+std::vector<headless::ColorCursor> g_colorCursors;
 }  // namespace
 
 namespace headless {
@@ -42,9 +46,30 @@ void resetControls()
     g_lost = false;
     g_keyboardFocus = true;
     g_minimized = false;
-    std::lock_guard<std::mutex> lock(g_changedMutex);
-    g_lastChanged.clear();
-    g_lastWhole = false;
+    {
+        std::lock_guard<std::mutex> lock(g_changedMutex);
+        g_lastChanged.clear();
+        g_lastWhole = false;
+    }
+    std::lock_guard<std::mutex> lock(g_cursorMutex);
+    g_acceptColorCursors = false;
+    g_colorCursorShown = false;
+    g_colorCursors.clear();
+}
+void acceptColorCursors(bool on)
+{
+    std::lock_guard<std::mutex> lock(g_cursorMutex);
+    g_acceptColorCursors = on;
+}
+std::vector<ColorCursor> colorCursorsTaken()
+{
+    std::lock_guard<std::mutex> lock(g_cursorMutex);
+    return g_colorCursors;
+}
+bool colorCursorShown()
+{
+    std::lock_guard<std::mutex> lock(g_cursorMutex);
+    return g_colorCursorShown;
 }
 std::vector<ChangedRect> lastChangedRects(bool* whole)
 {
@@ -208,8 +233,26 @@ public:
     }
     void showCursor(bool) override {}
     void setSystemCursor(SystemCursor) override {}
-    bool setColorCursor(const uint16_t*, int, int, int, int, int) override { return false; }
-    void clearColorCursor() override {}
+    bool setColorCursor(const uint16_t* pixels, int width, int height, int pitch, int hotX, int hotY) override
+    {
+        std::lock_guard<std::mutex> lock(g_cursorMutex);
+        if (!g_acceptColorCursors) return false;
+        headless::ColorCursor c;
+        c.width = width;
+        c.height = height;
+        c.hotX = hotX;
+        c.hotY = hotY;
+        for (int y = 0; y < height; ++y)
+            c.pixels.insert(c.pixels.end(), pixels + static_cast<size_t>(y) * pitch, pixels + static_cast<size_t>(y) * pitch + width);
+        g_colorCursors.push_back(std::move(c));
+        g_colorCursorShown = true;
+        return true;
+    }
+    void clearColorCursor() override
+    {
+        std::lock_guard<std::mutex> lock(g_cursorMutex);
+        g_colorCursorShown = false;
+    }
     std::optional<std::string> clipboardText() override
     {
         std::lock_guard<std::mutex> lock(m_clipboardMutex);

@@ -98,6 +98,9 @@ void SetFullScreenMode(bool on);
 void ToggleDisplayMode();
 
 void PresentFrame();
+// Shows or hides the system cursor over the play area: hidden while a cursor drawn into frames
+// stands in for it, shown while the system draws the game's cursor as its colour cursor.
+void UpdateSystemCursor();
 
 void SetMainWindowTitle(const char* text);
 void SetMainWindowRect(int x, int y, int width, int height);

@@ -52,6 +52,7 @@ struct WindowHooks {
     Call restoreUnderCursor;                          // MouseManager::RestoreUnderCursor
     std::function<void(int)> setCursorType;           // MouseManager::SetCursorType
     std::function<void(bool)> enableCursor;           // MouseManager::EnableCursor
+    Test hardwareCursorShown;                         // the system shows the cursor as its colour cursor
     std::function<void(int x, int y)> onLButtonDown;
     std::function<void(int x, int y)> onLButtonUp;
     std::function<void(int x, int y)> onRButtonDown;

@@ -58,16 +58,21 @@ void toggleWarMode(int mode)
     if (windowHooks().toggleWarMode) windowHooks().toggleWarMode(mode);
 }
 
+}  // namespace
+
 // The system cursor is hidden while the software cursor stands in for it: the window has the
 // focus and the mouse is over the play area (or the display is full screen). In a build without a
-// software cursor the system cursor always stays.
-void updateSystemCursor()
+// software cursor, or while the system shows the game's cursor as its colour cursor, the system
+// cursor stays.
+void UpdateSystemCursor()
 {
     MainWindowState& m = mainWindowState();
     platform::Window* w = platform::window();
     if (!w) return;
     bool hide = false;
-    if (windowHooks().drawCursor && w->hasKeyboardFocus()) {
+    const WindowHooks& h = windowHooks();
+    bool hardware = h.hardwareCursorShown && h.hardwareCursorShown();
+    if (h.drawCursor && !hardware && w->hasKeyboardFocus()) {
         ScreenSurfaces& s = screenSurfaces();
         platform::Point p = platform::cursorPosition();
         hide = m.fullScreen || (p.x >= 0 && p.x < s.width && p.y >= 0 && p.y < s.height);
@@ -76,6 +81,8 @@ void updateSystemCursor()
     m.systemCursorShown = !hide;
     platform::showSystemCursor(!hide);
 }
+
+namespace {
 
 // The window may take any size from the gameplay size up to the desktop when resizing is allowed,
 // else exactly the gameplay size; a movie pins it where it is.
@@ -304,7 +311,7 @@ int64_t MainWindowProc(const Event& e)
 {
     MainWindowState& m = mainWindowState();
     WindowHooks& h = windowHooks();
-    if (!m.moviePlaying) updateSystemCursor();
+    if (!m.moviePlaying) UpdateSystemCursor();
 
     switch (e.kind) {
     case EventKind::Create:

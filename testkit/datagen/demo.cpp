@@ -36,6 +36,21 @@ namespace datagen {
 
 namespace {
 
+// The demo's hue table: the standard wheel, but entry 348, which colours the land of the course
+// windows' overview (its first colour the densest land), is a land ramp from meadow green to sand,
+// so that the island stands out of the sea there.
+std::vector<HueEntry> demoHues()
+{
+    std::vector<HueEntry> hues = standardHues();
+    HueEntry& land = hues.at(348);
+    for (int k = 0; k < 32; ++k)
+        land.colors[static_cast<size_t>(k)] = rgb555(6 + k * 20 / 31, 18 + k * 6 / 31, 4 + k * 10 / 31);
+    land.startColor = land.colors[0];
+    land.endColor = land.colors[31];
+    land.name = "Land";
+    return hues;
+}
+
 constexpr int kSkillRecords = 49;
 constexpr uint16_t kDemoStatic = 0x0EED;
 constexpr uint16_t kDemoFire = 0x0DE3;
@@ -171,7 +186,7 @@ bool writeDemoInstall(const std::string& dir, std::string* error)
         !writeIndexedPair(path(11), path(12), layOutItems(gumps)))
         return fail(error, "cannot write the art");
     auto inDir = [&](const char* name) { return (std::filesystem::path(dir) / name).string(); };
-    if (!writeFile(inDir("hues.mul"), encodeHues(standardHues())) ||
+    if (!writeFile(inDir("hues.mul"), encodeHues(demoHues())) ||
         !writeFile(inDir("palette.mul"), encodePalette(demoPalette())) ||
         !writeFile(inDir("animinfo.mul"), encodeAnimInfo(demoAnimSpeeds())))
         return fail(error, "cannot write the hues, the palette or the animation speeds");

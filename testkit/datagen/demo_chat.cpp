@@ -16,7 +16,7 @@ const std::map<int, std::string>& texts()
         {3, "Private message"},
         {4, "Ignore a user"},
         {5, "Allow private messages"},
-        {6, "Refuse private messages"},
+        {6, "Block private messages"},  // as wide as "Allow ...": the command pop-up is the user list's width
         {7, "List conferences"},
         {8, "(unused)"},
         {9, "Stop ignoring a user"},

@@ -115,6 +115,28 @@ Picture sexButton(uint16_t fill, bool female, bool pressed)
     return p;
 }
 
+// The plate over the creation screen's name field: "Name" in gold on the dark plate, 80 x 10, so
+// that it ends above the typed name. The letters are drawn here (5 x 7 each), the generated fonts
+// not being at hand for art.
+Picture namePlate()
+{
+    Picture p = box(80, 10, rgb555(10, 8, 6), kGold);
+    static const char* const kLetters[4][7] = {
+        {"X...X", "XX..X", "X.X.X", "X..XX", "X...X", "X...X", "X...X"},
+        {".....", ".....", ".XXX.", "....X", ".XXXX", "X...X", ".XXXX"},
+        {".....", ".....", "XX.X.", "X.X.X", "X.X.X", "X.X.X", "X.X.X"},
+        {".....", ".....", ".XXX.", "X...X", "XXXXX", "X....", ".XXX."},
+    };
+    int x0 = 40 - (4 * 6 - 1) / 2;
+    for (const auto& letter : kLetters) {
+        for (int y = 0; y < 7; ++y)
+            for (int x = 0; x < 5; ++x)
+                if (letter[y][x] == 'X') p.set(x0 + x, 1 + y, kGold);
+        x0 += 6;
+    }
+    return p;
+}
+
 // An icon: a framed picture with a mark of its own colour, 70 x 62, so that at (9, 8) of its
 // button's frame (art 1417, 88 x 79) it leaves a margin of 9 all round.
 constexpr int kIconWidth = 70, kIconHeight = 62;
@@ -223,9 +245,20 @@ Picture demoCreationGumpPicture(int32_t id)
     case 5571: case 5573: case 5575: case 5577: return icon(id, false);
     case 5572: case 5574: case 5576: case 5578: return icon(id - 1, true);
     case 1800: return box(160, 300, rgb555(4, 4, 6), rgb555(12, 10, 6));
-    case 1801: return box(80, 18, rgb555(10, 8, 6), kGold);
-    case 1802: case 1803: return Picture(4, 20, kGold);
-    case 1804: return Picture(4, 20, kGold);
+    // The name field (the screen's field at (250, 63), its text from y 65): the plate above it at
+    // (280, 53) says "Name" and ends where the text begins; the line under the text runs from the
+    // left cap at (240, 73) over the body at (247, 73) to the right cap at (463, 73).
+    case 1801: return namePlate();
+    case 1802: case 1804: {
+        Picture p(4, 20);
+        p.fillRect(1, 0, 2, 8, kGold);
+        return p;
+    }
+    case 1803: {
+        Picture p(216, 20);
+        p.fillRect(0, 6, 216, 2, kGold);
+        return p;
+    }
     case 1805: return sexButton(rgb555(22, 8, 14), true, false);
     case 1806: return sexButton(rgb555(26, 12, 18), true, false);
     case 1807: return sexButton(rgb555(14, 4, 8), true, true);

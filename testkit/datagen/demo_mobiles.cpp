@@ -16,7 +16,7 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 
 // The parts of the figure and what each worn animation draws of it.
-enum class Part { Body, Tunic, Trousers, Hair, Cloak, Boots, Apron, Cap, Sword };
+enum class Part { Body, Tunic, Trousers, Hair, Cloak, Boots, Apron, Cap, Sword, Beard };
 
 Part partOf(int body)
 {
@@ -24,6 +24,7 @@ Part partOf(int body)
     case kTunicAnim: return Part::Tunic;
     case kTrousersAnim: return Part::Trousers;
     case kHairAnim: return Part::Hair;
+    case kBeardAnim: return Part::Beard;
     case kCloakAnim: return Part::Cloak;
     case kBootsAnim: return Part::Boots;
     case demopaperdoll::kSwordAnim: return Part::Sword;
@@ -252,6 +253,14 @@ void drawFigure(Canvas& c, const Pose& p, Part part)
                 bool show = y <= headY - 3 || back || (col == 3 && y <= headY + 1) ||
                             (!toward && !back && x >= headX) || (profile && x >= headX + 1);
                 if (show) c.plot(x, y, grey(0.25 + 0.3 * (headY + 6 - y) / 10.0));
+            }
+    } else if (part == Part::Beard && !back) {
+        // Chin and jaw below the mouth, on the side the face turns to.
+        for (int y = headY + 2; y <= headY + 6; ++y)
+            for (int x = headX - 4; x <= headX + 4; ++x) {
+                long dx = x - headX, dy = y - (headY + 1);
+                if (dx * dx + dy * dy > 25 || (profile && x > headX + 1)) continue;
+                c.plot(x, y, grey(0.3));
             }
     }
 }
@@ -494,8 +503,8 @@ AnimFrameImage demoAnimFrame(int body, int action, int column, int frame)
 std::vector<Item> demoAnimItems()
 {
     std::vector<Item> items;
-    for (int body : {kHorseBody, kDogBody, kHumanBody, kVendorBody, kTunicAnim, kTrousersAnim, kHairAnim, kCloakAnim, kBootsAnim,
-                     demopaperdoll::kSwordAnim}) {
+    for (int body : {kHorseBody, kDogBody, kHumanBody, kFemaleBody, kVendorBody, kTunicAnim, kTrousersAnim, kHairAnim,
+                     kBeardAnim, kCloakAnim, kBootsAnim, demopaperdoll::kSwordAnim}) {
         for (const DemoAction& a : demoActions(body)) {
             for (int column = 0; column < 5; ++column) {
                 AnimGroupImage g;
@@ -522,7 +531,8 @@ void addDemoMobileTiles(std::map<int, ItemTileEntry>& items)
     };
     worn(kTunic, kTunicLayer, kTunicAnim, 0, "tunic");
     worn(kTrousers, kTrousersLayer, kTrousersAnim, 0, "pair of trousers");
-    worn(kHair, kHairLayer, kHairAnim, 0, "hair");
+    for (uint16_t style : kHairStyles) worn(style, kHairLayer, kHairAnim, 0, "hair");
+    for (uint16_t style : kFacialHairStyles) worn(style, kFacialHairLayer, kBeardAnim, 0, "facial hair");
     worn(kCloak, kCloakLayer, kCloakAnim, 0, "cloak");
     worn(kBoots, kBootsLayer, kBootsAnim, 0x40000, "pair of boots");  // only their grey parts take a hue
     worn(kHorseMount, kMountLayer, kHorseBody, 0, "horse");

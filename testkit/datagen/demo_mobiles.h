@@ -29,6 +29,11 @@ constexpr int kVendorBody = 405;
 // Worn animation bodies and the layers their items go on.
 constexpr int kTunicAnim = 500, kTrousersAnim = 501, kHairAnim = 502, kCloakAnim = 503, kBootsAnim = 504;
 constexpr int kTunicLayer = 5, kTrousersLayer = 4, kHairLayer = 11, kCloakLayer = 20, kBootsLayer = 3, kMountLayer = 25;
+// A character made on the creation screens: the female figure (the male's shape), every hair style
+// the screens offer (all drawn as the one hair figure) and every facial hair style (one beard).
+constexpr int kFemaleBody = 401, kBeardAnim = 507, kFacialHairLayer = 16;
+constexpr uint16_t kHairStyles[] = {8251, 8252, 8253, 8260, 8261, 8262, 8263, 8264, 8265, 8266};
+constexpr uint16_t kFacialHairStyles[] = {8254, 8255, 8256, 8257, 8267, 8268, 8269};
 // Item graphics of the worn items, the horse to ride and the chairs.
 constexpr uint16_t kTunic = 0x1F7B, kTrousers = 0x152E, kHair = 0x203B, kCloak = 0x1515, kBoots = 0x170B;
 constexpr uint16_t kHorseMount = 0x3EA2;

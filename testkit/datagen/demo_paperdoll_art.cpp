@@ -164,8 +164,15 @@ Picture healthBar(bool own, bool war)
 {
     Picture p(150, own ? 54 : 54, war ? rgb555(22, 12, 10) : kParchment);
     rim(p, kParchmentEdge);
-    // The bars' wells: three for the player, one for another mobile.
+    // The bars' wells: three for the player, one for another mobile. The player's three bars look
+    // alike (one fill art serves them all), so their names stand left of them, as the game's own
+    // art paints them.
     for (int y : own ? std::vector<int>{12, 25, 38} : std::vector<int>{38}) p.fillRect(33, y - 1, 111, 13, kParchmentEdge);
+    if (own) {
+        static Stamp small(9);
+        const char* const names[] = {"Hits", "Mana", "Stam"};
+        for (int i = 0; i < 3; ++i) small.draw(p, names[i], 4, 12 + 13 * i + 9, war ? kWhite : kInk);
+    }
     return p;
 }
 

@@ -102,7 +102,14 @@ std::vector<MacroEntry> sampleMacros()
 
 std::vector<MacroEntry> demoMacros()
 {
+    // The sample's Ctrl+Alt+F1 and Ctrl+Alt+F2 never reach a client on X or a Linux console (those
+    // chords switch virtual terminals): the demo puts the two on Ctrl+Shift, which desktops pass on.
     std::vector<MacroEntry> macros = sampleMacros();
+    for (MacroEntry& m : macros)
+        if (m.ctrl && m.alt && (m.key == "F1" || m.key == "F2")) {
+            m.alt = false;
+            m.shift = true;
+        }
     macros.push_back({"F3", false, false, false, {"Open Paperdoll"}});
     macros.push_back({"F4", false, false, false, {"Open Status"}});
     macros.push_back({"F5", false, false, false, {"Open Spellbook"}});

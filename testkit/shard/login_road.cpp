@@ -49,8 +49,8 @@ std::vector<CharacterSlot> charactersOf(const std::vector<std::string>& own, Cre
     std::vector<CharacterSlot> slots;
     for (const std::string& c : own) slots.push_back(CharacterSlot{c, ""});
     std::lock_guard<std::mutex> lock(created.mutex);
-    for (const std::string& c : created.byAccount[account])
-        if (slots.size() < 5) slots.push_back(CharacterSlot{c, ""});
+    for (const MadeCharacter& c : created.byAccount[account])
+        if (slots.size() < 5) slots.push_back(CharacterSlot{c.name, ""});
     return slots;
 }
 
@@ -77,8 +77,23 @@ Step checkAccount(const LoginRoadPlan& plan, bool gameServer, std::shared_ptr<st
     return s;
 }
 
+// The world entry (0x1B) of the character played: a character made in this run with its body at
+// its start city, any other at the demo's usual spot.
+Bytes worldEntryOf(const LoginRoadPlan& plan, const MadeCharacter* made)
+{
+    namespace w = datagen::demoworld;
+    CharacterConfirm c;
+    c.serial = plan.playerSerial;
+    c.x = static_cast<uint16_t>(made ? made->x : w::kStandX);
+    c.y = static_cast<uint16_t>(made ? made->y : w::kStandY);
+    c.z = static_cast<int16_t>(made ? made->z : w::kStandZ);
+    if (made) c.body = made->body();
+    return characterConfirmed(c);
+}
+
 // The client plays a character (0x5D) or makes one (0x00): a name the shard's rules refuse gets its
-// login error and the client may try again; a name it takes joins the account for the run.
+// login error and the client may try again; a character it takes joins the account for the run,
+// with what the request chose, and enters the world (0x1B) where its start city stands.
 Step playOrCreate(const LoginRoadPlan& plan, std::shared_ptr<std::string> accountSeen)
 {
     Step s;
@@ -87,24 +102,33 @@ Step playOrCreate(const LoginRoadPlan& plan, std::shared_ptr<std::string> accoun
     auto book = plan.accounts;
     std::vector<std::string> plain;
     for (const CharacterSlot& c : plan.characters) plain.push_back(c.name);
-    s.converse = [created, book, accountSeen, plain](const Bytes& m, bool& done) {
-        if (m.empty() || m[0] == 0x5D) {
+    s.converse = [plan, created, book, accountSeen, plain](const Bytes& m, bool& done) {
+        const std::string account = accountSeen ? *accountSeen : std::string();
+        if (m.empty()) {
             done = true;
             return std::vector<Bytes>{};
         }
-        if (m[0] != 0x00 || m.size() < 40) return std::vector<Bytes>{};
-        const std::string account = accountSeen ? *accountSeen : std::string();
+        if (m[0] == 0x5D) {
+            done = true;
+            std::lock_guard<std::mutex> lock(created->mutex);
+            return std::vector<Bytes>{worldEntryOf(plan, created->find(account, field(m, 5, 30)))};
+        }
+        MadeCharacter made;
+        if (m[0] != 0x00 || !readCreateRequest(m, made)) return std::vector<Bytes>{};
         std::vector<std::string> names = plain;
         if (book)
             if (const datagen::ShardAccount* a = datagen::findShardAccount(*book, account)) names = a->characters;
-        const std::string name = field(m, 10, 30);
         std::lock_guard<std::mutex> lock(created->mutex);
-        std::vector<std::string>& made = created->byAccount[account];
-        names.insert(names.end(), made.begin(), made.end());
-        if (uint8_t code = refusedCharacterName(name, names)) return std::vector<Bytes>{loginError(code)};
-        made.push_back(name);
+        std::vector<MadeCharacter>& ours = created->byAccount[account];
+        for (const MadeCharacter& c : ours) names.push_back(c.name);
+        if (uint8_t code = refusedCharacterName(made.name, names)) return std::vector<Bytes>{loginError(code)};
+        const IslandSpot spot = startCitySpot(made.startCity);
+        made.x = spot.x;
+        made.y = spot.y;
+        made.z = spot.z;
+        ours.push_back(made);
         done = true;
-        return std::vector<Bytes>{};
+        return std::vector<Bytes>{worldEntryOf(plan, &ours.back())};
     };
     return s;
 }
@@ -118,6 +142,61 @@ Scenario waitingAsPlanned(Scenario sc, const LoginRoadPlan& plan)
 }
 
 }  // namespace
+
+const MadeCharacter* CreatedCharacters::find(const std::string& account, const std::string& name) const
+{
+    auto it = byAccount.find(account);
+    if (it == byAccount.end()) return nullptr;
+    for (const MadeCharacter& c : it->second)
+        if (c.name.size() == name.size() &&
+            std::equal(c.name.begin(), c.name.end(), name.begin(), [](char a, char b) {
+                return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+            }))
+            return &c;
+    return nullptr;
+}
+
+bool readCreateRequest(const Bytes& m, MadeCharacter& out)
+{
+    if (m.size() < 104 || m[0] != 0x00) return false;
+    FieldReader r(m, 10);
+    out.name = r.fixedText(30);
+    r.fixedText(30);  // the language
+    out.sex = r.u8() ? 1 : 0;
+    out.strength = r.u8();
+    out.dexterity = r.u8();
+    out.intelligence = r.u8();
+    for (int i = 0; i < 3; ++i) {
+        out.skill[i] = r.u8();
+        out.skillValue[i] = r.u8();
+    }
+    out.skinHue = r.u16();
+    out.hairItem = r.u16();
+    out.hairHue = r.u16();
+    out.facialHairItem = r.u16();
+    out.facialHairHue = r.u16();
+    r.u8();  // the shard
+    out.startCity = r.u8();
+    r.u32();  // the slot
+    r.u32();  // the client's address
+    out.shirtHue = r.u16();
+    out.pantsHue = r.u16();
+    return r.ok() && !out.name.empty();
+}
+
+IslandSpot startCitySpot(uint8_t value)
+{
+    namespace w = datagen::demoworld;
+    // Open ground around the village, clear of the houses, the stair and the fire; each stands at
+    // its land's height.
+    static const int kSpots[][2] = {
+        {w::kCentreX, w::kCentreY},          {w::kCentreX - 9, w::kCentreY - 9},  {w::kCentreX + 9, w::kCentreY - 10},
+        {w::kCentreX - 12, w::kCentreY + 2}, {w::kCentreX + 12, w::kCentreY + 4}, {w::kCentreX - 6, w::kCentreY + 9},
+        {w::kCentreX + 6, w::kCentreY + 10}, {w::kCentreX - 2, w::kCentreY + 13}, {w::kCentreX + 2, w::kCentreY - 12},
+    };
+    const int* spot = kSpots[value < std::size(kSpots) ? value : 0];
+    return IslandSpot{spot[0], spot[1], datagen::demoMapCell(spot[0], spot[1]).z};
+}
 
 std::vector<StartCityEntry> demoStartCityEntries()
 {
@@ -188,13 +267,7 @@ Scenario gameServerScenario(const LoginRoadPlan& plan)
     auto accountSeen = std::make_shared<std::string>();
     if (plan.accounts) sc.steps.push_back(checkAccount(plan, true, accountSeen));
     else sc.steps.push_back(send(characterList(plan.characters, demoStartCityEntries())));
-    sc.steps.push_back(playOrCreate(plan, accountSeen));
-    CharacterConfirm c;
-    c.serial = plan.playerSerial;
-    c.x = static_cast<uint16_t>(w::kStandX);
-    c.y = static_cast<uint16_t>(w::kStandY);
-    c.z = static_cast<int16_t>(w::kStandZ);
-    sc.steps.push_back(send(characterConfirmed(c)));
+    sc.steps.push_back(playOrCreate(plan, accountSeen));  // its last answer is the world entry
     MessageWriter keys(0xBF);
     keys.u16(1);
     for (uint32_t k : plan.walkKeys) keys.u32(k);
@@ -207,12 +280,12 @@ Scenario gameServerScenario(const LoginRoadPlan& plan)
     world.timeoutMs = plan.closeTimeoutMs;
     DemoPlayerPlan player;
     player.serial = plan.playerSerial;
-    player.x = c.x;
-    player.y = c.y;
-    player.z = c.z;
-    player.facing = c.direction;
+    player.x = w::kStandX;
+    player.y = w::kStandY;
+    player.z = w::kStandZ;
     player.walkKeys.assign(std::begin(plan.walkKeys), std::end(plan.walkKeys));
-    world.world = [player](const std::vector<Bytes>& received) {
+    auto created = plan.created;
+    world.world = [player, created, accountSeen](const std::vector<Bytes>& received) {
         DemoPlayerPlan played = player;
         noteWorldEntryRequests(played, received);
         // The character played (0x5D) or made (0x00) last.
@@ -223,6 +296,14 @@ Scenario gameServerScenario(const LoginRoadPlan& plan)
             else continue;
             if (!name.empty()) played.name = name;
             break;
+        }
+        // A character made in this run is played as it was made, where its start city stands.
+        std::lock_guard<std::mutex> lock(created->mutex);
+        if (const MadeCharacter* made = created->find(accountSeen ? *accountSeen : std::string(), played.name)) {
+            played.made = *made;
+            played.x = made->x;
+            played.y = made->y;
+            played.z = made->z;
         }
         return demoWorldSession(played);
     };

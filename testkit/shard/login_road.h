@@ -9,6 +9,7 @@
 #include "datagen/shard_accounts.h"
 #include "shard/login_messages.h"
 #include "shard/test_shard.h"
+#include "shard/world_session.h"
 
 #include <cstdint>
 #include <map>
@@ -19,10 +20,24 @@
 
 namespace shard {
 
+// The characters made in a run, by account: each as its create request chose it.
 struct CreatedCharacters {
     std::mutex mutex;
-    std::map<std::string, std::vector<std::string>> byAccount;
+    std::map<std::string, std::vector<MadeCharacter>> byAccount;
+    // The one of the account with the name (case ignored), or null.
+    const MadeCharacter* find(const std::string& account, const std::string& name) const;
 };
+
+// Reads a create request (0x00, 104 bytes; a hue of the request is the hue number + 1, as the
+// client sends it, and is kept so); false for one too short or without a name.
+bool readCreateRequest(const Bytes& message, MadeCharacter& out);
+// The place of a start city on the demo island: nine spots on open ground around the village, one
+// per entry of the list the game server sends (a value past them takes the first).
+struct IslandSpot {
+    int x = 0, y = 0, z = 0;
+};
+IslandSpot startCitySpot(uint8_t value);
+
 
 // The start cities the game server lists: the demo's, one for each city of the client's map.
 std::vector<StartCityEntry> demoStartCityEntries();

@@ -124,7 +124,7 @@ Bytes WalkServer::playerUpdate() const
     put32(b, m_plan.serial);
     put16(b, m_plan.body);
     b.push_back(0);
-    put16(b, 0);  // hue
+    put16(b, m_plan.hue);
     b.push_back(0);  // status flags
     put16(b, m_x);
     put16(b, m_y);

@@ -25,6 +25,7 @@ struct WalkPlan {
     std::set<int> reject;     // request numbers (from 1) to reject
     uint32_t serial = 0;      // the player's serial
     uint16_t body = 400;
+    uint16_t hue = 0;
     int x = 0, y = 0, z = 0;  // where the player stands at the start
     int facing = 0;
     uint32_t firstKey = 0x10000001;  // the walk keys handed out count up from here
@@ -62,9 +63,10 @@ public:
     int answered() const { return m_answered; }
     // What happened, a line per event, for the transcript.
     std::vector<std::string> takeNotes();
+    // The player update (0x20): the player's body, hue and place as the walk has it now.
+    Bytes playerUpdate() const;
 
 private:
-    Bytes playerUpdate() const;
     Bytes newKey();
     // A move the ground takes (or a turn) is made; false, with nothing changed, for one it does not.
     bool applyStep(int direction);

@@ -28,6 +28,7 @@ constexpr uint16_t kPlayerPackCoinsAmount = 25;
 constexpr uint32_t kPlayerTunic = 0x40000404, kPlayerTrousers = 0x40000405, kPlayerBoots = 0x40000406;
 constexpr uint32_t kPlayerHair = 0x40000407, kPlayerSword = 0x40000408;
 constexpr uint32_t kPlayerPackMap = 0x40000409;  // a map item in the backpack, with its course
+constexpr uint32_t kPlayerFacialHair = 0x4000040F;  // a made character's beard, when it has one
 constexpr uint16_t kPlayerBootsHue = 0x0021;
 constexpr uint16_t kHumanBody = 400, kDogBody = 0xD9, kShirt = 0x1517;
 constexpr uint16_t kShirtHue = 0x0021, kGroundCoinsHue = 0x0035;

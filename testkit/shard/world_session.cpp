@@ -232,10 +232,31 @@ WorldState demoWorldState(const DemoPlayerPlan& plan)
         t.layer = static_cast<uint8_t>(layer);
         t.hue = hue;
     };
-    wear(f::kPlayerTunic, dm::kTunic, "a tunic", dm::kTunicLayer, 0);
-    wear(f::kPlayerTrousers, dm::kTrousers, "a pair of trousers", dm::kTrousersLayer, 0);
-    wear(f::kPlayerBoots, dm::kBoots, "a pair of boots", dm::kBootsLayer, f::kPlayerBootsHue);
-    wear(f::kPlayerHair, dm::kHair, "hair", dm::kHairLayer, 0);
+    if (plan.made) {
+        // A character made in this run: as the player chose it (the request's hues are the hue
+        // numbers + 1, which is what the client shows an item or a mobile in).
+        const MadeCharacter& c = *plan.made;
+        s.player.body = c.body();
+        s.player.sex = c.sex;
+        s.player.hue = c.skinHue;
+        s.player.strength = c.strength;
+        s.player.dexterity = c.dexterity;
+        s.player.intelligence = c.intelligence;
+        s.player.hits = s.player.maxHits = c.strength;
+        s.player.stamina = s.player.maxStamina = c.dexterity;
+        s.player.mana = s.player.maxMana = c.intelligence;
+        wear(f::kPlayerTunic, dm::kTunic, "a shirt", dm::kTunicLayer, c.shirtHue);
+        wear(f::kPlayerTrousers, dm::kTrousers, "a pair of trousers", dm::kTrousersLayer, c.pantsHue);
+        wear(f::kPlayerBoots, dm::kBoots, "a pair of boots", dm::kBootsLayer, f::kPlayerBootsHue);
+        if (c.hairItem) wear(f::kPlayerHair, c.hairItem, "hair", dm::kHairLayer, c.hairHue);
+        if (c.facialHairItem && !c.sex)
+            wear(f::kPlayerFacialHair, c.facialHairItem, "facial hair", dm::kFacialHairLayer, c.facialHairHue);
+    } else {
+        wear(f::kPlayerTunic, dm::kTunic, "a tunic", dm::kTunicLayer, 0);
+        wear(f::kPlayerTrousers, dm::kTrousers, "a pair of trousers", dm::kTrousersLayer, 0);
+        wear(f::kPlayerBoots, dm::kBoots, "a pair of boots", dm::kBootsLayer, f::kPlayerBootsHue);
+        wear(f::kPlayerHair, dm::kHair, "hair", dm::kHairLayer, 0);
+    }
     wear(f::kPlayerSword, dp::kSword, "a longsword", dp::kSwordLayer, 0);
     backpack.use = UseAnswer::OpenContainer;
     backpack.gump = 0x003C;

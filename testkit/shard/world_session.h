@@ -106,6 +106,7 @@ struct WorldThing {
 struct WorldPlayer {
     uint32_t serial = 0;
     uint16_t body = 400;
+    uint16_t hue = 0;  // the skin's
     std::string name;
     int x = 0, y = 0, z = 0, facing = 0;
     // The full status the status window shows (0x11 with its extended part).
@@ -241,6 +242,21 @@ private:
     std::vector<std::string> m_notes;
 };
 
+// A character made with the create request (0x00): what the player chose for it. The world builds
+// the player from it: body and sex, skin hue, hair and facial hair with their hues, the shirt's and
+// trousers' hues, statistics, skills, and the place of the start city chosen.
+struct MadeCharacter {
+    std::string name;
+    uint8_t sex = 0;  // 0 male, 1 female
+    uint8_t strength = 0, dexterity = 0, intelligence = 0;
+    uint8_t skill[3] = {};
+    uint8_t skillValue[3] = {};
+    uint16_t skinHue = 0, hairItem = 0, hairHue = 0, facialHairItem = 0, facialHairHue = 0;
+    uint8_t startCity = 0;
+    uint16_t shirtHue = 0, pantsHue = 0;
+    int x = 0, y = 0, z = 0;  // where the start city stands on the island
+    uint16_t body() const { return sex ? 401 : 400; }
+};
 // Where the player enters the demo world, as the log-in road placed it.
 struct DemoPlayerPlan {
     uint32_t serial = 0x00000011;
@@ -259,6 +275,8 @@ struct DemoPlayerPlan {
     uint8_t tipForward = 1;
     // The serials whose messenger numbers (0xBB) the world entry asked for.
     std::vector<uint32_t> messengerAsked;
+    // The character was made in this run: the player is built from it (else the demo's Wanderer).
+    std::optional<MadeCharacter> made;
 };
 // Reads what the world entry asked for from the messages received before the world played.
 void noteWorldEntryRequests(DemoPlayerPlan& plan, const std::vector<Bytes>& received);

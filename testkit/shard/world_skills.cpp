@@ -149,8 +149,14 @@ void installSkillAnswers(WorldSession& session, const DemoPlayerPlan& plan)
     for (size_t i = 0; i < names.size() && i < 50; ++i) {
         if (names[i].empty()) continue;
         WorldSkill k;
-        k.base = static_cast<uint16_t>(150 + (i * 173) % 700);
-        k.value = static_cast<uint16_t>(k.base + (i % 4) * 25);
+        if (plan.made) {
+            // A character made in this run has the three skills it chose, at their values.
+            for (int j = 0; j < 3; ++j)
+                if (plan.made->skill[j] == i && plan.made->skillValue[j]) k.base = k.value = static_cast<uint16_t>(plan.made->skillValue[j] * 10);
+        } else {
+            k.base = static_cast<uint16_t>(150 + (i * 173) % 700);
+            k.value = static_cast<uint16_t>(k.base + (i % 4) * 25);
+        }
         world.skills[static_cast<int>(i)] = k;
     }
     if (world.playerProfile.empty()) world.playerProfile = u"A traveller new to the island.";

@@ -15,6 +15,10 @@ void installWalkAnswers(WorldSession& session, const DemoPlayerPlan& player)
     plan.keysHeld = player.walkKeys;
     plan.firstKey = player.nextWalkKey;
     plan.serial = player.serial;
+    if (player.made) {
+        plan.body = player.made->body();
+        plan.hue = player.made->skinHue;
+    }
     plan.x = player.x;
     plan.y = player.y;
     plan.z = player.z;
@@ -24,6 +28,9 @@ void installWalkAnswers(WorldSession& session, const DemoPlayerPlan& player)
         return island.canStep(x, y, z, direction, newZ);
     };
     auto walker = std::make_shared<WalkServer>(plan);
+    // A character made in this run shows its body and skin from the start: the world entry (0x1B)
+    // carries no hue, so the player update follows it at once.
+    if (player.made && !player.placeFirst) session.send(walker->playerUpdate());
     for (Bytes& first : walker->start()) session.send(std::move(first));
     for (const std::string& line : walker->takeNotes()) session.note(line);
     auto walk = [walker](WorldSession& s, const Bytes& message) {

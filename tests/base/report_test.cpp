@@ -23,7 +23,7 @@ TEST_F(LogFixture, LongReportIsCutAt2047Characters)
     std::string longest;
     for (const std::string& line : testkit::splitLines(log()))
         if (line.size() > longest.size()) longest = line;
-    EXPECT_EQ(longest, std::string(2047, 'x'));
+    EXPECT_EQ(longest, "ZQReport::message: " + std::string(2047, 'x')) << "the text cut, its level's caption before it";
 }
 
 TEST_F(LogFixture, LevelsAreMarkedInTheFile)
@@ -38,7 +38,7 @@ TEST_F(LogFixture, LevelsAreMarkedInTheFile)
     std::string text = log();
     EXPECT_NE(text.find("ZQReport::error: an error 1\n"), std::string::npos);
     EXPECT_NE(text.find("ZQReport::warning: a warning\n"), std::string::npos);
-    EXPECT_NE(text.find("\na message\n"), std::string::npos);
+    EXPECT_NE(text.find("\nZQReport::message: a message\n"), std::string::npos);
     EXPECT_NE(text.find("\nplain\n"), std::string::npos);
     EXPECT_NE(text.find("ZQReport: stopping...\n"), std::string::npos);
 }

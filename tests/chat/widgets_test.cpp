@@ -107,9 +107,13 @@ TEST_F(ChatWidgets, RemovingAndClearingKeepTheRangeTrue)
     EXPECT_STREQ(l->language, "deu");
     b->Clear();
     EXPECT_EQ(b->lineCount, 0);
-    EXPECT_EQ(b->total, 0);
-    EXPECT_EQ(b->offset, 0);
+    EXPECT_EQ(b->total, -90) << "the lines' heights dropped: empty, as a new box of 90 rows";
+    EXPECT_EQ(b->offset, -90) << "the view at its foot";
     EXPECT_EQ(b->firstLine(), nullptr);
+    // A line added after the clear stands inside the box.
+    b->AddLine(u"hugo", 1, 0, -1, -1, nullptr);
+    EXPECT_EQ(b->total, 18 - 90);
+    EXPECT_EQ(b->offset, b->total) << "still at the foot";
 }
 
 TEST_F(ChatWidgets, InputTextEndingInDollarIsEnteredWithoutIt)

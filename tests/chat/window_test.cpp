@@ -171,6 +171,29 @@ TEST_F(ChatWindow, AUserListNameStartsAMessageOrIsAppendedAndNeverSendsItself)
     EXPECT_EQ(chat->inputLine->lineCount, 1);
 }
 
+// The server clears the user list on a join (1008) and then names the users (1006): the names show
+// in the list, from its top, where a click finds them.
+TEST_F(ChatWindow, UsersNamedAfterTheListIsClearedShowInIt)
+{
+    open();
+    ChatCommandArrived(1008, "enu", u"", u"");
+    ChatCommandArrived(1006, "enu", u"0Wanda", u"");
+    ChatCommandArrived(1006, "enu", u"1Mira", u"");
+    ChatTextBox* list = chat->userList;
+    ASSERT_EQ(list->lineCount, 2);
+    auto inkedRows = [&](int top, int bottom) {
+        int n = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = 0; x < list->width; ++x) n += pictureAt(list, x, y) != pictureAt(list, list->width - 1, list->height - 1);
+        return n;
+    };
+    EXPECT_GT(inkedRows(0, 18), 0) << "the first name at the list's top";
+    EXPECT_GT(inkedRows(18, 36), 0) << "the second below it";
+    EXPECT_EQ(inkedRows(40, list->height), 0) << "nothing further down";
+    clickIn(list, 10, 18 + 5);
+    EXPECT_EQ(text(chat->inputLine), "/msg Mira ");
+}
+
 TEST_F(ChatWindow, ThePaneScrollsByItsBarAndTheThumbFollowsTheText)
 {
     open();

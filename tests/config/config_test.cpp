@@ -266,6 +266,28 @@ TEST_F(ConfigFixture, SingleKeyWriterReplacesOneLineAndKeepsEveryOtherByte)
     EXPECT_EQ(configFile("zq.cfg"), "; my settings\r\nSound=on\n\nDefaultChar=4\r\nMusic=off   \r\nLastServerID=3\r\n");
 }
 
+// Each write of "zq.cfg" by the single-key writer names the keys it saved (never their values), so
+// the log says what each write changed; inside a batch the one write names them all, once each.
+TEST_F(ConfigFixture, TheLogNamesTheKeysEachWriteSaved)
+{
+    writeConfig("zq.cfg", "Sound=on\r\n");
+    const std::string before = testkit::readTextFile(testkit::stateDir() + "/ZQReport0.log");
+    saveConfigDirective("AcctID", "miriam");
+    {
+        ClientFileBatch batch;
+        saveConfigDirective("PlayerName", "Ravena");
+        saveConfigDirective("DefaultChar", "1");
+        saveConfigDirective("PlayerName", "Ravena2");
+    }
+    saveConfigDirective("AcctID", "miriam");  // no change: no write, no line
+    const std::string log = testkit::readTextFile(testkit::stateDir() + "/ZQReport0.log").substr(before.size());
+    std::vector<std::string> writes;
+    for (const std::string& line : testkit::splitLines(log))
+        if (line.find("writeClientFile: wrote '") != std::string::npos) writes.push_back(line.substr(line.rfind(": ") + 2));
+    EXPECT_EQ(writes, (std::vector<std::string>{"AcctID.", "PlayerName, DefaultChar."})) << log;
+    EXPECT_EQ(log.find("miriam"), std::string::npos) << "no value in the log";
+}
+
 TEST_F(ConfigFixture, WritersKeepTheFilesOwnLineEnd)
 {
     struct Case {

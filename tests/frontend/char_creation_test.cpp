@@ -8,6 +8,10 @@
 #include "front_client_fixture.h"
 
 #include "datagen/demo_creation.h"
+#include "datagen/demo_mobiles.h"
+#include "shard/login_road.h"
+#include "world/objectmanager.h"
+#include "world/objects.h"
 #include "config/config.h"
 #include "frontend/char_creation.h"
 #include "frontend/new_character.h"
@@ -130,6 +134,25 @@ TEST_F(CharacterCreation, NewLeadsThroughProfessionLookAndCityIntoTheWorld)
     EXPECT_TRUE(pixelIs(creation, px + 45, py + 12, hued(hairArt, 45, 12, hair))) << "the hair";
     const uint16_t marker = GumpArtHitTest(1210, 3, 3), unselected = GumpArtHitTest(1209, 3, 3);
     const std::string scholarSkill = skillNames().count > 12 ? std::string(skillNames().names[12]) : std::string();
+
+    // The character in the world is the one made: its body and skin, its hair and clothes in the
+    // hues picked, at Cinderfall's place on the island.
+    CPlayerMobile* player = CObjectManager::player;
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->graphic, 400) << "the male body";
+    EXPECT_EQ(player->hue, skin + 1);
+    const shard::IslandSpot cinderfall = shard::startCitySpot(2);
+    EXPECT_EQ(player->locX, cinderfall.x);
+    EXPECT_EQ(player->locY, cinderfall.y);
+    auto worn = [&](int layer) -> const CDynamicObj* { return player->layers[layer]; };
+    ASSERT_NE(worn(datagen::demomobiles::kHairLayer), nullptr);
+    EXPECT_EQ(worn(datagen::demomobiles::kHairLayer)->graphic, 8251) << "the short hair";
+    EXPECT_EQ(worn(datagen::demomobiles::kHairLayer)->hue, hair + 1);
+    ASSERT_NE(worn(datagen::demomobiles::kTunicLayer), nullptr);
+    EXPECT_EQ(worn(datagen::demomobiles::kTunicLayer)->hue, shirt + 1);
+    ASSERT_NE(worn(datagen::demomobiles::kTrousersLayer), nullptr);
+    EXPECT_EQ(worn(datagen::demomobiles::kTrousersLayer)->hue, pants + 1);
+    EXPECT_EQ(worn(datagen::demomobiles::kFacialHairLayer), nullptr) << "no facial hair chosen";
     stopClient();
 
     // The request the shard read, field by field.

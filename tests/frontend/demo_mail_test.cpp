@@ -73,9 +73,10 @@ TEST_F(DemoMail, F11ShowsTheProgramsMailAndAMailOpensInTheReader)
     waits.push_back({5000, messenger([] { return MessengerConnected() && Messenger::messageCount() == 3; })});
     script += "6200 key F11\n";
     waits.push_back({6800, [] { return MessageListGump::current() != nullptr; }});
-    // The window's default place: Guildmaster Irsa's row first, under the column heads.
-    script += "7000 click 290 172\n";
-    script += "7800 click 300 190\n7900 click 300 190\n";
+    // The window's default place (400 x 400 at 120, 90, brought up to y 80 so that its bottom is on
+    // the 480-row screen): Guildmaster Irsa's row first, under the column heads.
+    script += "7000 click 290 162\n";
+    script += "7800 click 300 180\n7900 click 300 180\n";
     waits.push_back({8400, messenger([] { return ReadMessageGump::current() != nullptr; })});
     script += "9000 quit\n";
     startClient(serving->loginPort());
@@ -84,6 +85,7 @@ TEST_F(DemoMail, F11ShowsTheProgramsMailAndAMailOpensInTheReader)
     EXPECT_FALSE(networkStalled) << "stalled waiting from " << waitingOn << " ms";
     ASSERT_TRUE(theApp().inGame);
     const bool listOpen = MessageListGump::current() != nullptr;
+    const int listBottom = listOpen ? MessageListGump::current()->y + MessageListGump::current()->height : -1;
     ReadMessageGump* reader = ReadMessageGump::current();
     const int32_t read = reader ? reader->messageId : -1;
     // What the reader shows: the body's first run.
@@ -91,6 +93,7 @@ TEST_F(DemoMail, F11ShowsTheProgramsMailAndAMailOpensInTheReader)
     stopClient();
 
     EXPECT_TRUE(listOpen);
+    EXPECT_EQ(listBottom, 480) << "the list's bottom frame on the screen, not below it";
     EXPECT_EQ(read, 1) << "Guildmaster Irsa's first mail in the reader";
     EXPECT_NE(readBody.find("Welcome, traveller!"), std::string::npos) << readBody;
     // The program was found in the install, given the password on its standard input (not among its

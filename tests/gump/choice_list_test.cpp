@@ -186,6 +186,43 @@ TEST_F(ChoiceTest, ChoosingPutsTheEntryIntoTheFieldAndClosesTheList)
     EXPECT_EQ(owner->from[0], field);
 }
 
+// A quick tap (a touchpad's): the press and the release come before any update. The release
+// chooses what the update would have; a press an update already served chooses once only.
+TEST_F(ChoiceTest, AQuickTapChoosesAsAPressHeldForAnUpdateDoes)
+{
+    startLists();
+    CScrollChoiceGump* list = scrollList(5, false, field);
+    int sx, sy;
+    linePoint(list, 20, 10, 3, sx, sy);
+    GumpWatch watch(list);
+    press(sx, sy);
+    release(sx, sy);
+    EXPECT_FALSE(watch.alive()) << "the tap chose and closed the list";
+    EXPECT_EQ(field->number, 103);
+    EXPECT_STREQ(field->GetText(), "Entry 3");
+    EXPECT_EQ(owner->calls, (std::vector<std::string>{"changed", "closed"}));
+
+    owner->calls.clear();
+    owner->closable = false;
+    auto* panel = new CPanelChoiceGump(20, 20, 100, 60, owner, field, 0, false);
+    panel->AddItem(1, "red", 0);
+    panel->AddItem(2, "blue", 53);
+    panel->Redraw();
+    CGumpManager::AddGump(panel);
+    linePoint(panel, 0, 0, 0, sx, sy);
+    press(sx, sy);
+    release(sx, sy);
+    EXPECT_EQ(field->number, 1) << "the panel's tap chose red";
+    EXPECT_EQ(owner->calls, (std::vector<std::string>{"changed", "changed", "changed"}));
+    linePoint(panel, 0, 0, 1, sx, sy);
+    press(sx, sy);
+    update();
+    release(sx, sy);
+    EXPECT_EQ(field->number, 2);
+    EXPECT_EQ(owner->calls.size(), 6u) << "held through an update: chosen once, not again at the release";
+    delete panel;
+}
+
 TEST_F(ChoiceTest, AListWhoseOwnerWentTellsNobody)
 {
     startLists();

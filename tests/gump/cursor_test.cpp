@@ -1,9 +1,11 @@
 // The cursors: the table and its hot spots found in generated static art, the pictures (markers left
 // out, tinted for war, 5-6-5), the kind by request, busy state, direction, walk radius and war mode,
-// the cursor drawn into presented frames over the ring and taken out again, and the timer's side.
+// the cursor drawn into presented frames over the ring and taken out again, the system's colour
+// cursor made from the same pictures, and the timer's side.
 #include "controls_fixture.h"
 
 #include "datagen/demo_controls.h"
+#include "platform/headless.h"
 
 #include <atomic>
 #include <thread>
@@ -257,6 +259,111 @@ TEST_F(Cursors, WithoutCursorArtTheSystemCursorStandsIn)
     load();
     EXPECT_FALSE(windowHooks().drawCursor) << "no software cursor to hide the system's for";
     EXPECT_EQ(linesContaining("the cursor art is missing"), 1u);
+}
+
+// Where the system takes colour cursors, the current cursor's picture and hot spot reach it, anew
+// whenever the kind or the direction changes and only then; frames then carry no drawn cursor.
+TEST_F(Cursors, TheSystemShowsTheCursorPictureAndHotSpotAndGetsANewOneWhenTheKindChanges)
+{
+    namespace hl = platform::headless;
+    hl::acceptColorCursors(true);
+    addCursorArt();
+    load(640, 480);
+    auto expectTaken = [](size_t n, int32_t art, const char* what) {
+        std::vector<hl::ColorCursor> taken = hl::colorCursorsTaken();
+        ASSERT_EQ(taken.size(), n) << what;
+        const hl::ColorCursor& c = taken.back();
+        datagen::Picture want = datagen::demoCursorPicture(art);
+        datagen::CursorHotSpot hot = datagen::demoCursorHotSpot(art);
+        ASSERT_EQ(c.width, want.width & ~1) << what;
+        ASSERT_EQ(c.height, want.height) << what;
+        EXPECT_EQ(c.hotX, hot.x) << what;
+        EXPECT_EQ(c.hotY, hot.y) << what;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                bool kept = x >= 1 && y >= 1 && x < c.width - 1;
+                ASSERT_EQ(c.pixels[static_cast<size_t>(y) * c.width + x], kept ? want.at(x, y) : 0)
+                    << what << " at " << x << "," << y;
+            }
+    };
+    MouseManager::SetCursorType(cursorkind::Automatic);  // outside the game: the pointer
+    EXPECT_EQ(indexAt(100, 100), 40);
+    expectTaken(1, 24691, "the pointer outside the game");
+    EXPECT_TRUE(hl::colorCursorShown());
+    EXPECT_TRUE(MouseManager::HardwareCursorShown());
+    EXPECT_EQ(indexAt(110, 120), 40);
+    drawAll();
+    expectTaken(1, 24691, "the same kind is not made again");
+
+    theApp().inGame = true;
+    war = true;
+    MouseManager::SetCursorType(cursorkind::Automatic);
+    EXPECT_EQ(indexAt(420, 240), 10);
+    expectTaken(2, 24661, "direction 2 inside the walk radius, war art");
+    EXPECT_EQ(indexAt(320, 100), 8);
+    expectTaken(3, 24659, "straight up");
+    war = false;
+    EXPECT_EQ(indexAt(321, 100), 31);
+    expectTaken(4, 24682, "the same direction in peace");
+    MouseManager::SetCursorType(cursorkind::Target);
+    EXPECT_EQ(indexAt(322, 100), 42);
+    expectTaken(5, 24694, "the target");
+
+    // The frame shows the world alone: the system draws the cursor.
+    paintWorld();
+    moveTo(30, 30);
+    drawAll();
+    std::vector<uint16_t> world(static_cast<size_t>(W()) * H());
+    for (int y = 0; y < H(); ++y)
+        for (int x = 0; x < W(); ++x) world[static_cast<size_t>(y) * W() + x] = worldPixel(x, y);
+    EXPECT_TRUE(frameIs(world));
+    int l, t, r, b;
+    MouseManager::lastCursorRect(l, t, r, b);
+    EXPECT_EQ(r - l, 0) << "nothing was drawn";
+
+    // A movie takes drawing away: the colour cursor goes with it and comes back after.
+    MouseManager::EnableCursor(false);
+    EXPECT_FALSE(hl::colorCursorShown());
+    EXPECT_FALSE(MouseManager::HardwareCursorShown());
+    MouseManager::EnableCursor(true);
+    step();
+    EXPECT_TRUE(hl::colorCursorShown());
+    expectTaken(6, 24694, "the target again after the movie");
+}
+
+// With 5-6-5 pictures the system still gets the 5-5-5 colours of the art.
+TEST_F(Cursors, TheSystemCursorHasTheArtsColoursWith565Pictures)
+{
+    platform::headless::acceptColorCursors(true);
+    addCursorArt();
+    config().use565 = true;
+    load();
+    MouseManager::SetCursorType(cursorkind::Automatic);
+    step();
+    std::vector<platform::headless::ColorCursor> taken = platform::headless::colorCursorsTaken();
+    ASSERT_EQ(taken.size(), 1u);
+    datagen::Picture want = datagen::demoCursorPicture(24691);
+    for (int y = 1; y < taken[0].height; ++y)
+        for (int x = 1; x < taken[0].width - 1; ++x)
+            ASSERT_EQ(taken[0].pixels[static_cast<size_t>(y) * taken[0].width + x], want.at(x, y)) << x << "," << y;
+}
+
+// A system without colour cursors leaves the drawn cursor in place (the frame tests above).
+TEST_F(Cursors, WhereTheSystemRefusesColourCursorsTheCursorIsDrawnIntoFrames)
+{
+    addCursorArt();
+    load(64, 48);
+    MouseManager::SetCursorType(cursorkind::Automatic);
+    paintWorld();
+    moveTo(10, 10);
+    drawAll();
+    EXPECT_FALSE(MouseManager::HardwareCursorShown());
+    EXPECT_TRUE(platform::headless::colorCursorsTaken().empty());
+    int l, t, r, b;
+    MouseManager::lastCursorRect(l, t, r, b);
+    EXPECT_EQ(l, 7);
+    EXPECT_EQ(t, 7);
+    EXPECT_GT(r, l) << "the cursor was drawn into the frame";
 }
 
 TEST_F(Cursors, TheTimerChoosesFromTheStateTheMainThreadLastPublished)

@@ -198,7 +198,20 @@ TEST_F(JournalControlsTest, TheMinimiseButtonMinimisesAndADoubleClickRestores)
     open(3);
     clickOn(window->minimizeButton);
     ASSERT_TRUE(window->minimized);
-    int sx = 20, sy = 20;  // on the background strip
+    // Minimised, the window is its small picture alone: drawn at its place, hit only there.
+    paintWorld();
+    drawAll();
+    int wx = 0, wy = 0;
+    window->GumpToScreenCoords(wx, wy);
+    std::optional<platform::Frame> f = platform::lastPresentedFrame();
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->pixel(wx + 5, wy + 5), datagen::rgb555(9, 9, 9)) << "the minimised picture";
+    EXPECT_EQ(f->pixel(wx + 100, wy + 100), worldPixel(wx + 100, wy + 100)) << "no full window drawn";
+    EXPECT_EQ(f->pixel(wx + 40, wy + 5), worldPixel(wx + 40, wy + 5)) << "right of the small picture";
+    EXPECT_TRUE(window->IsPointInside(29, 19));
+    EXPECT_FALSE(window->IsPointInside(30, 5));
+    EXPECT_FALSE(window->IsPointInside(100, 100));
+    int sx = 10, sy = 10;  // on the minimised picture
     window->GumpToScreenCoords(sx, sy);
     moveTo(sx, sy);
     step();

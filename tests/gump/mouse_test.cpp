@@ -218,6 +218,25 @@ TEST_F(PopUpHelp, AnObjectUnderTheRestingMouseIsAskedForItsHelpTextOnceAfterTheD
     EXPECT_EQ(MouseManager::hoverObject(), nullptr) << "nothing under the mouse there";
 }
 
+TEST_F(PopUpHelp, AWindowInFrontOfTheObjectHidesItFromTheHelp)
+{
+    open();
+    // A box over the object's part of the view: the mouse rests on the box, not on the object.
+    TestGump* box = add(4, 4, 20, 20, 0x2222);
+    moveTo(10, 10);
+    step(2);
+    clock.advance(5000);
+    step(3);
+    EXPECT_EQ(MouseManager::hoverObject(), nullptr);
+    EXPECT_EQ(MouseManager::helpState(), helpstate::Idle);
+    EXPECT_EQ(sent(), 0u) << "no help asked for what the box hides";
+    // Beside the box the object is in sight again.
+    moveTo(28, 30);
+    step(2);
+    EXPECT_EQ(MouseManager::hoverObject(), object);
+    delete box;
+}
+
 TEST_F(PopUpHelp, WithThePopUpHelpOffTheStatesRunButNothingIsSent)
 {
     open();

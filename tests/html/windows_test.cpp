@@ -130,6 +130,31 @@ TEST_F(HtmlWindows, TheWebPageOpensOnTheLoadingPageWithItsButtons)
     EXPECT_EQ(sent, (Sent{{0, "leaving"}}));
 }
 
+// A window the client opens itself lies wholly on the screen (800 x 600 here), wherever it was asked
+// to open: a saved desktop's place or the place of the window it opens from.
+TEST_F(HtmlWindows, AWindowOpensWhollyOnTheScreen)
+{
+    class Plain : public HTMLGump {
+    public:
+        Plain(int x, int y, int w, int h) : HTMLGump(x, y, w, h) {}
+    };
+    struct Case {
+        int x, y, w, h, wantX, wantY;
+    };
+    const Case cases[] = {
+        {100, 80, 360, 240, 100, 80},    // inside: stays
+        {500, 400, 360, 240, 440, 360},  // past the right and bottom edges
+        {-30, -10, 360, 240, 0, 0},      // past the left and top edges
+        {120, 500, 450, 300, 120, 300},  // the mail window's size, opened low
+        {50, 50, 900, 700, 0, 0},        // larger than the screen: its corner on it
+    };
+    for (const Case& c : cases) {
+        Plain window(c.x, c.y, c.w, c.h);
+        EXPECT_EQ(window.x, c.wantX) << c.x << "," << c.y << " " << c.w << "x" << c.h;
+        EXPECT_EQ(window.y, c.wantY) << c.x << "," << c.y << " " << c.w << "x" << c.h;
+    }
+}
+
 TEST_F(HtmlWindows, TheWebPageIsDraggedByItsFrameAndResizedByItsHandle)
 {
     auto* page = new WebPageGump(50, 40, 400, 300);

@@ -148,6 +148,40 @@ TEST_F(BookWindow, AReadOnlyBookAsksForEachPairAndAWritableOneSendsWhatWasWritte
     finish();
 }
 
+// A blank writable book: a press on the cover's word "TITLE" types into the title, even after the
+// player wrote on a page; the Backspace that follows takes the title's last letter and leaves the
+// page alone. A press on "by" types into the author. Closing sends what each got.
+TEST_F(BookWindow, TheCoversWordsGiveTheKeyboardToTheirFieldsAndThePageKeepsItsText)
+{
+    std::string steps = sendLine(bookItem(kBlank, 2)) + sendLine(shard::bookHeader(kBlank, true, true, 2, "", "")) +
+                        sendLine(shard::bookPages(kBlank, {{1, {}}, {2, {}}})) +
+                        "expect 0x93 timeout=60000\nexpect 0x66\nwait-close\n";
+    start(steps);
+    if (HasFatalFailure()) return;
+    const int pageX = CBookGump::kRightX + 20, pageY = CBookGump::kTextTop + 4;
+    const int titleWordX = 90, titleWordY = 42, byWordX = 92, byWordY = 142;
+    const int closeX = 200, closeY = 225;
+    std::string script = clickAt(500, pageX, pageY) + "1000 text page\n" + clickAt(1200, titleWordX, titleWordY) +
+                         "1800 text Notes\n" + "1900 key Backspace\n" + clickAt(2000, byWordX, byWordY) +
+                         "2600 text Ann\n" + rightClickAt(3000, closeX, closeY) + "3800 quit\n";
+    dues = {{100, 0x93, 1}, {100, 0x66, 1}};
+    runScript(script);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(CBookGump::OfBook(kBlank), nullptr) << "the right click closed the book";
+
+    std::vector<shard::Bytes> headers = received({0x93});
+    ASSERT_EQ(headers.size(), 1u) << transcript();
+    ASSERT_EQ(headers[0].size(), 99u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&headers[0][9])), "Note") << "the Backspace took the title's e";
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&headers[0][69])), "Ann");
+    std::vector<shard::ReadBookPages> pages = pagesSent(received({0x66}));
+    ASSERT_EQ(pages.size(), 1u);
+    ASSERT_EQ(pages[0].pages.size(), 1u);
+    EXPECT_EQ(pages[0].pages[0].number, 1);
+    EXPECT_EQ(pages[0].pages[0].lines, std::vector<std::string>{"page"}) << "the page kept its text";
+    finish();
+}
+
 // The chronicle as the demo world plays it: the player stands in the hall, under its roof (which
 // the client leaves out there), beside the table; a double click on the chronicle opens it, its
 // first page shows on the right inside the page's text area, and the right corner asks the shard

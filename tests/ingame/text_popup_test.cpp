@@ -98,6 +98,23 @@ TEST_F(TextPopup, AKnownObjectsHelpShowsCentredOnThePointer)
     EXPECT_EQ(text(), "");
 }
 
+// Centred on a pointer near an edge, the help comes wholly onto the screen: the top of the view
+// (a villager's head) no longer cuts it, nor do the other edges.
+TEST_F(TextPopup, APopupNearAnEdgeOpensWhollyOnTheScreen)
+{
+    start();
+    struct Case {
+        int mx, my, wantX, wantY;
+    };
+    for (const Case& c : {Case{300, 10, 220, 0}, Case{5, 200, 0, 150}, Case{630, 470, 480, 380}, Case{300, 200, 220, 150}}) {
+        moveTo(c.mx, c.my);
+        deliver(popupMessage(kPlayer, u"Guard, the village watch"));
+        ASSERT_NE(popup(), nullptr);
+        EXPECT_EQ(popup()->x, c.wantX) << "pointer at " << c.mx << "," << c.my;
+        EXPECT_EQ(popup()->y, c.wantY) << "pointer at " << c.mx << "," << c.my;
+    }
+}
+
 TEST_F(TextPopup, PersistentKeepsTheOpenPopupElseANewOneReplacesIt)
 {
     start();

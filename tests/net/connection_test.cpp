@@ -188,6 +188,10 @@ TEST_F(Connection, OrderlyCloseShowsConnectionLost)
     EXPECT_EQ(hooks.gumps.frames, 1);
     EXPECT_EQ(clock.monotonicMs(), 76u) << "one frame and 76 ms per call";
     platform::setClock(nullptr);
+    const std::string log = testkit::readTextFile(ZQReport::log().currentPath());
+    EXPECT_NE(log.find("ZQReport::warning: CClientSock: the connection to the server is lost (the socket is in error or the server hung up).\n"),
+              std::string::npos)
+        << "the log tells why the box came up:\n" << log;
 }
 
 TEST_F(Connection, RetriesTheLoginServerOnThe1st14th27thCall)

@@ -1,8 +1,10 @@
 // The serving shard's demo world on its own: which steps the island's ground takes and at what
 // height, and what the world answers to steps, speech, uses and clicks, well-formed and cut short.
+#include "datagen/demo_mobiles.h"
 #include "datagen/demo_world.h"
 #include "shard/demo_terrain.h"
 #include "shard/book_messages.h"
+#include "shard/login_road.h"
 #include "shard/shop_messages.h"
 #include "shard/world_fill.h"
 #include "shard/world_session.h"
@@ -10,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 namespace {
@@ -362,6 +365,129 @@ TEST_F(DemoWorldSession, LiftsSplitsDropsAndTradesItsThings)
 // A worn thing lifted goes on again by an equip request on its free layer; a taken layer, another
 // mobile or nothing held puts it back or refuses. A status request gets the player's full status,
 // its gold counted in the backpack, and a villager's hits alone.
+// Every start city stands on open ground a walker can leave, at its land's height, each its own.
+TEST(StartCities, EachStandsOnOpenGroundOfItsOwn)
+{
+    const auto cities = shard::demoStartCityEntries();
+    ASSERT_FALSE(cities.empty());
+    std::set<std::pair<int, int>> seen;
+    for (const shard::StartCityEntry& c : cities) {
+        const shard::IslandSpot spot = shard::startCitySpot(c.value);
+        EXPECT_TRUE(seen.insert({spot.x, spot.y}).second) << c.city << " shares its place";
+        EXPECT_EQ(spot.z, datagen::demoMapCell(spot.x, spot.y).z) << c.city;
+        int ways = 0;
+        for (int direction = 0; direction < 8; direction += 2) {
+            int z = 0;
+            ways += shard::DemoTerrain::furnishedIsland().canStep(spot.x, spot.y, spot.z, direction, z);
+        }
+        EXPECT_EQ(ways, 4) << c.city << " at " << spot.x << "," << spot.y << " is not open ground";
+    }
+}
+
+// A create request (0x00) as the client lays it out: a woman with a Mohawk, her hues, statistics
+// and skills, starting in the sixth city.
+Bytes createRequest()
+{
+    Bytes m(104, 0);
+    const std::string name = "Ilse";
+    std::copy(name.begin(), name.end(), m.begin() + 10);
+    auto put16 = [&m](size_t at, uint16_t v) {
+        m[at] = static_cast<uint8_t>(v >> 8);
+        m[at + 1] = static_cast<uint8_t>(v);
+    };
+    m[70] = 1;
+    m[71] = 44;
+    m[72] = 11;
+    m[73] = 10;
+    const uint8_t skills[6] = {12, 50, 23, 30, 16, 20};
+    std::copy(std::begin(skills), std::end(skills), m.begin() + 74);
+    put16(80, 0x03EA);   // skin
+    put16(82, 8260);     // Mohawk
+    put16(84, 0x044E);   // hair hue
+    put16(86, 8256);     // a goatee, which a woman does not wear
+    put16(88, 0x0455);
+    m[91] = 5;
+    put16(100, 0x0203);  // shirt
+    put16(102, 0x0301);  // pants
+    return m;
+}
+
+TEST(CreateRequest, IsReadFieldByFieldAndACutOneIsRefused)
+{
+    shard::MadeCharacter c;
+    ASSERT_TRUE(shard::readCreateRequest(createRequest(), c));
+    EXPECT_EQ(c.name, "Ilse");
+    EXPECT_EQ(c.sex, 1);
+    EXPECT_EQ(c.body(), 401);
+    EXPECT_EQ((std::array<int, 3>{c.strength, c.dexterity, c.intelligence}), (std::array<int, 3>{44, 11, 10}));
+    EXPECT_EQ((std::array<int, 6>{c.skill[0], c.skillValue[0], c.skill[1], c.skillValue[1], c.skill[2], c.skillValue[2]}),
+              (std::array<int, 6>{12, 50, 23, 30, 16, 20}));
+    EXPECT_EQ(c.skinHue, 0x03EA);
+    EXPECT_EQ(c.hairItem, 8260);
+    EXPECT_EQ(c.hairHue, 0x044E);
+    EXPECT_EQ(c.facialHairItem, 8256);
+    EXPECT_EQ(c.startCity, 5);
+    EXPECT_EQ(c.shirtHue, 0x0203);
+    EXPECT_EQ(c.pantsHue, 0x0301);
+    Bytes cut = createRequest();
+    cut.resize(103);
+    EXPECT_FALSE(shard::readCreateRequest(cut, c));
+    Bytes nameless = createRequest();
+    std::fill(nameless.begin() + 10, nameless.begin() + 40, 0);
+    EXPECT_FALSE(shard::readCreateRequest(nameless, c));
+}
+
+TEST_F(DemoWorldSession, AMadeCharacterEntersAsItWasMade)
+{
+    shard::MadeCharacter c;
+    ASSERT_TRUE(shard::readCreateRequest(createRequest(), c));
+    const shard::IslandSpot spot = shard::startCitySpot(c.startCity);
+    c.x = spot.x;
+    c.y = spot.y;
+    c.z = spot.z;
+    plan.made = c;
+    plan.name = c.name;
+    at(spot.x, spot.y, spot.z, kNorth);
+    // The player update first: the woman's body in her skin's hue, where her city stands.
+    ASSERT_FALSE(placed.empty());
+    const Bytes& update = placed[0];
+    ASSERT_EQ(update[0], 0x20);
+    EXPECT_EQ(be32(update, 1), plan.serial);
+    EXPECT_EQ(update[5] << 8 | update[6], 401);
+    EXPECT_EQ(update[8] << 8 | update[9], 0x03EA);
+    EXPECT_EQ(update[11] << 8 | update[12], spot.x);
+    EXPECT_EQ(update[13] << 8 | update[14], spot.y);
+    // Dressed in what was chosen: the Mohawk and the clothes in their hues, and no goatee.
+    auto wornOn = [&](int layer) -> const Bytes* {
+        for (const Bytes& m : dressing)
+            if (m[8] == layer) return &m;
+        return nullptr;
+    };
+    namespace dm = datagen::demomobiles;
+    ASSERT_NE(wornOn(dm::kHairLayer), nullptr);
+    EXPECT_EQ((*wornOn(dm::kHairLayer))[5] << 8 | (*wornOn(dm::kHairLayer))[6], 8260);
+    EXPECT_EQ((*wornOn(dm::kHairLayer))[13] << 8 | (*wornOn(dm::kHairLayer))[14], 0x044E);
+    ASSERT_NE(wornOn(dm::kTunicLayer), nullptr);
+    EXPECT_EQ((*wornOn(dm::kTunicLayer))[13] << 8 | (*wornOn(dm::kTunicLayer))[14], 0x0203);
+    ASSERT_NE(wornOn(dm::kTrousersLayer), nullptr);
+    EXPECT_EQ((*wornOn(dm::kTrousersLayer))[13] << 8 | (*wornOn(dm::kTrousersLayer))[14], 0x0301);
+    EXPECT_EQ(wornOn(dm::kFacialHairLayer), nullptr);
+    // Her statistics and skills, as the status and skills answers give them.
+    EXPECT_EQ(player().strength, 44);
+    EXPECT_EQ(player().dexterity, 11);
+    EXPECT_EQ(player().intelligence, 10);
+    EXPECT_EQ(player().sex, 1);
+    const auto& skills = world->world().skills;
+    EXPECT_EQ(skills.at(12).value, 500);
+    EXPECT_EQ(skills.at(23).value, 300);
+    EXPECT_EQ(skills.at(16).value, 200);
+    for (const auto& [number, skill] : skills) {
+        if (number != 12 && number != 23 && number != 16) {
+            EXPECT_EQ(skill.value, 0) << "skill " << number << " was not chosen";
+        }
+    }
+}
+
 TEST_F(DemoWorldSession, DressesThePlayerAnswersEquipRequestsAndStatusRequests)
 {
     ASSERT_EQ(dressing.size(), 6u);
