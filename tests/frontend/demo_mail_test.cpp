@@ -112,10 +112,11 @@ TEST_F(DemoMail, TheWelcomeMailsLinkBringsAGameMasterIntoTheStaffChat)
     waits.push_back({5000, messenger([] { return MessengerConnected() && Messenger::messageCount() == 3; })});
     script += "6200 key F11\n";
     waits.push_back({6800, [] { return MessageListGump::current() != nullptr; }});
-    script += "7000 click 290 172\n";
-    script += "7800 click 300 190\n7900 click 300 190\n";
+    // The list and the reader over it at their default place (brought up to y 80).
+    script += "7000 click 290 162\n";
+    script += "7800 click 300 180\n7900 click 300 180\n";
     waits.push_back({8400, messenger([] { return ReadMessageGump::current() != nullptr; })});
-    script += "9000 click 255 304\n";
+    script += "9000 click 255 294\n";
     waits.push_back({9200, messenger([] { return StaffChatSession() == 1; })});
     script += "9800 click 263 300\n";
     // What the window showed, kept once seen (a wait holds from its time on).
