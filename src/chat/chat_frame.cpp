@@ -1,5 +1,7 @@
 #include "chat/chat_frame.h"
 
+#include "chat/chat_text_box.h"
+
 #include "base/unicode.h"
 #include "config/config.h"
 #include "gfx/gump_art.h"
@@ -9,6 +11,8 @@
 #include "gump/frame_table.h"
 #include "gump/gump_manager.h"
 #include "gump/thumb_gump.h"
+#include "platform/clock.h"
+#include "platform/window.h"
 
 #include <algorithm>
 
@@ -76,6 +80,89 @@ void ChatFrameGump::OnItemChosen(const char16_t* text, CGump*)
 void ChatFrameGump::OnMouseUpdate()
 {
     if (parent) parent->OnMouseUpdate();
+}
+
+void ChatWindowGump::Draw(const Rect& rect)
+{
+    if (!visible) return;
+    if (!minimized) {
+        DrawFamilyChildren(rect);
+        return;
+    }
+    GumpBitmap* p = framePicture(1);
+    if (!p) return;
+    Rect g{x, y, x + p->width, y + p->height};
+    if (parent) {
+        int sx = 0, sy = 0;
+        GumpToScreenCoords(sx, sy);
+        g = Rect{sx, sy, sx + p->width, sy + p->height};
+    }
+    if (!RectsIntersect(g, rect)) return;
+    Rect part;
+    IntersectRects(g, rect, part);
+    GumpDrawTarget t = CGumpManager::drawTarget();
+    BitmapBlitClipped(CopySpan, p->pixels(), part, p->width, p->height, g.left, g.top, t.pixels, t.width, t.height);
+}
+
+bool ChatWindowGump::overBox(const ChatTextBox* box, int px, int py) const
+{
+    return box && px >= box->x && px < box->x + box->width && py >= box->y && py < box->y + box->height;
+}
+
+void ChatWindowGump::OnLButtonDown(int px, int py)
+{
+    BringToFront(false);
+    const uint32_t now = platform::clock().ticks();
+    dragging = 1;
+    m_pressed = true;
+    dragged = 0;
+    dragAnchorX = px;
+    dragAnchorY = py;
+    m_pressTick = now;
+    if (minimized) {
+        if (clickState == 1 && now - firstClickTick <= platform::doubleClickTime()) {
+            clickState = 2;
+        } else {
+            clickState = 1;
+            firstClickTick = now;
+        }
+    }
+}
+
+void ChatWindowGump::OnMouseDrag(int px, int py)
+{
+    if (!dragging) return;
+    if (px == dragAnchorX && py == dragAnchorY) return;
+    dragged = 1;
+    MoveBy(px - dragAnchorX, py - dragAnchorY, true);
+}
+
+void ChatWindowGump::OnMouseUpdate()
+{
+    const uint32_t now = platform::clock().ticks();
+    if (clickState == 1 && !m_pressed && now - firstClickTick > platform::doubleClickTime()) clickState = 0;
+    if (m_pressed && now - m_pressTick > platform::doubleClickTime()) dragged = 1;
+}
+
+bool ChatWindowGump::EndPress()
+{
+    dragging = 0;
+    m_pressed = false;
+    ReleaseCaptureHandler();
+    if (dragged) {
+        dragged = 0;
+        return false;
+    }
+    if (minimized) {
+        if (clickState == 2) {
+            clickState = 0;
+            Restore();
+            alert = 0;
+            drawMinimizedPicture();
+        }
+        return false;
+    }
+    return true;
 }
 
 bool ChatFrameGump::AnyChildContains(int px, int py)

@@ -48,6 +48,43 @@ protected:
     bool AnyChildContains(int x, int y);
 };
 
+class ChatTextBox;
+
+// A top-level window of the family (the chat window and the staff chat): a press on its own
+// pictures starts a drag of the window, and a release without a drag is a click; minimised, it
+// shows its minimised picture, and a double click restores it. A press held longer than the
+// double-click time counts as a drag.
+class ChatWindowGump : public ChatFrameGump {
+public:
+    using ChatFrameGump::ChatFrameGump;
+
+    // Its children, or minimised its minimised picture (frame 1).
+    void Draw(const Rect& rect) override;
+    void OnLButtonDown(int x, int y) override;
+    void OnMouseDrag(int x, int y) override;
+    void OnMouseUpdate() override;
+
+    int32_t dragging = 0;
+    int32_t clickState = 0;  // 0 none, 1 one click, 2 a double click (while minimised)
+    uint32_t firstClickTick = 0;
+    int32_t dragged = 0;
+    int32_t alert = 0;  // the minimised picture's alert; cleared on restore
+
+protected:
+    // Ends a press (the release's first part): true for a click on the open window, which the
+    // window then takes; false after a drag or on the minimised window, which a double click has
+    // restored.
+    bool EndPress();
+    // The point (in the window's coordinates) lies on the box.
+    bool overBox(const ChatTextBox* box, int x, int y) const;
+    // Draws frame 1: the minimised picture, with the alert where the window shows one.
+    virtual void drawMinimizedPicture() = 0;
+
+private:
+    uint32_t m_pressTick = 0;
+    bool m_pressed = false;
+};
+
 // A parent of the family found from any gump (null when it is not one): the chat family's members
 // and the staff chat's parts.
 ChatFrameGump* AsChatFrame(CGump* gump);

@@ -32,7 +32,6 @@ constexpr const char* kMinimizedTag = "ChatGump frame1";
 
 ChatGump* g_chat = nullptr;
 
-uint32_t now() { return platform::clock().ticks(); }
 
 bool endsWith(const std::u16string& s, char16_t c) { return !s.empty() && s.back() == c; }
 
@@ -152,7 +151,7 @@ const ChatGump::CommandEntry ChatGump::kCommands[10] = {
 
 ChatGump* ChatGump::instance() { return g_chat; }
 
-ChatGump::ChatGump(int px, int py, int w, int h, const char16_t* name) : ChatFrameGump(px, py, w, h)
+ChatGump::ChatGump(int px, int py, int w, int h, const char16_t* name) : ChatWindowGump(px, py, w, h)
 {
     debugName = kDebugName;
     if (g_chat) ZQReport::warning("ChatGump: a second chat window replaces the first as the one the messages reach.\n");
@@ -534,85 +533,9 @@ bool ChatGump::IsPointInside(int px, int py)
     return AnyChildContains(px, py);
 }
 
-void ChatGump::Draw(const Rect& rect)
-{
-    if (!visible) return;
-    if (!minimized) {
-        DrawFamilyChildren(rect);
-        return;
-    }
-    GumpBitmap* p = framePicture(1);
-    if (!p) return;
-    Rect g{x, y, x + p->width, y + p->height};
-    if (parent) {
-        int sx = 0, sy = 0;
-        GumpToScreenCoords(sx, sy);
-        g = Rect{sx, sy, sx + p->width, sy + p->height};
-    }
-    if (!RectsIntersect(g, rect)) return;
-    Rect part;
-    IntersectRects(g, rect, part);
-    GumpDrawTarget t = CGumpManager::drawTarget();
-    BitmapBlitClipped(CopySpan, p->pixels(), part, p->width, p->height, g.left, g.top, t.pixels, t.width, t.height);
-}
-
-bool ChatGump::overBox(const ChatTextBox* box, int px, int py) const
-{
-    return box && px >= box->x && px < box->x + box->width && py >= box->y && py < box->y + box->height;
-}
-
-void ChatGump::OnLButtonDown(int px, int py)
-{
-    BringToFront(false);
-    dragging = 1;
-    pressed = true;
-    dragged = 0;
-    dragAnchorX = px;
-    dragAnchorY = py;
-    pressTick = now();
-    if (minimized) {
-        if (clickState == 1 && now() - firstClickTick <= platform::doubleClickTime()) {
-            clickState = 2;
-        } else {
-            clickState = 1;
-            firstClickTick = now();
-        }
-    }
-}
-
-void ChatGump::OnMouseDrag(int px, int py)
-{
-    if (!dragging) return;
-    if (px == dragAnchorX && py == dragAnchorY) return;
-    dragged = 1;
-    MoveBy(px - dragAnchorX, py - dragAnchorY, true);
-}
-
-void ChatGump::OnMouseUpdate()
-{
-    const uint32_t t = now();
-    if (clickState == 1 && !pressed && t - firstClickTick > platform::doubleClickTime()) clickState = 0;
-    if (pressed && t - pressTick > platform::doubleClickTime()) dragged = 1;
-}
-
 void ChatGump::OnLButtonUp(int px, int py)
 {
-    dragging = 0;
-    pressed = false;
-    ReleaseCaptureHandler();
-    if (dragged) {
-        dragged = 0;
-        return;
-    }
-    if (minimized) {
-        if (clickState == 2) {
-            clickState = 0;
-            Restore();
-            alert = 0;
-            drawMinimizedPicture();
-        }
-        return;
-    }
+    if (!EndPress()) return;
     if (overBox(conferenceLabel, px, py)) {
         ToggleConferenceMenu();
         return;

@@ -47,7 +47,7 @@ struct ChatCommandRow {
 };
 extern const ChatCommandRow kChatCommandRows[28];
 
-class ChatGump : public ChatFrameGump {
+class ChatGump : public ChatWindowGump {
 public:
     static constexpr const char* kDebugName = "ChatGump";
     static constexpr int32_t kBorderArt = 2700, kSideArt = 2701, kHandleArt = 2703, kStripArt = 256;
@@ -98,11 +98,7 @@ public:
 
     CGump* GetGumpAt(int x, int y, CGump* skip) override;
     bool IsPointInside(int x, int y) override;
-    void Draw(const Rect& rect) override;
-    void OnLButtonDown(int x, int y) override;
     void OnLButtonUp(int x, int y) override;
-    void OnMouseDrag(int x, int y) override;
-    void OnMouseUpdate() override;
     void Update() override;
     bool IsChatGump() const override { return true; }
     bool IsClosedByCloseGumps() const override { return false; }
@@ -134,22 +130,14 @@ public:
     ChatListBox* commandMenu = nullptr;
     int32_t listWidth = kDefaultListWidth;
     int32_t lowerHeight = kDefaultLowerHeight;
-    int32_t dragging = 0;
-    int32_t clickState = 0;
-    uint32_t firstClickTick = 0;
-    int32_t dragged = 0;
     std::vector<ConferenceEntry> conferences;
     std::u16string ownName;
-    int32_t alert = 0;
 
 private:
-    void drawMinimizedPicture();
+    void drawMinimizedPicture() override;
     void focusInput();
     void chooseConference(size_t index);
     void chooseCommand(size_t index);
-    bool overBox(const ChatTextBox* box, int x, int y) const;
-    uint32_t pressTick = 0;
-    bool pressed = false;
     // Beside `conferences`: each name of entries 1 on and its index there.
     std::unordered_map<std::u16string, size_t> m_conferenceAt;
 };

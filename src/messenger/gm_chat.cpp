@@ -34,7 +34,6 @@ constexpr const char* kTableTag = "GMChatGump framedata";
 constexpr const char* kMinimizedTag = "GMChatGump frame1";
 constexpr int kRoomyPromptWidth = 260, kRoomyPromptHeight = 190;
 
-uint32_t now() { return platform::clock().ticks(); }
 
 std::u16string sessionText(int32_t session, const std::u16string& name) { return messenger::Decimal(session) + u" " + name; }
 
@@ -105,7 +104,7 @@ const std::u16string& StaffChatName() { return g_name; }
 GMChatGump* GMChatGump::current() { return g_window; }
 
 GMChatGump::GMChatGump(int px, int py, int w, int h, int32_t s, const std::u16string& n)
-    : ChatFrameGump(px, py, std::max(w, kMinWidth), std::max(h, kMinHeight)), session(s), name(n.substr(0, kNameUnits))
+    : ChatWindowGump(px, py, std::max(w, kMinWidth), std::max(h, kMinHeight)), session(s), name(n.substr(0, kNameUnits))
 {
     debugName = kDebugName;
     g_window = this;
@@ -265,80 +264,9 @@ bool GMChatGump::IsPointInside(int px, int py)
     return AnyChildContains(px, py);
 }
 
-void GMChatGump::Draw(const Rect& rect)
-{
-    if (!visible) return;
-    if (!minimized) {
-        DrawFamilyChildren(rect);
-        return;
-    }
-    GumpBitmap* p = framePicture(1);
-    if (!p) return;
-    Rect g{x, y, x + p->width, y + p->height};
-    if (!RectsIntersect(g, rect)) return;
-    Rect part;
-    IntersectRects(g, rect, part);
-    GumpDrawTarget t = CGumpManager::drawTarget();
-    BitmapBlitClipped(CopySpan, p->pixels(), part, p->width, p->height, g.left, g.top, t.pixels, t.width, t.height);
-}
-
-bool GMChatGump::overBox(const ChatTextBox* box, int px, int py) const
-{
-    return box && px >= box->x && px < box->x + box->width && py >= box->y && py < box->y + box->height;
-}
-
-void GMChatGump::OnLButtonDown(int px, int py)
-{
-    BringToFront(false);
-    dragging = 1;
-    pressed = true;
-    dragged = 0;
-    dragAnchorX = px;
-    dragAnchorY = py;
-    pressTick = now();
-    if (minimized) {
-        if (clickState == 1 && now() - firstClickTick <= platform::doubleClickTime()) {
-            clickState = 2;
-        } else {
-            clickState = 1;
-            firstClickTick = now();
-        }
-    }
-}
-
-void GMChatGump::OnMouseDrag(int px, int py)
-{
-    if (!dragging) return;
-    if (px == dragAnchorX && py == dragAnchorY) return;
-    dragged = 1;
-    MoveBy(px - dragAnchorX, py - dragAnchorY, true);
-}
-
-void GMChatGump::OnMouseUpdate()
-{
-    const uint32_t t = now();
-    if (clickState == 1 && !pressed && t - firstClickTick > platform::doubleClickTime()) clickState = 0;
-    if (pressed && t - pressTick > platform::doubleClickTime()) dragged = 1;
-}
-
 void GMChatGump::OnLButtonUp(int px, int py)
 {
-    dragging = 0;
-    pressed = false;
-    ReleaseCaptureHandler();
-    if (dragged) {
-        dragged = 0;
-        return;
-    }
-    if (minimized) {
-        if (clickState == 2) {
-            clickState = 0;
-            Restore();
-            alert = 0;
-            drawMinimizedPicture();
-        }
-        return;
-    }
+    if (!EndPress()) return;
     if (overBox(title, px, py)) return;
     focusInput();
     if (config().TranslationServerAutomatic || !overBox(pane, px, py)) return;

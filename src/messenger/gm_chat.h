@@ -48,7 +48,7 @@ public:
     static void AddTranslatedLine(void* userData, uint32_t value, const char16_t* prefix, const char16_t* text);
 };
 
-class GMChatGump : public ChatFrameGump {
+class GMChatGump : public ChatWindowGump {
 public:
     static constexpr const char* kDebugName = "GMChatGump";
     static constexpr size_t kNameUnits = 256;  // the one limit of the staff member's name
@@ -81,12 +81,8 @@ public:
 
     CGump* GetGumpAt(int x, int y, CGump* skip) override;
     bool IsPointInside(int x, int y) override;
-    void Draw(const Rect& rect) override;
-    void OnLButtonDown(int x, int y) override;
     void OnLButtonUp(int x, int y) override;
     void OnRButtonUp(int, int) override {}
-    void OnMouseDrag(int x, int y) override;
-    void OnMouseUpdate() override;
     bool IsChatFamily() const override { return false; }
     bool IsGMChatGump() const override { return true; }
     bool IsGMChatPart() const override { return true; }
@@ -106,18 +102,10 @@ public:
     GMChatTextBox* title = nullptr;
     GMChatTextBox* pane = nullptr;
     GMChatTextBox* input = nullptr;
-    int32_t dragging = 0;
-    int32_t clickState = 0;  // 0 none, 1 one click, 2 a double click (while minimised)
-    uint32_t firstClickTick = 0;
-    int32_t dragged = 0;
-    int32_t alert = 0;  // cleared on restore
 
 private:
-    void drawMinimizedPicture();
+    void drawMinimizedPicture() override;
     void focusInput();
-    bool overBox(const ChatTextBox* box, int x, int y) const;
-    uint32_t pressTick = 0;
-    bool pressed = false;
 };
 
 // The session a request stored (for the window's opener and its command 10).
