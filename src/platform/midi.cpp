@@ -177,9 +177,22 @@ struct MidiPlayer::Impl final : AudioDevice::Source {
         }
     }
 
+    // After a song's end the synthesiser still sounds while its notes release and its reverb fades;
+    // once no voice has sounded for this long it has nothing more to give.
+    uint64_t quietFrames = 0;
+    uint64_t tailFrames() const { return 2ull * device.mixRate(); }
+
+    bool quiet() const override
+    {
+        if (!song || !synth || !soundFontReady.load(std::memory_order_acquire)) return true;
+        return !playing.load(std::memory_order_relaxed) && quietFrames >= tailFrames();
+    }
+
     void render(float* outLeft, float* outRight, size_t frames) override
     {
-        if (!song || !synth || !soundFontReady.load(std::memory_order_acquire)) return;
+        if (quiet()) return;
+        if (playing.load(std::memory_order_relaxed) || fluid_synth_get_active_voice_count(synth) > 0) quietFrames = 0;
+        else quietFrames += frames;
         size_t done = 0;
         const std::vector<MidiEvent>& events = song->events;
         while (done < frames) {
