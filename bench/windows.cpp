@@ -2,16 +2,30 @@
 // and the gump pass) bare, and with the backpack window open holding 200 items and nothing changing,
 // both timed in the same run, alternately and in processor time, with their ratio ("with_windows_ratio", at most 1.3 by
 // the windows' rule); and the backpack window's redraw of all its items with 200 and with 2,000 of
-// them, with their ratio ("growth_ratio", at most 12 for ten times the items). Later window issues
-// open their windows in the same frame.
+// them, with their ratio ("growth_ratio", at most 12 for ten times the items); a frame with the usual
+// windows open (a backpack of 30 items, the paperdoll, the status and skills windows, a book and the
+// chat window, and with argument 1 the options window too) against the bare frame in the same way
+// ("with_windows_ratio", at most 1.3); and a line added to the journal while its window is open, the
+// line's cost over the bare frame's ("journal_line_per_frame", a small fraction).
 //
 //   cmake --build build --target bench_windows && build/bench/bench_windows
+#include "chat/chat_window.h"
 #include "data/cdhdcache.h"
 #include "datagen/demo.h"
 #include "datagen/demo_world.h"
 #include "gfx/graphic_manager.h"
+#include "gfx/font_manager.h"
+#include "gfx/skill_names.h"
 #include "gump/gump_manager.h"
+#include "gump/text_gump.h"
+#include "gump/text_manager.h"
+#include "ingame/book_gump.h"
 #include "ingame/container_gump.h"
+#include "ingame/options_gump.h"
+#include "ingame/paperdoll_gump.h"
+#include "ingame/skill_gump.h"
+#include "ingame/status_gump.h"
+#include "language/language.h"
 #include "window/surfaces.h"
 #include "world/drawitem.h"
 #include "world/drawmanager.h"
@@ -39,7 +53,19 @@ namespace w = datagen::demoworld;
 constexpr uint32_t kPack = 0x40007000;
 constexpr int kBackpackArt = 60;
 
-void startIsland() { benchisland::start("windows", true); }
+// The island with the gump manager, and the fonts, skill names and language texts that the windows
+// draw with.
+void startIsland()
+{
+    static const bool started = [] {
+        benchisland::start("windows", true);
+        FontManager::startup();
+        LanguageManager::startup();
+        LoadSkillNames();
+        return true;
+    }();
+    (void)started;
+}
 
 // A backpack worn by nobody, holding `count` coin piles and lamps spread over its item area.
 CContainerObj* backpackOf(int count)
@@ -119,7 +145,85 @@ void BM_BackpackRedrawGrowth(benchmark::State& state)
     state.counters["growth_ratio"] = base > 0 ? large / base : 0;
 }
 
+// The windows a player usually keeps open, each where it opens by itself; with `options` the options
+// window over them.
+std::vector<CGump*> openUsualWindows(bool options)
+{
+    std::vector<CGump*> windows;
+    auto open = [&](CGump* g) {
+        CGumpManager::AddGump(g);
+        windows.push_back(g);
+    };
+    CContainerObj* pack = backpackOf(30);
+    open(new CContainerGump(40, 300, nullptr, pack, kBackpackArt));
+    CPlayerMobile& player = *CObjectManager::player;
+    open(new CPaperdollGump(W - 262, 0, player, "Mira the Bold", false));
+    open(new CStatusGump(player, false));
+    open(new CSkillGump(100, 100));
+    auto* book = new CBookGump(300, 250, CBookGump::kBookArt, nullptr, "Of ships", "Mira", 4, true, false);
+    for (int page = 1; page <= 4; ++page)
+        book->TakePage(page, {"The ships come in", "with cloth, spices", "and news from", "the south."});
+    open(book);
+    windows.push_back(new ChatGump(0, 380, 400, 220, u"Mira"));  // it links itself
+    if (options) open(OptionsGump::Create());
+    return windows;
+}
+
+void BM_FrameWithUsualWindows(benchmark::State& state)
+{
+    startIsland();
+    std::vector<CGump*> windows = openUsualWindows(state.range(0) != 0);
+    auto show = [&](bool on) {
+        for (CGump* g : windows) g->visible = on ? 1 : 0;
+    };
+    double bare = 0, with = 0;
+    int64_t n = 0;
+    for (auto _ : state) {
+        show(false);
+        bare += frameMicros();
+        show(true);
+        with += frameMicros();
+        ++n;
+    }
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) delete *it;
+    if (CDynamicObj* pack = CObjectManager::FindObject(kPack)) pack->Release();
+    state.counters["bare_us"] = bare / static_cast<double>(n);
+    state.counters["with_us"] = with / static_cast<double>(n);
+    state.counters["with_windows_ratio"] = bare > 0 ? with / bare : 0;
+}
+
+// A journal of 100 lines shown in its window; each iteration adds one more line (the oldest goes),
+// timed in processor time against a bare frame.
+void BM_JournalLineWhileOpen(benchmark::State& state)
+{
+    startIsland();
+    const char* words[] = {"Mira says: the market opens at dawn", "You see: a pile of coins",
+                           "The guard says: halt! Who goes there? State thy business in the village or be gone",
+                           "You put the lamp into your backpack."};
+    for (int i = 0; i < TextManager::kMaxJournal; ++i) TextManager::AddJournalText(words[i % 4], 0x3B2);
+    auto* journal = new CTextGump(420, 60);
+    CGumpManager::AddGump(journal);
+    double line = 0, bare = 0;
+    int64_t n = 0;
+    for (auto _ : state) {
+        const double t0 = benchtiming::cpuMicros();
+        TextManager::AddJournalText(words[n % 4], 0x3B2);
+        benchmark::ClobberMemory();
+        line += benchtiming::cpuMicros() - t0;
+        journal->visible = 0;
+        bare += frameMicros();
+        journal->visible = 1;
+        ++n;
+    }
+    delete journal;
+    state.counters["line_us"] = line / static_cast<double>(n);
+    state.counters["bare_us"] = bare / static_cast<double>(n);
+    state.counters["journal_line_per_frame"] = bare > 0 ? line / bare : 0;
+}
+
 BENCHMARK(BM_FrameWithBackpackOf200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameWithUsualWindows)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_JournalLineWhileOpen)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BackpackRedrawGrowth)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -118,11 +118,7 @@ bool MusicManager::Play(const std::string& file, bool replace)
     }
     std::string path = BuildPath(file);
     if (path.empty() || !m_player) return false;
-    if (!m_warned) {
-        m_warned = true;
-        std::string warning = m_player->warning();
-        if (!warning.empty()) ZQReport::warning("MusicManager: %s\n", warning.c_str());
-    }
+    reportPlayerWarning();
     std::string error;
     if (!m_player->open(path, &error)) return false;
     if (!m_player->play()) {
@@ -159,8 +155,19 @@ bool MusicManager::PlaySong(int n, bool replace, bool immediate)
     return true;
 }
 
+// Once the soundfont's load is over: why the music is silent, if it is. The load is not waited
+// for: a song asked for before it is over begins when it is.
+void MusicManager::reportPlayerWarning()
+{
+    if (m_warned || !m_player || !m_player->ready()) return;
+    m_warned = true;
+    std::string warning = m_player->warning();
+    if (!warning.empty()) ZQReport::warning("MusicManager: %s\n", warning.c_str());
+}
+
 void MusicManager::Update()
 {
+    reportPlayerWarning();
     if (--m_countdown <= 0) {
         m_countdown = kChoiceCalls;
         if (m_enabled && playerExists()) {

@@ -84,6 +84,7 @@ public:
 private:
     void applyVolume();
     void closeDevice();
+    void reportPlayerWarning();
     bool playerExists() const { return m_links.playerExists && m_links.playerExists(); }
     bool inWarMode() const { return playerExists() && m_links.playerInWarMode && m_links.playerInWarMode(); }
 

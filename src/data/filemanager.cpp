@@ -9,14 +9,37 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <string_view>
 #include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// The names a folder holds, as last listed, with the folder's change time then: the search that
+// ignores case lists a folder again only when an entry was added, removed or renamed since (each
+// changes the folder's time); the start looks up some sixty language files that way in three
+// folders. A listing is trusted only when it was taken well after the folder's last change, since
+// the system sets change times from a coarse clock and a change right after a listing could keep
+// the same time.
+struct FolderListing {
+    fs::file_time_type changed;
+    bool settled = false;  // listed more than kSettled after `changed`
+    std::vector<std::string> names;
+};
+constexpr auto kSettled = std::chrono::milliseconds(100);
+
+std::mutex g_listingsMutex;
+std::map<std::string, FolderListing> g_listings;
+
+// The names in `folder` equal to `component` but for case (none when the folder cannot be read).
+std::vector<std::string> namesIgnoringCase(const fs::path& folder, std::string_view component);
+
 
 struct OpenFile {
     std::string givenName;
@@ -305,6 +328,39 @@ std::string FileManager::toRelativePath(const char* name)
     return out;
 }
 
+namespace {
+std::vector<std::string> namesIgnoringCase(const fs::path& folder, std::string_view component)
+{
+    std::vector<std::string> matches;
+    std::error_code ec;
+    const fs::file_time_type changed = fs::last_write_time(folder, ec);
+    if (ec) return matches;
+    const std::string key = folder.string();
+    {
+        std::lock_guard<std::mutex> lock(g_listingsMutex);
+        auto it = g_listings.find(key);
+        if (it != g_listings.end() && it->second.settled && it->second.changed == changed) {
+            for (const std::string& n : it->second.names)
+                if (equalsIgnoringCase(n, component)) matches.push_back(n);
+            return matches;
+        }
+    }
+    FolderListing listing{changed, fs::file_time_type::clock::now() - changed > kSettled, {}};
+    fs::directory_iterator it(folder, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        // The entry's name read in place: a folder's other names cost no copies.
+        std::string_view n = it->path().native();
+        n.remove_prefix(n.rfind('/') + 1);
+        if (equalsIgnoringCase(n, component)) matches.emplace_back(n);
+        if (listing.settled) listing.names.emplace_back(n);
+    }
+    if (ec || !listing.settled) return matches;
+    std::lock_guard<std::mutex> lock(g_listingsMutex);
+    g_listings[key] = std::move(listing);
+    return matches;
+}
+}  // namespace
+
 std::string FileManager::findIgnoringCase(const std::string& folder, const std::string& relativeName)
 {
     std::string rel = toRelativePath(relativeName.c_str());
@@ -320,14 +376,7 @@ std::string FileManager::findIgnoringCase(const std::string& folder, const std::
         if (fs::exists(exact, ec)) {
             current = exact;
         } else {
-            std::vector<std::string> matches;
-            fs::directory_iterator it(current, ec), end;
-            for (; !ec && it != end; it.increment(ec)) {
-                // The entry's name read in place: a folder's other names cost no copies.
-                std::string_view n = it->path().native();
-                n.remove_prefix(n.rfind('/') + 1);
-                if (equalsIgnoringCase(n, component)) matches.emplace_back(n);
-            }
+            std::vector<std::string> matches = namesIgnoringCase(current, component);
             if (matches.empty()) return std::string();
             std::sort(matches.begin(), matches.end());
             current /= matches.front();

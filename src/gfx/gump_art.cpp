@@ -52,8 +52,23 @@ void drawGumpArt(SpanCallback span, int32_t id, const Rect& rect, int x, int y, 
     if (!item || !target || !span) return;
     Visible v;
     if (!visiblePart(item->width(), item->height(), x, y, rect, targetWidth, targetHeight, v)) return;
-    uint16_t row[kGumpArtRowBuffer];
     bool convert = config().use565;
+    if (span == CopySpan || span == CopyWords) {
+        // The plain copies straight from the runs: each run's colour is filled in, a transparent run
+        // skipped by the keyed copy (and written by the unkeyed one); the same pixels as expanding
+        // the row and copying it.
+        const bool keyed = span == CopySpan;
+        for (int r = v.rt; r < v.rb; ++r) {
+            uint16_t* to = pixelAt(target, targetWidth, static_cast<int64_t>(x) + v.cl, static_cast<int64_t>(y) + r);
+            item->forEachRun(r, v.cl, v.cr, [&](int from, int count, uint16_t colour) {
+                if (colour == 0 && keyed) return;
+                std::fill(to + (from - v.cl), to + (from - v.cl) + count,
+                          convert && colour ? Pixel555To565(colour) : colour);
+            });
+        }
+        return;
+    }
+    uint16_t row[kGumpArtRowBuffer];
     int n = v.cr - v.cl;
     for (int r = v.rt; r < v.rb; ++r) {
         item->expandRow(r, row, v.cr);

@@ -7,6 +7,8 @@
 #include "base/rect.h"
 #include "gfx/spans.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 // Rows are expanded into a buffer of this many pixels: wider gump art is refused as damaged.
@@ -23,12 +25,38 @@ public:
     void expandRow(int r, uint16_t* out, int end) const;
     // Pixel x of row r, as stored.
     uint16_t pixel(int x, int r) const;
+    // The runs of row r within columns [from, to) (to at most the width), left to right:
+    // f(first column, count, pixel).
+    template <class F>
+    void forEachRun(int r, int from, int to, F f) const
+    {
+        const uint8_t* p = m_bytes + static_cast<size_t>(readRunWord(m_bytes + 4 * r)) * 4;
+        int covered = 0;
+        while (covered < to) {
+            const uint32_t v = readRunWord(p);
+            const int run = static_cast<int16_t>(v >> 16);
+            p += 4;
+            if (run <= 0) continue;
+            const int start = covered;
+            covered = std::min(covered + run, to);
+            if (covered > from) {
+                const int first = std::max(start, from);
+                f(first, covered - first, static_cast<uint16_t>(v));
+            }
+        }
+    }
 
     // CheckedItems' interface.
     bool check(int32_t id, const uint8_t* bytes, int32_t length, int32_t extra);
     void rebind(const uint8_t* bytes, int32_t) { m_bytes = bytes; }
 
 private:
+    // A little-endian 32-bit word of the item.
+    static uint32_t readRunWord(const uint8_t* p)
+    {
+        return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+               static_cast<uint32_t>(p[3]) << 24;
+    }
     const uint8_t* m_bytes = nullptr;
     int m_width = 0;
     int m_height = 0;

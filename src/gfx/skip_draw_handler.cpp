@@ -38,6 +38,25 @@ struct InlineSpan {
     void operator()(uint16_t* t, const uint16_t* s, int n) const { spanops::apply(t, s, n, op); }
 };
 
+// A run of art copied: art runs are short (most under 44 pixels) and never overlap the target, so
+// they go eight pixels at a time, the last eight overlapping the ones before, rather than through a
+// general copy's start-up; long runs take the general copy.
+template <>
+struct InlineSpan<spanops::Copy> {
+    spanops::Copy op;
+    void operator()(uint16_t* t, const uint16_t* s, int n) const
+    {
+        if (n >= 64) {
+            std::memcpy(t, s, static_cast<size_t>(n) * sizeof(uint16_t));
+        } else if (n >= 8) {
+            for (int c = 0; c < n - 8; c += 8) std::memcpy(t + c, s + c, 16);
+            std::memcpy(t + n - 8, s + n - 8, 16);
+        } else {
+            for (int c = 0; c < n; ++c) t[c] = s[c];
+        }
+    }
+};
+
 // Walks the item with op: the wide walk of the op where it has one, else the op inlined.
 template <bool Clipped, class Op>
 void walkWith(const Op& op, const ArtItem& item, const artrows::Walk& w)

@@ -136,7 +136,12 @@ template <bool Keyed, bool Partial>
 void hueRun(uint16_t* t, const uint16_t* s, int n, const uint16_t* h);
 template <bool Keyed>
 void translucentRun(uint16_t* t, const uint16_t* s, int n);
+// The keyed copy: groups of source pixels that hold no 0 are stored whole, groups of 0 alone are
+// skipped, and only groups with both read the target.
+void keyedCopyRun(uint16_t* t, const uint16_t* s, int n);
 }  // namespace wide
+
+inline void apply(uint16_t* t, const uint16_t* s, int count, const KeyedCopy&) { wide::keyedCopyRun(t, s, count); }
 
 template <bool Keyed>
 inline void apply(uint16_t* t, const uint16_t* s, int count, const Hue<Keyed>& op)

@@ -1,4 +1,5 @@
-// The hued and translucent runs eight or sixteen pixels at a time in 128-bit registers. A ramp of
+// The hued and translucent runs eight or sixteen pixels at a time in 128-bit registers, and the keyed
+// copy of window pictures eight (base set) or sixteen (AVX2) at a time. A ramp of
 // 32 colours is four 16-byte tables (the low and the high bytes of colours 0-15 and 16-31), so that a
 // byte shuffle looks up sixteen colours at once; that needs SSSE3, which the processor is asked for
 // once. The last, partial group of a run is the group that ends the run, computed from the target
@@ -12,9 +13,11 @@
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <emmintrin.h>
+#include <immintrin.h>
 #include <tmmintrin.h>
 #define ZQ_WIDE_SPANS 1
 #define ZQ_SSSE3 __attribute__((target("ssse3")))
+#define ZQ_AVX2 __attribute__((target("avx2")))
 #endif
 
 namespace spanops::wide {
@@ -166,6 +169,48 @@ bool hasSsse3()
     return has;
 }
 
+bool hasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+// The keyed copy of eight pixels (the base set) and of sixteen (AVX2). A pixel copied twice, as the
+// last group of a run overlaps the one before it, gets the same value both times: a source pixel that
+// is not 0 wins, a 0 keeps the target.
+inline void keyedCopy8(uint16_t* t, const uint16_t* s)
+{
+    const __m128i v = load(s);
+    const int zero = _mm_movemask_epi8(_mm_cmpeq_epi16(v, _mm_setzero_si128()));
+    if (zero == 0) store(t, v);
+    else if (zero != 0xFFFF) store(t, select(_mm_cmpeq_epi16(v, _mm_setzero_si128()), load(t), v));
+}
+
+void keyedCopySse2(uint16_t* t, const uint16_t* s, int n)
+{
+    int i = 0;
+    for (; i + 8 <= n; i += 8) keyedCopy8(t + i, s + i);
+    if (i < n) keyedCopy8(t + n - 8, s + n - 8);
+}
+
+ZQ_AVX2 void keyedCopyAvx2(uint16_t* t, const uint16_t* s, int n)
+{
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        const __m256i z = _mm256_cmpeq_epi16(v, _mm256_setzero_si256());
+        const unsigned zero = static_cast<unsigned>(_mm256_movemask_epi8(z));
+        __m256i* to = reinterpret_cast<__m256i*>(t + i);
+        if (zero == 0) _mm256_storeu_si256(to, v);
+        else if (zero != 0xFFFFFFFFu) _mm256_storeu_si256(to, _mm256_blendv_epi8(v, _mm256_loadu_si256(to), z));
+    }
+    if (i + 8 <= n) {
+        keyedCopy8(t + i, s + i);
+        i += 8;
+    }
+    if (i < n) keyedCopy8(t + n - 8, s + n - 8);
+}
+
 #endif
 
 }  // namespace
@@ -181,6 +226,18 @@ void hueRun(uint16_t* t, const uint16_t* s, int n, const uint16_t* h)
 #endif
     if constexpr (Partial) scalarRun(t, s, n, PartialHue<Keyed>{h});
     else scalarRun(t, s, n, Hue<Keyed>{h});
+}
+
+void keyedCopyRun(uint16_t* t, const uint16_t* s, int n)
+{
+#if ZQ_WIDE_SPANS
+    if (n >= 8) {
+        if (hasAvx2()) keyedCopyAvx2(t, s, n);
+        else keyedCopySse2(t, s, n);
+        return;
+    }
+#endif
+    scalarRun(t, s, n, KeyedCopy{});
 }
 
 template <bool Keyed>

@@ -70,6 +70,39 @@ void showTooltip(int screenWidth, int screenHeight)
     }
 }
 
+// A saved area is cut by the areas saved before it in its pass into at most this many pieces; an
+// area that would need more is saved whole (its overlap saved twice, as it always was).
+constexpr int kMaxSavePieces = 16;
+constexpr size_t kOverlapWindow = 16;
+
+// pieces[0, count) less `cut`, in place; the new count. When the result would not fit, the pieces
+// are left as they were.
+int subtractFrom(Rect* pieces, int count, const Rect& cut)
+{
+    Rect out[kMaxSavePieces];
+    int n = 0;
+    for (int i = 0; i < count; ++i) {
+        const Rect& p = pieces[i];
+        if (cut.left >= p.right || cut.right <= p.left || cut.top >= p.bottom || cut.bottom <= p.top) {
+            if (n == kMaxSavePieces) return count;
+            out[n++] = p;
+            continue;
+        }
+        const int top = std::max(p.top, cut.top), bottom = std::min(p.bottom, cut.bottom);
+        const Rect parts[4] = {{p.left, p.top, p.right, top},
+                               {p.left, bottom, p.right, p.bottom},
+                               {p.left, top, std::max(p.left, cut.left), bottom},
+                               {std::min(p.right, cut.right), top, p.right, bottom}};
+        for (const Rect& q : parts) {
+            if (q.empty()) continue;
+            if (n == kMaxSavePieces) return count;
+            out[n++] = q;
+        }
+    }
+    std::copy(out, out + n, pieces);
+    return n;
+}
+
 void restoreSavedAreas()
 {
     gumpmanager::State& s = state();
@@ -163,12 +196,31 @@ void CGumpManager::SaveArea(const Rect& rect)
                         rect.left, rect.top, rect.right, rect.bottom);
         return;
     }
-    for (int row = 0; row < h; ++row) {
-        int64_t at = first + static_cast<int64_t>(row) * t.width;
-        std::memcpy(surfaces.saveBuffer.data() + at, surfaces.backBuffer + at, static_cast<size_t>(w) * sizeof(uint16_t));
+    // Every save of a pass comes before its drawing, so a part that an earlier save of the same pass
+    // holds already is the same world in the same place of the save buffer: only the rest is copied
+    // and recorded (against the pass's last records, which are the windows overlapping most).
+    Rect pieces[kMaxSavePieces];
+    int count = 1;
+    pieces[0] = rect;
+    if (s.inPass) {
+        const size_t from = std::max(s.passFirstSave, s.saves.size() > kOverlapWindow ? s.saves.size() - kOverlapWindow : 0);
+        for (size_t i = from; i < s.saves.size() && count > 0; ++i) {
+            const gumpmanager::SaveRecord& r = s.saves[i];
+            if (r.bufferWidth != t.width || r.bufferPixels != pixels) continue;
+            count = subtractFrom(pieces, count, r.area);
+        }
     }
-    // The record grows as it must: an area left unrecorded would keep gump pixels in the world.
-    s.saves.push_back(gumpmanager::SaveRecord{first, w, h, t.width, pixels});
+    for (int k = 0; k < count; ++k) {
+        const Rect& p = pieces[k];
+        const int pw = p.width(), ph = p.height();
+        const int64_t at0 = t.baseOffset + static_cast<int64_t>(p.top) * t.width + p.left;
+        for (int row = 0; row < ph; ++row) {
+            int64_t at = at0 + static_cast<int64_t>(row) * t.width;
+            std::memcpy(surfaces.saveBuffer.data() + at, surfaces.backBuffer + at, static_cast<size_t>(pw) * sizeof(uint16_t));
+        }
+        // The record grows as it must: an area left unrecorded would keep gump pixels in the world.
+        s.saves.push_back(gumpmanager::SaveRecord{at0, pw, ph, t.width, pixels, p});
+    }
 }
 
 void CGumpManager::DrawAllGumps(const Rect& area, bool flushPass)
@@ -222,6 +274,7 @@ void CGumpManager::DrawAllGumps(const Rect& area, bool flushPass)
     const int64_t offset = startIndex >= wrap ? ringStart - pixels : ringStart;
     s.target = GumpDrawTarget{surfaces.backBuffer + offset, surfaces.saveBuffer.data() + offset, width, height, offset};
     s.inPass = true;
+    s.passFirstSave = s.saves.size();
 
     if (config().UseToolTips) showTooltip(width, height);
 

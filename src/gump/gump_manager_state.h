@@ -20,6 +20,7 @@ struct SaveRecord {
     int height = 0;
     int bufferWidth = 0;
     int64_t bufferPixels = 0;
+    Rect area;  // the same pixels in the coordinates of the pass that saved them
 };
 
 struct State {
@@ -46,6 +47,7 @@ struct State {
     bool inPass = false;
     GumpDrawTarget target;
     std::vector<SaveRecord> saves;
+    size_t passFirstSave = 0;  // the first record of the running pass
     CGump* tooltipTarget = nullptr;
     uint32_t tooltipTick = 0;
     bool tooltipSectionsLoaded = false;

@@ -53,7 +53,7 @@ CTextGump::CTextGump(int px, int py)
     PlaceThumb();
 }
 
-CTextGump::~CTextGump() = default;
+CTextGump::~CTextGump() { FreeGumpBitmap(m_background, "journal background"); }
 
 void CTextGump::makeFrame()
 {
@@ -97,10 +97,14 @@ int CTextGump::EntryHeight(const JournalEntry* e) const
 {
     if (!e) return 0;
     const int wrap = std::max(textRight - textLeft + 1, 1);
+    if (e->wrapWidth == wrap) return e->wrappedHeight;
     int w = 0, h = 0, baseline = 0;
     if (e->kind == JournalEntry::Wide) UnicodeCalcInfo(e->wide.c_str(), wrap, &w, &h, &baseline);
     else FontManager::CalcInfoWrap(TextManager::kJournalFont, e->text.c_str(), wrap, &w, &h, &baseline, 2);
-    return std::max(h, 0);
+    auto* measured = const_cast<JournalEntry*>(e);
+    measured->wrapWidth = wrap;
+    measured->wrappedHeight = std::max(h, 0);
+    return measured->wrappedHeight;
 }
 
 void CTextGump::ScrollToEnd()
@@ -205,12 +209,20 @@ void CTextGump::Refresh(bool, bool)
 {
     GumpBitmap* p = framePicture(0);
     if (!p) return;
-    std::fill(p->pixels(), p->pixels() + static_cast<size_t>(p->width) * p->height, uint16_t{0});
-    const int h93 = GumpArtHeight(kMinimizeArt), h94 = GumpArtHeight(kResizeArt);
-    DrawVerticalStrip(kFrameArt, 2, p, h93 - 1, h94);
-    GumpArtDraw(CopySpan, kTitleArt, 111, h93 + 10, p->pixels(), p->width, p->height);
-    GumpArtDraw(CopySpan, kRuleArt, 30, h93 + 34, p->pixels(), p->width, p->height);
-    GumpArtDraw(CopySpan, kRuleArt, 31, height - h94 - 48, p->pixels(), p->width, p->height);
+    const size_t pixels = static_cast<size_t>(p->width) * p->height;
+    // The window without its text is drawn once for each size and copied under every redraw.
+    if (!m_background || m_background->width != p->width || m_background->height != p->height) {
+        FreeGumpBitmap(m_background, "journal background");
+        m_background = NewGumpBitmap(p->width, p->height, "journal background");
+        if (!m_background) return;
+        const int h93 = GumpArtHeight(kMinimizeArt), h94 = GumpArtHeight(kResizeArt);
+        GumpBitmap* b = m_background;
+        DrawVerticalStrip(kFrameArt, 2, b, h93 - 1, h94);
+        GumpArtDraw(CopySpan, kTitleArt, 111, h93 + 10, b->pixels(), b->width, b->height);
+        GumpArtDraw(CopySpan, kRuleArt, 30, h93 + 34, b->pixels(), b->width, b->height);
+        GumpArtDraw(CopySpan, kRuleArt, 31, height - h94 - 48, b->pixels(), b->width, b->height);
+    }
+    std::copy(m_background->pixels(), m_background->pixels() + pixels, p->pixels());
 
     const int wrap = std::max(textRight - textLeft + 1, 1);
     const Rect clip{textLeft, textTop, textRight + 1, textBottom + 1};

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 
+struct GumpBitmap;
 struct JournalEntry;
 
 // The controls of the journal window, made by the controls module (buttons and the scroll thumb).
@@ -121,6 +122,7 @@ private:
     int m_trackY = 0;
     int m_tick = 0;
     bool m_scrollLock = false;  // kept here while there is no follow toggle
+    GumpBitmap* m_background = nullptr;  // frame 0 without the text, for the window's size
 };
 
 // The follow toggle's, the arrows' callbacks: each gets the journal window.

@@ -19,6 +19,10 @@ struct JournalEntry {
     int baseline = 0;      // font 9's baseline (8-bit), 0 (UTF-16)
     int kind = Narrow;
     int32_t reserved = 0;  // always 0
+    // The journal window's measure of the entry wrapped at wrapWidth (its text never changes), so
+    // that a new line does not measure every kept line again; wrapWidth 0: not measured yet.
+    int wrapWidth = 0;
+    int wrappedHeight = 0;
     JournalEntry* newer = nullptr;
     JournalEntry* older = nullptr;
 };

@@ -1,5 +1,8 @@
 #include "net/huffman.h"
 
+#include <bit>
+#include <cstring>
+
 namespace {
 
 // Symbol 0x00 first, eight codes to a line; the last one is the end code.
@@ -96,8 +99,9 @@ constexpr PairTable kPairTable;
 
 uint64_t loadBe64(const uint8_t* p)
 {
-    uint64_t v = 0;
-    for (int i = 0; i < 8; ++i) v = (v << 8) | p[i];
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
     return v;
 }
 
@@ -143,6 +147,30 @@ HuffmanDecodeResult huffmanDecode(const uint8_t* in, size_t inLength, uint8_t bi
     accBits -= bitPosition;
 
     size_t produced = 0;
+    // Fastest part, while eight input bytes and room for eight output bytes are left: one refill
+    // (at least 56 bits) then four look-ups without a test. A look-up takes at most 12 bits (a pair,
+    // or the 4-bit end code and at most 7 bits to the byte's end), so four take at most 48, and each
+    // writes two bytes of which it keeps 0, 1 or 2.
+    while (inLength - next >= 8 && outCapacity - produced >= 8) {
+        acc |= loadBe64(in + next) >> accBits;
+        const int take = (63 - accBits) >> 3;
+        next += static_cast<size_t>(take);
+        accBits += take * 8;
+        for (int k = 0; k < 4; ++k) {
+            const uint32_t e = kPairTable.entry[acc >> (64 - kPairBits)];
+            const int bits = static_cast<int>(e & 0xF);
+            acc <<= bits;
+            accBits -= bits;
+            if (e & kPairEnd) {  // rare: the end code skips to the next byte boundary
+                const int skip = accBits & 7;
+                acc <<= skip;
+                accBits -= skip;
+            }
+            out[produced] = static_cast<uint8_t>(e >> 8);
+            out[produced + 1] = static_cast<uint8_t>(e >> 16);
+            produced += (e >> 5) & 3;
+        }
+    }
     // Fast part: up to two bytes per look-up while a whole 12-bit window and room for two bytes
     // are there.
     for (;;) {

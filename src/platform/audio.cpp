@@ -438,6 +438,13 @@ void AudioDevice::removeSource(Source* source)
 void AudioDevice::render(int16_t* out, size_t frames)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    // Nothing playing and every source quiet: silence, without the float mix and its conversion.
+    const bool buffersPlay =
+        m_primaryPlaying && std::any_of(m_buffers.begin(), m_buffers.end(), [](const auto& b) { return b->m_playing && !b->m_lost; });
+    if (!buffersPlay && std::all_of(m_sources.begin(), m_sources.end(), [](const Source* s) { return s->quiet(); })) {
+        std::fill(out, out + 2 * frames, int16_t{0});
+        return;
+    }
     while (frames > 0) {
         size_t n = std::min(frames, kMaxBlockFrames);
         std::fill(m_mixLeft, m_mixLeft + n, 0.0f);

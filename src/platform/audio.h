@@ -136,6 +136,8 @@ public:
     public:
         virtual ~Source() = default;
         virtual void render(float* left, float* right, size_t frames) = 0;
+        // Nothing to add now (under the device lock): the mixer may leave render() uncalled.
+        virtual bool quiet() const { return false; }
     };
 
     static constexpr size_t kMaxBlockFrames = 1024;

@@ -108,8 +108,12 @@ struct MidiPlayer::Impl final : AudioDevice::Source {
     fluid_synth_t* synth = nullptr;
     std::string soundFont;
     std::thread loader;
+    std::function<void()> beforeLoad;
     std::string loadWarning;
     bool loadJoined = false;
+    // The load is over: from then on (under the device lock) the synthesiser may be used. Until then
+    // the loading thread owns it, and the mixer leaves an open song where it is.
+    std::atomic<bool> soundFontReady{false};
     bool attached = false;
 
     // Under the device lock.
@@ -133,6 +137,7 @@ struct MidiPlayer::Impl final : AudioDevice::Source {
 #ifdef _OPENMP
         omp_set_num_threads(1);  // FluidSynth's sample preparation; idle OpenMP threads would spin
 #endif
+        if (beforeLoad) beforeLoad();
         std::string log;
         t_logSink = &log;
         int id = fluid_synth_sfload(synth, soundFont.c_str(), 1);
@@ -140,6 +145,9 @@ struct MidiPlayer::Impl final : AudioDevice::Source {
         if (id == FLUID_FAILED)
             loadWarning = "cannot load the soundfont '" + soundFont + "'" + (log.empty() ? "" : ": " + log) +
                           "; music plays silently";
+        device.lock();
+        soundFontReady.store(true);
+        device.unlock();
     }
 
     // Waits for the background load, or loads now when none was started.
@@ -169,9 +177,22 @@ struct MidiPlayer::Impl final : AudioDevice::Source {
         }
     }
 
+    // After a song's end the synthesiser still sounds while its notes release and its reverb fades;
+    // once no voice has sounded for this long it has nothing more to give.
+    uint64_t quietFrames = 0;
+    uint64_t tailFrames() const { return 2ull * device.mixRate(); }
+
+    bool quiet() const override
+    {
+        if (!song || !synth || !soundFontReady.load(std::memory_order_acquire)) return true;
+        return !playing.load(std::memory_order_relaxed) && quietFrames >= tailFrames();
+    }
+
     void render(float* outLeft, float* outRight, size_t frames) override
     {
-        if (!song || !synth) return;
+        if (quiet()) return;
+        if (playing.load(std::memory_order_relaxed) || fluid_synth_get_active_voice_count(synth) > 0) quietFrames = 0;
+        else quietFrames += frames;
         size_t done = 0;
         const std::vector<MidiEvent>& events = song->events;
         while (done < frames) {
@@ -220,8 +241,10 @@ MidiPlayer::MidiPlayer(AudioDevice& device, const Options& options) : m_impl(std
         return;
     }
     m.soundFont = options.soundFont;
+    m.beforeLoad = options.beforeLoad;
     if (m.soundFont.empty() && options.searchSoundFont) m.soundFont = findSoundFont();
     if (m.soundFont.empty()) {
+        m.soundFontReady.store(true);  // nothing to load: the synthesiser plays silently
         m.loadWarning = "no General MIDI soundfont is installed (package timgm6mb-soundfont or fluid-soundfont-gm); "
                         "music plays silently";
         return;
@@ -246,13 +269,17 @@ std::string MidiPlayer::warning()
     return m_impl->loadWarning;
 }
 
+bool MidiPlayer::ready() const { return !m_impl->synth || m_impl->soundFontReady.load(); }
+
 std::string MidiPlayer::soundFontPath() const { return m_impl->soundFont; }
 
 bool MidiPlayer::open(const std::string& path, std::string* error)
 {
     Impl& m = *m_impl;
     close();
-    m.joinLoader();
+    // A background load goes on (the song waits for it in the mixer); without one the soundfont is
+    // loaded now.
+    if (!m.loader.joinable()) m.joinLoader();
     if (!m.synth) {
         if (error) *error = m.loadWarning;
         return false;
@@ -288,7 +315,7 @@ bool MidiPlayer::play()
     m.device.lock();
     bool ok = m.song != nullptr;
     if (ok) {
-        fluid_synth_system_reset(m.synth);
+        if (m.soundFontReady.load()) fluid_synth_system_reset(m.synth);
         m.next = 0;
         m.positionFrames = 0;
         m.serial.store(m.serial.load() + 1);
@@ -306,7 +333,7 @@ void MidiPlayer::close()
     m.device.lock();
     m.playing.store(false);
     old = std::move(m.song);
-    if (m.synth && old) {
+    if (m.synth && old && m.soundFontReady.load()) {
         fluid_synth_all_sounds_off(m.synth, -1);
         fluid_synth_system_reset(m.synth);
     }

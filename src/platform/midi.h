@@ -6,6 +6,7 @@
 #include "platform/audio.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -24,9 +25,12 @@ public:
         bool searchSoundFont = true;  // use findSoundFont() when soundFont is empty
         std::string soundFont;
         bool preload = true;  // load the soundfont in the background now, else at the first open()
+        // Tests: run on the loading thread before the soundfont is read.
+        std::function<void()> beforeLoad;
     };
 
-    // Finds the soundfont and (with preload) starts loading it in the background; open() waits for it.
+    // Finds the soundfont and (with preload) starts loading it in the background. open() and play()
+    // do not wait for it: a song played before it is ready begins (from its start) once it is.
     MidiPlayer(AudioDevice& device, const Options& options);
     explicit MidiPlayer(AudioDevice& device);
     ~MidiPlayer();
@@ -35,6 +39,8 @@ public:
 
     // Waits for the soundfont; empty when it is ready, else why the music is silent.
     std::string warning();
+    // The soundfont's load is over (loaded or failed), so warning() answers at once.
+    bool ready() const;
     std::string soundFontPath() const;
 
     // Reads the file and keeps it ready to play (the sequencer's "open"); closes any song before.

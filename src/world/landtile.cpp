@@ -240,7 +240,8 @@ const DiamondSpan& DiamondSpanRow(int r) { return diamondSpans()[static_cast<siz
 
 void DrawLandArt(int landId, int x, int y, const Rect& clip)
 {
-    copyLandArt(landId, x, y, clip, copyShortRow);
+    // A lambda rather than the function itself, so that the row copy is inlined into the walk.
+    copyLandArt(landId, x, y, clip, [](uint16_t* out, const uint16_t* in, int n) { copyShortRow(out, in, n); });
 }
 
 void DrawLandArtGrey(int landId, int x, int y, const Rect& clip)

@@ -1,5 +1,6 @@
 // Standard MIDI Files and the sequencer: times from the tempo map, malformed files refused, the
-// natural end of a song as an MciNotify event, and the synthesiser's sound.
+// natural end of a song as an MciNotify event, the synthesiser's sound, and a song played while the
+// soundfont still loads.
 #include "audio_helpers.h"
 
 #include "platform/audio.h"
@@ -11,6 +12,9 @@
 #include "support/files.h"
 #include "support/temp_dir.h"
 
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <gtest/gtest.h>
 
 namespace {
@@ -220,6 +224,36 @@ TEST_F(MidiPlayerTest, TheSynthesiserSoundsAtTheVolumeAsked)
     double at440 = audiotest::toneAmplitude(full, 0, 22050, 440.0, 44100.0);
     double at300 = audiotest::toneAmplitude(full, 0, 22050, 300.0, 44100.0);
     EXPECT_GT(at440, 5 * at300);
+}
+
+TEST_F(MidiPlayerTest, ASongPlayedWhileTheSoundfontLoadsBeginsOnceItIsLoaded)
+{
+    if (platform::findSoundFont().empty()) GTEST_SKIP() << "no General MIDI soundfont installed (scripts/setup installs one)";
+    // The load is held at its start until the song is open and playing: open() and play() must not
+    // wait for it (the loading thread gives up holding after a while, and the test then fails).
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> heldToTheEnd{true};
+    platform::MidiPlayer::Options options;
+    options.beforeLoad = [released, &heldToTheEnd] {
+        if (released.wait_for(std::chrono::seconds(20)) != std::future_status::ready) heldToTheEnd = false;
+    };
+    platform::MidiPlayer player(*device, options);
+    std::string error;
+    ASSERT_TRUE(player.open(writeSong(datagen::shortSongBytes(2000, 69)), &error)) << error;
+    ASSERT_TRUE(player.play());
+    EXPECT_FALSE(player.ready());
+    renderMs(300);
+    EXPECT_TRUE(audiotest::allZero(audiotest::channel(device->takeCaptured(), 0)));
+    EXPECT_TRUE(player.isPlaying());
+    EXPECT_EQ(player.positionUs(), 0u) << "the song waits at its start for the soundfont";
+    release.set_value();
+    EXPECT_EQ(player.warning(), "");
+    EXPECT_TRUE(heldToTheEnd) << "open() or play() waited for the soundfont";
+    EXPECT_TRUE(player.ready());
+    renderMs(500);
+    EXPECT_GT(audiotest::rms(audiotest::channel(device->takeCaptured(), 0)), 100.0) << "the note is heard";
+    EXPECT_GT(player.positionUs(), 400000u);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The headless mixer: levels and pan as DirectSound applies them, resampling, the ring's cursors,
-// locks, lost buffers, sources and the WAV output.
+// locks, lost buffers, sources (quiet ones left out while nothing plays) and the WAV output.
 #include "audio_helpers.h"
 
 #include "platform/audio.h"
@@ -199,6 +199,45 @@ TEST(Mixer, StoppedPrimaryHoldsTheBuffersButNotTheSources)
     d->playPrimary();
     d->renderFrames(10);
     EXPECT_EQ(d->takeCaptured()[0], 1000);
+}
+
+// A source that says it is quiet, and counts the frames it was asked for.
+class QuietSource : public ConstantSource {
+public:
+    QuietSource() : ConstantSource(500.0f) {}
+    void render(float* left, float* right, size_t frames) override
+    {
+        asked += frames;
+        ConstantSource::render(left, right, frames);
+    }
+    bool quiet() const override { return isQuiet; }
+    bool isQuiet = true;
+    size_t asked = 0;
+};
+
+TEST(Mixer, AQuietDeviceMixesNothingButPlaysWhatStarts)
+{
+    auto d = manualDevice();
+    QuietSource music;
+    d->addSource(&music);
+    SoundBuffer* b = dcBuffer(*d, 1000, d->mixRate());
+    d->renderFrames(100);
+    EXPECT_TRUE(audiotest::allZero(d->takeCaptured()));
+    EXPECT_EQ(music.asked, 0u) << "nothing plays and the source is quiet: it is not asked";
+    b->play(true);
+    d->renderFrames(100);
+    std::vector<int16_t> out = d->takeCaptured();
+    EXPECT_EQ(out[0], 1500) << "a playing buffer is mixed, and the source with it";
+    EXPECT_EQ(out[1], 500);
+    b->stop();
+    music.isQuiet = false;
+    music.asked = 0;
+    d->renderFrames(100);
+    out = d->takeCaptured();
+    EXPECT_EQ(music.asked, 100u);
+    EXPECT_EQ(out[0], 500);
+    EXPECT_EQ(out[1], -500);
+    d->removeSource(&music);
 }
 
 TEST(Mixer, LostBufferRefusesUntilRestoredEmpty)

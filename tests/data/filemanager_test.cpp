@@ -8,6 +8,7 @@
 #include "support/temp_dir.h"
 #include "support/test_env.h"
 
+#include <chrono>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -128,6 +129,29 @@ TEST_F(FileManagerTest, NamesDifferingOnlyInCaseResolveDeterministically)
     EXPECT_EQ(FileManager::findIgnoringCase(install.path(), "language/LANGCODE.IFF"),
               install.file("LANGUAGE/langcode.iff"));
     EXPECT_EQ(FileManager::findIgnoringCase(install.path(), "language/missing.iff"), "");
+}
+
+// The search that ignores case keeps a folder's names while the folder is unchanged: a name added,
+// removed or renamed after a listing is seen by the next search, also when the listing was taken
+// long after the folder's last change (and so was kept).
+TEST_F(FileManagerTest, TheSearchIgnoringCaseSeesNamesAddedOrRemovedAfterItListedTheFolder)
+{
+    put(install.file("Skill01.ENU"), "one");
+    const fs::path folder = install.path();
+    // The folder last changed a minute ago: its listing is kept.
+    auto settle = [&] { fs::last_write_time(folder, fs::file_time_type::clock::now() - std::chrono::minutes(1)); };
+    settle();
+    EXPECT_EQ(FileManager::findIgnoringCase(install.path(), "skill01.enu"), install.file("Skill01.ENU"));
+    EXPECT_EQ(FileManager::findIgnoringCase(install.path(), "skill02.enu"), "");
+    put(install.file("SKILL02.enu"), "two");
+    EXPECT_EQ(FileManager::findIgnoringCase(install.path(), "skill02.enu"), install.file("SKILL02.enu"));
+    settle();
+    EXPECT_EQ(FileManager::findIgnoringCase(install.path(), "skill02.enu"), install.file("SKILL02.enu"));
+    fs::rename(install.file("Skill01.ENU"), install.file("skill03.enu"));
+    EXPECT_EQ(FileManager::findIgnoringCase(install.path(), "SKILL01.enu"), "");
+    EXPECT_EQ(FileManager::findIgnoringCase(install.path(), "SKILL03.enu"), install.file("skill03.enu"));
+    fs::remove(install.file("SKILL02.enu"));
+    EXPECT_EQ(FileManager::findIgnoringCase(install.path(), "skill02.ENU"), "");
 }
 
 TEST_F(FileManagerTest, ANameOnceFoundIsReopenedFromTheSamePathWithAStreamOfItsOwn)

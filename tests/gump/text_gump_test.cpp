@@ -1,6 +1,6 @@
 // The journal window: scrolled to the end, drawn, scrolled by its arrows and its follow toggle,
 // its thumb placed from the text and dragged, presses in the thumb track, dragging the window and
-// resizing it. The controls are the simplest stand-ins that keep a state and call back.
+// resizing it, and a line measured again at a new width. The controls are the simplest stand-ins that keep a state and call back.
 #include "text_fixture.h"
 
 #include "platform/window.h"
@@ -257,6 +257,29 @@ TEST_F(JournalWindow, AResizeMovesTheControlsAndTheTextArea)
     EXPECT_EQ(window->minimizeButton->y, minimizeY) << "in the upper half";
     EXPECT_EQ(window->downArrow->y, downY + 100) << "in the lower half";
     EXPECT_EQ(window->topEntry, TextManager::oldest()) << "scrolled to the end again: now every line fits";
+}
+
+TEST_F(JournalWindow, ALineIsMeasuredAgainAtANewWidth)
+{
+    open(2);
+    std::string longLine;
+    for (int i = 0; i < 12; ++i) longLine += "words that wrap ";
+    TextManager::AddJournalText(longLine.c_str(), 0);
+    const JournalEntry* e = TextManager::newest();
+    auto measure = [&] {
+        int w = 0, h = 0, baseline = 0;
+        FontManager::CalcInfoWrap(TextManager::kJournalFont, e->text.c_str(), window->textRight - window->textLeft + 1, &w,
+                                  &h, &baseline, 2);
+        return h;
+    };
+    const int wide = window->EntryHeight(e);
+    EXPECT_EQ(wide, measure());
+    window->Resize(160, 300, 0);
+    const int narrow = window->EntryHeight(e);
+    EXPECT_EQ(narrow, measure());
+    EXPECT_GT(narrow, wide) << "the line wraps into more rows in the narrower window";
+    window->Resize(288, 300, 0);
+    EXPECT_EQ(window->EntryHeight(e), wide);
 }
 
 }  // namespace
