@@ -22,9 +22,13 @@ Picture framePiece(int index)
     if (col == 2) p.fillRect(w - 3, 0, 3, h, kWoodDark);
     if (row == 0) p.fillRect(0, 0, w, 3, kWoodDark);
     if (row == 2) p.fillRect(0, h - 3, w, 3, kWoodDark);
-    // The inner bevel, next to the sea.
-    if (col == 2) p.fillRect(0, 0, 2, h, kWoodLight);
-    if (row == 2) p.fillRect(0, 0, w, 2, kWoodLight);
+    // The inner bevel, along the sea's right and bottom edges only: the right side and the bottom
+    // bar carry it, the lower right corner joins their two bands at its inner corner, and no corner
+    // carries it across the bar it ends (a band through the top right or the lower left corner runs
+    // over the frame's width as a light seam).
+    if (index == 5) p.fillRect(0, 0, 2, h, kWoodLight);
+    if (index == 7) p.fillRect(0, 0, w, 2, kWoodLight);
+    if (index == 8) p.fillRect(0, 0, 2, 2, kWoodLight);
     return p;
 }
 

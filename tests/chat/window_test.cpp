@@ -13,6 +13,9 @@
 #include "gump/thumb_gump.h"
 #include "language/language.h"
 
+#include <functional>
+#include <vector>
+
 namespace {
 
 using namespace chattest;
@@ -155,6 +158,57 @@ TEST_F(ChatWindow, TheCommandMenuSendsOrAsksThroughADialog)
     EXPECT_EQ(CGumpManager::focusGump(), chat);
     type("hello");
     EXPECT_EQ(text(chat->inputLine), "/msg Mira hello") << "keys go to the input line";
+}
+
+// However the command pop-up was used and left, the close button stays in its place at the top
+// right, is the part under the mouse there, and a click on it closes the window.
+TEST_F(ChatWindow, TheCloseButtonStaysAndClosesTheWindowAfterTheCommandMenuIsUsed)
+{
+    struct Use {
+        const char* name;
+        std::function<void(ChatWindow&)> run;
+    };
+    const std::vector<Use> uses = {
+        {"an entry sent at once", [](ChatWindow& t) { t.choose(t.chat->commandMenu, 9); }},
+        {"an entry asked through its dialog, then OK",
+         [](ChatWindow& t) {
+             t.choose(t.chat->commandMenu, 6);
+             t.type("Tobin");
+             t.typeChar(13);
+         }},
+        {"an entry asked through its dialog, then its cancel button",
+         [](ChatWindow& t) {
+             t.choose(t.chat->commandMenu, 1);
+             auto* d = static_cast<ChatDialog*>(t.dialog());
+             ASSERT_NE(d, nullptr);
+             t.clickIn(d->cancelButton, 4, 4);
+         }},
+        {"closed again by the command label", [](ChatWindow& t) { t.clickIn(t.chat->commandLabel, 10, 5); }},
+        {"closed again by the command button", [](ChatWindow& t) { t.clickIn(t.chat->commandButton, 4, 4); }},
+        {"left open while the window is made narrower", [](ChatWindow& t) { t.chat->Resize(300, 240, 0); }},
+    };
+    open();
+    for (const Use& use : uses) {
+        SCOPED_TRACE(use.name);
+        if (!ChatGump::instance()) chat = new ChatGump(10, 20, 400, 300, u"Wanderer");
+        const int w = chat->width;
+        clickIn(chat->commandButton, 4, 4);
+        ASSERT_NE(chat->commandMenu, nullptr);
+        use.run(*this);
+        // A choice or a toggle closed the pop-up; a resize leaves it open (fitted to the window).
+        EXPECT_EQ(chat->commandMenu != nullptr, chat->width != w);
+        EXPECT_EQ(dialog(), nullptr);
+        ASSERT_EQ(ChatGump::instance(), chat);
+        EXPECT_TRUE(chat->closeButton->visible);
+        EXPECT_EQ(chat->closeButton->x, chat->width - 16 - chattest::kV);
+        EXPECT_EQ(chat->closeButton->y, chattest::kB);
+        int sx = 8, sy = 8;
+        screenPoint(chat->closeButton, sx, sy);
+        EXPECT_EQ(CGumpManager::GetGumpAt(sx, sy, nullptr, false), chat->closeButton);
+        click(sx, sy);
+        EXPECT_EQ(ChatGump::instance(), nullptr) << "the close button closed the window";
+        delete ChatGump::instance();
+    }
 }
 
 TEST_F(ChatWindow, AUserListNameStartsAMessageOrIsAppendedAndNeverSendsItself)

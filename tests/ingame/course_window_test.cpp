@@ -136,6 +136,22 @@ TEST_F(CourseWindow, PinsAreAddedMovedAndRemovedWithTheirMessagesOnceEditingIsGr
     ASSERT_NE(hue, nullptr);
     EXPECT_TRUE(pixelAt(readOnly, 24 + 96, 31 + 96, hue->colors[0])) << "land";
     EXPECT_TRUE(pixelAt(readOnly, 24 + 10, 31 + 10, GumpArtHitTest(dm::kFrameBase + 4, 2, 2))) << "the sea";
+    // The frame's dark outer rim runs unbroken around the window: the inner bevel's light band ends
+    // at the bars and no light seam crosses the frame at a corner.
+    const uint16_t rim = GumpArtHitTest(dm::kFrameBase, 0, 0);
+    ASSERT_NE(rim, 0);
+    int broken = 0, firstX = -1, firstY = -1;
+    auto rimAt = [&](int gx, int gy) {
+        // The top left corner lies under the pointer in this frame.
+        if (gx < dm::kFrameCorner && gy < dm::kFrameCorner) return;
+        if (pixelAt(readOnly, gx, gy, rim)) return;
+        if (broken++ == 0) firstX = gx, firstY = gy;
+    };
+    for (int d = 0; d < 3; ++d) {
+        for (int gx = 0; gx < g->width; ++gx) rimAt(gx, d), rimAt(gx, g->height - 1 - d);
+        for (int gy = 0; gy < g->height; ++gy) rimAt(d, gy), rimAt(g->width - 1 - d, gy);
+    }
+    EXPECT_EQ(broken, 0) << "the rim is broken first at " << firstX << "," << firstY;
     finish();
 }
 

@@ -1,0 +1,55 @@
+// Overhead speech in the demo world, the whole client against the test shard: a villager's answer
+// that wraps to two lines shows them apart, with a clear row between the lower edge of one line's
+// ink and the top of the next (the demo's bitmap fonts carry a row of leading; the client stacks a
+// wrapped text's lines by their glyphs' heights).
+#include "window_fixture.h"
+
+#include "gfx/font_manager.h"
+#include "gump/bark_gump.h"
+#include "gump/gump_manager.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace windowtest;
+
+using OverheadLines = ShardWindowTest;
+
+TEST_F(OverheadLines, AWrappedAnswerOfTheGuardHasAClearRowBetweenItsLines)
+{
+    start();
+    if (HasFatalFailure()) return;
+    // "help" said near the guard: the shard says it back and the guard and the dog answer.
+    dues = {{1300, 0x1C, 2}};
+    runScript("1000 text help\n1100 key Enter\n2600 quit\n");
+    if (HasFatalFailure()) return;
+    CBarkGump* answer = nullptr;
+    for (CGump* g = CGumpManager::head(); g; g = g->next)
+        if (g->IsBarkGump() && static_cast<CBarkGump*>(g)->KeptText().rfind("Walk with", 0) == 0)
+            answer = static_cast<CBarkGump*>(g);
+    ASSERT_NE(answer, nullptr) << "the guard's answer to \"help\" is over him\n" << transcript();
+    GumpBitmap* p = answer->framePicture(0);
+    ASSERT_NE(p, nullptr);
+    int oneLine = 0, baseline = 0;
+    FontManager::LineMetrics(3, oneLine, baseline);
+    ASSERT_GT(oneLine, 0);
+    ASSERT_GT(p->height, oneLine) << "the answer wraps";
+
+    // The rows with ink form one run per line: a line touching the next would join their runs.
+    std::vector<bool> inked(static_cast<size_t>(p->height), false);
+    for (int y = 0; y < p->height; ++y)
+        for (int x = 0; x < p->width; ++x)
+            if (p->row(y)[x] != 0) inked[static_cast<size_t>(y)] = true;
+    int runs = 0;
+    for (int y = 0; y < p->height; ++y)
+        if (inked[static_cast<size_t>(y)] && (y == 0 || !inked[static_cast<size_t>(y) - 1])) ++runs;
+    std::string profile;
+    for (bool row : inked) profile += row ? '#' : '.';
+    EXPECT_EQ(runs, 2) << "rows with ink, top to bottom: " << profile;
+    finish();
+}
+
+}  // namespace
