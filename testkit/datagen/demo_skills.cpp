@@ -56,12 +56,13 @@ Picture triangle(bool down)
     return p;
 }
 
+// The tip window's previous and next arrows, light on its dark scroll.
 Picture sideArrow(bool right)
 {
     Picture p(20, 14);
     for (int i = 0; i < 6; ++i) {
         const int x = right ? 6 + i : 13 - i;
-        p.fillRect(x, 1 + i, 1, 12 - 2 * i, kInk);
+        p.fillRect(x, 1 + i, 1, 12 - 2 * i, kScrollInk);
     }
     return p;
 }
