@@ -162,18 +162,21 @@ Picture demoStaticPicture(int32_t artId)
 }
 
 namespace {
-// The tooltip box: a dark centre inside a one-pixel light rim, each piece of the size the box's
-// layout expects (corners 4 x 4, top and bottom 245 x 4, sides 4 x 244, centre 240 x 240).
+// The box of art 3000-3008, each piece of the size the tooltip's layout expects (corners 4 x 4, top
+// and bottom 245 x 4, sides 4 x 244, centre 240 x 240): a light field inside a dark outline and a
+// mid rim. Four kinds of text are drawn on it: the tooltips' white letters with their dark outline,
+// the profession description's black, the log-in fields' and list rows' hued letters, and the
+// skill list's rows; all of them read on a light field, where dark text on a dark one did not.
 Picture tooltipPiece(int k)
 {
-    constexpr uint16_t kInside = rgb555(3, 3, 5);
-    constexpr uint16_t kRim = rgb555(18, 18, 22);
-    constexpr uint16_t kOuter = rgb555(1, 1, 2);
+    constexpr uint16_t kInside = rgb555(27, 27, 24);
+    constexpr uint16_t kRim = rgb555(16, 15, 12);
+    constexpr uint16_t kOuter = rgb555(4, 3, 2);
     const int column = k % 3, row = k / 3;
     const int w = column == 1 ? (row == 1 ? 240 : 245) : 4;
     const int h = row == 1 ? (column == 1 ? 240 : 244) : 4;
     Picture p(w, h, kInside);
-    // Rows (or columns) 0 and 1 of an outer edge are its dark outline and its light rim.
+    // Rows (or columns) 0 and 1 of an outer edge are its dark outline and its mid rim.
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             int fromOutside = 4;

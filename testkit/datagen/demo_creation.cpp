@@ -245,18 +245,19 @@ Picture demoCreationGumpPicture(int32_t id)
     case 5571: case 5573: case 5575: case 5577: return icon(id, false);
     case 5572: case 5574: case 5576: case 5578: return icon(id - 1, true);
     case 1800: return box(160, 300, rgb555(4, 4, 6), rgb555(12, 10, 6));
-    // The name field (the screen's field at (250, 63), its text from y 65): the plate above it at
-    // (280, 53) says "Name" and ends where the text begins; the line under the text runs from the
-    // left cap at (240, 73) over the body at (247, 73) to the right cap at (463, 73).
+    // The name field (the screen's field at (250, 63), its letters from about y 74 to 85 under the
+    // font's leading): the plate above it at (280, 53) says "Name"; the line under the text runs
+    // from the left cap at (240, 73) over the body at (247, 73) to the right cap at (463, 73), its
+    // rows 15 and 16 (y 88 and 89) below the letters.
     case 1801: return namePlate();
     case 1802: case 1804: {
         Picture p(4, 20);
-        p.fillRect(1, 0, 2, 8, kGold);
+        p.fillRect(1, 9, 2, 8, kGold);
         return p;
     }
     case 1803: {
         Picture p(216, 20);
-        p.fillRect(0, 6, 216, 2, kGold);
+        p.fillRect(0, 15, 216, 2, kGold);
         return p;
     }
     case 1805: return sexButton(rgb555(22, 8, 14), true, false);

@@ -10,14 +10,16 @@ namespace datagen {
 
 namespace {
 
-// One look of a bitmap font: the face and size, whether the glyphs have a one-pixel outline, and
-// the colour scheme of their bodies.
+// One look of a bitmap font: the face and size, whether the glyphs have a one-pixel outline, the
+// colour scheme of their bodies, and blank rows of leading over the letters beyond the usual one or
+// two.
 enum class Scheme { Grey, Gold, Ice, Green, Rust, Paper };
 struct Design {
     const char* face;
     int size;
     bool outline;
     Scheme scheme;
+    int extraLeading = 0;
 };
 
 const Design kDesigns[] = {
@@ -26,14 +28,17 @@ const Design kDesigns[] = {
     {"DejaVuSerif-Bold.ttf", 15, true, Scheme::Grey},  // 2 (its "Account Name" ends short of the log-in field)
     {"DejaVuSans.ttf", 10, false, Scheme::Grey},       // 3
     {"DejaVuSerif.ttf", 13, false, Scheme::Gold},      // 4
-    {"DejaVuSans-Bold.ttf", 12, true, Scheme::Ice},    // 5
+    // 5: the text of the 30-pixel log-in fields and character rows, drawn from the field's top (or
+    // 2 pixels below it): eight rows of leading put its letters in the middle of the field.
+    {"DejaVuSans-Bold.ttf", 12, true, Scheme::Ice, 6},
     {"DejaVuSansMono.ttf", 11, false, Scheme::Green},  // 6
     {"DejaVuSans.ttf", 13, true, Scheme::Grey},        // 7
     {"DejaVuSerif.ttf", 10, false, Scheme::Rust},      // 8
     {"DejaVuSans.ttf", 11, false, Scheme::Paper},      // 9
 };
 constexpr int kDesignCount = sizeof kDesigns / sizeof kDesigns[0];
-const Design kPatchDesign = {"DejaVuSansMono-Bold.ttf", 12, true, Scheme::Ice};
+// The patch file's font 5, which the client takes once the patches are read: the same leading.
+const Design kPatchDesign = {"DejaVuSansMono-Bold.ttf", 12, true, Scheme::Ice, 6};
 
 // The body colour of a glyph pixel at row y of h rows: grey fonts in grey levels (light at the top),
 // the others in colours whose red channel runs the same way (a hue maps a pixel by its red channel).
@@ -71,7 +76,7 @@ FontGlyph bitmapGlyph(const RenderedGlyph& r, const Design& d)
     int width = std::clamp(last - first + 1 + (d.outline ? 2 : 1), 1, 255);
     // A blank row or two over the ink (the font's leading), so that the lines of a text never
     // touch: the client stacks lines by their glyphs' heights.
-    const int leading = d.outline ? 2 : 1;
+    const int leading = (d.outline ? 2 : 1) + d.extraLeading;
     int above = std::max(r.top, 1) + pad + leading;
     int below = std::max(r.rows - r.top, 0) + pad;
     int height = std::clamp(above + below, 1, 255);

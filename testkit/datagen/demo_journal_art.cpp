@@ -5,22 +5,28 @@ namespace datagen {
 namespace {
 
 constexpr int kWidth = 300;  // the tip window is this rounded up to 304, where its slider and arrows sit
-constexpr uint16_t kParchment = rgb555(27, 25, 19);
-constexpr uint16_t kParchmentEdge = rgb555(20, 17, 11);
+// The scroll is dark: the journal draws every line in the hue it was shown with (bright colours,
+// which the world's lines need) or, for hue 0, in its font's own near-white, so on a light
+// parchment the white, yellow and grey lines could not be read. The tips and the board's messages,
+// which share the scroll, draw bright text on it too.
+constexpr uint16_t kScroll = rgb555(6, 5, 4);
+constexpr uint16_t kScrollEdge = rgb555(15, 13, 9);
+constexpr uint16_t kScrollInk = rgb555(25, 22, 15);  // the rules, the ornament and the arrows on it
+constexpr uint16_t kParchment = rgb555(27, 25, 19);  // the minimised journal's small sheet
 constexpr uint16_t kWood = rgb555(14, 8, 3);
 constexpr uint16_t kWoodLight = rgb555(20, 13, 6);
 constexpr uint16_t kInk = rgb555(6, 4, 2);
 
-// A piece of the scroll: parchment between two wooden rods at the left and right edges.
+// A piece of the scroll: its sheet between two wooden rods at the left and right edges.
 Picture stripPiece(int height, bool top, bool bottom)
 {
-    Picture p(kWidth, height, kParchment);
+    Picture p(kWidth, height, kScroll);
     p.fillRect(0, 0, 12, height, kWood);
     p.fillRect(kWidth - 24, 0, 24, height, kWood);
     p.fillRect(3, 0, 3, height, kWoodLight);
     p.fillRect(kWidth - 20, 0, 3, height, kWoodLight);
-    if (top) p.fillRect(12, 0, kWidth - 36, 3, kParchmentEdge);
-    if (bottom) p.fillRect(12, height - 3, kWidth - 36, 3, kParchmentEdge);
+    if (top) p.fillRect(12, 0, kWidth - 36, 3, kScrollEdge);
+    if (bottom) p.fillRect(12, height - 3, kWidth - 36, 3, kScrollEdge);
     return p;
 }
 
@@ -29,7 +35,7 @@ Picture arrow(bool up)
     Picture p(14, 14);
     for (int y = 0; y < 10; ++y) {
         int row = up ? y : 9 - y, half = row / 2 + 1;
-        p.fillRect(7 - half, 2 + y, 2 * half, 1, kInk);
+        p.fillRect(7 - half, 2 + y, 2 * half, 1, kScrollInk);
     }
     return p;
 }
@@ -59,8 +65,8 @@ Picture demoJournalPicture(int32_t id)
         Picture p = stripPiece(40, false, false);
         // A fold, marked only beside the rods: a rule across the parchment would strike through
         // the lines of text that scroll over it.
-        p.fillRect(12, 19, 6, 1, kParchmentEdge);
-        p.fillRect(kWidth - 30, 19, 6, 1, kParchmentEdge);
+        p.fillRect(12, 19, 6, 1, kScrollEdge);
+        p.fillRect(kWidth - 30, 19, 6, 1, kScrollEdge);
         return p;
     }
     case 2083: return stripPiece(40, false, true);
@@ -68,11 +74,11 @@ Picture demoJournalPicture(int32_t id)
     case 2085: return arrow(false);
     case 2090: {
         Picture p(60, 12);
-        p.fillRect(0, 5, 60, 2, kInk);
-        p.fillEllipse(30, 5, 5, 5, kInk);
+        p.fillRect(0, 5, 60, 2, kScrollInk);
+        p.fillEllipse(30, 5, 5, 5, kScrollInk);
         return p;
     }
-    case 2091: return Picture(220, 2, kParchmentEdge);
+    case 2091: return Picture(220, 2, kScrollEdge);
     case 2092: return square(14, 14, rgb555(8, 18, 8), kInk);
     case 2093: return square(14, 14, kWoodLight, kInk);
     case 2094: return square(14, 10, kWoodLight, kInk);

@@ -13,6 +13,7 @@ constexpr uint16_t kParchmentEdge = rgb555(20, 17, 11);
 constexpr uint16_t kWood = rgb555(14, 8, 3);
 constexpr uint16_t kWoodLight = rgb555(20, 13, 6);
 constexpr uint16_t kInk = rgb555(6, 4, 2);
+constexpr uint16_t kScrollInk = rgb555(25, 22, 15);
 constexpr uint16_t kGem = rgb555(4, 12, 22);
 constexpr uint16_t kGemLight = rgb555(10, 20, 31);
 constexpr int kSkillsWidth = 345;
@@ -55,12 +56,13 @@ Picture triangle(bool down)
     return p;
 }
 
+// The tip window's previous and next arrows, light on its dark scroll.
 Picture sideArrow(bool right)
 {
     Picture p(20, 14);
     for (int i = 0; i < 6; ++i) {
         const int x = right ? 6 + i : 13 - i;
-        p.fillRect(x, 1 + i, 1, 12 - 2 * i, kInk);
+        p.fillRect(x, 1 + i, 1, 12 - 2 * i, kScrollInk);
     }
     return p;
 }
@@ -134,7 +136,8 @@ Picture demoSkillsGumpPicture(int32_t id)
     case 97: return dividerEnd();
     case 93: return Picture(8, 2, kParchmentEdge);
     case 96: return Picture(8, 1, kParchmentEdge);
-    case 2506: return labelled(60, 20, "Tip", 0, 0, kInk);
+    // The tip's and the notice's headings stand on the dark scroll of the journal art: light letters.
+    case 2506: return labelled(60, 20, "Tip", 0, 0, kScrollInk);
     case 2507: return labelled(60, 30, "Tip", kParchment, kWood, kInk);
     case 2508: return sideArrow(false);
     case 2509: return sideArrow(true);
@@ -142,7 +145,7 @@ Picture demoSkillsGumpPicture(int32_t id)
     case 2511: return tick(true);
     case 2512:
     case 2513: return Picture();
-    case 2514: return labelled(90, 20, "Notice", 0, 0, kInk);
+    case 2514: return labelled(90, 20, "Notice", 0, 0, kScrollInk);
     case 2515: return labelled(60, 30, "Notice", kParchment, kWood, kInk);
     case 2516: return labelled(60, 30, "Profile", kParchment, kWood, kInk);
     default: return Picture();
