@@ -65,20 +65,19 @@ std::vector<std::u16string> demoProfessionTexts()
 
 std::vector<std::u16string> demoCityTexts()
 {
-    // The map shows a city's text in a box on the dark frame that tooltips use, so each text asks
-    // for light letters (a BODY tag in its first entry; the colour's pairs are 0-1F each).
-    const std::u16string light = u"<BODY TEXT=#1E1D18>";
+    // The map shows a city's text in a box on the light field that tooltips and the profession
+    // descriptions use: the box's own dark letters read on it.
     return {
         u"The start cities of the island",
-        u".END", light + u"Aldermoor lies where the heather meets the bog.", u"Only the free choice starts here.",
-        u".END", light + u"Bracken, a village of farmers on the northern hills.",
-        u".END", light + u"Cinderfall, the old mining town under the burnt ridge.",
-        u".END", light + u"Dovecote, the harbour town: ships, gulls and the fish market.",
-        u".END", light + u"Emberwick, where the road south crosses the river.",
-        u".END", light + u"Fallowmere by the lake.",
-        u".END", light + u"Greywater on the marsh.",
-        u".END", light + u"Hollowden in the valley.",
-        u".END", light + u"Ivyford at the old bridge.",
+        u".END", u"Aldermoor lies where the heather meets the bog.", u"Only the free choice starts here.",
+        u".END", u"Bracken, a village of farmers on the northern hills.",
+        u".END", u"Cinderfall, the old mining town under the burnt ridge.",
+        u".END", u"Dovecote, the harbour town: ships, gulls and the fish market.",
+        u".END", u"Emberwick, where the road south crosses the river.",
+        u".END", u"Fallowmere by the lake.",
+        u".END", u"Greywater on the marsh.",
+        u".END", u"Hollowden in the valley.",
+        u".END", u"Ivyford at the old bridge.",
         u".END",
     };
 }
