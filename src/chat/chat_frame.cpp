@@ -82,6 +82,27 @@ void ChatFrameGump::OnMouseUpdate()
     if (parent) parent->OnMouseUpdate();
 }
 
+CGump* ChatWindowGump::GetGumpAt(int px, int py, CGump* skip)
+{
+    if (!IsPointInside(px, py)) return nullptr;
+    if (minimized) return this;
+    for (CGump* c = firstChild; c; c = c->next) {
+        if (!c->visible || c == skip) continue;
+        if (c->IsButtonGump() && CButtonGump::StateOf(c) != minimized) continue;
+        if (c->IsPointInside(px - c->x, py - c->y)) return c->GetGumpAt(px - c->x, py - c->y, nullptr);
+    }
+    return this;
+}
+
+bool ChatWindowGump::IsPointInside(int px, int py)
+{
+    if (minimized) {
+        GumpBitmap* p = framePicture(1);
+        return p && px >= 0 && py >= 0 && px < p->width && py < p->height && p->row(py)[px] != 0;
+    }
+    return AnyChildContains(px, py);
+}
+
 void ChatWindowGump::Draw(const Rect& rect)
 {
     if (!visible) return;

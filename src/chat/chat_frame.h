@@ -58,7 +58,10 @@ class ChatWindowGump : public ChatFrameGump {
 public:
     using ChatFrameGump::ChatFrameGump;
 
-    // Its children, or minimised its minimised picture (frame 1).
+    // Its children, or minimised its minimised picture (frame 1), which alone it is then hit on
+    // (where the picture is not transparent).
+    CGump* GetGumpAt(int x, int y, CGump* skip) override;
+    bool IsPointInside(int x, int y) override;
     void Draw(const Rect& rect) override;
     void OnLButtonDown(int x, int y) override;
     void OnMouseDrag(int x, int y) override;

@@ -512,27 +512,6 @@ void ChatGump::HandleButtonPress(int32_t value)
 
 // ---- the mouse ------------------------------------------------------------------------------
 
-CGump* ChatGump::GetGumpAt(int px, int py, CGump* skip)
-{
-    if (!IsPointInside(px, py)) return nullptr;
-    if (minimized) return this;
-    for (CGump* c = firstChild; c; c = c->next) {
-        if (!c->visible || c == skip) continue;
-        if (c->IsButtonGump() && CButtonGump::StateOf(c) != minimized) continue;
-        if (c->IsPointInside(px - c->x, py - c->y)) return c->GetGumpAt(px - c->x, py - c->y, nullptr);
-    }
-    return this;
-}
-
-bool ChatGump::IsPointInside(int px, int py)
-{
-    if (minimized) {
-        GumpBitmap* p = framePicture(1);
-        return p && px >= 0 && py >= 0 && px < p->width && py < p->height && p->row(py)[px] != 0;
-    }
-    return AnyChildContains(px, py);
-}
-
 void ChatGump::OnLButtonUp(int px, int py)
 {
     if (!EndPress()) return;

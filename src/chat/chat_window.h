@@ -96,8 +96,6 @@ public:
     void Resize(int a, int b, int divider) override;
     void OnPopupClosed(ChatListBox* list);
 
-    CGump* GetGumpAt(int x, int y, CGump* skip) override;
-    bool IsPointInside(int x, int y) override;
     void OnLButtonUp(int x, int y) override;
     void Update() override;
     bool IsChatGump() const override { return true; }

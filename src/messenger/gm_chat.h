@@ -79,8 +79,6 @@ public:
     void HandleButtonPress(int32_t value) override;
     void Resize(int width, int height, int source) override;
 
-    CGump* GetGumpAt(int x, int y, CGump* skip) override;
-    bool IsPointInside(int x, int y) override;
     void OnLButtonUp(int x, int y) override;
     void OnRButtonUp(int, int) override {}
     bool IsChatFamily() const override { return false; }
