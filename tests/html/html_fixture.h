@@ -10,6 +10,7 @@
 #include "gump/button_gump.h"
 #include "html/html_document.h"
 #include "html/visited_history.h"
+#include "support/browser_question.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -92,18 +93,6 @@ struct Picture {
 
 inline std::u16string u16(const std::string& s) { return utf8ToUnicode(s); }
 
-// Presses the browser question's yes or no button as a click does; false when no question is open.
-inline bool answerBrowserQuestion(bool yes)
-{
-    CBrowserQuestionGump* question = CBrowserQuestionGump::current();
-    if (!question) return false;
-    for (CGump* c = question->firstChild; c; c = c->next)
-        if (auto* button = dynamic_cast<CButtonGump*>(c); button && button->hoverArt == (yes ? 2076 : 2073)) {
-            button->OnLButtonDown(0, 0);
-            button->OnLButtonUp(0, 0);
-            return true;
-        }
-    return false;
-}
+using testkit::answerBrowserQuestion;
 
 }  // namespace htmltest

@@ -20,6 +20,7 @@
 #include "shard/gump_messages.h"
 #include "shard/speech_messages.h"
 
+#include "support/browser_question.h"
 #include "support/temp_dir.h"
 
 #include <cstring>
@@ -30,19 +31,7 @@ using namespace msgtest;
 
 constexpr uint32_t kGuard = 0x00000055, kDog = 0x00000056, kLamp = 0x40000060;
 
-// Presses the browser question's yes or no button as a click does; false when no question is open.
-bool answerBrowserQuestion(bool yes)
-{
-    CBrowserQuestionGump* question = CBrowserQuestionGump::current();
-    if (!question) return false;
-    for (CGump* c = question->firstChild; c; c = c->next)
-        if (auto* button = dynamic_cast<CButtonGump*>(c); button && button->hoverArt == (yes ? 2076 : 2073)) {
-            button->OnLButtonDown(0, 0);
-            button->OnLButtonUp(0, 0);
-            return true;
-        }
-    return false;
-}
+using testkit::answerBrowserQuestion;
 
 int browserQuestionsOpen()
 {
