@@ -86,25 +86,6 @@ double threadMs()
 
 std::u16string widen(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
-// A message with its id and 16-bit length before the body.
-Bytes framed(uint8_t id, const Bytes& body)
-{
-    Bytes m{id, 0, 0};
-    m.insert(m.end(), body.begin(), body.end());
-    m[1] = static_cast<uint8_t>(m.size() >> 8);
-    m[2] = static_cast<uint8_t>(m.size());
-    return m;
-}
-void put32(Bytes& b, uint32_t v)
-{
-    for (int s = 24; s >= 0; s -= 8) b.push_back(static_cast<uint8_t>(v >> s));
-}
-void put16(Bytes& b, uint16_t v)
-{
-    b.push_back(static_cast<uint8_t>(v >> 8));
-    b.push_back(static_cast<uint8_t>(v));
-}
-
 // Hands a whole message to the handler the client installed for its id.
 void deliver(const Bytes& m)
 {
@@ -168,17 +149,17 @@ public:
         std::vector<Row> t;
         t.push_back({"0x3A kind 1: a skill list in a window of its own", {},
                      [](int) {
-                         Bytes b{1};
-                         put16(b, 1), put16(b, 500), put16(b, 500), b.push_back(0), put16(b, 0);
-                         deliver(framed(0x3A, b));
+                         deliver(shard::MessageWriter(0x3A).u8(1).u16(1).u16(500).u16(500).u8(0).u16(0).finish());
                      },
                      [](const CGump& g) { return g.IsSkillGump() && &g != mainSkillGump(); }, 3});
         t.push_back({"0xA6: a text without a number to remember", {},
                      [](int i) {
-                         Bytes b{2};
-                         put32(b, static_cast<uint32_t>(i)), put16(b, 5);
-                         for (char c : std::string("hello")) b.push_back(static_cast<uint8_t>(c));
-                         deliver(framed(0xA6, b));
+                         deliver(shard::MessageWriter(0xA6)
+                                     .u8(2)
+                                     .u32(static_cast<uint32_t>(i))
+                                     .u16(5)
+                                     .fixedText("hello", 5)
+                                     .finish());
                      },
                      is<CTipsGump>, 3});
         t.push_back({"0x7C: an object menu", {},
@@ -205,12 +186,14 @@ public:
                      [](const CGump& g) { return g.IsSignGump(); }, 4});
         t.push_back({"0xB8: profiles of ever new characters", {},
                      [](int i) {
-                         Bytes b;
-                         put32(b, 0x00002000 + static_cast<uint32_t>(i));
-                         for (char c : std::string("Sir")) b.push_back(static_cast<uint8_t>(c));
-                         b.push_back(0);
-                         put16(b, 'H'), put16(b, 0), put16(b, 'B'), put16(b, 0);
-                         deliver(framed(0xB8, b));
+                         deliver(shard::MessageWriter(0xB8)
+                                     .u32(0x00002000 + static_cast<uint32_t>(i))
+                                     .zeroTerminated("Sir")
+                                     .u16('H')
+                                     .u16(0)
+                                     .u16('B')
+                                     .u16(0)
+                                     .finish());
                      },
                      [](const CGump& g) { return g.IsProfileGump(); }, 4});
         // Eight map items beside the player, their windows opened in turn.
@@ -314,18 +297,10 @@ public:
                      [](int) { deliver(shard::tradeOpen(fill::kDog, 0x4000B001, 0x4000B002, "Rex")); },
                      [](const CGump& g) { return g.IsTradeGump(); }, 1});
         t.push_back({"0xAA: the dog as the combat target again and again", {},
-                     [](int) {
-                         Bytes b{0xAA};
-                         put32(b, fill::kDog);
-                         deliver(b);
-                     },
+                     [](int) { deliver(shard::combatTarget(fill::kDog)); },
                      [](const CGump& g) { return g.IsTargetGump(); }, 1});
         t.push_back({"0xBA: the quest pointer moved again and again", {},
-                     [](int i) {
-                         Bytes b{0xBA, 1};
-                         put16(b, static_cast<uint16_t>(1000 + i % 50)), put16(b, 1000);
-                         deliver(b);
-                     },
+                     [](int i) { deliver(shard::questPointer(1, static_cast<uint16_t>(1000 + i % 50), 1000)); },
                      [](const CGump& g) { return g.IsPointerGump(); }, 1});
         t.push_back({"0xB7: help texts of the dog", {},
                      [](int i) { deliver(shard::helpText(fill::kDog, u"a dog " + widen(std::to_string(i)))); },
