@@ -6,7 +6,7 @@
 #include "chat/chat_text_box.h"
 #include "demo_fonts.h"
 #include "frame_timing.h"
-#include "gump/gump_manager.h"
+#include "gump/core/gump_manager.h"
 
 #include <benchmark/benchmark.h>
 #include <ctime>

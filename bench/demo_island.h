@@ -7,12 +7,12 @@
 #include "datagen/demo.h"
 #include "datagen/demo_world.h"
 #include "gfx/graphic_manager.h"
-#include "gump/gump_manager.h"
+#include "gump/core/gump_manager.h"
 #include "window/surfaces.h"
-#include "world/drawitem.h"
-#include "world/drawmanager.h"
-#include "world/player.h"
-#include "world/world_script.h"
+#include "world/model/drawitem.h"
+#include "world/model/drawmanager.h"
+#include "world/model/player.h"
+#include "world/scene/world_script.h"
 
 #include "support/world_managers.h"
 

@@ -3,12 +3,12 @@
 // animation update of 500 animated objects.
 //
 //   cmake --build build --target bench_drawlist && build/bench/bench_drawlist
-#include "world/animdata.h"
-#include "world/drawitem.h"
-#include "world/landtile.h"
-#include "world/objectmanager.h"
-#include "world/objects.h"
-#include "world/tiledata.h"
+#include "world/model/animdata.h"
+#include "world/model/drawitem.h"
+#include "world/model/landtile.h"
+#include "world/model/objectmanager.h"
+#include "world/model/objects.h"
+#include "world/model/tiledata.h"
 
 #include <benchmark/benchmark.h>
 

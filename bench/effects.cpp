@@ -4,7 +4,7 @@
 // art's runs (the way the blit works without its row decoding). Microseconds per frame.
 #include "datagen/art_writer.h"
 #include "gfx/skip_draw_handler.h"
-#include "world/effect_blit.h"
+#include "world/effects/effect_blit.h"
 
 #include <benchmark/benchmark.h>
 #include <vector>

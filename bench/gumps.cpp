@@ -2,8 +2,8 @@
 // saved under, drawn and put back, with the ring start at 0 (one piece) and inside a row (four
 // pieces). Nothing is presented (no gump DC), so the figure is the pass's own work. Each reports
 // microseconds per pass and its ratio to a plain memcpy of the frame ("x_memcpy").
-#include "gump/gump.h"
-#include "gump/gump_manager.h"
+#include "gump/core/gump.h"
+#include "gump/core/gump_manager.h"
 #include "window/surfaces.h"
 #include "window/window_hooks.h"
 

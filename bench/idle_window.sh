@@ -14,31 +14,10 @@ build=$(cd "$1" && pwd)
 seconds=${2:-30}
 cpu=${3:-7}
 settle=8
-command -v Xvfb >/dev/null || { echo "idle_window: Xvfb is not installed" >&2; exit 1; }
-
-work=$(mktemp -d /tmp/zq-idle.XXXXXX)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-"$build/testkit/zq-datagen" demo "$work/demo" >/dev/null
-mkdir -p "$work/config" "$work/state"
-
-# A display number nobody uses.
-display=$((100 + $$ % 400))
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
-
-"$build/testkit/zq-testshard" --data "$work/demo" --world-play --port-file "$work/port" >"$work/shard.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/port" ] && break; sleep 0.1; done
-port=$(cat "$work/port")
+source "$(dirname "$0")/demo_world.sh"
+demo_world_begin idle
+demo_world_xvfb idle_window
+demo_world_shard
 
 DISPLAY=":$display" LIBGL_ALWAYS_SOFTWARE=1 XDG_STATE_HOME="$work/state" SDL_AUDIODRIVER=dummy \
   taskset -c "$cpu" "$build/src/zq" --data "$work/demo" --config "$work/config" --world 1056,1056,0 \

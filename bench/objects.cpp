@@ -15,12 +15,12 @@
 #include "net/receive_path.h"
 #include "shard/world_messages.h"
 #include "window/surfaces.h"
-#include "world/drawitem.h"
-#include "world/drawmanager.h"
-#include "world/objectmanager.h"
-#include "world/placement_preview.h"
-#include "world/player.h"
-#include "world/world_script.h"
+#include "world/model/drawitem.h"
+#include "world/model/drawmanager.h"
+#include "world/model/objectmanager.h"
+#include "world/model/player.h"
+#include "world/scene/placement_preview.h"
+#include "world/scene/world_script.h"
 
 #include "support/world_managers.h"
 

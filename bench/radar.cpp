@@ -7,11 +7,11 @@
 // uncovered: "cells_per_refresh" against the picture's "cells".
 //
 //   cmake --build build --target bench_radar && build/bench/bench_radar
-#include "gump/gump_manager.h"
+#include "gump/core/gump_manager.h"
 #include "ingame/radar_gump.h"
 #include "platform/clock.h"
-#include "world/drawmanager.h"
-#include "world/mapmanager.h"
+#include "world/model/drawmanager.h"
+#include "world/model/mapmanager.h"
 
 #include "demo_island.h"
 #include "frame_timing.h"

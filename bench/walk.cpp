@@ -5,16 +5,16 @@
 //
 //   cmake --build build --target bench_walk && build/bench/bench_walk
 #include "../testkit/support/flat_world.h"
-#include "world/drawitem.h"
-#include "world/drawmanager.h"
-#include "world/mapmanager.h"
-#include "world/objectmanager.h"
-#include "world/objects.h"
-#include "world/pathfind.h"
-#include "world/standing.h"
-#include "world/tiledata.h"
-#include "world/walk.h"
-#include "world/world_hooks.h"
+#include "world/model/drawitem.h"
+#include "world/model/drawmanager.h"
+#include "world/model/mapmanager.h"
+#include "world/model/objectmanager.h"
+#include "world/model/objects.h"
+#include "world/model/tiledata.h"
+#include "world/model/world_hooks.h"
+#include "world/move/pathfind.h"
+#include "world/move/standing.h"
+#include "world/move/walk.h"
 
 #include <atomic>
 #include <benchmark/benchmark.h>

@@ -3,9 +3,9 @@
 // pass that draws the drops over the ring back buffer, beside BM_EmptyGumpPass, the same pass with
 // nothing to draw. Each reports microseconds per frame and its ratio to a memcpy of the frame.
 #include "gfx/graphic_manager.h"
-#include "gump/gump_manager.h"
+#include "gump/core/gump_manager.h"
 #include "window/surfaces.h"
-#include "world/weather.h"
+#include "world/scene/weather.h"
 
 #include "frame_timing.h"
 

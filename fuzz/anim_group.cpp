@@ -5,8 +5,8 @@
 #include "data_folder.h"
 #include "gfx/hue.h"
 #include "gfx/skip_draw_handler.h"
-#include "world/animgroup.h"
-#include "world/drawmanager.h"
+#include "world/model/animgroup.h"
+#include "world/model/drawmanager.h"
 
 #include <algorithm>
 #include <climits>

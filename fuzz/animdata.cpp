@@ -1,11 +1,11 @@
 // Fuzz target for "animdata.mul": the input is read as the loader reads the file, and a row of
 // animated objects (one per record the input reaches) is stepped through many animation updates,
 // each showing its graphic plus the record's offset at the current frame.
-#include "world/animdata.h"
-#include "world/drawitem.h"
-#include "world/objectmanager.h"
-#include "world/objects.h"
-#include "world/tiledata.h"
+#include "world/model/animdata.h"
+#include "world/model/drawitem.h"
+#include "world/model/objectmanager.h"
+#include "world/model/objects.h"
+#include "world/model/tiledata.h"
 
 #include <cstdint>
 #include <vector>

@@ -8,8 +8,8 @@
 #include "chat/chat_events.h"
 #include "chat/chat_window.h"
 #include "gfx/unicode_font.h"
-#include "gump/desktop.h"
-#include "gump/gump_manager.h"
+#include "gump/core/gump_manager.h"
+#include "gump/desktop/desktop.h"
 #include "messages/chat_messages.h"
 #include "net/packet_manager.h"
 

@@ -1,6 +1,6 @@
-// Fuzz target for desktop files (gump/desktop_file.h): the input is a whole file, read record by
+// Fuzz target for desktop files (gump/desktop/desktop_file.h): the input is a whole file, read record by
 // record; what was read is written again and must read back to the same records.
-#include "gump/desktop_file.h"
+#include "gump/desktop/desktop_file.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -3,7 +3,7 @@
 // rest is a layout text parsed with two lines, one longer than an entry may hold. The tree is
 // checked (containers before their elements, depth and count within bounds, every shown test
 // answerable on each page) and the reply built: it must fit a message and be framed by its length.
-#include "gump/generic_layout.h"
+#include "gump/server/generic_layout.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -13,7 +13,7 @@
 #include "base/unicode.h"
 #include "datagen/font_writer.h"
 #include "gfx/unicode_font.h"
-#include "gump/gump.h"
+#include "gump/core/gump.h"
 #include "html/external_link.h"
 #include "html/html_box_core.h"
 #include "html/html_colors.h"

@@ -3,7 +3,7 @@
 // into an area of the back buffer through both passes, in 5-5-5 or 5-6-5.
 #include "config/config.h"
 #include "gfx/skip_draw_handler.h"
-#include "world/light.h"
+#include "world/model/light.h"
 #include "world_setup.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -7,8 +7,8 @@
 #include "appstate/app.h"
 #include "messages/login_messages.h"
 #include "net/packet_manager.h"
-#include "world/objectmanager.h"
-#include "world/objects.h"
+#include "world/model/objectmanager.h"
+#include "world/model/objects.h"
 
 #include <cstddef>
 #include <cstdint>

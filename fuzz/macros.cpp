@@ -1,7 +1,7 @@
-// Fuzz target for the macro files (gump/macros.h): the input up to its first byte 0 is
+// Fuzz target for the macro files (gump/desktop/macros.h): the input up to its first byte 0 is
 // "keynames.txt" and the rest "macros.txt"; what was read is written again with the same key names
 // and must read back to the same macros.
-#include "gump/macros.h"
+#include "gump/desktop/macros.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -3,7 +3,7 @@
 // dropped) and handled as the link handles them: "/s" lists, "/b" address books, "/r" bodies,
 // notices, pages, staff chat requests, lines and ends, and the rest. A link object without a socket takes the commands the lines queue.
 #include "gfx/unicode_font.h"
-#include "gump/gump_manager.h"
+#include "gump/core/gump_manager.h"
 #include "messenger/gms_sock.h"
 #include "messenger/messenger_protocol.h"
 #include "messenger/messenger_store.h"

@@ -7,10 +7,10 @@
 #include "messages/login_messages.h"
 #include "messages/movement.h"
 #include "net/packet_manager.h"
-#include "world/objectmanager.h"
-#include "world/objects.h"
-#include "world/pathfind.h"
-#include "world/walk.h"
+#include "world/model/objectmanager.h"
+#include "world/model/objects.h"
+#include "world/move/pathfind.h"
+#include "world/move/walk.h"
 
 #include <cstddef>
 #include <cstdint>

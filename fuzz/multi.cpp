@@ -2,7 +2,7 @@
 // item is placed with it beside the player, moved, pushed out of range and brought back, and the
 // world is left, as the client does with the server's multi items.
 #include "data_folder.h"
-#include "world/multi.h"
+#include "world/model/multi.h"
 #include "world_setup.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -1,6 +1,6 @@
 // Fuzz target for "regions.mul": the input is read in whichever layout its first word picks, and
 // every stored record is read back field by field.
-#include "world/regions.h"
+#include "world/model/regions.h"
 
 #include <cstdint>
 #include <cstring>

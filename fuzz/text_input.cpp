@@ -8,12 +8,12 @@
 #include "fuzz_picture.h"
 #include "gfx/font_manager.h"
 #include "gfx/unicode_font.h"
-#include "gump/edit_list.h"
-#include "gump/gump_manager.h"
-#include "gump/input_control.h"
-#include "gump/list_box.h"
-#include "gump/scroll_choice.h"
-#include "gump/unicode_input_control.h"
+#include "gump/controls/edit_list.h"
+#include "gump/controls/list_box.h"
+#include "gump/controls/scroll_choice.h"
+#include "gump/core/gump_manager.h"
+#include "gump/text/input_control.h"
+#include "gump/text/unicode_input_control.h"
 
 #include <cstdint>
 #include <algorithm>

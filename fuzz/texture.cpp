@@ -4,7 +4,7 @@
 // it, then stretched tiles of every split and clip and free triangles are drawn with it.
 #include "data_folder.h"
 #include "gfx/skip_draw_handler.h"
-#include "world/landtile.h"
+#include "world/model/landtile.h"
 #include "world_setup.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
-// Fuzz target for TGA pictures (gump/tga.h): the input is a whole file, decoded into a picture of
+// Fuzz target for TGA pictures (gump/core/tga.h): the input is a whole file, decoded into a picture of
 // the size its header names (pictures above 256 x 256 are decoded at 1 x 1 instead, to stay quick)
 // and once into a picture one pixel wider; a picture is written only when it was loaded.
-#include "gump/tga.h"
+#include "gump/core/tga.h"
 
 #include <cstdint>
 #include <vector>

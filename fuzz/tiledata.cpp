@@ -3,8 +3,8 @@
 // and then every name of the section it reached is built the way the client builds it, in the
 // singular and the plural. The records are read from the input's own bytes, so that a read past
 // its end is seen.
-#include "world/objectmanager.h"
-#include "world/tiledata.h"
+#include "world/model/objectmanager.h"
+#include "world/model/tiledata.h"
 
 #include <cstdint>
 #include <cstring>

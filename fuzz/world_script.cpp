@@ -1,7 +1,7 @@
-// Fuzz target for world scripts (`world/world_script.h`, `zq --world-objects`): any text parsed and
+// Fuzz target for world scripts (`world/scene/world_script.h`, `zq --world-objects`): any text parsed and
 // every message it holds applied to the object manager around a player standing in the world, then
 // the world emptied.
-#include "world/world_script.h"
+#include "world/scene/world_script.h"
 #include "world_setup.h"
 
 #include <string>

@@ -6,15 +6,15 @@
 
 #include "base/report.h"
 #include "gfx/graphic_manager.h"
-#include "gump/gump_manager.h"
+#include "gump/core/gump_manager.h"
 #include "window/surfaces.h"
-#include "world/drawitem.h"
-#include "world/drawmanager.h"
-#include "world/sequence.h"
-#include "world/mapmanager.h"
-#include "world/objectmanager.h"
-#include "world/player.h"
-#include "world/tiledata.h"
+#include "world/model/drawitem.h"
+#include "world/model/drawmanager.h"
+#include "world/effects/sequence.h"
+#include "world/model/mapmanager.h"
+#include "world/model/objectmanager.h"
+#include "world/model/player.h"
+#include "world/model/tiledata.h"
 
 namespace fuzzworld {
 

@@ -42,6 +42,9 @@ int main(int argc, char** argv)
         return 1;
     }
     platform::installSignalHandlers();
+    // The client itself looks only at the last presented frame (a script's screenshot, the one
+    // written at the end); the headless backend's longer history is for tests that run in-process.
+    platform::setKeptFrames(1);
     if (!options.screenshotDir.empty()) platform::setScreenshotDir(options.screenshotDir);
     if (!options.screenshotLast.empty()) platform::setScreenshotLastFile(options.screenshotLast);
     if (!options.inputScript.empty() && !platform::loadInputScript(options.inputScript, &error)) {

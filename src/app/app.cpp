@@ -223,6 +223,7 @@ void CApp::ClearScrolledBuffer()
 {
     ScreenSurfaces& s = screenSurfaces();
     if (!s.backBuffer || s.backBufferWidth <= 0 || s.backBufferHeight <= 0) return;
+    PutWorldBack();  // the windows go first: the world is cleared, and beyond the play area it is back
     int gw = 640, gh = 480;
     if (appHooks().gameplaySize) appHooks().gameplaySize(gw, gh);
     const int64_t total = static_cast<int64_t>(s.backBufferWidth) * s.backBufferHeight;

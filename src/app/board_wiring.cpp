@@ -5,14 +5,14 @@
 // the containers' contentAdded, ingame_wiring.cpp.)
 #include "app/services.h"
 
-#include "gump/desktop.h"
-#include "gump/desktop_file.h"
+#include "gump/desktop/desktop.h"
+#include "gump/desktop/desktop_file.h"
 #include "ingame/bulletin_board.h"
 #include "ingame/bulletin_message.h"
 #include "ingame/fighting_gump.h"
 #include "messages/message_links.h"
-#include "world/objects.h"
-#include "world/world_hooks.h"
+#include "world/model/objects.h"
+#include "world/model/world_hooks.h"
 
 void wireBoardWindows()
 {

@@ -4,18 +4,18 @@
 // and restores spellbooks (kind 5) and spell icons (kind 8); the macros name spells by the table.
 #include "app/services.h"
 
-#include "gump/desktop.h"
-#include "gump/desktop_file.h"
-#include "gump/drag_gump.h"
-#include "gump/gump_manager.h"
-#include "gump/macros.h"
+#include "gump/core/drag_gump.h"
+#include "gump/core/gump_manager.h"
+#include "gump/desktop/desktop.h"
+#include "gump/desktop/desktop_file.h"
+#include "gump/desktop/macros.h"
 #include "ingame/book_gump.h"
 #include "ingame/spell_table.h"
 #include "ingame/spellbook_gump.h"
 #include "messages/message_links.h"
-#include "world/objectmanager.h"
-#include "world/objects.h"
-#include "world/world_hooks.h"
+#include "world/model/objectmanager.h"
+#include "world/model/objects.h"
+#include "world/model/world_hooks.h"
 
 namespace {
 

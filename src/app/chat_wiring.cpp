@@ -5,9 +5,9 @@
 
 #include "chat/chat_protocol.h"
 #include "chat/chat_window.h"
-#include "gump/desktop.h"
-#include "gump/desktop_file.h"
-#include "gump/macros.h"
+#include "gump/desktop/desktop.h"
+#include "gump/desktop/desktop_file.h"
+#include "gump/desktop/macros.h"
 
 void wireChatWindow()
 {

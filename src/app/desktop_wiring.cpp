@@ -5,14 +5,14 @@
 #include "appstate/app.h"
 #include "appstate/app_hooks.h"
 #include "config/config.h"
-#include "gump/desktop.h"
-#include "gump/gump_manager.h"
-#include "gump/macro_fields.h"
-#include "gump/macros.h"
+#include "gump/core/gump_manager.h"
+#include "gump/desktop/desktop.h"
+#include "gump/desktop/macro_fields.h"
+#include "gump/desktop/macros.h"
 #include "window/window_hooks.h"
-#include "world/drag_world.h"
-#include "world/objectmanager.h"
-#include "world/objects.h"
+#include "world/model/objectmanager.h"
+#include "world/model/objects.h"
+#include "world/scene/drag_world.h"
 
 namespace {
 

@@ -2,12 +2,12 @@
 // view scrolling of walking.
 #include "app/services.h"
 
-#include "gump/gump_manager.h"
+#include "gump/core/gump_manager.h"
 #include "messages/message_links.h"
-#include "world/effects.h"
-#include "world/objects.h"
-#include "world/sequence.h"
-#include "world/walk.h"
+#include "world/effects/effects.h"
+#include "world/effects/sequence.h"
+#include "world/model/objects.h"
+#include "world/move/walk.h"
 
 void wireEffects()
 {

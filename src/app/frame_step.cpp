@@ -40,7 +40,10 @@ void CApp::Update(bool catchUp)
     m_frameTick = clock().ticks();
     m_frameSecond = clock().wallSeconds();
 
-    if (m_frameTick - m_lastFullStepTick < kFullStepGateMs) return;
+    // The client's clock counts from the process's start, so the first step may come before 76 ms
+    // have passed since tick 0: it is not gated, as no full step came before it.
+    if (m_fullStepRan && m_frameTick - m_lastFullStepTick < kFullStepGateMs) return;
+    m_fullStepRan = true;
     m_lastFullStepTick = m_frameTick;
 
     bool secondPassed = false;

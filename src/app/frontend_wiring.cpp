@@ -7,9 +7,9 @@
 #include "frontend/front_end.h"
 #include "frontend/main_menu.h"
 #include "frontend/shard_list.h"
-#include "gump/control_links.h"
-#include "gump/gump_links.h"
-#include "gump/gump_manager.h"
+#include "gump/controls/control_links.h"
+#include "gump/core/gump_links.h"
+#include "gump/core/gump_manager.h"
 #include "messages/login_messages.h"
 
 namespace {

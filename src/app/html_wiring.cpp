@@ -4,8 +4,8 @@
 #include "app/services.h"
 
 #include "appstate/app.h"
-#include "gump/desktop.h"
-#include "gump/desktop_file.h"
+#include "gump/desktop/desktop.h"
+#include "gump/desktop/desktop_file.h"
 #include "html/html_gump.h"
 
 void wireHtmlWindows()

@@ -5,22 +5,22 @@
 // partner goes, the quest pointer, and the health bars' hits, targets and hidden mobiles.
 #include "app/services.h"
 
-#include "gump/bark_gump.h"
-#include "gump/gump_links.h"
-#include "gump/gump_manager.h"
-#include "gump/macros.h"
-#include "gump/desktop.h"
-#include "gump/drag_gump.h"
-#include "gump/open_gump.h"
+#include "gump/text/bark_gump.h"
+#include "gump/core/gump_links.h"
+#include "gump/core/gump_manager.h"
+#include "gump/desktop/macros.h"
+#include "gump/desktop/desktop.h"
+#include "gump/core/drag_gump.h"
+#include "gump/core/open_gump.h"
 #include "ingame/bulletin_board.h"
 #include "ingame/container_gump.h"
 #include "ingame/health_bar.h"
 #include "ingame/stack_gump.h"
 #include "ingame/trade_gump.h"
 #include "messages/message_links.h"
-#include "world/objectmanager.h"
-#include "world/objects.h"
-#include "world/world_hooks.h"
+#include "world/model/objectmanager.h"
+#include "world/model/objects.h"
+#include "world/model/world_hooks.h"
 
 namespace {
 

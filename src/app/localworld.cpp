@@ -10,10 +10,10 @@
 #include "net/packet_manager.h"
 #include "platform/tcp_socket.h"
 #include "window/mainwindow.h"
-#include "world/drawmanager.h"
-#include "world/gameview.h"
-#include "world/player.h"
-#include "world/world_script.h"
+#include "world/model/drawmanager.h"
+#include "world/model/player.h"
+#include "world/scene/gameview.h"
+#include "world/scene/world_script.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 // Playing keyboard macros: CApp::StepMacro (one action per frame step, with delays, waits for a
 // target cursor and retries), CApp::DoMacroAction and its actions, the window tables of Open,
 // Close, Minimize and Maximize, AllNames and ArmDisarm. The list, the files and the tables are
-// gump/macros.cpp.
+// gump/desktop/macros.cpp.
 #include "app/speech.h"
 #include "appstate/app.h"
 #include "appstate/app_hooks.h"
@@ -9,16 +9,16 @@
 #include "config/config.h"
 #include "gfx/graphic_manager.h"
 #include "gfx/skill_names.h"
-#include "gump/gump_manager.h"
-#include "gump/macros.h"
-#include "gump/open_gump.h"
-#include "gump/yes_no_gump.h"
+#include "gump/controls/yes_no_gump.h"
+#include "gump/core/gump_manager.h"
+#include "gump/core/open_gump.h"
+#include "gump/desktop/macros.h"
 #include "messages/message_links.h"
 #include "net/builders.h"
 #include "net/client_sock.h"
 #include "window/mainwindow.h"
-#include "world/drawmanager.h"
-#include "world/objectmanager.h"
+#include "world/model/drawmanager.h"
+#include "world/model/objectmanager.h"
 
 #include <cstdlib>
 #include <string>

@@ -75,6 +75,10 @@ void MainLoop::waitForWork()
 
 int MainLoop::run()
 {
+    // The first frame is drawn as the loop starts, not one interval later: the main menu is on the
+    // screen as soon as the start-up is over. The pacing of pass() counts from the base tick as before.
+    m_app.Update(false);
+    if (m_afterFirstFrame) m_afterFirstFrame();
     while (pass()) waitForWork();
     // How often the loop woke for how long it ran: an idle loop wakes about once a frame.
     ZQReport::message("MainLoop::run: %llu passes and %llu waits in %u ms.\n", static_cast<unsigned long long>(m_passes),

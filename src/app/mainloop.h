@@ -5,6 +5,7 @@
 #include "appstate/app.h"
 
 #include <cstdint>
+#include <functional>
 
 class MainLoop {
 public:
@@ -22,6 +23,10 @@ public:
     // Runs passes until the quit message; returns its exit code.
     int run();
 
+    // Runs once, just after the first frame is drawn (and presented): the start's work that the
+    // first frame does not need.
+    void setAfterFirstFrame(std::function<void()> work) { m_afterFirstFrame = std::move(work); }
+
     // Posts the quit message once the loop has run this long (-1: never).
     void setExitAfterMs(long ms) { m_exitAfterMs = ms; }
 
@@ -36,6 +41,7 @@ private:
     uint32_t m_baseTick = 0;
     uint32_t m_startTick = 0;
     long m_exitAfterMs = -1;
+    std::function<void()> m_afterFirstFrame;
     bool m_quitPosted = false;
     int m_exitCode = 0;
     uint64_t m_passes = 0;

@@ -6,9 +6,9 @@
 
 #include "base/unicode.h"
 #include "frontend/front_end.h"
-#include "gump/gump_manager.h"
-#include "gump/desktop.h"
-#include "gump/desktop_file.h"
+#include "gump/core/gump_manager.h"
+#include "gump/desktop/desktop.h"
+#include "gump/desktop/desktop_file.h"
 #include "html/html_gump.h"
 #include "messages/login_messages.h"
 #include "messenger/gm_chat.h"

@@ -3,8 +3,8 @@
 // every key while that entry holds the focus.
 #include "app/services.h"
 
-#include "gump/gump_manager.h"
-#include "gump/open_gump.h"
+#include "gump/core/gump_manager.h"
+#include "gump/core/open_gump.h"
 #include "ingame/options_gump.h"
 #include "window/window_hooks.h"
 

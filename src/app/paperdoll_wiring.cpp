@@ -4,16 +4,16 @@
 #include "app/services.h"
 
 #include "frontend/front_end.h"
-#include "gump/desktop.h"
-#include "gump/drag_gump.h"
-#include "gump/gump_manager.h"
-#include "gump/open_gump.h"
+#include "gump/desktop/desktop.h"
+#include "gump/core/drag_gump.h"
+#include "gump/core/gump_manager.h"
+#include "gump/core/open_gump.h"
 #include "appstate/app_hooks.h"
 #include "ingame/paperdoll_gump.h"
 #include "messenger/messenger_state.h"
-#include "world/objectmanager.h"
-#include "world/objects.h"
-#include "world/world_hooks.h"
+#include "world/model/objectmanager.h"
+#include "world/model/objects.h"
+#include "world/model/world_hooks.h"
 
 namespace {
 

@@ -3,13 +3,13 @@
 #include "app/services.h"
 
 #include "base/report.h"
-#include "gump/gump_manager.h"
-#include "gump/hue_gump.h"
+#include "gump/controls/hue_gump.h"
+#include "gump/core/gump_manager.h"
 #include "messages/message_links.h"
 #include "messages/movement.h"
-#include "world/tiledata.h"
-#include "world/walk.h"
-#include "world/weather.h"
+#include "world/model/tiledata.h"
+#include "world/move/walk.h"
+#include "world/scene/weather.h"
 
 namespace {
 

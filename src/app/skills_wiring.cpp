@@ -3,10 +3,10 @@
 // and the main skills window is written to the desktop (kind 4) and restored from it.
 #include "app/services.h"
 
-#include "gump/desktop.h"
-#include "gump/desktop_file.h"
-#include "gump/gump_links.h"
-#include "gump/macros.h"
+#include "gump/core/gump_links.h"
+#include "gump/desktop/desktop.h"
+#include "gump/desktop/desktop_file.h"
+#include "gump/desktop/macros.h"
 #include "ingame/skill_gump.h"
 #include "ingame/skill_tables.h"
 #include "messages/login_messages.h"

@@ -5,15 +5,15 @@
 #include "app/services.h"
 
 #include "appstate/app_hooks.h"
-#include "gump/desktop.h"
-#include "gump/gump_links.h"
-#include "gump/gump_manager.h"
-#include "gump/open_gump.h"
+#include "gump/core/gump_links.h"
+#include "gump/core/gump_manager.h"
+#include "gump/core/open_gump.h"
+#include "gump/desktop/desktop.h"
 #include "ingame/status_gump.h"
 #include "messages/message_links.h"
-#include "world/gameview.h"
-#include "world/objectmanager.h"
-#include "world/objects.h"
+#include "world/model/objectmanager.h"
+#include "world/model/objects.h"
+#include "world/scene/gameview.h"
 
 #include <cstring>
 

@@ -4,15 +4,15 @@
 // again, told the player's gold and the changes of the goods, and raised with its bill.
 #include "app/services.h"
 
-#include "gump/gump_links.h"
-#include "gump/gump_manager.h"
-#include "gump/open_gump.h"
-#include "gump/gump_watch.h"
+#include "gump/core/gump_links.h"
+#include "gump/core/gump_manager.h"
+#include "gump/core/open_gump.h"
+#include "gump/core/gump_watch.h"
 #include "ingame/radar_gump.h"
 #include "ingame/shop_gump.h"
 #include "messages/message_links.h"
-#include "world/objects.h"
-#include "world/world_hooks.h"
+#include "world/model/objects.h"
+#include "world/model/world_hooks.h"
 
 namespace {
 

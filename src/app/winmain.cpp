@@ -23,10 +23,10 @@
 #include "gfx/hue.h"
 #include "gfx/skill_names.h"
 #include "gfx/skip_draw_handler.h"
-#include "gump/gump_manager.h"
-#include "gump/mouse.h"
-#include "gump/input_window.h"
-#include "gump/text_manager.h"
+#include "gump/core/gump_manager.h"
+#include "gump/core/mouse.h"
+#include "gump/text/input_window.h"
+#include "gump/text/text_manager.h"
 #include "language/language.h"
 #include "messages/message_handlers.h"
 #include "messenger/gms_sock.h"
@@ -39,18 +39,18 @@
 #include "window/mainwindow.h"
 #include "window/version.h"
 #include "window/window_hooks.h"
-#include "world/animdata.h"
-#include "world/drawitem.h"
-#include "world/drawmanager.h"
-#include "world/highlight.h"
-#include "world/light.h"
-#include "world/mapmanager.h"
-#include "world/multi.h"
-#include "world/objectmanager.h"
-#include "world/pathfind.h"
-#include "world/placement_preview.h"
-#include "world/regions.h"
-#include "world/weather.h"
+#include "world/model/animdata.h"
+#include "world/model/drawitem.h"
+#include "world/model/drawmanager.h"
+#include "world/model/highlight.h"
+#include "world/model/light.h"
+#include "world/model/mapmanager.h"
+#include "world/model/multi.h"
+#include "world/model/objectmanager.h"
+#include "world/move/pathfind.h"
+#include "world/scene/placement_preview.h"
+#include "world/model/regions.h"
+#include "world/scene/weather.h"
 
 #include <cstdio>
 #include <memory>
@@ -153,7 +153,9 @@ void registerWindowClass()
 
 void startApp() { CApp::startup(); }
 void stopApp() { CApp::shutdown(); }
-void startLanguages() { LanguageManager::startup(); }
+// The start-up sections load after the first frame (kAfterFirstFrameSteps); the main menu loads
+// what it draws when it asks.
+void startLanguages() { LanguageManager::startup(LanguageManager::Preload::Later); }
 void stopLanguages() { LanguageManager::shutdown(); }
 
 // The intro plays on the first launch or when the configuration asks for it; the first launch is
@@ -324,6 +326,12 @@ const StartupStep kStartupSteps[] = {
     {53, "shutdownSequenceStarted", nullptr, "set shutdownSequenceStarted", markShutdownStarted},
 };
 
+// Just after the first frame is presented: what the main menu does not draw, so that it is on the
+// screen sooner (on one processor this work would otherwise come before it).
+const StartupStep kAfterFirstFrameSteps[] = {
+    {44, "LanguageManager::preLoad", LanguageManager::loadStartupSections, nullptr, nullptr},
+};
+
 // After the main loop, in this order.
 const StartupStep kAfterLoopSteps[] = {
     {1, "LanguageManager::shutdown", stopLanguages, nullptr, nullptr},
@@ -345,6 +353,7 @@ void runSteps(std::span<const StartupStep> steps)
 
 std::span<const StartupStep> startupSteps() { return kStartupSteps; }
 std::span<const StartupStep> afterLoopSteps() { return kAfterLoopSteps; }
+std::span<const StartupStep> afterFirstFrameSteps() { return kAfterFirstFrameSteps; }
 
 int WinMain(const ClientOptions& options)
 {
@@ -353,6 +362,7 @@ int WinMain(const ClientOptions& options)
 
     MainLoop loop(theApp());
     loop.setExitAfterMs(options.exitAfterMs);
+    loop.setAfterFirstFrame([] { runSteps(kAfterFirstFrameSteps); });
     g_mainLoop = &loop;
 
     {

@@ -20,6 +20,8 @@ inline bool isPending(const StartupStep& step) { return step.run == nullptr && s
 
 std::span<const StartupStep> startupSteps();
 std::span<const StartupStep> afterLoopSteps();
+// The start's steps that run just after the first frame is presented (the main loop runs them).
+std::span<const StartupStep> afterFirstFrameSteps();
 
 // Runs the start-up, the main loop and the after-loop steps; returns the quit message's exit code.
 // The pushed shutdowns run afterwards (lifecycle::runShutdownHandlers).

@@ -171,7 +171,7 @@ public:
     static void SaveLists(int which);
     static bool IsIgnored(uint32_t serial);
 
-    // Keyboard macros (gump/macros.cpp: the files and StartMacro; app/macro_actions.cpp: playing).
+    // Keyboard macros (gump/desktop/macros.cpp: the files and StartMacro; app/macro_actions.cpp: playing).
     // StartMacro takes the list's index; a macro already running only ends its delay and wait.
     static void LoadMacros();
     static void SaveMacros();
@@ -240,6 +240,7 @@ private:
     uint32_t m_frameTick = 0;
     int64_t m_frameSecond = 0;
     uint32_t m_lastFullStepTick = 0;
+    bool m_fullStepRan = false;  // the gate counts from the last full step, and before the first there is none
     uint32_t m_lastSecondTick = 0;
     GameClock m_gameClock;
 

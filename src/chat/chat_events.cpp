@@ -5,8 +5,8 @@
 #include "chat/chat_window.h"
 #include "base/report.h"
 #include "config/config.h"
-#include "gump/desktop.h"
-#include "gump/gump_manager.h"
+#include "gump/desktop/desktop.h"
+#include "gump/core/gump_manager.h"
 #include "language/translation_server.h"
 
 namespace {

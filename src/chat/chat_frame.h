@@ -5,8 +5,8 @@
 // ChatFontScope, the UTF-16 font state every chat text box measures and draws with.
 #pragma once
 
-#include "gump/arrow_scroll_bar.h"
-#include "gump/gump.h"
+#include "gump/controls/arrow_scroll_bar.h"
+#include "gump/core/gump.h"
 
 #include <cstdint>
 

@@ -4,10 +4,10 @@
 #include "chat/chat_text_box.h"
 #include "config/config.h"
 #include "gfx/unicode_font.h"
-#include "gump/button_gump.h"
-#include "gump/gump_manager.h"
-#include "gump/gump_watch.h"
-#include "gump/thumb_gump.h"
+#include "gump/controls/button_gump.h"
+#include "gump/controls/thumb_gump.h"
+#include "gump/core/gump_manager.h"
+#include "gump/core/gump_watch.h"
 
 #include <algorithm>
 

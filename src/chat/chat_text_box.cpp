@@ -6,10 +6,10 @@
 #include "gfx/gump_art.h"
 #include "gfx/spans.h"
 #include "gfx/unicode_font.h"
-#include "gump/frame_table.h"
-#include "gump/gump_manager.h"
-#include "gump/gump_watch.h"
-#include "gump/mouse.h"
+#include "gump/core/frame_table.h"
+#include "gump/core/gump_manager.h"
+#include "gump/core/gump_watch.h"
+#include "gump/core/mouse.h"
 #include "language/language.h"
 
 #include <algorithm>

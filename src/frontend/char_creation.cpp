@@ -10,14 +10,14 @@
 #include "gfx/gump_background.h"
 #include "gfx/hue.h"
 #include "gfx/spans.h"
-#include "gump/button_gump.h"
-#include "gump/frame_table.h"
-#include "gump/gump_manager.h"
-#include "gump/hue_gump.h"
-#include "gump/input_control.h"
-#include "gump/list_box.h"
-#include "gump/mouse.h"
-#include "gump/scroll_choice.h"
+#include "gump/controls/button_gump.h"
+#include "gump/controls/hue_gump.h"
+#include "gump/controls/list_box.h"
+#include "gump/controls/scroll_choice.h"
+#include "gump/core/frame_table.h"
+#include "gump/core/gump_manager.h"
+#include "gump/core/mouse.h"
+#include "gump/text/input_control.h"
 
 #include <algorithm>
 

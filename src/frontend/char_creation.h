@@ -4,7 +4,7 @@
 // the name and opens the start-city map; back returns to the profession screen.
 #pragma once
 
-#include "gump/gump.h"
+#include "gump/core/gump.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 // their button callbacks.
 #pragma once
 
-#include "gump/gump.h"
+#include "gump/core/gump.h"
 
 #include <string>
 

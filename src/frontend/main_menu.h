@@ -3,7 +3,7 @@
 // cancelling back to a fresh menu, and logging in again with the remembered values (ReLogIn).
 #pragma once
 
-#include "gump/gump.h"
+#include "gump/core/gump.h"
 
 #include <string>
 

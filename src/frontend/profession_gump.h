@@ -6,9 +6,9 @@
 #pragma once
 
 #include "frontend/professions.h"
-#include "gump/gump.h"
-#include "gump/input_control.h"
-#include "gump/scroll_choice.h"
+#include "gump/controls/scroll_choice.h"
+#include "gump/core/gump.h"
+#include "gump/text/input_control.h"
 #include "ingame/simple_button.h"
 
 #include <string>

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "frontend/shard_ping.h"
-#include "gump/gump.h"
+#include "gump/core/gump.h"
 
 #include <cstdint>
 #include <functional>

@@ -5,7 +5,7 @@
 // start-city list has an entry for are offered; five of the nine only for the free choice.
 #pragma once
 
-#include "gump/gump.h"
+#include "gump/core/gump.h"
 
 #include <cstdint>
 #include <string>

@@ -7,11 +7,11 @@
 #include "frontend/new_character.h"
 #include "gfx/gump_background.h"
 #include "gfx/unicode_font.h"
-#include "gump/button_gump.h"
-#include "gump/frame_table.h"
-#include "gump/gump_manager.h"
-#include "gump/input_control.h"
-#include "gump/tga.h"
+#include "gump/controls/button_gump.h"
+#include "gump/core/frame_table.h"
+#include "gump/core/gump_manager.h"
+#include "gump/core/tga.h"
+#include "gump/text/input_control.h"
 #include "language/language.h"
 
 #include <algorithm>

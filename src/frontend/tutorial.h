@@ -4,7 +4,7 @@
 // create-character request. Pages whose picture is missing are passed over.
 #pragma once
 
-#include "gump/gump.h"
+#include "gump/core/gump.h"
 
 #include <cstdint>
 #include <string>

@@ -28,6 +28,10 @@ std::array<CFont*, kFontSlots>& fonts()
     return table;
 }
 
+// Raised by every change of a font or a glyph: pictures made from drawn text are kept only while
+// it stands where it was when they were drawn.
+uint32_t g_fontGeneration = 0;
+
 const CFont* fontOf(int font)
 {
     if (font < 0 || font >= kFontSlots) return nullptr;
@@ -188,6 +192,7 @@ FontTablePatchTarget& patchTarget()
 
 void deleteFonts()
 {
+    ++g_fontGeneration;
     for (CFont*& f : fonts()) {
         delete f;
         f = nullptr;
@@ -216,6 +221,7 @@ void CFont::SetGlyph(int code, int width, GumpBitmap* picture, int32_t descent)
         return;
     }
     size_t i = static_cast<size_t>(code - kFirstGlyphCode);
+    ++g_fontGeneration;
     FreeGumpBitmap(m_glyphs[i], kGlyphTag);
     m_widths[i] = static_cast<uint8_t>(std::clamp(width, 0, 255));
     m_glyphs[i] = picture && picture->width == m_widths[i] ? picture : nullptr;
@@ -396,11 +402,14 @@ void FontManager::SetFont(int font, CFont* replacement)
         return;
     }
     CFont*& slot = fonts()[static_cast<size_t>(font)];
+    ++g_fontGeneration;
     if (slot != replacement) delete slot;
     slot = replacement;
 }
 
 const CFont* FontManager::GetFont(int font) { return fontOf(font); }
+
+uint32_t FontManager::generation() { return g_fontGeneration; }
 
 bool FontManager::IsFontLoaded(int font) { return fontOf(font) != nullptr; }
 

@@ -73,6 +73,9 @@ public:
     // Puts the font in slot `font` (0-24), deleting the one there; null empties the slot.
     static void SetFont(int font, CFont* replacement);
     static const CFont* GetFont(int font);
+    // A count raised by every change of the font table or of a glyph: what was drawn with the fonts
+    // at one count is drawn the same while the count stays (a font's partialHue aside).
+    static uint32_t generation();
 
     static bool IsFontLoaded(int font);
     static bool HasChar(int font, int code);

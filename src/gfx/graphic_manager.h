@@ -70,7 +70,7 @@ public:
     static void DarkenPixels(uint16_t* pixels, int count);
 
     // The frame-level operations draw the gumps and the world, which stand above this folder; they
-    // are defined with the gump framework (gump/graphic_frame.cpp).
+    // are defined with the gump framework (gump/core/graphic_frame.cpp).
     // Creates the game view (hidden) and the main menu, and recreates the gump DC.
     static void CreateMapGump();
     // The whole-screen redraw of every drawn frame: the world pass, or while the death fade runs one

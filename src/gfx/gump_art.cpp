@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -40,6 +42,69 @@ bool visiblePart(int w, int h, int x, int y, const Rect& rect, int targetWidth, 
 
 Rect wholeTarget(int targetWidth, int targetHeight) { return Rect{0, 0, targetWidth, targetHeight}; }
 
+// The pixels of the small gump arts that windows draw colour-keyed frame after frame (buttons,
+// frame pieces), expanded from their runs in the form they are drawn (5-6-5 with use565), so that
+// each row is one keyed copy instead of a fill for every run. An art is expanded again when the data
+// cache's content changed or it is forgotten; past the memory bound every expansion is dropped.
+struct ExpandedArt {
+    uint64_t generation = 0;
+    bool use565 = false;
+    int width = 0;
+    int height = 0;
+    std::vector<uint16_t> pixels;
+};
+constexpr int64_t kMaxExpandedArtPixels = 256 * 256;
+constexpr size_t kMaxExpandedPixels = 512 * 1024;
+
+struct ExpandedArts {
+    std::unordered_map<int32_t, ExpandedArt> arts;
+    size_t pixels = 0;
+    void forget(int32_t id)
+    {
+        auto it = arts.find(id);
+        if (it == arts.end()) return;
+        pixels -= it->second.pixels.size();
+        arts.erase(it);
+    }
+    void clear()
+    {
+        arts.clear();
+        pixels = 0;
+    }
+};
+
+ExpandedArts& expandedArts()
+{
+    static ExpandedArts arts;
+    return arts;
+}
+
+const ExpandedArt* expandedArt(int32_t id, const GumpArtItem& item, bool use565)
+{
+    const int w = item.width(), h = item.height();
+    const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
+    if (w <= 0 || h <= 0 || static_cast<int64_t>(n) > kMaxExpandedArtPixels) return nullptr;
+    ExpandedArts& cache = expandedArts();
+    const uint64_t generation = CDHDCache::generation();
+    auto it = cache.arts.find(id);
+    if (it != cache.arts.end()) {
+        const ExpandedArt& e = it->second;
+        if (e.generation == generation && e.use565 == use565 && e.width == w && e.height == h) return &e;
+        cache.forget(id);
+    }
+    if (cache.pixels + n > kMaxExpandedPixels) cache.clear();
+    ExpandedArt e{generation, use565, w, h, std::vector<uint16_t>(n)};
+    for (int r = 0; r < h; ++r) {
+        uint16_t* row = e.pixels.data() + static_cast<size_t>(r) * w;
+        item.expandRow(r, row, w);
+        if (use565)
+            for (int i = 0; i < w; ++i)
+                if (row[i]) row[i] = Pixel555To565(row[i]);
+    }
+    cache.pixels += n;
+    return &(cache.arts[id] = std::move(e));
+}
+
 uint16_t* pixelAt(uint16_t* target, int targetWidth, int64_t x, int64_t y)
 {
     return target + static_cast<ptrdiff_t>(y * targetWidth + x);
@@ -54,6 +119,18 @@ void drawGumpArt(SpanCallback span, int32_t id, const Rect& rect, int x, int y, 
     if (!visiblePart(item->width(), item->height(), x, y, rect, targetWidth, targetHeight, v)) return;
     bool convert = config().use565;
     if (span == CopySpan || span == CopyWords) {
+        if (const ExpandedArt* e = expandedArt(id, *item, convert)) {
+            // The expanded rows hold 0 where the runs are transparent: the keyed copy skips them,
+            // the unkeyed one writes them, as the runs would.
+            const int n = v.cr - v.cl;
+            for (int r = v.rt; r < v.rb; ++r) {
+                uint16_t* to = pixelAt(target, targetWidth, static_cast<int64_t>(x) + v.cl, static_cast<int64_t>(y) + r);
+                const uint16_t* from = e->pixels.data() + static_cast<size_t>(r) * e->width + v.cl;
+                if (span == CopySpan) CopySpan(to, from, n);
+                else std::copy(from, from + n, to);
+            }
+            return;
+        }
         // The plain copies straight from the runs: each run's colour is filled in, a transparent run
         // skipped by the keyed copy (and written by the unkeyed one); the same pixels as expanding
         // the row and copying it.
@@ -149,8 +226,16 @@ uint16_t GumpArtItem::pixel(int x, int r) const
 }
 
 const GumpArtItem* GumpArt::Get(int32_t id) { return gumpItems().get(id); }
-void GumpArt::Forget(int32_t id) { gumpItems().forget(id); }
-void GumpArt::ForgetAll() { gumpItems().clear(); }
+void GumpArt::Forget(int32_t id)
+{
+    gumpItems().forget(id);
+    expandedArts().forget(id);
+}
+void GumpArt::ForgetAll()
+{
+    gumpItems().clear();
+    expandedArts().clear();
+}
 
 void GumpArtGetSize(int32_t id, int* width, int* height)
 {

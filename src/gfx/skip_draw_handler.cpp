@@ -57,6 +57,14 @@ struct InlineSpan<spanops::Copy> {
     }
 };
 
+// An unclipped copy of every row of an item from its list of runs.
+void copyAllRuns(const ArtItem& item, const artrows::Walk& w)
+{
+    const uint16_t* const words = item.words();
+    const InlineSpan<spanops::Copy> copy{};
+    for (const ArtItem::Run& run : item.runsFor(w.pitch)) copy(w.target + (w.rowIndex + run.to), words + run.from, run.count);
+}
+
 // Walks the item with op: the wide walk of the op where it has one, else the op inlined.
 template <bool Clipped, class Op>
 void walkWith(const Op& op, const ArtItem& item, const artrows::Walk& w)
@@ -73,8 +81,10 @@ void drawRows(SpanCallback span, const ArtItem& item, const artrows::Walk& w)
 {
     using namespace spanops;
     if (!item.hasZeroInRuns()) span = unkeyedTwin(span);
-    if (span == CopyWords)
-        walkWith<Clipped>(Copy{}, item, w);
+    if (span == CopyWords) {
+        if (!Clipped && w.firstRow == 0 && w.endRow == item.height()) copyAllRuns(item, w);
+        else walkWith<Clipped>(Copy{}, item, w);
+    }
     else if (span == CopySpan)
         walkWith<Clipped>(KeyedCopy{}, item, w);
     else if (span == HueSpan)
@@ -118,6 +128,27 @@ void ArtItem::bindWords(const uint8_t* bytes, int32_t length)
 }
 
 void ArtItem::rebind(const uint8_t* bytes, int32_t length) { bindWords(bytes, length); }
+
+const std::vector<ArtItem::Run>& ArtItem::runsFor(int pitch) const
+{
+    if (m_runsMade && m_runsPitch == pitch) return m_runs;
+    m_runs.clear();
+    for (int r = 0; r < m_height; ++r) {
+        const uint16_t* p = row(r);
+        int c = 0;
+        for (;;) {
+            int count = p[1];
+            if (count == 0) break;
+            c += p[0];
+            m_runs.push_back({r * pitch + c, static_cast<int32_t>(p + 2 - m_words), count});
+            c += count;
+            p += 2 + count;
+        }
+    }
+    m_runsPitch = pitch;
+    m_runsMade = true;
+    return m_runs;
+}
 
 bool ArtItem::check(int32_t id, const uint8_t* bytes, int32_t length, int32_t /*extra*/)
 {

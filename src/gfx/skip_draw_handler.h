@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 constexpr int32_t kFirstStaticArt = 0x4000;
 constexpr int kLandArtSize = 44;       // a land diamond is 44 x 44 pixels
@@ -37,6 +38,19 @@ public:
     const uint16_t* row(int r) const { return m_words + 4 + m_height + m_words[4 + r]; }
     // Some run holds a pixel 0 (which keyed callbacks skip).
     bool hasZeroInRuns() const { return m_zeroInRuns; }
+    // The item as 16-bit words (the runs' pixels are words of it).
+    const uint16_t* words() const { return m_words; }
+
+    // Static art: every run of every row in one list, for an unclipped draw into a target whose rows
+    // are `pitch` pixels apart: the run's offset from the item's top-left pixel, the word index of
+    // its first pixel and its count. Made at the first such draw and again when the row length
+    // changes, so that a draw walks no run headers and finds no row.
+    struct Run {
+        int32_t to;
+        int32_t from;
+        int32_t count;
+    };
+    const std::vector<Run>& runsFor(int pitch) const;
 
     // CheckedItems' interface.
     bool check(int32_t id, const uint8_t* bytes, int32_t length, int32_t extra);
@@ -52,6 +66,9 @@ private:
     uint16_t m_height = 0;
     bool m_land = false;
     bool m_zeroInRuns = false;
+    mutable std::vector<Run> m_runs;
+    mutable int m_runsPitch = 0;
+    mutable bool m_runsMade = false;
 };
 
 class SkipDrawHandler {

@@ -2,7 +2,7 @@
 
 #include "base/report.h"
 #include "platform/process.h"
-#include "gump/browser_question.h"
+#include "gump/controls/browser_question.h"
 #include "html/html_text.h"
 
 #include <cstdint>

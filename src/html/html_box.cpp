@@ -1,9 +1,9 @@
 #include "html/html_box.h"
 
-#include "gump/frame_table.h"
-#include "gump/gump_manager.h"
-#include "gump/gump_watch.h"
-#include "gump/thumb_gump.h"
+#include "gump/controls/thumb_gump.h"
+#include "gump/core/frame_table.h"
+#include "gump/core/gump_manager.h"
+#include "gump/core/gump_watch.h"
 #include "platform/events.h"
 
 #include <algorithm>

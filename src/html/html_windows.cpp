@@ -1,10 +1,10 @@
 // The simple windows on the HTML window base: the web page, the prompt, the notice and the
 // description editor.
 #include "base/unicode.h"
-#include "gump/button_gump.h"
-#include "gump/desktop.h"
-#include "gump/gump_manager.h"
-#include "gump/gump_watch.h"
+#include "gump/controls/button_gump.h"
+#include "gump/core/gump_manager.h"
+#include "gump/core/gump_watch.h"
+#include "gump/desktop/desktop.h"
 #include "html/html_box.h"
 #include "html/html_gump.h"
 #include "html/visited_history.h"

@@ -5,15 +5,15 @@
 #include "gfx/font_manager.h"
 #include "gfx/gump_art.h"
 #include "gfx/spans.h"
-#include "gump/frame_table.h"
-#include "gump/gump_manager.h"
-#include "gump/input_control.h"
-#include "gump/mouse.h"
+#include "gump/core/frame_table.h"
+#include "gump/core/gump_manager.h"
+#include "gump/core/mouse.h"
+#include "gump/text/input_control.h"
 #include "net/builders.h"
 #include "net/client_sock.h"
 #include "net/packet_manager.h"
-#include "world/objectmanager.h"
-#include "world/objects.h"
+#include "world/model/objectmanager.h"
+#include "world/model/objects.h"
 
 #include <algorithm>
 #include <cstring>

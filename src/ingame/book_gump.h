@@ -5,8 +5,8 @@
 // nothing more.
 #pragma once
 
-#include "gump/click_tracker.h"
-#include "gump/gump.h"
+#include "gump/core/click_tracker.h"
+#include "gump/core/gump.h"
 
 #include <cstdint>
 #include <string>

@@ -5,16 +5,16 @@
 #include "gfx/graphic_manager.h"
 #include "gfx/gump_art.h"
 #include "gfx/spans.h"
-#include "gump/button_gump.h"
-#include "gump/gump_manager.h"
-#include "gump/thumb_gump.h"
+#include "gump/controls/button_gump.h"
+#include "gump/controls/thumb_gump.h"
+#include "gump/core/gump_manager.h"
 #include "ingame/bulletin_message.h"
 #include "ingame/strip_window.h"
 #include "net/builders.h"
 #include "net/client_sock.h"
 #include "platform/clock.h"
-#include "world/objectmanager.h"
-#include "world/objects.h"
+#include "world/model/objectmanager.h"
+#include "world/model/objects.h"
 
 #include <algorithm>
 #include <cstring>

@@ -7,8 +7,8 @@
 // opens the board again).
 #pragma once
 
-#include "gump/click_tracker.h"
-#include "gump/gump.h"
+#include "gump/core/click_tracker.h"
+#include "gump/core/gump.h"
 
 #include <cstdint>
 #include <string>

@@ -5,7 +5,7 @@
 // leaves the world (its board closed); a window being written keeps its text.
 #pragma once
 
-#include "gump/gump.h"
+#include "gump/core/gump.h"
 
 #include <cstdint>
 #include <string>

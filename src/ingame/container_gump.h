@@ -6,8 +6,8 @@
 #pragma once
 
 #include "base/rect.h"
-#include "gump/click_tracker.h"
-#include "gump/gump.h"
+#include "gump/core/click_tracker.h"
+#include "gump/core/gump.h"
 
 #include <cstdint>
 

@@ -11,16 +11,16 @@
 #include "gfx/gump_background.h"
 #include "gfx/hue.h"
 #include "gfx/spans.h"
-#include "gump/button_gump.h"
-#include "gump/frame_table.h"
-#include "gump/gump_manager.h"
+#include "gump/controls/button_gump.h"
+#include "gump/core/frame_table.h"
+#include "gump/core/gump_manager.h"
 #include "net/builders.h"
 #include "net/client_sock.h"
 #include "net/packet_manager.h"
 #include "window/mainwindow.h"
 #include "window/surfaces.h"
-#include "world/objectmanager.h"
-#include "world/objects.h"
+#include "world/model/objectmanager.h"
+#include "world/model/objects.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -11,8 +11,8 @@
 // editing or the window's close cancels the drag and puts the pin back where it was.
 #pragma once
 
-#include "gump/click_tracker.h"
-#include "gump/gump.h"
+#include "gump/core/click_tracker.h"
+#include "gump/core/gump.h"
 
 #include <cstddef>
 #include <cstdint>

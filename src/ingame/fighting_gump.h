@@ -4,8 +4,8 @@
 // war-mode message 0x72; Default picks the fixed style without sending. At most one is open.
 #pragma once
 
-#include "gump/click_tracker.h"
-#include "gump/gump.h"
+#include "gump/core/click_tracker.h"
+#include "gump/core/gump.h"
 
 #include <cstdint>
 

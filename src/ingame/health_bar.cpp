@@ -4,15 +4,15 @@
 #include "gfx/gump_art.h"
 #include "gfx/hue.h"
 #include "gfx/spans.h"
-#include "gump/frame_table.h"
-#include "gump/gump_manager.h"
+#include "gump/core/frame_table.h"
+#include "gump/core/gump_manager.h"
 #include "net/builders.h"
 #include "net/client_sock.h"
 #include "net/packet_manager.h"
-#include "world/drawmanager.h"
-#include "world/mobdraw.h"
-#include "world/objectmanager.h"
-#include "world/objects.h"
+#include "world/model/drawmanager.h"
+#include "world/model/mobdraw.h"
+#include "world/model/objectmanager.h"
+#include "world/model/objects.h"
 
 #include <algorithm>
 #include <cstring>

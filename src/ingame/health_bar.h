@@ -5,7 +5,7 @@
 // its mobile leaves the world. Bars name their mobile by serial and look it up every frame.
 #pragma once
 
-#include "gump/gump.h"
+#include "gump/core/gump.h"
 
 #include <cstdint>
 #include <vector>

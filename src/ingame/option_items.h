@@ -8,8 +8,8 @@
 #include "base/rect.h"
 #include "base/unicode.h"
 #include "gfx/pixels.h"
-#include "gump/arrow_scroll_bar.h"
-#include "gump/gump.h"
+#include "gump/controls/arrow_scroll_bar.h"
+#include "gump/core/gump.h"
 #include "ingame/options_layout.h"
 
 #include <cstdint>

@@ -9,15 +9,15 @@
 #include "gfx/gump_background.h"
 #include "gfx/spans.h"
 #include "gfx/unicode_font.h"
-#include "gump/button_gump.h"
-#include "gump/frame_table.h"
-#include "gump/gump_manager.h"
-#include "gump/hue_gump.h"
-#include "gump/open_gump.h"
-#include "gump/thumb_gump.h"
+#include "gump/controls/button_gump.h"
+#include "gump/controls/hue_gump.h"
+#include "gump/controls/thumb_gump.h"
+#include "gump/core/frame_table.h"
+#include "gump/core/gump_manager.h"
+#include "gump/core/open_gump.h"
 #include "language/language.h"
 #include "window/surfaces.h"
-#include "world/drawmanager.h"
+#include "world/model/drawmanager.h"
 
 #include <algorithm>
 

@@ -6,8 +6,8 @@
 #pragma once
 
 #include "base/unicode.h"
-#include "gump/gump.h"
-#include "gump/macros.h"
+#include "gump/core/gump.h"
+#include "gump/desktop/macros.h"
 #include "ingame/option_items.h"
 #include "ingame/options_layout.h"
 

@@ -6,7 +6,7 @@
 // the equip target of the item it carries and shows the item there, translucent.
 #pragma once
 
-#include "gump/gump.h"
+#include "gump/core/gump.h"
 
 #include <cstdint>
 #include <functional>

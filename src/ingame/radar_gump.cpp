@@ -7,15 +7,15 @@
 #include "gfx/gump_art.h"
 #include "gfx/hue.h"
 #include "gfx/spans.h"
-#include "gump/frame_table.h"
-#include "gump/gump_manager.h"
+#include "gump/core/frame_table.h"
+#include "gump/core/gump_manager.h"
 #include "platform/clock.h"
 #include "window/mainwindow.h"
 #include "window/surfaces.h"
-#include "world/light.h"
-#include "world/mapmanager.h"
-#include "world/objectmanager.h"
-#include "world/objects.h"
+#include "world/model/light.h"
+#include "world/model/mapmanager.h"
+#include "world/model/objectmanager.h"
+#include "world/model/objects.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -10,8 +10,8 @@
 // characters are painted over a copy on each refresh.
 #pragma once
 
-#include "gump/click_tracker.h"
-#include "gump/gump.h"
+#include "gump/core/click_tracker.h"
+#include "gump/core/gump.h"
 
 #include <cstdint>
 #include <string>

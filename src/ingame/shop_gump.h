@@ -10,8 +10,8 @@
 // looked up when used.
 #pragma once
 
-#include "gump/click_tracker.h"
-#include "gump/gump.h"
+#include "gump/core/click_tracker.h"
+#include "gump/core/gump.h"
 
 #include <cstdint>
 #include <string>

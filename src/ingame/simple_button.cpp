@@ -2,7 +2,7 @@
 
 #include "gfx/gump_art.h"
 #include "gfx/spans.h"
-#include "gump/gump_manager.h"
+#include "gump/core/gump_manager.h"
 
 CSimpleButton::CSimpleButton() : CGump(0, 0, nullptr, nullptr, 0, 0, 0) { debugName = kDebugName; }
 

@@ -3,7 +3,7 @@
 // object with its value when it is released over itself.
 #pragma once
 
-#include "gump/gump.h"
+#include "gump/core/gump.h"
 
 #include <cstdint>
 #include <functional>

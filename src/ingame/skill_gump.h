@@ -7,7 +7,7 @@
 // SkillStateButton is the lock button; DrawVerticalStrip is gfx/gump_background.h's.
 #pragma once
 
-#include "gump/gump.h"
+#include "gump/core/gump.h"
 #include "ingame/simple_button.h"
 #include "ingame/skill_tables.h"
 

@@ -5,7 +5,7 @@
 #include "config/config.h"
 #include "config/config_file.h"
 #include "gfx/skill_names.h"
-#include "gump/text_manager.h"
+#include "gump/text/text_manager.h"
 
 #include <algorithm>
 #include <cstring>

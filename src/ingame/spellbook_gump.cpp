@@ -6,14 +6,14 @@
 #include "gfx/graphic_manager.h"
 #include "gfx/gump_art.h"
 #include "gfx/spans.h"
-#include "gump/button_gump.h"
-#include "gump/frame_table.h"
-#include "gump/gump_manager.h"
-#include "gump/macros.h"
-#include "gump/mouse.h"
+#include "gump/controls/button_gump.h"
+#include "gump/core/frame_table.h"
+#include "gump/core/gump_manager.h"
+#include "gump/core/mouse.h"
+#include "gump/desktop/macros.h"
 #include "ingame/spell_table.h"
 #include "ingame/strip_window.h"
-#include "world/objects.h"
+#include "world/model/objects.h"
 
 #include <algorithm>
 #include <cstdlib>

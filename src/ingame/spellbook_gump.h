@@ -5,7 +5,7 @@
 // spell number 1-64; an item with another amount is no spell and is passed over.
 #pragma once
 
-#include "gump/click_tracker.h"
+#include "gump/core/click_tracker.h"
 #include "ingame/book_gump.h"
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 // player toward the cell, flashing every eleventh frame.
 #pragma once
 
-#include "gump/gump.h"
+#include "gump/core/gump.h"
 
 #include <cstdint>
 #include <string>

@@ -9,7 +9,7 @@
 #pragma once
 
 #include "appstate/status_record.h"
-#include "gump/gump.h"
+#include "gump/core/gump.h"
 
 #include <cstdint>
 #include <vector>

@@ -2,9 +2,9 @@
 
 #include "gfx/gump_art.h"
 #include "gfx/spans.h"
-#include "gump/gump.h"
-#include "gump/gump_manager.h"
-#include "gump/thumb_gump.h"
+#include "gump/controls/thumb_gump.h"
+#include "gump/core/gump.h"
+#include "gump/core/gump_manager.h"
 
 #include <algorithm>
 #include <optional>

@@ -2,10 +2,10 @@
 
 #include "chat/chat_text_box.h"
 #include "config/config.h"
-#include "gump/desktop.h"
-#include "gump/gump_manager.h"
-#include "gump/mouse.h"
-#include "gump/thumb_gump.h"
+#include "gump/controls/thumb_gump.h"
+#include "gump/core/gump_manager.h"
+#include "gump/core/mouse.h"
+#include "gump/desktop/desktop.h"
 #include "language/language.h"
 
 #include "window/surfaces.h"

@@ -4,8 +4,8 @@
 // window scrolls a page of them by its thumb or a press in its track.
 #pragma once
 
-#include "gump/click_tracker.h"
-#include "gump/gump.h"
+#include "gump/core/click_tracker.h"
+#include "gump/core/gump.h"
 
 #include <cstdint>
 #include <string>

@@ -5,16 +5,16 @@
 #include "gfx/graphic_manager.h"
 #include "gfx/gump_art.h"
 #include "gfx/spans.h"
-#include "gump/frame_table.h"
-#include "gump/gump_manager.h"
-#include "gump/gump_watch.h"
-#include "gump/toggle_control.h"
+#include "gump/controls/toggle_control.h"
+#include "gump/core/frame_table.h"
+#include "gump/core/gump_manager.h"
+#include "gump/core/gump_watch.h"
 #include "ingame/container_gump.h"
 #include "net/builders.h"
 #include "net/client_sock.h"
 #include "net/packet_manager.h"
-#include "world/objectmanager.h"
-#include "world/objects.h"
+#include "world/model/objectmanager.h"
+#include "world/model/objects.h"
 
 #include <algorithm>
 #include <cstring>

@@ -6,7 +6,7 @@
 // the server to cancel (action 1), and the server closes the window.
 #pragma once
 
-#include "gump/gump.h"
+#include "gump/core/gump.h"
 
 #include <cstdint>
 #include <string>

@@ -220,7 +220,7 @@ std::string LanguageManager::codeForLocale(const std::string& locale)
 
 bool LanguageManager::isStarted() { return state().started; }
 
-void LanguageManager::startup()
+void LanguageManager::startup(Preload preload)
 {
     ManagerState& s = state();
     if (s.started) return;
@@ -242,8 +242,13 @@ void LanguageManager::startup()
     LanguageTranslationServer::install();
     LanguageTranslationServer::setUserLanguageCode(s.userCode);
     ZQReport::message("LanguageManager::findSupportedLanguages.\n");
-    preLoad();
+    if (preload == Preload::Now) preLoad();
     ZQReport::message("LanguageManager::startup: user language set to '%s'.\n", s.userCode);
+}
+
+void LanguageManager::loadStartupSections()
+{
+    if (state().started) preLoad();  // sections asked for meanwhile are loaded already and kept
 }
 
 void LanguageManager::shutdown()

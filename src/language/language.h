@@ -66,7 +66,12 @@ private:
 
 class LanguageManager {
 public:
-    static void startup();
+    // Starts the manager (the user's language, the translation link) and loads the sections of
+    // preloadedSectionNames(), now or, with Later, when loadStartupSections() is called: the client
+    // loads them just after its first frame, which needs none it does not load when it asks.
+    enum class Preload { Now, Later };
+    static void startup(Preload preload = Preload::Now);
+    static void loadStartupSections();
     static void shutdown();
 
     // The section of a file in a language (only its first three letters are used; null for the

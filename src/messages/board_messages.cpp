@@ -2,14 +2,14 @@
 
 #include "base/report.h"
 #include "gfx/gump_art.h"
-#include "gump/gump_manager.h"
+#include "gump/core/gump_manager.h"
 #include "ingame/bulletin_board.h"
 #include "ingame/bulletin_message.h"
 #include "messages/handler_support.h"
 #include "messages/message_reader.h"
 #include "net/message_catalogue.h"
-#include "world/objectmanager.h"
-#include "world/objects.h"
+#include "world/model/objectmanager.h"
+#include "world/model/objects.h"
 
 #include <algorithm>
 #include <string>

@@ -1,13 +1,13 @@
 #include "messages/book_messages.h"
 
 #include "base/report.h"
-#include "gump/gump_manager.h"
+#include "gump/core/gump_manager.h"
 #include "ingame/book_gump.h"
 #include "messages/handler_support.h"
 #include "messages/message_reader.h"
 #include "net/message_catalogue.h"
-#include "world/objectmanager.h"
-#include "world/objects.h"
+#include "world/model/objectmanager.h"
+#include "world/model/objects.h"
 
 #include <string>
 #include <vector>

@@ -4,13 +4,13 @@
 #include "audio/music.h"
 #include "base/report.h"
 #include "gfx/graphic_manager.h"
-#include "gump/gump_manager.h"
-#include "gump/tooltip_gump.h"
+#include "gump/core/gump_manager.h"
+#include "gump/core/tooltip_gump.h"
 #include "messages/handler_support.h"
 #include "messages/message_links.h"
 #include "messages/message_reader.h"
 #include "net/message_catalogue.h"
-#include "world/world_hooks.h"
+#include "world/model/world_hooks.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 #include "messages/course_messages.h"
 
 #include "base/report.h"
-#include "gump/gump_bounds.h"
-#include "gump/gump_manager.h"
+#include "gump/core/gump_bounds.h"
+#include "gump/core/gump_manager.h"
 #include "ingame/course_gump.h"
 #include "messages/message_links.h"
 #include "messages/message_reader.h"
 #include "net/message_catalogue.h"
-#include "world/objectmanager.h"
-#include "world/objects.h"
+#include "world/model/objectmanager.h"
+#include "world/model/objects.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "messages/effect_messages.h"
 
 #include "base/report.h"
-#include "gump/gump_manager.h"
+#include "gump/core/gump_manager.h"
 #include "messages/handler_support.h"
 #include "messages/message_links.h"
 #include "messages/message_reader.h"

@@ -7,7 +7,7 @@
 #include "messages/message_links.h"
 #include "messages/message_reader.h"
 #include "net/message_catalogue.h"
-#include "world/light.h"
+#include "world/model/light.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
 #include "messages/gump_messages.h"
 
 #include "base/report.h"
-#include "gump/generic_gump.h"
-#include "gump/gump_bounds.h"
-#include "gump/gump_manager.h"
-#include "gump/simple_gumps.h"
+#include "gump/controls/simple_gumps.h"
+#include "gump/core/gump_bounds.h"
+#include "gump/core/gump_manager.h"
+#include "gump/server/generic_gump.h"
 #include "messages/message_links.h"
 #include "messages/message_reader.h"
 #include "net/message_catalogue.h"
 #include "platform/process.h"
-#include "world/objectmanager.h"
+#include "world/model/objectmanager.h"
 
 #include <string>
 

@@ -2,8 +2,8 @@
 // guard that keeps a mobile off the draw list while what it wears or shows changes.
 #pragma once
 
-#include "world/objectmanager.h"
-#include "world/objects.h"
+#include "world/model/objectmanager.h"
+#include "world/model/objects.h"
 
 #include <cstdint>
 

@@ -2,10 +2,10 @@
 
 #include "audio/music.h"
 #include "audio/sound.h"
-#include "gump/browser_question.h"
-#include "gump/text_manager.h"
+#include "gump/controls/browser_question.h"
+#include "gump/text/text_manager.h"
 #include "window/mainwindow.h"
-#include "world/objects.h"
+#include "world/model/objects.h"
 
 MessageLinks& messageLinks()
 {

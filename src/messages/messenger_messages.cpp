@@ -4,8 +4,8 @@
 #include "messages/message_reader.h"
 #include "messenger/gms_sock.h"
 #include "net/message_catalogue.h"
-#include "world/objectmanager.h"
-#include "world/objects.h"
+#include "world/model/objectmanager.h"
+#include "world/model/objects.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 #include "base/report.h"
 #include "net/message_catalogue.h"
 #include "net/packet_manager.h"
-#include "world/geometry.h"
-#include "world/mapmanager.h"
-#include "world/objectmanager.h"
-#include "world/objects.h"
-#include "world/pathfind.h"
-#include "world/walk.h"
+#include "world/model/geometry.h"
+#include "world/model/mapmanager.h"
+#include "world/model/objectmanager.h"
+#include "world/model/objects.h"
+#include "world/move/pathfind.h"
+#include "world/move/walk.h"
 
 #include <cmath>
 

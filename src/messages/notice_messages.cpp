@@ -4,7 +4,7 @@
 #include "messages/message_links.h"
 #include "messages/message_reader.h"
 #include "net/message_catalogue.h"
-#include "world/walk.h"
+#include "world/move/walk.h"
 
 #include <string>
 

@@ -1,8 +1,8 @@
 #include "messages/picker_messages.h"
 
 #include "base/report.h"
-#include "gump/gump_bounds.h"
-#include "gump/gump_manager.h"
+#include "gump/core/gump_bounds.h"
+#include "gump/core/gump_manager.h"
 #include "ingame/picker_gumps.h"
 #include "messages/handler_support.h"
 #include "messages/message_reader.h"

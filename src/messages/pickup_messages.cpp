@@ -5,7 +5,7 @@
 #include "messages/message_links.h"
 #include "messages/message_reader.h"
 #include "net/message_catalogue.h"
-#include "world/world_hooks.h"
+#include "world/model/world_hooks.h"
 
 #include <iterator>
 

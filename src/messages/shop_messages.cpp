@@ -1,14 +1,14 @@
 #include "messages/shop_messages.h"
 
 #include "base/report.h"
-#include "gump/gump_manager.h"
-#include "gump/gump_watch.h"
+#include "gump/core/gump_manager.h"
+#include "gump/core/gump_watch.h"
 #include "ingame/shop_gump.h"
 #include "messages/handler_support.h"
 #include "messages/message_reader.h"
 #include "net/message_catalogue.h"
-#include "world/objectmanager.h"
-#include "world/objects.h"
+#include "world/model/objectmanager.h"
+#include "world/model/objects.h"
 
 #include <algorithm>
 #include <string>

@@ -4,17 +4,17 @@
 #include "base/report.h"
 #include "config/config.h"
 #include "gfx/graphic_manager.h"
-#include "gump/bark_gump.h"
-#include "gump/gump_manager.h"
-#include "gump/input_window.h"
-#include "gump/text_manager.h"
+#include "gump/core/gump_manager.h"
+#include "gump/text/bark_gump.h"
+#include "gump/text/input_window.h"
+#include "gump/text/text_manager.h"
 #include "language/language.h"
 #include "language/translation_server.h"
 #include "messages/message_links.h"
 #include "messages/message_reader.h"
 #include "net/message_catalogue.h"
-#include "world/objectmanager.h"
-#include "world/objects.h"
+#include "world/model/objectmanager.h"
+#include "world/model/objects.h"
 
 #include <cstdio>
 #include <string>

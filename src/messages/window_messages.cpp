@@ -1,9 +1,9 @@
 #include "messages/window_messages.h"
 
 #include "base/report.h"
-#include "gump/desktop.h"
-#include "gump/gump_manager.h"
-#include "gump/open_gump.h"
+#include "gump/desktop/desktop.h"
+#include "gump/core/gump_manager.h"
+#include "gump/core/open_gump.h"
 #include "appstate/app.h"
 #include "ingame/container_gump.h"
 #include "ingame/health_bar.h"
@@ -15,8 +15,8 @@
 #include "messages/handler_support.h"
 #include "messages/message_reader.h"
 #include "net/message_catalogue.h"
-#include "world/objectmanager.h"
-#include "world/objects.h"
+#include "world/model/objectmanager.h"
+#include "world/model/objects.h"
 
 #include <string>
 

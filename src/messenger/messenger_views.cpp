@@ -2,9 +2,9 @@
 
 #include "gfx/text_target.h"
 #include "gfx/unicode_font.h"
-#include "gump/frame_table.h"
-#include "gump/gump_manager.h"
-#include "gump/thumb_gump.h"
+#include "gump/controls/thumb_gump.h"
+#include "gump/core/frame_table.h"
+#include "gump/core/gump_manager.h"
 #include "html/html_box.h"
 #include "html/html_box_core.h"
 #include "messenger/gms_sock.h"

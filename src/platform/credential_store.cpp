@@ -1,15 +1,58 @@
+// libsecret (with GLib, GIO and libgcrypt) is loaded with dlopen at the first question to the
+// Secret Service, so a start that never asks does not pay for linking it; without it nothing is
+// remembered, as without a store.
 #include "platform/credential_store.h"
 
 #include "platform/system.h"
 
 #include <cstdlib>
+#include <dlfcn.h>
 #include <mutex>
+#include <string>
 
 #include <libsecret/secret.h>
+
+#ifndef ZQ_LIBSECRET_SONAME
+#define ZQ_LIBSECRET_SONAME "libsecret-1.so.0"
+#endif
 
 namespace platform {
 
 namespace {
+
+#define ZQ_SECRET_FUNCTIONS(X)                                                                               \
+    X(secret_service_get_sync) X(secret_password_storev_sync) X(secret_password_lookupv_sync)               \
+    X(secret_password_clearv_sync) X(secret_password_free) X(g_error_free) X(g_object_unref) X(g_hash_table_new) \
+    X(g_hash_table_insert) X(g_hash_table_unref) X(g_str_hash) X(g_str_equal)
+
+// The functions of libsecret and GLib the store calls, looked up once per process (GLib's through
+// libsecret, which links it).
+struct SecretApi {
+#define ZQ_SECRET_MEMBER(name) decltype(&::name) name = nullptr;
+    ZQ_SECRET_FUNCTIONS(ZQ_SECRET_MEMBER)
+#undef ZQ_SECRET_MEMBER
+};
+
+// Null when libsecret or one of the functions is missing.
+const SecretApi* secretApi()
+{
+    static std::once_flag once;
+    static SecretApi api;
+    static bool loaded = false;
+    std::call_once(once, [] {
+        void* handle = dlopen(ZQ_LIBSECRET_SONAME, RTLD_NOW | RTLD_LOCAL);
+        if (!handle) return;
+        bool complete = true;
+#define ZQ_SECRET_LOOKUP(name)                                                \
+    api.name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name));    \
+    complete = complete && api.name;
+        ZQ_SECRET_FUNCTIONS(ZQ_SECRET_LOOKUP)
+#undef ZQ_SECRET_LOOKUP
+        loaded = complete;  // the library stays loaded for the rest of the process
+    });
+    return loaded ? &api : nullptr;
+}
+
 std::mutex g_mutex;
 std::map<CredentialStore::Attributes, std::string> g_memory;
 CredentialStore::MemoryMode g_memoryMode = CredentialStore::MemoryMode::Works;
@@ -39,10 +82,11 @@ bool sessionBusPresent()
     return bus && *bus;
 }
 
-GHashTable* toTable(const CredentialStore::Attributes& id)
+GHashTable* toTable(const SecretApi& api, const CredentialStore::Attributes& id)
 {
-    GHashTable* table = g_hash_table_new(g_str_hash, g_str_equal);
-    for (const auto& [k, v] : id) g_hash_table_insert(table, const_cast<char*>(k.c_str()), const_cast<char*>(v.c_str()));
+    GHashTable* table = api.g_hash_table_new(api.g_str_hash, api.g_str_equal);
+    for (const auto& [k, v] : id)
+        api.g_hash_table_insert(table, const_cast<char*>(k.c_str()), const_cast<char*>(v.c_str()));
     return table;
 }
 
@@ -55,10 +99,12 @@ bool secretServiceWorks()
     if (g_probed) return g_secretServiceWorks;
     g_probed = true;
     if (!sessionBusPresent()) return false;
+    const SecretApi* api = secretApi();
+    if (!api) return false;
     GError* error = nullptr;
-    SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
-    if (error) g_error_free(error);
-    if (service) g_object_unref(service);
+    SecretService* service = api->secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
+    if (error) api->g_error_free(error);
+    if (service) api->g_object_unref(service);
     g_secretServiceWorks = service != nullptr;
     return g_secretServiceWorks;
 }
@@ -80,12 +126,13 @@ bool CredentialStore::store(const Attributes& id, const std::string& secret)
         return true;
     }
     if (!secretServiceWorks()) return false;
-    GHashTable* attrs = toTable(id);
+    const SecretApi& api = *secretApi();
+    GHashTable* attrs = toTable(api, id);
     GError* error = nullptr;
-    gboolean ok = secret_password_storev_sync(schema(), attrs, SECRET_COLLECTION_DEFAULT, "Orvane Online password",
-                                              secret.c_str(), nullptr, &error);
-    g_hash_table_unref(attrs);
-    if (error) g_error_free(error);
+    gboolean ok = api.secret_password_storev_sync(schema(), attrs, SECRET_COLLECTION_DEFAULT, "Orvane Online password",
+                                                  secret.c_str(), nullptr, &error);
+    api.g_hash_table_unref(attrs);
+    if (error) api.g_error_free(error);
     return ok;
 }
 
@@ -99,14 +146,15 @@ std::optional<std::string> CredentialStore::lookup(const Attributes& id)
         return it->second;
     }
     if (!secretServiceWorks()) return std::nullopt;
-    GHashTable* attrs = toTable(id);
+    const SecretApi& api = *secretApi();
+    GHashTable* attrs = toTable(api, id);
     GError* error = nullptr;
-    gchar* found = secret_password_lookupv_sync(schema(), attrs, nullptr, &error);
-    g_hash_table_unref(attrs);
-    if (error) g_error_free(error);
+    gchar* found = api.secret_password_lookupv_sync(schema(), attrs, nullptr, &error);
+    api.g_hash_table_unref(attrs);
+    if (error) api.g_error_free(error);
     if (!found) return std::nullopt;
     std::string value(found);
-    secret_password_free(found);
+    api.secret_password_free(found);
     return value;
 }
 
@@ -119,12 +167,13 @@ bool CredentialStore::erase(const Attributes& id)
         return true;
     }
     if (!secretServiceWorks()) return false;
-    GHashTable* attrs = toTable(id);
+    const SecretApi& api = *secretApi();
+    GHashTable* attrs = toTable(api, id);
     GError* error = nullptr;
-    secret_password_clearv_sync(schema(), attrs, nullptr, &error);
-    g_hash_table_unref(attrs);
+    api.secret_password_clearv_sync(schema(), attrs, nullptr, &error);
+    api.g_hash_table_unref(attrs);
     bool ok = error == nullptr;
-    if (error) g_error_free(error);
+    if (error) api.g_error_free(error);
     return ok;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/png.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -24,6 +25,11 @@ size_t g_keptFrames = 1;
 uint64_t g_frameCount = 0;
 std::string g_screenshotDir;
 std::string g_screenshotLast;
+
+// Set by the first present after the platform's start.
+std::mutex g_firstFrameMutex;
+std::condition_variable g_firstFrameWake;
+bool g_firstFramePresented = false;
 
 // Fills a frame from a surface; its pixel buffer is reused when it has the room.
 void fillFrame(Frame& f, const uint16_t* pixels, int width, int height, int pitch, PixelFormat format, bool fullScreen)
@@ -59,11 +65,44 @@ void pixelToRgb(uint16_t pixel, PixelFormat format, uint8_t rgb[3])
     rgb[2] = static_cast<uint8_t>((b << 3) | (b >> 2));
 }
 
+namespace {
+// One row of a frame as RGB, the pixel form chosen once per row.
+template <PixelFormat F>
+void rowToRgb(const uint16_t* pixels, int width, uint8_t* out)
+{
+    for (int x = 0; x < width; ++x, out += 3) {
+        unsigned p = pixels[x];
+        unsigned r, g, b;
+        if constexpr (F == PixelFormat::Rgb565) {
+            r = (p >> 11) & 0x1F;
+            g = (p >> 5) & 0x3F;
+            b = p & 0x1F;
+            out[1] = static_cast<uint8_t>((g << 2) | (g >> 4));
+        } else {
+            r = (p >> 10) & 0x1F;
+            g = (p >> 5) & 0x1F;
+            b = p & 0x1F;
+            out[1] = static_cast<uint8_t>((g << 3) | (g >> 2));
+        }
+        out[0] = static_cast<uint8_t>((r << 3) | (r >> 2));
+        out[2] = static_cast<uint8_t>((b << 3) | (b >> 2));
+    }
+}
+}  // namespace
+
 bool writeFramePng(const Frame& frame, const std::string& path, std::string* error)
 {
-    std::vector<uint8_t> rgb(frame.pixels.size() * 3);
-    for (size_t i = 0; i < frame.pixels.size(); ++i) pixelToRgb(frame.pixels[i], frame.format, &rgb[i * 3]);
-    return writePngRgb(path, rgb.data(), frame.width, frame.height, error);
+    if (frame.pixels.size() < static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height)) {
+        if (error) *error = "the frame holds fewer pixels than its size";
+        return false;
+    }
+    const bool is565 = frame.format == PixelFormat::Rgb565;
+    std::vector<uint8_t> png = encodePngRows(frame.width, frame.height, 3, [&](int y, uint8_t* out) {
+        const uint16_t* row = frame.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(frame.width);
+        if (is565) rowToRgb<PixelFormat::Rgb565>(row, frame.width, out);
+        else rowToRgb<PixelFormat::Rgb555>(row, frame.width, out);
+    });
+    return writePngFile(path, png, frame.width, frame.height, error);
 }
 
 void setKeptFrames(size_t count)
@@ -90,6 +129,19 @@ uint64_t presentedFrameCount()
 {
     std::lock_guard<std::mutex> lock(g_framesMutex);
     return g_frameCount;
+}
+
+void waitForFirstPresentedFrame(const std::function<bool()>& stop)
+{
+    std::unique_lock<std::mutex> lock(g_firstFrameMutex);
+    g_firstFrameWake.wait(lock, [&] { return g_firstFramePresented || (stop && stop()); });
+}
+
+void wakeFirstFrameWaiters()
+{
+    // Taking the lock orders the waker's change before the waiters' next look at it.
+    { std::lock_guard<std::mutex> lock(g_firstFrameMutex); }
+    g_firstFrameWake.notify_all();
 }
 
 void setScreenshotDir(const std::string& dir)
@@ -131,6 +183,13 @@ void recordPresentedFrame(const uint16_t* pixels, int width, int height, int pit
         std::string error;
         if (!writeFramePng(*toWrite, joinPath(dir, name), &error)) std::cerr << "zq: screenshot: " << error << std::endl;
     }
+    bool first = false;
+    {
+        std::lock_guard<std::mutex> lock(g_firstFrameMutex);
+        first = !g_firstFramePresented;
+        g_firstFramePresented = true;
+    }
+    if (first) g_firstFrameWake.notify_all();
 }
 
 void writeLastFrameScreenshot()
@@ -153,6 +212,10 @@ void writeLastFrameScreenshot()
 
 void resetPresentedFrames(size_t keep)
 {
+    {
+        std::lock_guard<std::mutex> lock(g_firstFrameMutex);
+        g_firstFramePresented = false;
+    }
     std::lock_guard<std::mutex> lock(g_framesMutex);
     g_frames.clear();
     g_frameCount = 0;

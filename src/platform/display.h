@@ -6,6 +6,7 @@
 #include "platform/window.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -88,6 +89,12 @@ void setKeptFrames(size_t count);
 std::vector<Frame> presentedFrames();
 std::optional<Frame> lastPresentedFrame();
 uint64_t presentedFrameCount();
+
+// Work of the start that the first frame need not wait for (the soundfont's load) waits here until
+// a frame has been presented, so that on a single processor it does not hold the first frame back.
+// It also returns once `stop` answers true; whoever makes it true calls wakeFirstFrameWaiters().
+void waitForFirstPresentedFrame(const std::function<bool()>& stop);
+void wakeFirstFrameWaiters();
 
 // Writes every presented frame as DIR/frame-NNNNNN.png (NNNNNN its number).
 void setScreenshotDir(const std::string& dir);

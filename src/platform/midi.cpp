@@ -1,15 +1,18 @@
 // The sequencer on FluidSynth. The file is read and parsed on the caller's thread; the mixer's thread
 // only steps through the parsed events and renders the synthesiser, under the device lock.
+// FluidSynth (and the thirty libraries it brings: sound servers, codecs, OpenMP) is loaded with
+// dlopen by the thread that loads the soundfont, after the first frame: the client's start does not
+// pay for linking it, and a machine without it plays the music silently, in time.
 #include "platform/midi.h"
 
 #include "platform/audio_output.h"
+#include "platform/display.h"
 #include "platform/file_io.h"
 #include "platform/midi_file.h"
 
+#include <dlfcn.h>
+#include <malloc.h>
 #include <fluidsynth.h>
-#ifdef _OPENMP
-#include <omp.h>
-#endif
 
 #include <algorithm>
 #include <atomic>
@@ -19,9 +22,59 @@
 #include <mutex>
 #include <thread>
 
+#ifndef ZQ_FLUIDSYNTH_SONAME
+#define ZQ_FLUIDSYNTH_SONAME "libfluidsynth.so.3"
+#endif
+
 namespace platform {
 
 namespace {
+
+#define ZQ_FLUID_FUNCTIONS(X)                                                                                    \
+    X(new_fluid_settings) X(delete_fluid_settings) X(fluid_settings_setnum) X(fluid_settings_setint)            \
+    X(new_fluid_synth) X(delete_fluid_synth) X(new_fluid_defsfloader) X(fluid_sfloader_set_callbacks)           \
+    X(fluid_synth_add_sfloader) X(fluid_synth_sfload) X(fluid_synth_noteoff) X(fluid_synth_noteon)              \
+    X(fluid_synth_key_pressure) X(fluid_synth_cc) X(fluid_synth_program_change) X(fluid_synth_channel_pressure) \
+    X(fluid_synth_pitch_bend) X(fluid_synth_get_active_voice_count) X(fluid_synth_write_float)                  \
+    X(fluid_synth_system_reset) X(fluid_synth_all_sounds_off) X(fluid_set_log_function)
+
+// The FluidSynth functions the sequencer calls, looked up once per process.
+struct FluidApi {
+#define ZQ_FLUID_MEMBER(name) decltype(&::name) name = nullptr;
+    ZQ_FLUID_FUNCTIONS(ZQ_FLUID_MEMBER)
+#undef ZQ_FLUID_MEMBER
+    void (*setOpenMpThreads)(int) = nullptr;  // OpenMP's, when FluidSynth was built with it
+};
+
+// Null (with the reason in *why) when the library or one of its functions is missing.
+const FluidApi* fluidApi(std::string* why)
+{
+    static std::once_flag once;
+    static FluidApi api;
+    static bool loaded = false;
+    static std::string failure;
+    std::call_once(once, [] {
+        void* handle = dlopen(ZQ_FLUIDSYNTH_SONAME, RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            const char* e = dlerror();
+            failure = std::string("FluidSynth cannot be loaded (") + (e ? e : ZQ_FLUIDSYNTH_SONAME) + ")";
+            return;
+        }
+        bool complete = true;
+#define ZQ_FLUID_LOOKUP(name)                                                      \
+    api.name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name));         \
+    if (!api.name) {                                                               \
+        complete = false;                                                          \
+        if (failure.empty()) failure = "FluidSynth lacks " #name;                  \
+    }
+        ZQ_FLUID_FUNCTIONS(ZQ_FLUID_LOOKUP)
+#undef ZQ_FLUID_LOOKUP
+        api.setOpenMpThreads = reinterpret_cast<void (*)(int)>(dlsym(handle, "omp_set_num_threads"));
+        loaded = complete;  // the library stays loaded for the rest of the process
+    });
+    if (!loaded && why) *why = failure;
+    return loaded ? &api : nullptr;
+}
 
 // FluidSynth's log goes to the string of the thread that asked for it (the soundfont loader), and is
 // dropped elsewhere (the mixer's thread must not wait on anything).
@@ -35,12 +88,12 @@ extern "C" void fluidLog(int level, const char* message, void*)
     }
 }
 
-void installFluidLog()
+void installFluidLog(const FluidApi& fluid)
 {
     static std::once_flag once;
-    std::call_once(once, [] {
+    std::call_once(once, [&fluid] {
         for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
-            fluid_set_log_function(level, fluidLog, nullptr);
+            fluid.fluid_set_log_function(level, fluidLog, nullptr);
     });
 }
 
@@ -73,12 +126,13 @@ extern "C" int soundFontClose(void* handle)
     return std::fclose(static_cast<std::FILE*>(handle)) == 0 ? FLUID_OK : FLUID_FAILED;
 }
 
-void useOwnFileCallbacks(fluid_synth_t* synth, fluid_settings_t* settings)
+void useOwnFileCallbacks(const FluidApi& fluid, fluid_synth_t* synth, fluid_settings_t* settings)
 {
-    fluid_sfloader_t* loader = new_fluid_defsfloader(settings);
+    fluid_sfloader_t* loader = fluid.new_fluid_defsfloader(settings);
     if (!loader) return;
-    fluid_sfloader_set_callbacks(loader, soundFontOpen, soundFontRead, soundFontSeek, soundFontTell, soundFontClose);
-    fluid_synth_add_sfloader(synth, loader);  // the synthesiser owns it; tried before its own
+    fluid.fluid_sfloader_set_callbacks(loader, soundFontOpen, soundFontRead, soundFontSeek, soundFontTell,
+                                       soundFontClose);
+    fluid.fluid_synth_add_sfloader(synth, loader);  // the synthesiser owns it; tried before its own
 }
 
 }  // namespace
@@ -104,6 +158,9 @@ struct MidiPlayer::Impl final : AudioDevice::Source {
     explicit Impl(AudioDevice& d) : device(d) {}
 
     AudioDevice& device;
+    // The library, the settings and the synthesiser are made by prepare(); until soundFontReady the
+    // loading thread owns them, and the mixer leaves an open song where it is.
+    const FluidApi* fluid = nullptr;
     fluid_settings_t* settings = nullptr;
     fluid_synth_t* synth = nullptr;
     std::string soundFont;
@@ -111,8 +168,9 @@ struct MidiPlayer::Impl final : AudioDevice::Source {
     std::function<void()> beforeLoad;
     std::string loadWarning;
     bool loadJoined = false;
-    // The load is over: from then on (under the device lock) the synthesiser may be used. Until then
-    // the loading thread owns it, and the mixer leaves an open song where it is.
+    // Someone waits for the load (or the player goes): the loading thread stops waiting for the
+    // first frame.
+    std::atomic<bool> hurry{false};
     std::atomic<bool> soundFontReady{false};
     bool attached = false;
 
@@ -132,22 +190,70 @@ struct MidiPlayer::Impl final : AudioDevice::Source {
 
     uint64_t frameOf(uint64_t us) const { return us * device.mixRate() / 1'000'000; }
 
-    void loadSoundFont()
+    // Loads FluidSynth, makes the synthesiser and loads the soundfont into it. Without a soundfont,
+    // the library or the synthesiser the player keeps time silently.
+    void prepare()
     {
-#ifdef _OPENMP
-        omp_set_num_threads(1);  // FluidSynth's sample preparation; idle OpenMP threads would spin
-#endif
+        if (soundFont.empty()) {
+            loadWarning = "no General MIDI soundfont is installed (package timgm6mb-soundfont or fluid-soundfont-gm); "
+                          "music plays silently";
+        } else {
+            makeSynthesiser();
+        }
+        device.lock();
+        soundFontReady.store(true);
+        device.unlock();
+    }
+
+    void makeSynthesiser()
+    {
+        std::string why;
+        fluid = fluidApi(&why);
+        if (fluid) {
+            installFluidLog(*fluid);
+            settings = fluid->new_fluid_settings();
+        }
+        if (settings) {
+            fluid->fluid_settings_setnum(settings, "synth.sample-rate", static_cast<double>(device.mixRate()));
+            fluid->fluid_settings_setnum(settings, "synth.gain", kSynthGain);
+            fluid->fluid_settings_setint(settings, "synth.polyphony", 96);
+            fluid->fluid_settings_setint(settings, "synth.threadsafe-api", 0);  // every call is under the device lock
+            synth = fluid->new_fluid_synth(settings);
+            if (synth) useOwnFileCallbacks(*fluid, synth, settings);
+        }
+        if (!synth) {
+            loadWarning = (why.empty() ? std::string("the MIDI synthesiser could not be made") : why) +
+                          "; music plays silently";
+            return;
+        }
+        // FluidSynth prepares the samples in OpenMP loops whose idle threads would spin.
+        if (fluid->setOpenMpThreads) fluid->setOpenMpThreads(1);
         if (beforeLoad) beforeLoad();
         std::string log;
         t_logSink = &log;
-        int id = fluid_synth_sfload(synth, soundFont.c_str(), 1);
+        int id = fluid->fluid_synth_sfload(synth, soundFont.c_str(), 1);
         t_logSink = nullptr;
         if (id == FLUID_FAILED)
             loadWarning = "cannot load the soundfont '" + soundFont + "'" + (log.empty() ? "" : ": " + log) +
                           "; music plays silently";
-        device.lock();
-        soundFontReady.store(true);
-        device.unlock();
+        // Reading the soundfont's presets and zones freed most of what it allocated on this thread;
+        // give those pages back rather than keep them in this thread's heap for the whole run.
+        malloc_trim(0);
+    }
+
+    // The background load: after the first frame, unless someone waits for it sooner.
+    void startLoader()
+    {
+        loader = std::thread([this] {
+            waitForFirstPresentedFrame([this] { return hurry.load(); });
+            prepare();
+        });
+    }
+
+    void hurryLoader()
+    {
+        hurry.store(true);
+        wakeFirstFrameWaiters();
     }
 
     // Waits for the background load, or loads now when none was started.
@@ -155,24 +261,29 @@ struct MidiPlayer::Impl final : AudioDevice::Source {
     {
         if (loadJoined) return;
         loadJoined = true;
-        if (loader.joinable()) loader.join();
-        else if (synth && !soundFont.empty()) loadSoundFont();
+        if (loader.joinable()) {
+            hurryLoader();
+            loader.join();
+        } else {
+            prepare();
+        }
     }
 
     void apply(const MidiEvent& e)
     {
+        if (!synth) return;  // keeping time only
         int ch = e.status & 0x0F;
         switch (e.status & 0xF0) {
-        case 0x80: fluid_synth_noteoff(synth, ch, e.data1); break;
+        case 0x80: fluid->fluid_synth_noteoff(synth, ch, e.data1); break;
         case 0x90:
-            if (e.data2 == 0) fluid_synth_noteoff(synth, ch, e.data1);
-            else fluid_synth_noteon(synth, ch, e.data1, e.data2);
+            if (e.data2 == 0) fluid->fluid_synth_noteoff(synth, ch, e.data1);
+            else fluid->fluid_synth_noteon(synth, ch, e.data1, e.data2);
             break;
-        case 0xA0: fluid_synth_key_pressure(synth, ch, e.data1, e.data2); break;
-        case 0xB0: fluid_synth_cc(synth, ch, e.data1, e.data2); break;
-        case 0xC0: fluid_synth_program_change(synth, ch, e.data1); break;
-        case 0xD0: fluid_synth_channel_pressure(synth, ch, e.data1); break;
-        case 0xE0: fluid_synth_pitch_bend(synth, ch, e.data1 | e.data2 << 7); break;
+        case 0xA0: fluid->fluid_synth_key_pressure(synth, ch, e.data1, e.data2); break;
+        case 0xB0: fluid->fluid_synth_cc(synth, ch, e.data1, e.data2); break;
+        case 0xC0: fluid->fluid_synth_program_change(synth, ch, e.data1); break;
+        case 0xD0: fluid->fluid_synth_channel_pressure(synth, ch, e.data1); break;
+        case 0xE0: fluid->fluid_synth_pitch_bend(synth, ch, e.data1 | e.data2 << 7); break;
         default: break;
         }
     }
@@ -184,14 +295,16 @@ struct MidiPlayer::Impl final : AudioDevice::Source {
 
     bool quiet() const override
     {
-        if (!song || !synth || !soundFontReady.load(std::memory_order_acquire)) return true;
+        if (!song || !soundFontReady.load(std::memory_order_acquire)) return true;
+        if (!synth) return !playing.load(std::memory_order_relaxed);
         return !playing.load(std::memory_order_relaxed) && quietFrames >= tailFrames();
     }
 
     void render(float* outLeft, float* outRight, size_t frames) override
     {
         if (quiet()) return;
-        if (playing.load(std::memory_order_relaxed) || fluid_synth_get_active_voice_count(synth) > 0) quietFrames = 0;
+        bool voices = synth && fluid->fluid_synth_get_active_voice_count(synth) > 0;
+        if (playing.load(std::memory_order_relaxed) || voices) quietFrames = 0;
         else quietFrames += frames;
         size_t done = 0;
         const std::vector<MidiEvent>& events = song->events;
@@ -207,15 +320,18 @@ struct MidiPlayer::Impl final : AudioDevice::Source {
                     segment = static_cast<size_t>(std::min<uint64_t>(segment, until - positionFrames));
                 }
             }
-            fluid_synth_write_float(synth, static_cast<int>(segment), left, static_cast<int>(done), 1, right,
-                                    static_cast<int>(done), 1);
+            if (synth)
+                fluid->fluid_synth_write_float(synth, static_cast<int>(segment), left, static_cast<int>(done), 1, right,
+                                               static_cast<int>(done), 1);
             if (playing.load(std::memory_order_relaxed)) positionFrames += segment;
             done += segment;
         }
-        const float g = gain.load(std::memory_order_relaxed) * 32767.0f;
-        for (size_t i = 0; i < frames; ++i) {
-            outLeft[i] += left[i] * g;
-            outRight[i] += right[i] * g;
+        if (synth) {
+            const float g = gain.load(std::memory_order_relaxed) * 32767.0f;
+            for (size_t i = 0; i < frames; ++i) {
+                outLeft[i] += left[i] * g;
+                outRight[i] += right[i] * g;
+            }
         }
         positionUs.store(positionFrames * 1'000'000 / device.mixRate(), std::memory_order_relaxed);
     }
@@ -225,42 +341,25 @@ MidiPlayer::MidiPlayer(AudioDevice& device) : MidiPlayer(device, Options{}) {}
 
 MidiPlayer::MidiPlayer(AudioDevice& device, const Options& options) : m_impl(std::make_unique<Impl>(device))
 {
-    installFluidLog();
     Impl& m = *m_impl;
-    m.settings = new_fluid_settings();
-    if (m.settings) {
-        fluid_settings_setnum(m.settings, "synth.sample-rate", static_cast<double>(device.mixRate()));
-        fluid_settings_setnum(m.settings, "synth.gain", kSynthGain);
-        fluid_settings_setint(m.settings, "synth.polyphony", 96);
-        fluid_settings_setint(m.settings, "synth.threadsafe-api", 0);  // every call is under the device lock
-        m.synth = new_fluid_synth(m.settings);
-        if (m.synth) useOwnFileCallbacks(m.synth, m.settings);
-    }
-    if (!m.synth) {
-        m.loadWarning = "the MIDI synthesiser could not be made; music is silent";
-        return;
-    }
     m.soundFont = options.soundFont;
     m.beforeLoad = options.beforeLoad;
     if (m.soundFont.empty() && options.searchSoundFont) m.soundFont = findSoundFont();
-    if (m.soundFont.empty()) {
-        m.soundFontReady.store(true);  // nothing to load: the synthesiser plays silently
-        m.loadWarning = "no General MIDI soundfont is installed (package timgm6mb-soundfont or fluid-soundfont-gm); "
-                        "music plays silently";
-        return;
-    }
-    // A large soundfont takes a while: it loads in the background while the rest of the client
-    // starts, or, when no preloading was asked for, at the first open().
-    if (options.preload) m.loader = std::thread([&m] { m.loadSoundFont(); });
+    // A large soundfont takes a while: it loads in the background once the first frame is on the
+    // screen, or, when no preloading was asked for (or there is nothing to load), at the first open().
+    if (options.preload && !m.soundFont.empty()) m.startLoader();
 }
 
 MidiPlayer::~MidiPlayer()
 {
     Impl& m = *m_impl;
     m.device.removeSource(&m);
-    if (m.loader.joinable()) m.loader.join();
-    if (m.synth) delete_fluid_synth(m.synth);
-    if (m.settings) delete_fluid_settings(m.settings);
+    if (m.loader.joinable()) {
+        m.hurryLoader();
+        m.loader.join();
+    }
+    if (m.synth) m.fluid->delete_fluid_synth(m.synth);
+    if (m.settings) m.fluid->delete_fluid_settings(m.settings);
 }
 
 std::string MidiPlayer::warning()
@@ -269,7 +368,7 @@ std::string MidiPlayer::warning()
     return m_impl->loadWarning;
 }
 
-bool MidiPlayer::ready() const { return !m_impl->synth || m_impl->soundFontReady.load(); }
+bool MidiPlayer::ready() const { return m_impl->soundFontReady.load(); }
 
 std::string MidiPlayer::soundFontPath() const { return m_impl->soundFont; }
 
@@ -277,13 +376,9 @@ bool MidiPlayer::open(const std::string& path, std::string* error)
 {
     Impl& m = *m_impl;
     close();
-    // A background load goes on (the song waits for it in the mixer); without one the soundfont is
-    // loaded now.
+    // A background load goes on (the song waits for it in the mixer); without one the synthesiser
+    // is made now. Without a synthesiser a song still plays, silently and in time.
     if (!m.loader.joinable()) m.joinLoader();
-    if (!m.synth) {
-        if (error) *error = m.loadWarning;
-        return false;
-    }
     auto song = std::make_unique<MidiSong>();
     if (!loadMidiFile(path, *song, error)) return false;
     if (!m.attached) {
@@ -315,7 +410,7 @@ bool MidiPlayer::play()
     m.device.lock();
     bool ok = m.song != nullptr;
     if (ok) {
-        if (m.soundFontReady.load()) fluid_synth_system_reset(m.synth);
+        if (m.soundFontReady.load() && m.synth) m.fluid->fluid_synth_system_reset(m.synth);
         m.next = 0;
         m.positionFrames = 0;
         m.serial.store(m.serial.load() + 1);
@@ -333,9 +428,9 @@ void MidiPlayer::close()
     m.device.lock();
     m.playing.store(false);
     old = std::move(m.song);
-    if (m.synth && old && m.soundFontReady.load()) {
-        fluid_synth_all_sounds_off(m.synth, -1);
-        fluid_synth_system_reset(m.synth);
+    if (old && m.soundFontReady.load() && m.synth) {
+        m.fluid->fluid_synth_all_sounds_off(m.synth, -1);
+        m.fluid->fluid_synth_system_reset(m.synth);
     }
     m.device.unlock();
     m.lengthUs.store(0);

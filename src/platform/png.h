@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,5 +17,11 @@ bool writePngRgb(const std::string& path, const uint8_t* rgb, int width, int hei
 // The same for RGBA pixels (4 bytes each, alpha last, 0 fully transparent).
 std::vector<uint8_t> encodePngRgba(const uint8_t* rgba, int width, int height);
 bool writePngRgba(const std::string& path, const uint8_t* rgba, int width, int height, std::string* error);
+
+// Encodes width x height pixels of `channels` bytes (3: RGB, 4: RGBA) whose rows fillRow(y, out)
+// writes (width x channels bytes each), without a copy of the whole picture beside the rows.
+std::vector<uint8_t> encodePngRows(int width, int height, int channels, const std::function<void(int, uint8_t*)>& fillRow);
+// Writes an encoded PNG file image to path; false with a reason.
+bool writePngFile(const std::string& path, const std::vector<uint8_t>& png, int width, int height, std::string* error);
 
 }  // namespace platform

@@ -54,9 +54,32 @@ void DeleteGdiObject(DibSection* bitmap)
     delete bitmap;
 }
 
+void PutWorldBack()
+{
+    ScreenSurfaces& s = screenSurfaces();
+    const int64_t pixels = static_cast<int64_t>(s.backBufferWidth) * s.backBufferHeight;
+    if (s.backBuffer && pixels > 0 && static_cast<int64_t>(s.saveBuffer.size()) >= pixels) {
+        // Most recent first, so that overlapping saves unwind in order.
+        for (auto it = s.keptWorld.rbegin(); it != s.keptWorld.rend(); ++it) {
+            const KeptWorldArea& a = *it;
+            if (a.bufferWidth != s.backBufferWidth || a.bufferPixels != pixels) continue;  // another buffer
+            if (a.width <= 0 || a.height <= 0 || a.index < 0) continue;
+            if (a.index + static_cast<int64_t>(a.height - 1) * a.bufferWidth + a.width > pixels) continue;
+            for (int row = 0; row < a.height; ++row) {
+                const int64_t at = a.index + static_cast<int64_t>(row) * a.bufferWidth;
+                std::memcpy(s.backBuffer + at, s.saveBuffer.data() + at, static_cast<size_t>(a.width) * sizeof(uint16_t));
+            }
+        }
+    }
+    s.keptWorld.clear();
+}
+
+void ForgetKeptWorld() { screenSurfaces().keptWorld.clear(); }
+
 void DeleteBackBufferBitmap()
 {
     ScreenSurfaces& s = screenSurfaces();
+    ForgetKeptWorld();  // the buffer they lie in goes
     DeleteGdiObject(s.dib);
     s.dib = nullptr;
     s.backBuffer = nullptr;
@@ -67,6 +90,7 @@ void DeleteBackBufferBitmap()
 void ClearBackBuffer()
 {
     ScreenSurfaces& s = screenSurfaces();
+    ForgetKeptWorld();
     if (!s.backBuffer || s.backBufferWidth <= 0 || s.backBufferHeight <= 0) return;
     size_t pixels = static_cast<size_t>(s.backBufferWidth) * static_cast<size_t>(s.backBufferHeight);
     std::memset(s.backBuffer, 0, pixels * sizeof(uint16_t));
@@ -77,6 +101,7 @@ void CopyToBackBuffer(const uint16_t* pixels, int width, int height)
     ScreenSurfaces& s = screenSurfaces();
     const int W = s.backBufferWidth, H = s.backBufferHeight;
     if (!pixels || !s.backBuffer || W <= 0 || H <= 0 || width <= 0 || height <= 0) return;
+    PutWorldBack();  // the picture may cover only a part of the screen
     const int64_t n = static_cast<int64_t>(W) * H;
     WindowHooks& h = windowHooks();
     MainWindowState& m = mainWindowState();
@@ -97,6 +122,7 @@ void CopyToBackBuffer(const uint16_t* pixels, int width, int height)
 void CreateBackBuffer()
 {
     ScreenSurfaces& s = screenSurfaces();
+    ForgetKeptWorld();  // the buffer is cleared or made anew
     if (s.dib && s.dib->width == s.width && s.dib->height == s.height && s.dib->is565 == config().use565) {
         // The bitmap has the size and form already (each log-in asks again): it is kept, cleared
         // as a new one starts.

@@ -14,6 +14,16 @@ struct DibSection {
     bool is565 = false;
 };
 
+// A block of the back buffer whose world lies in the save buffer: its top-left pixel's index (in
+// both buffers), its size, and the buffer's shape when it was saved.
+struct KeptWorldArea {
+    int64_t index = 0;
+    int width = 0;
+    int height = 0;
+    int bufferWidth = 0;
+    int64_t bufferPixels = 0;
+};
+
 struct ScreenSurfaces {
     // The screen the frames are made for: the play area (640 x 480 in the front end; the play window
     // size in the world, bigger when the window was enlarged).
@@ -30,6 +40,12 @@ struct ScreenSurfaces {
     // The save buffer of the gump drawing pass: as many pixels as the back buffer, or more.
     std::vector<uint16_t> saveBuffer;
 
+    // The windows the last gump pass drew stay in the back buffer after its present: the world under
+    // them is held in the save buffer at the same indices, in these areas (the order they were saved
+    // in). The world is the back buffer with these put back (PutWorldBack); whatever draws the world
+    // or reads it puts it back first, and whatever overwrites the whole buffer forgets them.
+    std::vector<KeptWorldArea> keptWorld;
+
     // Full screen: the surfaces exist, frames are presented in step with the refresh (the flipping
     // chain), and the screen's surface holds 5-6-5 pixels.
     bool directDrawActive = false;
@@ -38,6 +54,13 @@ struct ScreenSurfaces {
 };
 
 ScreenSurfaces& screenSurfaces();
+
+// Copies the world of every kept area back from the save buffer, the latest first, and forgets
+// them: the back buffer then holds only the world. An area saved from a buffer of another shape is
+// skipped.
+void PutWorldBack();
+// Forgets the kept areas without copying: for a change that overwrites the whole back buffer.
+void ForgetKeptWorld();
 
 // (Re)creates the back buffer and the save buffer for the current screen size and tells the display
 // the windowed surface's shape; dirties the whole view.

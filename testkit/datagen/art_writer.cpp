@@ -114,15 +114,17 @@ namespace {
 // The hues the client shows by their number with a meaning of their own: the highlight colours'
 // defaults (innocent blue, friend green, can-be-attacked and criminal grey, enemy orange, murderer
 // red), the front screens' label hue (light gold, read on their dark panels), the selected line's
-// hue of lists (a red that reads on parchment and on dark panels) and the demo merchant's speech
-// (a light orange, read over the hall's blue roof and the grass).
+// hue of lists (a red that reads on parchment and on dark panels), the demo merchant's speech
+// (a light orange, read over the hall's blue roof and the grass) and the disabled buttons' hue (a
+// grey: a disabled button shows greyed, its word still readable, where a red ramp made red words on
+// a red ground).
 struct NamedHue {
     int number;
     int r, g, b;
 };
 constexpr NamedHue kNamedHues[] = {
     {89, 12, 18, 31}, {63, 4, 28, 6}, {946, 22, 22, 22}, {144, 31, 18, 2}, {34, 31, 4, 4}, {1153, 31, 27, 14},
-    {33, 26, 4, 4},  {53, 31, 22, 10},
+    {33, 26, 4, 4},  {53, 31, 22, 10}, {960, 31, 31, 31},
 };
 }  // namespace
 

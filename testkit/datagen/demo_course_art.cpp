@@ -1,5 +1,9 @@
 #include "datagen/demo_course_art.h"
 
+#include "datagen/demo_world.h"
+
+#include <algorithm>
+
 namespace datagen {
 
 namespace {
@@ -69,13 +73,68 @@ Picture compass()
     return p;
 }
 
+// The painted map of the island: the frame's wood around a picture area where each tile of the
+// island is 4 x 4 pixels in its land's colour (sea, beach, grass shaded by its height, stone,
+// paths), the houses' roofs and the trees drawn over it, north at the top.
+Picture islandMap()
+{
+    namespace w = demoworld;
+    Picture p(kMapWindowWidth, kMapWindowHeight, kWood);
+    p.fillRect(0, 0, p.width, 3, kWoodDark);
+    p.fillRect(0, p.height - 3, p.width, 3, kWoodDark);
+    p.fillRect(0, 0, 3, p.height, kWoodDark);
+    p.fillRect(p.width - 3, 0, 3, p.height, kWoodDark);
+    // The picture area's rim: dark above and left, the bevel's light below and right.
+    p.fillRect(kMapLeft - 2, kMapTop - 2, kMapSide + 4, 2, kWoodDark);
+    p.fillRect(kMapLeft - 2, kMapTop - 2, 2, kMapSide + 4, kWoodDark);
+    p.fillRect(kMapLeft, kMapTop + kMapSide, kMapSide + 2, 2, kWoodLight);
+    p.fillRect(kMapLeft + kMapSide, kMapTop, 2, kMapSide + 2, kWoodLight);
+    auto tileColour = [](const MapCell& c, int x, int y) -> uint16_t {
+        switch (c.tile) {
+        case w::kSandTile: return rgb555(28, 25, 15);
+        case w::kStoneTile: return rgb555(19, 19, 18);
+        case w::kDirtTile: return rgb555(19, 13, 7);
+        case w::kGrassTile: {
+            const int lift = std::clamp<int>(c.z, 0, 14);  // the hills lighter towards their tops
+            return rgb555(7 + lift / 2, 19 + lift / 3, 5 + lift / 3);
+        }
+        default: return (x + 2 * y) % 11 == 0 ? rgb555(11, 17, 25) : kSea;  // the sea, with a few waves
+        }
+    };
+    for (int ty = 0; ty < kIslandSide; ++ty)
+        for (int tx = 0; tx < kIslandSide; ++tx) {
+            const int wx = kIslandX1 + tx, wy = kIslandY1 + ty;
+            MapCell cell = demoMapCell(wx, wy);
+            for (int dy = 0; dy < kIslandTilePixels; ++dy)
+                for (int dx = 0; dx < kIslandTilePixels; ++dx) {
+                    const int px = tx * kIslandTilePixels + dx, py = ty * kIslandTilePixels + dy;
+                    p.set(kMapLeft + px, kMapTop + py, tileColour(cell, px, py));
+                }
+        }
+    auto inside = [](int wx, int wy) { return wx >= kIslandX1 && wx < kIslandX2 && wy >= kIslandY1 && wy < kIslandY2; };
+    auto fillTile = [&](int wx, int wy, uint16_t colour, int inset) {
+        if (!inside(wx, wy)) return;
+        const int px = kMapLeft + (wx - kIslandX1) * kIslandTilePixels, py = kMapTop + (wy - kIslandY1) * kIslandTilePixels;
+        p.fillRect(px + inset, py + inset, kIslandTilePixels - 2 * inset, kIslandTilePixels - 2 * inset, colour);
+    };
+    // The houses: their pieces' tiles under the roof's colour (red the cottage, slate the hall).
+    const struct {
+        int multi, x, y;
+        uint16_t roof;
+    } houses[] = {{w::kCottage, w::kCottageX, w::kCottageY, rgb555(24, 6, 4)}, {w::kHall, w::kHallX, w::kHallY, rgb555(8, 11, 20)}};
+    for (const auto& h : houses)
+        for (const MultiEntry& e : demoMulti(h.multi)) fillTile(h.x + e.x, h.y + e.y, h.roof, 0);
+    for (const auto& [tx, ty] : demoTreePositions()) fillTile(tx, ty, rgb555(3, 11, 3), 1);
+    return p;
+}
+
 }  // namespace
 
 std::vector<int32_t> demoCourseGumpIds()
 {
     std::vector<int32_t> ids;
     for (int i = 0; i < 9; ++i) ids.push_back(kFrameBase + i);
-    for (int id : {kToggleOff, kToggleOn, kClear, kPin, kOverview}) ids.push_back(id);
+    for (int id : {kToggleOff, kToggleOn, kClear, kPin, kOverview, kIslandMap}) ids.push_back(id);
     return ids;
 }
 
@@ -88,6 +147,7 @@ Picture demoCoursePicture(int32_t id)
     case kClear: return plate(30, 14, kPinRed, true);
     case kPin: return pin();
     case kOverview: return compass();
+    case kIslandMap: return islandMap();
     default: break;
     }
     return Picture();

@@ -16,6 +16,9 @@ constexpr uint16_t kParchment = rgb555(27, 25, 19);  // the minimised journal's 
 constexpr uint16_t kWood = rgb555(14, 8, 3);
 constexpr uint16_t kWoodLight = rgb555(20, 13, 6);
 constexpr uint16_t kInk = rgb555(6, 4, 2);
+// The plate in the scroll's bottom piece (its columns and rows in the piece): the tip's tick stands
+// at (96, 14) of the piece with its label to the right.
+constexpr int kPlateLeft = 90, kPlateRight = 214, kPlateTop = 10, kPlateBottom = 32;
 
 // A piece of the scroll: its sheet between two wooden rods at the left and right edges.
 Picture stripPiece(int height, bool top, bool bottom)
@@ -69,7 +72,16 @@ Picture demoJournalPicture(int32_t id)
         p.fillRect(kWidth - 30, 19, 6, 1, kScrollEdge);
         return p;
     }
-    case 2083: return stripPiece(40, false, true);
+    case 2083: {
+        // The foot of the scroll carries a parchment plate where the tip window's "Don't show
+        // again" tick stands (its blue label, hue 648, is the spellbook's and the skills' blue,
+        // which reads on parchment and not on the dark sheet). It sits between the board
+        // message's Post and Remove buttons and above the resize grip of every window on it.
+        Picture p = stripPiece(40, false, true);
+        p.fillRect(kPlateLeft, kPlateTop, kPlateRight - kPlateLeft, kPlateBottom - kPlateTop, kScrollEdge);
+        p.fillRect(kPlateLeft + 1, kPlateTop + 1, kPlateRight - kPlateLeft - 2, kPlateBottom - kPlateTop - 2, kParchment);
+        return p;
+    }
     case 2084: return arrow(true);
     case 2085: return arrow(false);
     case 2090: {

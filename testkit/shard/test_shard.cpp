@@ -327,7 +327,7 @@ std::array<int, 4> TestShard::walkPosition() const
     return m_walkPosition;
 }
 
-bool TestShard::sendMessages(const std::vector<Bytes>& messages)
+bool TestShard::sendMessages(const std::vector<Bytes>& messages, bool report)
 {
     if (messages.empty()) return true;
     Bytes wire;
@@ -336,7 +336,7 @@ bool TestShard::sendMessages(const std::vector<Bytes>& messages)
         Bytes w = wireForm(m);
         wire.insert(wire.end(), w.begin(), w.end());
     }
-    if (!writeWire(wire, {})) return false;
+    if (!writeWire(wire, {}, report)) return false;
     std::lock_guard<std::mutex> lock(m_mutex);
     m_messagesSent += static_cast<int>(messages.size());
     return true;
@@ -465,7 +465,16 @@ bool TestShard::playWorld(const Step& s)
     };
     std::vector<Bytes> first = world->takeSent();
     keep();
-    if (!sendMessages(first)) return false;
+    // Sends the world's messages: Sent, or Gone when the client had closed its end meanwhile (the
+    // play is over, as at a close read), or Failed.
+    enum class Answer { Sent, Gone, Failed };
+    auto answer = [&](const std::vector<Bytes>& messages) {
+        if (sendMessages(messages, false)) return Answer::Sent;
+        if (clientClosedMeanwhile()) return Answer::Gone;
+        fail("cannot write to the client");
+        return Answer::Failed;
+    };
+    if (Answer a = answer(first); a != Answer::Sent) return a == Answer::Gone;
     for (;;) {
         Bytes message;
         switch (readMessage(message, s.timeoutMs)) {
@@ -480,8 +489,25 @@ bool TestShard::playWorld(const Step& s)
         note("recv " + idText(message[0]) + " length=" + std::to_string(message.size()));
         std::vector<Bytes> answers = world->onClientMessage(message);
         keep();
-        if (!sendMessages(answers)) return false;
+        if (Answer a = answer(answers); a != Answer::Sent) return a == Answer::Gone;
     }
+}
+
+bool TestShard::clientClosedMeanwhile()
+{
+    // Up to a second of what the client still sent, then its end of the stream, or nothing.
+    for (int i = 0; i < 10; ++i) {
+        switch (readSome(100)) {
+        case Read::Closed:
+            note("client closed while the world answered it");
+            return true;
+        case Read::Nothing:
+            return false;
+        case Read::Data:
+            break;
+        }
+    }
+    return false;
 }
 
 Bytes TestShard::wireForm(const Bytes& message) const
@@ -489,7 +515,7 @@ Bytes TestShard::wireForm(const Bytes& message) const
     return m_mode == Mode::Game ? huffmanEncode(message) : message;
 }
 
-bool TestShard::writeWire(const Bytes& wire, const std::vector<size_t>& splits)
+bool TestShard::writeWire(const Bytes& wire, const std::vector<size_t>& splits, bool report)
 {
     if (!m_client) return fail("no client to send to");
     size_t at = 0;
@@ -499,7 +525,8 @@ bool TestShard::writeWire(const Bytes& wire, const std::vector<size_t>& splits)
         if (cut > wire.size()) cut = wire.size();
         if (cut <= at) continue;
         if (at > 0) std::this_thread::sleep_for(std::chrono::milliseconds(3));  // give each piece its own read
-        if (!m_client->sendAll(wire.data() + at, cut - at, testkit::hangGuardMs(5000u))) return fail("cannot write to the client");
+        if (!m_client->sendAll(wire.data() + at, cut - at, testkit::hangGuardMs(5000u)))
+            return report ? fail("cannot write to the client") : false;
         at = cut;
     }
     return true;

@@ -138,13 +138,18 @@ private:
     Next readMessage(Bytes& out, uint32_t timeoutMs);
     bool nextMessage(Bytes& out, uint32_t timeoutMs);
     bool playWorld(const Step& s);
-    bool writeWire(const Bytes& wire, const std::vector<size_t>& splits);
+    // Writes the wire; a write the client does not take fails the shard, unless `report` is false.
+    bool writeWire(const Bytes& wire, const std::vector<size_t>& splits, bool report = true);
     Bytes wireForm(const Bytes& message) const;
     void note(const std::string& line);
     void keepWithinLimit();  // under m_mutex
     bool fail(const std::string& why);
     bool walk(const WalkPlan& plan, uint32_t timeoutMs);
-    bool sendMessages(const std::vector<Bytes>& messages);
+    bool sendMessages(const std::vector<Bytes>& messages, bool report = true);
+    // After a write the client did not take while the world plays: true when the client has
+    // closed its end (what it sent before is read first), as a client that logs out while the
+    // world answers it does; false when it is still there.
+    bool clientClosedMeanwhile();
 
     datagen::KeyFileValues m_keys;
     const platform::Clock* m_clock = nullptr;

@@ -88,11 +88,12 @@ void openCourse(WorldSession& s, const WorldThing& map)
     course.editing = false;  // a new window starts read-only
     MapDetails d;
     d.serial = map.serial;
-    d.art = static_cast<uint16_t>(dm::kOverview);
-    d.x1 = dm::kWorldX1;
-    d.y1 = dm::kWorldY1;
-    d.x2 = dm::kWorldX2;
-    d.y2 = dm::kWorldY2;
+    // The painted map of the island, cut to the island's tiles.
+    d.art = static_cast<uint16_t>(dm::kIslandMap);
+    d.x1 = dm::kIslandX1;
+    d.y1 = dm::kIslandY1;
+    d.x2 = dm::kIslandX2;
+    d.y2 = dm::kIslandY2;
     d.width = d.height = dm::kMapSide;
     s.send(mapDetails(d));
     // The item may still hold the pins of a window before: they are cleared first.

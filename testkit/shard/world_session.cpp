@@ -263,10 +263,12 @@ WorldState demoWorldState(const DemoPlayerPlan& plan)
     inside(f::kPlayerPackCoins, w::kCoins, coins(f::kPlayerPackCoinsAmount), f::kPlayerPack, 70, 90).amount =
         f::kPlayerPackCoinsAmount;
     inside(f::kPlayerPackLamp, w::kLamp, "an oil lamp", f::kPlayerPack, 130, 80);
-    // A map of the island with a course of three pins.
+    // A map of the island with a course of three pins: from the sea in the south west to the village
+    // and out to the sea in the north east (the pins' white numbers stand on the sea or the grass,
+    // not on the light beach).
     WorldThing& map = inside(f::kPlayerPackMap, datagen::demomap::kMap, "a map of the island", f::kPlayerPack, 40, 40);
     map.use = UseAnswer::CourseMap;
-    s.courses[f::kPlayerPackMap].pins = {{40, 150}, {96, 96}, {150, 60}};
+    s.courses[f::kPlayerPackMap].pins = {{40, 150}, {96, 96}, {160, 48}};
     addDemoBooks(s, f::kPlayerPack);
 
     WorldThing& dog = item(f::kDog, f::kDogBody, "a dog", f::kDogX, f::kDogStepY);

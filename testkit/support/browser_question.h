@@ -1,8 +1,8 @@
 // The browser question as a player answers it, for tests.
 #pragma once
 
-#include "gump/browser_question.h"
-#include "gump/button_gump.h"
+#include "gump/controls/browser_question.h"
+#include "gump/controls/button_gump.h"
 
 namespace testkit {
 

@@ -8,14 +8,14 @@
 #include "gfx/graphic_manager.h"
 #include "net/packet_manager.h"
 #include "window/surfaces.h"
-#include "world/drawmanager.h"
-#include "world/mapmanager.h"
-#include "world/objectmanager.h"
-#include "world/objects.h"
-#include "world/pathfind.h"
-#include "world/tiledata.h"
-#include "world/walk.h"
-#include "world/world_hooks.h"
+#include "world/model/drawmanager.h"
+#include "world/model/mapmanager.h"
+#include "world/model/objectmanager.h"
+#include "world/model/objects.h"
+#include "world/model/tiledata.h"
+#include "world/model/world_hooks.h"
+#include "world/move/pathfind.h"
+#include "world/move/walk.h"
 
 #include <functional>
 

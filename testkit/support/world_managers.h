@@ -9,10 +9,10 @@
 #include "data/verdata.h"
 #include "gfx/hue.h"
 #include "gfx/skip_draw_handler.h"
-#include "world/light.h"
-#include "world/mapmanager.h"
-#include "world/multi.h"
-#include "world/objectmanager.h"
+#include "world/model/light.h"
+#include "world/model/mapmanager.h"
+#include "world/model/multi.h"
+#include "world/model/objectmanager.h"
 
 #include <string>
 

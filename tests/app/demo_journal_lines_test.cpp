@@ -6,10 +6,10 @@
 #include "demo_world_fixture.h"
 
 #include "gfx/pixels.h"
-#include "gump/gump_manager.h"
-#include "gump/text_gump.h"
-#include "gump/text_manager.h"
-#include "gump/tooltip_gump.h"
+#include "gump/core/gump_manager.h"
+#include "gump/core/tooltip_gump.h"
+#include "gump/text/text_gump.h"
+#include "gump/text/text_manager.h"
 
 #include <climits>
 #include <cmath>

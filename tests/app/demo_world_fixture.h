@@ -12,8 +12,8 @@
 #include "shard/login_messages.h"
 #include "shard/world_fill.h"
 #include "support/hang_guard.h"
-#include "world/objectmanager.h"
-#include "world/walk.h"
+#include "world/model/objectmanager.h"
+#include "world/move/walk.h"
 
 #include <cstdio>
 #include <memory>

@@ -5,6 +5,7 @@
 #include "platform/events.h"
 #include "platform/system.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -77,6 +78,48 @@ TEST_F(FrameFixture, StepWaitsSeventySixMsBetweenFullRuns)
     clock.advance(1);
     app.Update(false);
     EXPECT_EQ(count("gumps"), 2);
+}
+
+// The client's clock counts from the process's start: the first step comes well before tick 76 and
+// is not held back by the gate, which counts from a full step that has not happened yet.
+TEST_F(FrameFixture, TheFirstStepIsNotGatedOnAClockThatStartedJustNow)
+{
+    platform::ManualClock fresh{0};
+    CApp early{&fresh};
+    fresh.advance(20);
+    early.Update(false);
+    EXPECT_EQ(count("draw"), 1);
+    fresh.advance(75);
+    early.Update(false);
+    EXPECT_EQ(count("draw"), 1);
+    fresh.advance(1);
+    early.Update(false);
+    EXPECT_EQ(count("draw"), 2);
+}
+
+// The main menu is drawn as the loop starts, not an interval later; the pacing after it is the
+// usual one (the next drawn frame 100 ms on, through the gate).
+TEST_F(FrameFixture, TheLoopDrawsItsFirstFrameAsItStarts)
+{
+    MainLoop loop(app);
+    loop.setExitAfterMs(0);
+    loop.setAfterFirstFrame([this] { calls.push_back("after the first frame"); });
+    loop.begin();
+    EXPECT_EQ(loop.run(), 0);
+    EXPECT_EQ(count("draw"), 1);
+    EXPECT_EQ(count("after the first frame"), 1);
+    auto drawn = std::find(calls.begin(), calls.end(), "draw");
+    auto after = std::find(calls.begin(), calls.end(), "after the first frame");
+    EXPECT_TRUE(drawn < after) << "the start's remaining work comes after the first frame";
+    EXPECT_EQ(clock.monotonicMs(), 10'000u);
+
+    MainLoop paced(app);
+    paced.setExitAfterMs(250);
+    paced.begin();
+    calls.clear();
+    EXPECT_EQ(paced.run(), 0);
+    // 0 is gated (the step above), then 100 and 200 after it: the gate passes every other interval.
+    EXPECT_EQ(count("draw"), 2);
 }
 
 TEST_F(FrameFixture, LatePassWithFrameSkippingRunsACatchUpStepThenResyncs)

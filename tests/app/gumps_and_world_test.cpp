@@ -3,15 +3,15 @@
 // object that is gone, the gumps the world lets go, a map item's open window brought to the front
 // and the effect gumps closed when the player is placed, and the gumps of a mobile that turns hidden.
 #include "app/services.h"
-#include "gump/gump.h"
-#include "gump/gump_manager.h"
-#include "world/drawitem.h"
-#include "world/mapmanager.h"
-#include "world/objectmanager.h"
-#include "world/player.h"
-#include "world/tiledata.h"
-#include "world/objects.h"
-#include "world/world_hooks.h"
+#include "gump/core/gump.h"
+#include "gump/core/gump_manager.h"
+#include "world/model/drawitem.h"
+#include "world/model/mapmanager.h"
+#include "world/model/objectmanager.h"
+#include "world/model/player.h"
+#include "world/model/tiledata.h"
+#include "world/model/objects.h"
+#include "world/model/world_hooks.h"
 
 #include <gtest/gtest.h>
 

@@ -14,8 +14,8 @@
 #include "gfx/spans.h"
 #include "platform/display.h"
 #include "shard/world_messages.h"
-#include "world/drawmanager.h"
-#include "world/objects.h"
+#include "world/model/drawmanager.h"
+#include "world/model/objects.h"
 
 #include <functional>
 

@@ -7,7 +7,7 @@
 #include "demo_world_fixture.h"
 
 #include "app/mainloop.h"
-#include "gump/input_window.h"
+#include "gump/text/input_window.h"
 #include "platform/keys.h"
 #include "platform/sdl_testing.h"
 

@@ -2,15 +2,15 @@
 // over it, a bark that expires leaves the object's list of texts, an object's end takes its barks,
 // and a text of an item inside a closed container shows nothing.
 #include "app/services.h"
-#include "gump/bark_gump.h"
-#include "gump/gump_manager.h"
-#include "gump/text_manager.h"
+#include "gump/core/gump_manager.h"
+#include "gump/text/bark_gump.h"
+#include "gump/text/text_manager.h"
 #include "platform/clock.h"
-#include "world/drawmanager.h"
-#include "world/objectmanager.h"
-#include "world/objects.h"
-#include "world/walk.h"
-#include "world/world_hooks.h"
+#include "world/model/drawmanager.h"
+#include "world/model/objectmanager.h"
+#include "world/model/objects.h"
+#include "world/model/world_hooks.h"
+#include "world/move/walk.h"
 
 #include <gtest/gtest.h>
 

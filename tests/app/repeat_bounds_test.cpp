@@ -11,11 +11,11 @@
 #include "chat/chat_list_box.h"
 #include "chat/chat_text_box.h"
 #include "chat/chat_window.h"
-#include "gump/gump.h"
-#include "gump/gump_manager.h"
+#include "gump/core/gump.h"
+#include "gump/core/gump_manager.h"
 #include "html/html_gump.h"
 #include "ingame/course_gump.h"
-#include "gump/text_manager.h"
+#include "gump/text/text_manager.h"
 #include "ingame/picker_gumps.h"
 #include "ingame/text_popup_gump.h"
 #include "ingame/skill_gump.h"
@@ -30,8 +30,8 @@
 #include "shard/world_fill.h"
 #include "shard/world_messages.h"
 #include "datagen/demo_course_art.h"
-#include "world/objectmanager.h"
-#include "world/objects.h"
+#include "world/model/objectmanager.h"
+#include "world/model/objects.h"
 
 #include <ctime>
 #include <poll.h>

@@ -17,7 +17,7 @@
 #include "platform/input_script.h"
 #include "platform/system.h"
 #include "shard/test_shard.h"
-#include "world/objectmanager.h"
+#include "world/model/objectmanager.h"
 
 #include "support/demo_install.h"
 #include "support/files.h"
@@ -115,6 +115,9 @@ public:
             if (step.run) step.run();
             if (step.shutdown) lifecycle::pushShutdown(step.shutdownName, step.shutdown);
         }
+        // What the client runs after its first frame (the loop is not run here).
+        for (const StartupStep& step : afterFirstFrameSteps())
+            if (step.run) step.run();
         // The message handlers are in their table once the start-up has run.
         for (uint8_t id : counted) {
             g_real[id] = packetHandler(id);

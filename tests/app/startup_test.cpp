@@ -58,6 +58,7 @@ TEST(Startup, HeadlessRunStartsInOrderAndShutsDownInReverse)
                            "LanguageManager::startup: user language set to 'enu'.\n",
                            "CClientSock::CClientSock(): begin.\n",
                            "WinMain: just before main program loop.\n",
+                           "LanguageManager::preLoad.\n",
                            "CApp::shutdown: begin.\n",
                            "CDHDCache::shutdown: shut down\n",
                            "FileManager::reportOpenFiles:\n",

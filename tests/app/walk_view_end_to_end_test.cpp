@@ -8,7 +8,7 @@
 #include "app/mainloop.h"
 #include "gfx/hue.h"
 #include "platform/display.h"
-#include "world/objects.h"
+#include "world/model/objects.h"
 
 #include <algorithm>
 #include <set>

@@ -4,18 +4,23 @@
 #include "audio_helpers.h"
 
 #include "platform/audio.h"
+#include "platform/backend.h"
+#include "platform/display.h"
 #include "platform/events.h"
+#include "platform/system.h"
 #include "platform/midi.h"
 #include "platform/midi_file.h"
 
 #include "datagen/midi_writer.h"
 #include "support/files.h"
+#include "support/hang_guard.h"
 #include "support/temp_dir.h"
 
 #include <atomic>
 #include <chrono>
 #include <future>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -254,6 +259,57 @@ TEST_F(MidiPlayerTest, ASongPlayedWhileTheSoundfontLoadsBeginsOnceItIsLoaded)
     renderMs(500);
     EXPECT_GT(audiotest::rms(audiotest::channel(device->takeCaptured(), 0)), 100.0) << "the note is heard";
     EXPECT_GT(player.positionUs(), 400000u);
+}
+
+// The soundfont's load (and FluidSynth's with it) waits for the first presented frame, so that on one
+// processor it does not hold the main menu back; the song played meanwhile waits at its start.
+TEST_F(MidiPlayerTest, TheSoundfontLoadsOnlyOnceTheFirstFrameIsPresented)
+{
+    if (platform::findSoundFont().empty()) GTEST_SKIP() << "no General MIDI soundfont installed (scripts/setup installs one)";
+    platform::InitOptions init;
+    init.backend = platform::BackendKind::Headless;
+    ASSERT_TRUE(platform::init(init, nullptr));
+    std::atomic<long long> framesAtLoad{-1};
+    platform::MidiPlayer::Options options;
+    options.beforeLoad = [&framesAtLoad] { framesAtLoad = static_cast<long long>(platform::presentedFrameCount()); };
+    {
+        platform::MidiPlayer player(*device, options);
+        std::string error;
+        ASSERT_TRUE(player.open(writeSong(datagen::shortSongBytes(2000, 69)), &error)) << error;
+        ASSERT_TRUE(player.play());
+        // Time for a load that did not wait to begin; the frame comes after it.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_FALSE(player.ready());
+        EXPECT_EQ(framesAtLoad.load(), -1);
+        const uint16_t pixels[4] = {};
+        platform::detail::recordPresentedFrame(pixels, 2, 2, 2, platform::PixelFormat::Rgb565, false);
+        auto deadline = testkit::hangGuardDeadline(std::chrono::seconds(10));
+        while (!player.ready() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_TRUE(player.ready());
+        EXPECT_EQ(framesAtLoad.load(), 1) << "the load began once the first frame was presented, without being asked";
+        EXPECT_EQ(player.warning(), "");
+        renderMs(500);
+        EXPECT_GT(audiotest::rms(audiotest::channel(device->takeCaptured(), 0)), 100.0) << "the note is heard";
+    }
+    platform::shutdown();
+}
+
+// A player that goes before the first frame does not wait for one.
+TEST_F(MidiPlayerTest, APlayerEndedBeforeTheFirstFrameDoesNotWaitForIt)
+{
+    platform::InitOptions init;
+    init.backend = platform::BackendKind::Headless;
+    ASSERT_TRUE(platform::init(init, nullptr));
+    platform::MidiPlayer::Options options;
+    options.soundFont = dir.file("missing.sf2");  // something to load, so a loading thread waits
+    {
+        platform::MidiPlayer player(*device, options);
+        EXPECT_FALSE(player.ready());
+    }  // would hang here if the ending player waited for a frame
+    platform::MidiPlayer asked(*device, options);
+    EXPECT_NE(asked.warning().find("cannot load the soundfont"), std::string::npos) << "asking ends the wait too";
+    platform::shutdown();
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include "../gump/input_fixture.h"
 
 #include "chat/chat_frame.h"
-#include "gump/button_gump.h"
+#include "gump/controls/button_gump.h"
 #include "chat/chat_list_box.h"
 #include "chat/chat_text_box.h"
 

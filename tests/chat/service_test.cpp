@@ -1,10 +1,12 @@
 // The chat window against the demo chat service of the test shard over loopback: the name dialog,
 // the window the service opens with its conferences and users, talk relayed and answered, a private
-// message, a conference joined by the menu, and the one "leave" line when the window closes.
+// message, a conference joined by the menu, the one "leave" line when the window closes, and "Who is
+// here" from the Commands menu answered by the service's user entries.
 #include "chat_fixture.h"
 
 #include "../net/net_test_util.h"
 #include "appstate/app.h"
+#include "chat/chat_events.h"
 #include "chat/chat_protocol.h"
 #include "chat/chat_window.h"
 #include "datagen/demo_chat.h"
@@ -144,6 +146,51 @@ TEST_F(ChatService, AskedForANameTheWindowOpensAndTalkIsAnswered)
     ASSERT_TRUE(pump([&] { return sentLines(u'a') == 2; })) << server->failure();
     EXPECT_EQ(sentLines(u'X'), 1);
     theApp().inGame = false;
+}
+
+
+// The user list emptied (as a server's clear does when a conference is left) is filled again by the
+// service's answer to "Who is here" from the Commands menu: its 0xB3 'v' brings one entry a user,
+// each name once, in its status colour, drawn in its own row of the list.
+TEST_F(ChatService, WhoIsHereFromTheCommandsMenuFillsTheUserList)
+{
+    SendOpenChatRequest(u"");
+    ASSERT_TRUE(pump([] { return CGumpManager::head() && std::string(CGumpManager::head()->debugName) == ChatDialog::kDebugName; }))
+        << server->failure();
+    type("Wanderer");
+    typeChar(13);
+    ASSERT_TRUE(pump([] { return ChatGump::instance() && ChatGump::instance()->userList->lineCount == 3; }))
+        << server->failure() << "\n" << transcript();
+    ChatGump* chat = ChatGump::instance();
+    ChatTextBox* list = chat->userList;
+    ChatCommandArrived(1008, "enu", u"", u"");
+    ASSERT_EQ(list->lineCount, 0);
+    const uint16_t ground = pictureAt(list, list->width - 1, list->height - 1);
+    auto inked = [&](int top, int bottom) {
+        int n = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = 0; x < list->width; ++x) n += pictureAt(list, x, y) != ground;
+        return n;
+    };
+    ASSERT_EQ(inked(0, list->height), 0) << "the emptied list shows no name";
+
+    // "Who is here" is the menu's tenth caption.
+    clickIn(chat->commandButton, 4, 4);
+    ASSERT_NE(chat->commandMenu, nullptr) << "the Commands menu opened";
+    clickIn(chat->commandMenu->textBox, 10, 9 * 18 + 5);
+    ASSERT_TRUE(pump([&] { return list->lineCount == 3; })) << server->failure() << "\n" << transcript();
+    EXPECT_EQ(sentLines(u'v'), 1) << "the caption sent its command at once";
+    std::vector<std::string> names;
+    std::vector<int32_t> colours;
+    for (const ChatTextBox::Line* l = list->firstLine(); l; l = l->next) {
+        names.push_back(narrow(l->text));
+        colours.push_back(l->textColour);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"Wanderer", "Mira", "Tobin"}));
+    EXPECT_EQ(colours, (std::vector<int32_t>{config().ChatColorName, config().ChatColorOpsName, config().ChatColorName}))
+        << "Mira is an operator";
+    for (int row = 0; row < 3; ++row) EXPECT_GT(inked(row * 18, row * 18 + 18), 0) << "a name in row " << row;
+    EXPECT_EQ(inked(3 * 18 + 4, list->height), 0) << "nothing below the three names";
 }
 
 }  // namespace

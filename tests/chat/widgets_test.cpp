@@ -4,8 +4,8 @@
 // comes back for a box that is gone.
 #include "chat_fixture.h"
 
-#include "gump/button_gump.h"
-#include "gump/thumb_gump.h"
+#include "gump/controls/button_gump.h"
+#include "gump/controls/thumb_gump.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include "chat/chat_window.h"
 #include "datagen/demo_chat.h"
 #include "datagen/language_files.h"
-#include "gump/button_gump.h"
-#include "gump/desktop.h"
-#include "gump/thumb_gump.h"
+#include "gump/controls/button_gump.h"
+#include "gump/controls/thumb_gump.h"
+#include "gump/desktop/desktop.h"
 #include "language/language.h"
 
 #include <functional>

@@ -9,8 +9,8 @@
 #include "base/unicode.h"
 #include "gfx/gump_art.h"
 #include "gfx/spans.h"
-#include "gump/gump.h"
-#include "gump/gump_manager.h"
+#include "gump/core/gump.h"
+#include "gump/core/gump_manager.h"
 
 #include <vector>
 

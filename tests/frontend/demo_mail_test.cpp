@@ -18,10 +18,13 @@
 #include "platform/tcp_socket.h"
 
 #include "support/files.h"
+#include "support/png_reader.h"
 #include "support/temp_dir.h"
 #include "zq_test_paths.h"
 
+#include <cmath>
 #include <cstdlib>
+#include <map>
 #include <filesystem>
 #include <functional>
 
@@ -103,6 +106,75 @@ TEST_F(DemoMail, F11ShowsTheProgramsMailAndAMailOpensInTheReader)
     EXPECT_EQ(record.find(datagen::kDemoAccountPassword), std::string::npos) << record;
     for (const char* line : {"recv: /b", "recv: /s", "recv: /r 1"})
         EXPECT_NE(record.find(line), std::string::npos) << line << "\n" << record;
+}
+
+// The relative luminance of an 8-bit RGB pixel (sRGB channels made linear).
+double luminance(const uint8_t* p)
+{
+    auto linear = [](uint8_t v) {
+        double s = v / 255.0;
+        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(p[0]) + 0.7152 * linear(p[1]) + 0.0722 * linear(p[2]);
+}
+
+// The messages window's buttons that need a selected message are disabled before one is chosen:
+// they show greyed (the disabled hue, 960) with their words still readable on them. The words'
+// luminance contrast with the button's ground is measured in the presented frame.
+TEST_F(DemoMail, TheDisabledButtonsWordsReadOnThem)
+{
+    testkit::TempDir shots{"zqdemomailshots"};
+    const std::string png = shots.file("list.png");
+    std::string script = logInLines(datagen::kDemoAccountName, datagen::kDemoAccountPassword) + "4000 click 616 456\n";
+    script += "5400 rclick 400 300\n";
+    waits.push_back({5000, messenger([] { return MessengerConnected() && Messenger::messageCount() == 3; })});
+    script += "6200 key F11\n";
+    waits.push_back({6800, [] { return MessageListGump::current() != nullptr; }});
+    script += "7000 move 630 300\n7400 screenshot " + png + "\n7600 quit\n";
+    startClient(serving->loginPort());
+    loopStart = clock.ticks();
+    runScript(script);
+    ASSERT_FALSE(networkStalled) << "stalled waiting from " << waitingOn << " ms";
+    MessageListGump* list = MessageListGump::current();
+    ASSERT_NE(list, nullptr);
+    struct Area {
+        int left, top, right, bottom;
+    };
+    std::vector<Area> disabled;
+    for (int type = 0; type < HTMLGump::kButtonTypes; ++type)
+        if (CButtonGump* b = list->button(type); b && b->disabled && b->visible) {
+            int x = 0, y = 0;
+            b->GumpToScreenCoords(x, y);
+            disabled.push_back({x, y, x + b->width, y + b->height});
+        }
+    stopClient();
+    ASSERT_FALSE(disabled.empty()) << "buttons wait for a selected message";
+    testkit::RgbImage image;
+    std::string error;
+    ASSERT_TRUE(testkit::readPng(png, image, &error)) << error;
+    for (const Area& a : disabled) {
+        SCOPED_TRACE("the button at " + std::to_string(a.left) + "," + std::to_string(a.top));
+        // The ground is the button's most common colour; the word is every pixel lighter than it.
+        std::map<uint32_t, int> counts;
+        for (int y = a.top; y < a.bottom; ++y)
+            for (int x = a.left; x < a.right; ++x) {
+                const uint8_t* p = image.at(x, y);
+                ++counts[(p[0] << 16) | (p[1] << 8) | p[2]];
+            }
+        uint32_t ground = 0;
+        int most = 0;
+        for (const auto& [colour, n] : counts)
+            if (n > most) most = n, ground = colour;
+        const uint8_t g[3] = {static_cast<uint8_t>(ground >> 16), static_cast<uint8_t>(ground >> 8), static_cast<uint8_t>(ground)};
+        const double groundL = luminance(g);
+        double sum = 0;
+        int word = 0;
+        for (int y = a.top + 2; y < a.bottom - 2; ++y)
+            for (int x = a.left + 2; x < a.right - 2; ++x)
+                if (double l = luminance(image.at(x, y)); l > groundL) sum += l, ++word;
+        ASSERT_GT(word, 20) << "the button's word is drawn";
+        EXPECT_GE((sum / word + 0.05) / (groundL + 0.05), 2.5) << "the word's contrast with its ground";
+    }
 }
 
 TEST_F(DemoMail, TheWelcomeMailsLinkBringsAGameMasterIntoTheStaffChat)

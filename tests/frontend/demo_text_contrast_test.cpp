@@ -11,7 +11,7 @@
 #include "frontend/profession_gump.h"
 #include "gfx/gump_art.h"
 #include "gfx/pixels.h"
-#include "gump/input_control.h"
+#include "gump/text/input_control.h"
 #include "html/html_box.h"
 
 #include <climits>

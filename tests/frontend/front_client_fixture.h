@@ -17,9 +17,9 @@
 #include "datagen/keyfile_writer.h"
 #include "datagen/shard_accounts.h"
 #include "frontend/front_end.h"
-#include "gump/gump_links.h"
-#include "gump/gump_manager.h"
-#include "gump/simple_gumps.h"
+#include "gump/controls/simple_gumps.h"
+#include "gump/core/gump_links.h"
+#include "gump/core/gump_manager.h"
 #include "messages/login_messages.h"
 #include "net/builders.h"
 #include "net/client_sock.h"
@@ -28,7 +28,7 @@
 #include "platform/system.h"
 #include "shard/serving_shard.h"
 #include "shard/world_fill.h"
-#include "world/objectmanager.h"
+#include "world/model/objectmanager.h"
 
 #include "support/demo_install.h"
 #include "support/files.h"
@@ -151,6 +151,9 @@ public:
             if (step.run) step.run();
             if (step.shutdown) lifecycle::pushShutdown(step.shutdownName, step.shutdown);
         }
+        // What the client runs after its first frame (the loop is not run here).
+        for (const StartupStep& step : afterFirstFrameSteps())
+            if (step.run) step.run();
         ASSERT_TRUE(frontScreens().mainMenu) << "the client starts at its main menu";
         createBox = gumpLinks().createWaitingGump;
         gumpLinks().createWaitingGump = [this](const WaitingBoxRequest& r) -> CGump* {

@@ -9,7 +9,7 @@
 #include "frontend/shard_list.h"
 #include "gfx/font_manager.h"
 #include "gfx/gump_art.h"
-#include "gump/input_control.h"
+#include "gump/text/input_control.h"
 #include "shard/serving_shard.h"
 
 #include <map>

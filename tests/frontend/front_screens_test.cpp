@@ -8,8 +8,8 @@
 
 #include "frontend/char_select.h"
 #include "frontend/main_menu.h"
-#include "gump/input_control.h"
-#include "gump/simple_gumps.h"
+#include "gump/controls/simple_gumps.h"
+#include "gump/text/input_control.h"
 #include "platform/tcp_socket.h"
 #include "shard/login_messages.h"
 #include "shard/test_shard.h"

@@ -6,7 +6,7 @@
 
 #include "datagen/shard_accounts.h"
 #include "frontend/main_menu.h"
-#include "gump/input_control.h"
+#include "gump/text/input_control.h"
 #include "shard/serving_shard.h"
 
 #include <ostream>

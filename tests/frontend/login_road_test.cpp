@@ -8,7 +8,7 @@
 #include "front_client_fixture.h"
 
 #include "datagen/shard_accounts.h"
-#include "gump/gump_manager.h"
+#include "gump/core/gump_manager.h"
 #include "ingame/tips_gump.h"
 #include "platform/window.h"
 #include "shard/login_road.h"

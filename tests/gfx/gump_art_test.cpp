@@ -160,6 +160,46 @@ TEST_F(GumpArtTest, Use565ConvertsWhatTheArtWrote)
     EXPECT_EQ(out[0], 0x7FFF);
 }
 
+// Drawn art is kept expanded between draws: a draw after the output form or the art itself changed
+// shows the art as it is then, keyed and unkeyed, whole and clipped.
+TEST_F(GumpArtTest, ADrawAfterTheOutputFormOrTheArtChangedShowsTheArtAsItIsNow)
+{
+    start();
+    auto as565 = [](uint16_t s) { return static_cast<uint16_t>(((s >> 5) << 6) | (s & 31)); };
+    auto check = [&](const datagen::Picture& art, bool use565, const char* when) {
+        config().use565 = use565;
+        const Rect clip{2, 1, 9, 4};
+        for (bool keyed : {true, false})
+            for (bool clipped : {false, true}) {
+                std::vector<uint16_t> target(kW * kH, 7);
+                if (clipped) GumpArtDrawClipped(keyed ? CopySpan : CopyWords, kArt, clip, 0, 0, target.data(), kW, kH);
+                else GumpArtDraw(keyed ? CopySpan : CopyWords, kArt, 0, 0, target.data(), kW, kH);
+                for (int y = 0; y < kH; ++y)
+                    for (int x = 0; x < kW; ++x) {
+                        const uint16_t s = art.at(x, y);
+                        const bool inside = !clipped || (x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom);
+                        const uint16_t want = !inside || (keyed && s == 0) ? 7 : use565 && s ? as565(s) : s;
+                        ASSERT_EQ(target[y * kW + x], want)
+                            << when << (keyed ? ", keyed" : ", unkeyed") << (clipped ? ", clipped" : "") << " at " << x << "," << y;
+                    }
+            }
+    };
+    const datagen::Picture first = artPicture();
+    check(first, false, "first draw");
+    check(first, false, "drawn again");
+    check(first, true, "with 5-6-5 output");
+    check(first, false, "with 5-5-5 output again");
+    datagen::Picture second(kW, kH);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            if ((x + y) % 4) second.set(x, y, rgb555(x * 2, 31 - y * 3, (x * y) % 32));
+    gumps.clear();
+    addGump(kArt, second);
+    restart();
+    check(second, false, "after the art changed");
+    check(second, true, "after the art changed, with 5-6-5 output");
+}
+
 TEST_F(GumpArtTest, DamagedItemsAreMissing)
 {
     datagen::GumpArtItemBytes good = datagen::encodeGumpArt(artPicture());

@@ -192,6 +192,35 @@ TEST_F(StaticArtTest, ClippedDrawsCutOnEachSide)
         }
 }
 
+// An item drawn whole is copied from a list of its runs made for the target's row length: drawn into
+// targets of other row lengths in turn (and back), every one gets exactly the sprite's pixels.
+TEST_F(StaticArtTest, AnItemDrawnWholeIntoTargetsOfOtherRowLengthsWritesItsPixelsInEach)
+{
+    startAll();
+    const ArtItem* item = SkipDrawHandler::GetArt(kSprite);
+    ASSERT_NE(item, nullptr);
+    const auto model = spriteModel();
+    struct Case {
+        int pitch, x, y;
+    };
+    const Case cases[] = {{16, 4, 3}, {9, 1, 2}, {23, 15, 0}, {16, 0, 6}, {7, 0, 0}, {9, 2, 1}};
+    for (const Case& k : cases) {
+        const int rows = kSpriteH + k.y + 1;
+        std::vector<uint16_t> canvas(static_cast<size_t>(k.pitch) * rows);
+        for (size_t i = 0; i < canvas.size(); ++i) canvas[i] = background(static_cast<int>(i) % k.pitch, static_cast<int>(i) / k.pitch);
+        SkipDrawHandler::SetTarget(canvas.data(), k.pitch);
+        SkipDrawHandler::Draw(CopyWords, item, k.x, k.y);
+        for (int ty = 0; ty < rows; ++ty)
+            for (int tx = 0; tx < k.pitch; ++tx) {
+                auto it = model.find({tx - k.x, ty - k.y});
+                const uint16_t want = it != model.end() ? it->second : background(tx, ty);
+                ASSERT_EQ(canvas[static_cast<size_t>(ty) * k.pitch + tx], want)
+                    << "row length " << k.pitch << " at " << tx << "," << ty;
+            }
+    }
+    resetTarget();
+}
+
 TEST_F(StaticArtTest, ClipsThatMissTheSpriteDrawNothing)
 {
     startAll();

@@ -5,10 +5,10 @@
 #include "input_fixture.h"
 
 #include "config/config.h"
-#include "gump/control_links.h"
-#include "gump/input_control.h"
-#include "gump/list_box.h"
-#include "gump/scroll_choice.h"
+#include "gump/controls/control_links.h"
+#include "gump/controls/list_box.h"
+#include "gump/controls/scroll_choice.h"
+#include "gump/text/input_control.h"
 #include "platform/window.h"
 
 #include <cstring>
@@ -82,6 +82,18 @@ public:
         int lx = mouseX, ly = mouseY;
         box->ScreenToGumpCoords(lx, ly);
         box->OnMouseDrag(lx, ly);
+    }
+    // The field opens a framed drop-down of 80 px at (320, 340) with three rows when it asks for
+    // its list; `drop` is set then. (fx, fy) is a screen point on the field.
+    void openDropDownOnRequest(CDropDownListBoxGump*& drop, int& fx, int& fy)
+    {
+        drop = nullptr;
+        owner->onListRequest = [this, &drop](CGump*) {
+            drop = new CDropDownListBoxGump(320, 340, kDropFrame, 80, 0, owner, 1, 0, 0);
+            openListBox(drop, 3);
+        };
+        fx = 5, fy = 5;
+        field->GumpToScreenCoords(fx, fy);
     }
 };
 
@@ -475,12 +487,8 @@ TEST_F(ChoiceTest, TheDropDownPicksOnTheNextPressAndIgnoresTheSameEntry)
 {
     startLists();
     CDropDownListBoxGump* drop = nullptr;
-    owner->onListRequest = [&](CGump*) {
-        drop = new CDropDownListBoxGump(320, 340, kDropFrame, 80, 0, owner, 1, 0, 0);
-        openListBox(drop, 3);
-    };
-    int fx = 5, fy = 5;
-    field->GumpToScreenCoords(fx, fy);
+    int fx = 0, fy = 0;
+    openDropDownOnRequest(drop, fx, fy);
     press(fx, fy);
     ASSERT_NE(drop, nullptr);
     EXPECT_EQ(drop->width, 80) << "the size given";
@@ -506,6 +514,28 @@ TEST_F(ChoiceTest, TheDropDownPicksOnTheNextPressAndIgnoresTheSameEntry)
     update();
     press(325, 340 + 14 + 3);
     EXPECT_EQ(owner->calls, (std::vector<std::string>{"focus", "list"})) << "the same entry again: no change";
+}
+
+// A tap: the pointer moves to a row and presses in the same instant, with no update between to
+// light the row up. The press picks the row it lands on, not the row the pointer came from.
+TEST_F(ChoiceTest, ATapOnTheDropDownPicksTheRowItLandsOn)
+{
+    startLists();
+    CDropDownListBoxGump* drop = nullptr;
+    int fx = 0, fy = 0;
+    openDropDownOnRequest(drop, fx, fy);
+    press(fx, fy);
+    release(fx, fy);
+    ASSERT_NE(drop, nullptr);
+    moveTo(325, 340 + 3);
+    update();
+    ASSERT_EQ(drop->selected, 0) << "the pointer rests on the first row";
+    GumpWatch watch(drop);
+    moveTo(325, 340 + 2 * 14 + 3);
+    press(325, 340 + 2 * 14 + 3);
+    EXPECT_FALSE(watch.alive());
+    EXPECT_EQ(field->number, 202) << "the third row, where the tap landed";
+    EXPECT_EQ(owner->calls.back(), "changed");
 }
 
 }  // namespace

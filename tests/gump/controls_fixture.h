@@ -8,11 +8,11 @@
 
 #include "appstate/app.h"
 #include "appstate/app_hooks.h"
-#include "gump/control_links.h"
-#include "gump/minimize.h"
-#include "gump/mouse.h"
-#include "gump/open_gump.h"
-#include "gump/text_gump.h"
+#include "gump/controls/control_links.h"
+#include "gump/core/minimize.h"
+#include "gump/core/mouse.h"
+#include "gump/core/open_gump.h"
+#include "gump/text/text_gump.h"
 
 #include <string>
 #include <vector>

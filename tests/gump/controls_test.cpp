@@ -4,10 +4,10 @@
 #include "controls_fixture.h"
 
 #include "gfx/spans.h"
-#include "gump/button_gump.h"
-#include "gump/thumb_gump.h"
-#include "gump/toggle_control.h"
-#include "gump/yes_no_gump.h"
+#include "gump/controls/button_gump.h"
+#include "gump/controls/thumb_gump.h"
+#include "gump/controls/toggle_control.h"
+#include "gump/controls/yes_no_gump.h"
 
 namespace gumptest {
 namespace {

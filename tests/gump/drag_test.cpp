@@ -4,8 +4,8 @@
 #include "gump_fixture.h"
 #include "recording_connection.h"
 
-#include "gump/drag_gump.h"
-#include "gump/mouse.h"
+#include "gump/core/drag_gump.h"
+#include "gump/core/mouse.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // emptied line with the caret moved to the line above, Tab, and 8-bit lines widened unit by unit.
 #include "input_fixture.h"
 
-#include "gump/edit_list.h"
+#include "gump/controls/edit_list.h"
 #include "net/builders.h"
 #include "platform/window.h"
 

@@ -7,7 +7,7 @@
 
 #include "gfx/skip_draw_handler.h"
 #include "appstate/app.h"
-#include "gump/generic_gump.h"
+#include "gump/server/generic_gump.h"
 #include "net/message_catalogue.h"
 #include "shard/gump_messages.h"
 

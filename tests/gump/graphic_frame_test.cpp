@@ -87,15 +87,16 @@ TEST_F(Frame, TheDeathFadeDarkensTheGameViewThirtyOneTimesThenOffersTheMenu)
     paintWorld();
     screenPixel(5, 5) = 0x7FFF;
     GraphicManager::setDeathFadeStep(1);
+    // The world darkens; from the 15th frame the text and then the menu stand over it in the back buffer.
     for (int frame = 1; frame <= 31; ++frame) {
         GraphicManager::UpdateDeathFade();
         int c = 31 - frame;
-        ASSERT_EQ(screenPixel(5, 5), (c << 10) | (c << 5) | c) << "frame " << frame;
+        ASSERT_EQ(worldAt(5, 5), (c << 10) | (c << 5) | c) << "frame " << frame;
         for (auto [x, y] : {std::pair{0, 0}, {639, 0}, {0, 479}, {639, 479}, {320, 1}}) {
-            ASSERT_EQ(screenPixel(x, y), darkened(worldPixel(x, y), frame)) << x << "," << y << " frame " << frame;
+            ASSERT_EQ(worldAt(x, y), darkened(worldPixel(x, y), frame)) << x << "," << y << " frame " << frame;
         }
         for (auto [x, y] : {std::pair{640, 0}, {0, 480}, {700, 500}, {799, 599}}) {
-            ASSERT_EQ(screenPixel(x, y), worldPixel(x, y)) << "outside the gameplay window at " << x << "," << y;
+            ASSERT_EQ(worldAt(x, y), worldPixel(x, y)) << "outside the gameplay window at " << x << "," << y;
         }
         EXPECT_EQ(worldPasses, 0) << "the world is not redrawn while the fade runs";
         if (frame == 14) {
@@ -115,11 +116,34 @@ TEST_F(Frame, TheDeathFadeDarkensTheGameViewThirtyOneTimesThenOffersTheMenu)
         EXPECT_FALSE(g->IsBarkGump()) << "the text goes with the fade; the menu stands alone";
     for (int y = 0; y < 480; y += 37) {
         for (int x = 0; x < 640; x += 29) {
-            ASSERT_EQ(screenPixel(x, y), 0) << "black after 31 steps at " << x << "," << y;
+            ASSERT_EQ(worldAt(x, y), 0) << "black after 31 steps at " << x << "," << y;
         }
     }
     GraphicManager::UpdateDeathFade();
     EXPECT_EQ(worldPasses, 1) << "the world pass is back";
+}
+
+TEST_F(Frame, AWindowLeftOpenThroughTheFadeStandsOverAWorldDarkenedLikeTheRest)
+{
+    startFrames(800, 600);
+    connect();
+    paintWorld();
+    add(0, 0, 20, 20, 0x1234);  // drawn by the frame before the fade, so it stands in the back buffer
+    GraphicManager::UpdateDeathFade();
+    GraphicManager::setDeathFadeStep(1);
+    for (int frame = 1; frame <= 3; ++frame) {
+        GraphicManager::UpdateDeathFade();
+        for (auto [x, y] : {std::pair{5, 5}, {19, 19}, {20, 5}, {300, 200}})
+            ASSERT_EQ(worldAt(x, y), darkened(worldPixel(x, y), frame)) << x << "," << y << " frame " << frame;
+        std::vector<uint16_t> want(static_cast<size_t>(W()) * H());
+        for (int y = 0; y < H(); ++y)
+            for (int x = 0; x < W(); ++x)
+                want[static_cast<size_t>(y) * W() + x] =
+                    x < 640 && y < 480 ? darkened(worldPixel(x, y), frame) : worldPixel(x, y);
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 20; ++x) want[static_cast<size_t>(y) * W() + x] = 0x1234;
+        ASSERT_TRUE(frameIs(want)) << "frame " << frame;
+    }
 }
 
 TEST_F(Frame, PlayingAsAGhostSendsTheChoiceInsteadOfTheMenu)

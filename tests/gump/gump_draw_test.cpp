@@ -4,7 +4,7 @@
 #include "gump_fixture.h"
 
 #include "datagen/language_files.h"
-#include "gump/tooltip_gump.h"
+#include "gump/core/tooltip_gump.h"
 
 namespace gumptest {
 namespace {

@@ -8,10 +8,10 @@
 #include "base/unicode.h"
 #include "config/config.h"
 #include "gfx/outline_text.h"
-#include "gump/gump.h"
-#include "gump/gump_links.h"
-#include "gump/gump_manager.h"
-#include "gump/tooltip_text.h"
+#include "gump/core/gump.h"
+#include "gump/core/gump_links.h"
+#include "gump/core/gump_manager.h"
+#include "gump/core/tooltip_text.h"
 #include "net/client_sock.h"
 #include "platform/clock.h"
 #include "platform/display.h"
@@ -21,6 +21,7 @@
 #include "window/surfaces.h"
 #include "window/window_hooks.h"
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -265,17 +266,48 @@ public:
     }
     uint16_t& screenPixel(int x, int y) const { return screenSurfaces().backBuffer[ringIndex(x, y)]; }
 
+    // The test's world pass: it paints the whole buffer, so the windows a pass left there go.
     void paintWorld()
     {
+        ForgetKeptWorld();
         for (int y = 0; y < H(); ++y)
             for (int x = 0; x < W(); ++x) screenPixel(x, y) = worldPixel(x, y);
     }
-    // The back buffer holds the world and nothing else.
+    // The back buffer as PutWorldBack would leave it, without changing it: the kept areas' saved
+    // pixels over it, the latest first.
+    static std::vector<uint16_t> worldBehindWindows()
+    {
+        ScreenSurfaces& s = screenSurfaces();
+        const int64_t n = static_cast<int64_t>(W()) * H();
+        std::vector<uint16_t> world(s.backBuffer, s.backBuffer + n);
+        for (auto it = s.keptWorld.rbegin(); it != s.keptWorld.rend(); ++it)
+            for (int row = 0; row < it->height; ++row) {
+                const int64_t at = it->index + static_cast<int64_t>(row) * it->bufferWidth;
+                std::copy_n(s.saveBuffer.data() + at, it->width, world.data() + at);
+            }
+        return world;
+    }
+    // The world's pixel at screen (x, y): the oldest kept area holding it has it in the save buffer,
+    // or else the back buffer shows it.
+    uint16_t worldAt(int x, int y) const
+    {
+        ScreenSurfaces& s = screenSurfaces();
+        const int64_t i = ringIndex(x, y);
+        for (const KeptWorldArea& a : s.keptWorld) {
+            if (i < a.index || a.bufferWidth <= 0) continue;
+            const int64_t row = (i - a.index) / a.bufferWidth, column = (i - a.index) % a.bufferWidth;
+            if (row < a.height && column < a.width) return s.saveBuffer[static_cast<size_t>(i)];
+        }
+        return s.backBuffer[i];
+    }
+    // The back buffer holds the world and the windows of the last pass, whose world is kept in the
+    // save buffer: put back, it is the world and nothing else.
     ::testing::AssertionResult worldIntact() const
     {
+        const std::vector<uint16_t> world = worldBehindWindows();
         for (int y = 0; y < H(); ++y)
             for (int x = 0; x < W(); ++x)
-                if (screenPixel(x, y) != worldPixel(x, y))
+                if (world[static_cast<size_t>(ringIndex(x, y))] != worldPixel(x, y))
                     return ::testing::AssertionFailure() << "back buffer differs from the world at " << x << "," << y;
         return ::testing::AssertionSuccess();
     }

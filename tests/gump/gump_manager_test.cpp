@@ -3,7 +3,7 @@
 #include "gump_fixture.h"
 
 #include "appstate/app.h"
-#include "gump/gump_bounds.h"
+#include "gump/core/gump_bounds.h"
 #include "net/net_hooks.h"
 
 #include <map>

@@ -6,8 +6,8 @@
 
 #include "datagen/art_writer.h"
 #include "gfx/hue.h"
-#include "gump/hue_gump.h"
-#include "gump/thumb_gump.h"
+#include "gump/controls/hue_gump.h"
+#include "gump/controls/thumb_gump.h"
 
 #include <gtest/gtest.h>
 #include <vector>

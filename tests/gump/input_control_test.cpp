@@ -6,9 +6,9 @@
 #include "input_fixture.h"
 
 #include "datagen/keyfile_writer.h"
-#include "gump/gump_manager.h"
-#include "gump/input_control.h"
-#include "gump/unicode_input_control.h"
+#include "gump/core/gump_manager.h"
+#include "gump/text/input_control.h"
+#include "gump/text/unicode_input_control.h"
 #include "net/builders.h"
 #include "net/client_sock.h"
 #include "net/key_material.h"

@@ -13,7 +13,7 @@
 #include "gfx/font_manager.h"
 #include "gfx/hue.h"
 #include "gfx/unicode_font.h"
-#include "gump/mouse.h"
+#include "gump/core/mouse.h"
 #include "platform/keys.h"
 #include "platform/window.h"
 

@@ -3,9 +3,9 @@
 #include "controls_fixture.h"
 #include "text_fixture.h"
 
-#include "gump/button_gump.h"
-#include "gump/resize_gump.h"
-#include "gump/thumb_gump.h"
+#include "gump/controls/button_gump.h"
+#include "gump/controls/resize_gump.h"
+#include "gump/controls/thumb_gump.h"
 #include "platform/window.h"
 
 #include <string>

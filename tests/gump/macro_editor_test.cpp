@@ -1,13 +1,13 @@
 // The macro editor rows: a list filled from a macro keeps one empty row at its end (up to ten
 // rows), a row set to "(NONE)" is removed with the rows below moving up, an action change rebuilds
 // the argument field, the lists' entries, and scrolling.
-#include "gump/button_gump.h"
-#include "gump/gump_manager.h"
-#include "gump/input_control.h"
-#include "gump/list_box.h"
-#include "gump/macro_editor.h"
-#include "gump/macro_fields.h"
-#include "gump/macros.h"
+#include "gump/controls/button_gump.h"
+#include "gump/controls/list_box.h"
+#include "gump/core/gump_manager.h"
+#include "gump/desktop/macro_editor.h"
+#include "gump/desktop/macro_fields.h"
+#include "gump/desktop/macros.h"
+#include "gump/text/input_control.h"
 
 #include "base/report.h"
 

@@ -9,9 +9,9 @@
 #include "config/config.h"
 #include "config/config_file.h"
 #include "datagen/desktop_writer.h"
-#include "gump/gump_manager.h"
-#include "gump/macros.h"
-#include "gump/open_gump.h"
+#include "gump/core/gump_manager.h"
+#include "gump/core/open_gump.h"
+#include "gump/desktop/macros.h"
 #include "platform/keys.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 // drag-move body.
 #include "controls_fixture.h"
 
-#include "gump/resize_gump.h"
-#include "gump/simple_gumps.h"
+#include "gump/controls/resize_gump.h"
+#include "gump/controls/simple_gumps.h"
 
 namespace gumptest {
 namespace {

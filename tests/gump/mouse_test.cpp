@@ -3,7 +3,7 @@
 // click rule (drag threshold, double click, late single click) through a gump that uses it.
 #include "controls_fixture.h"
 
-#include "gump/click_tracker.h"
+#include "gump/core/click_tracker.h"
 #include "net/builders.h"
 #include "net/client_sock.h"
 #include "platform/window.h"
@@ -268,6 +268,76 @@ TEST_F(PopUpHelp, TheHelpGumpStaysOnlyWhileTheMouseIsInsideItOrItIsSticky)
     EXPECT_TRUE(deleted);
     EXPECT_EQ(CGumpManager::helpTextGump(), nullptr);
 }
+
+// The help explains what the resting pointer showed when it came: a window that opens, closes or
+// moves away under the still pointer takes the help away, and the help is asked anew about what the
+// pointer rests on then. Moving the pointer inside the help, over the world or a window beneath it,
+// keeps it, as does a sticky help.
+enum class UnderHelp { BoxCloses, BoxOpensOverTheHelp, BoxMovesAway, PointerMovesOntoABox, Nothing, StickyBoxCloses };
+struct UnderHelpCase {
+    const char* name;
+    UnderHelp change;
+    bool boxFirst;  // a box lies beneath the help's left part before the change
+    bool helpGoes;
+};
+const UnderHelpCase kUnderHelpCases[] = {
+    {"TheBoxBeneathItCloses", UnderHelp::BoxCloses, true, true},
+    {"ABoxOpensOverIt", UnderHelp::BoxOpensOverTheHelp, false, true},
+    {"TheBoxBeneathItMovesAway", UnderHelp::BoxMovesAway, true, true},
+    {"ThePointerMovesInsideItOntoABoxBeneath", UnderHelp::PointerMovesOntoABox, true, false},
+    {"NothingChanges", UnderHelp::Nothing, true, false},
+    {"ItIsStickyAndTheBoxBeneathItCloses", UnderHelp::StickyBoxCloses, true, false},
+};
+
+class PopUpHelpUnderThePointer : public PopUpHelp, public ::testing::WithParamInterface<UnderHelpCase> {};
+
+TEST_P(PopUpHelpUnderThePointer, AWindowComingOrGoingUnderTheRestingPointerTakesTheHelpAway)
+{
+    const UnderHelpCase& c = GetParam();
+    open();
+    config().PopupHelpSticky = c.change == UnderHelp::StickyBoxCloses;
+    // The help (10..40 x 20..34) lies over the object (the view's left half), and a box covers the
+    // help's left part (8..22 x 16..38); the pointer rests inside both.
+    TestGump* box = c.boxFirst ? add(8, 16, 14, 22, 0x2222) : nullptr;
+    // Beneath the help's right part lies another box, for the pointer that moves there.
+    if (c.change == UnderHelp::PointerMovesOntoABox) add(26, 16, 10, 22, 0x4444);
+    MouseGump* help = addMouseGump(10, 20, 30, 14, 0x3333);
+    bool deleted = false;
+    help->deleted = &deleted;
+    CGumpManager::setHelpTextGump(help);
+    moveTo(15, 25);
+    step(2);
+    ASSERT_FALSE(deleted) << "the help stays while the pointer rests inside it";
+    if (c.boxFirst) {
+        EXPECT_EQ(MouseManager::hoverObject(), nullptr) << "the box hides the object from the help";
+    }
+    switch (c.change) {
+    case UnderHelp::BoxCloses:
+    case UnderHelp::StickyBoxCloses:
+        delete box;
+        box = nullptr;
+        break;
+    case UnderHelp::BoxOpensOverTheHelp: box = add(12, 22, 10, 10, 0x2222); break;
+    case UnderHelp::BoxMovesAway: box->x = 44; break;
+    case UnderHelp::PointerMovesOntoABox: moveTo(30, 25); break;
+    case UnderHelp::Nothing: break;
+    }
+    step(2);
+    EXPECT_EQ(deleted, c.helpGoes);
+    EXPECT_EQ(CGumpManager::helpTextGump() == nullptr, c.helpGoes);
+    if (c.change == UnderHelp::BoxCloses) {
+        // The object is in sight under the pointer now: it is asked about after the delay.
+        EXPECT_EQ(MouseManager::hoverObject(), object);
+        EXPECT_EQ(sent(), 0u);
+        clock.advance(static_cast<uint64_t>(config().PopupHelpPreDelay));
+        step(3);
+        EXPECT_EQ(sent(), kHelpTextRequestLength) << "the help is asked about what the pointer rests on now";
+    }
+    if (!deleted) help->deleted = nullptr;  // the fixture deletes it after this scope
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, PopUpHelpUnderThePointer, ::testing::ValuesIn(kUnderHelpCases),
+                         [](const ::testing::TestParamInfo<UnderHelpCase>& info) { return std::string(info.param.name); });
 
 // A gump that reacts to clicks by the windows' rule.
 class ClickGump : public TestGump {

@@ -6,7 +6,7 @@
 #include "app/mainloop.h"
 #include "app/services.h"
 #include "appstate/app.h"
-#include "gump/mouse.h"
+#include "gump/core/mouse.h"
 #include "platform/input_script.h"
 
 #include "support/png_reader.h"

@@ -7,8 +7,8 @@
 #include "gfx/graphic_manager.h"
 #include "gfx/hue.h"
 #include "gfx/unicode_font.h"
-#include "gump/gump_watch.h"
-#include "gump/simple_gumps.h"
+#include "gump/controls/simple_gumps.h"
+#include "gump/core/gump_watch.h"
 #include "net/net_hooks.h"
 
 namespace gumptest {

@@ -11,10 +11,10 @@
 #include "gfx/font_manager.h"
 #include "gfx/hue.h"
 #include "gfx/unicode_font.h"
-#include "gump/bark_gump.h"
-#include "gump/input_window.h"
-#include "gump/text_gump.h"
-#include "gump/text_manager.h"
+#include "gump/text/bark_gump.h"
+#include "gump/text/input_window.h"
+#include "gump/text/text_gump.h"
+#include "gump/text/text_manager.h"
 
 #include <map>
 #include <set>

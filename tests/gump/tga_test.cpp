@@ -4,7 +4,7 @@
 #include "controls_fixture.h"
 
 #include "datagen/tga_writer.h"
-#include "gump/tga.h"
+#include "gump/core/tga.h"
 #include "platform/message_box.h"
 
 namespace gumptest {

@@ -5,7 +5,7 @@
 #include "datagen/demo_art.h"
 #include "datagen/font_writer.h"
 #include "gfx/unicode_font.h"
-#include "gump/tooltip_gump.h"
+#include "gump/core/tooltip_gump.h"
 
 #include "support/demo_install.h"
 #include "support/png_reader.h"

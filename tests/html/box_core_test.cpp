@@ -4,8 +4,8 @@
 // gump art, so the text rectangle is the whole picture.
 #include "html/html_box_core.h"
 
-#include "gump/desktop.h"
-#include "gump/gump.h"
+#include "gump/core/gump.h"
+#include "gump/desktop/desktop.h"
 #include "html_fixture.h"
 #include "platform/events.h"
 #include "platform/keys.h"

@@ -4,7 +4,7 @@
 #include "html/visited_history.h"
 
 #include "html_fixture.h"
-#include "gump/gump_manager.h"
+#include "gump/core/gump_manager.h"
 #include "platform/process.h"
 
 namespace {

@@ -11,10 +11,10 @@
 #include "datagen/demo_chat.h"
 #include "datagen/demo_controls.h"
 #include "datagen/demo_html_art.h"
-#include "gump/button_gump.h"
-#include "gump/desktop.h"
-#include "gump/gump_manager.h"
-#include "gump/gump_watch.h"
+#include "gump/controls/button_gump.h"
+#include "gump/core/gump_manager.h"
+#include "gump/core/gump_watch.h"
+#include "gump/desktop/desktop.h"
 
 #include <algorithm>
 #include <string>

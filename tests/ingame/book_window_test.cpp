@@ -11,7 +11,7 @@
 #include "datagen/demo_books.h"
 #include "gfx/font_manager.h"
 #include "gfx/gump_art.h"
-#include "gump/input_control.h"
+#include "gump/text/input_control.h"
 #include "ingame/book_gump.h"
 #include "shard/book_messages.h"
 #include "shard/world_session.h"

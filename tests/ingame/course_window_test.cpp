@@ -11,7 +11,7 @@
 #include "datagen/radar_files.h"
 #include "gfx/gump_art.h"
 #include "gfx/hue.h"
-#include "gump/button_gump.h"
+#include "gump/controls/button_gump.h"
 #include "ingame/course_gump.h"
 #include "ingame/tips_gump.h"
 #include "shard/course_messages.h"
@@ -187,6 +187,18 @@ TEST_F(CourseWindow, TheDemoWorldsMapKeepsItsPinsForTheRun)
     ASSERT_NE(g, nullptr) << transcript();
     EXPECT_EQ(g->mapSerial(), f::kPlayerPackMap);
     EXPECT_FALSE(g->editable()) << "a new window starts read-only";
+    // The map shows the island's land: a good part of its picture area is not the sea's blue.
+    ASSERT_EQ(g->width, dm::kMapWindowWidth);
+    GumpBitmap* picture = g->framePicture(0);
+    ASSERT_NE(picture, nullptr);
+    int land = 0;
+    for (int y = dm::kMapTop; y < dm::kMapTop + dm::kMapSide; ++y)
+        for (int x = dm::kMapLeft; x < dm::kMapLeft + dm::kMapSide; ++x) {
+            const uint16_t c = picture->row(y)[x];
+            const int r = (c >> 10) & 31, gr = (c >> 5) & 31, b = c & 31;
+            land += !(b > r && b > gr);
+        }
+    EXPECT_GT(land, dm::kMapSide * dm::kMapSide / 5) << "pixels of land in the map's picture";
     const std::vector<CoursePoint> pins = g->pins();
     ASSERT_EQ(pins.size(), 4u) << "the demo's three pins and the one added";
     EXPECT_EQ(pins[3].x, newX);

@@ -12,7 +12,7 @@
 #include "gfx/pixels.h"
 #include "gfx/spans.h"
 #include "ingame/paperdoll_gump.h"
-#include "world/mobileanim.h"
+#include "world/model/mobileanim.h"
 
 #include <fstream>
 #include <functional>

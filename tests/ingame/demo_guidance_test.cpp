@@ -6,8 +6,8 @@
 // board, and the pointer hides once the player stands by it.
 #include "window_fixture.h"
 
-#include "gump/generic_gump.h"
-#include "gump/toggle_control.h"
+#include "gump/controls/toggle_control.h"
+#include "gump/server/generic_gump.h"
 #include "ingame/health_bar.h"
 #include "ingame/picker_gumps.h"
 #include "ingame/stack_gump.h"

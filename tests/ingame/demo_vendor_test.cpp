@@ -6,8 +6,8 @@
 #include "window_fixture.h"
 
 #include "gfx/gump_art.h"
-#include "gump/gump_manager.h"
-#include "gump/text_manager.h"
+#include "gump/core/gump_manager.h"
+#include "gump/text/text_manager.h"
 #include "ingame/paperdoll_gump.h"
 #include "ingame/shop_gump.h"
 #include "ingame/status_gump.h"

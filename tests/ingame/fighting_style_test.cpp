@@ -9,9 +9,9 @@
 
 #include "appstate/app.h"
 #include "gfx/gump_art.h"
-#include "gump/button_gump.h"
-#include "gump/desktop.h"
-#include "gump/thumb_gump.h"
+#include "gump/controls/button_gump.h"
+#include "gump/desktop/desktop.h"
+#include "gump/controls/thumb_gump.h"
 #include "gfx/graphic_manager.h"
 #include "ingame/fighting_gump.h"
 #include "ingame/paperdoll_gump.h"

@@ -5,10 +5,10 @@
 #include "window_fixture.h"
 
 #include "gfx/gump_art.h"
-#include "gump/edit_list.h"
-#include "gump/input_control.h"
+#include "gump/controls/edit_list.h"
+#include "gump/text/input_control.h"
 #include "ingame/options_gump.h"
-#include "world/drawmanager.h"
+#include "world/model/drawmanager.h"
 
 #include <gtest/gtest.h>
 

@@ -12,9 +12,9 @@
 #include "datagen/demo_options.h"
 #include "datagen/desktop_writer.h"
 #include "datagen/language_files.h"
-#include "gump/hue_gump.h"
-#include "gump/macros.h"
-#include "gump/simple_gumps.h"
+#include "gump/controls/hue_gump.h"
+#include "gump/controls/simple_gumps.h"
+#include "gump/desktop/macros.h"
 #include "ingame/options_gump.h"
 #include "language/language.h"
 

@@ -6,11 +6,11 @@
 #include "options_fixture.h"
 
 #include "appstate/app.h"
-#include "gump/button_gump.h"
-#include "gump/edit_list.h"
-#include "gump/input_control.h"
-#include "gump/macro_editor.h"
-#include "gump/toggle_control.h"
+#include "gump/controls/button_gump.h"
+#include "gump/controls/edit_list.h"
+#include "gump/controls/toggle_control.h"
+#include "gump/desktop/macro_editor.h"
+#include "gump/text/input_control.h"
 #include "platform/keys.h"
 
 #include <cstdio>

@@ -10,13 +10,13 @@
 #include "config/config_tables.h"
 #include "gfx/gump_art.h"
 #include "gfx/hue.h"
-#include "gump/input_control.h"
-#include "gump/button_gump.h"
-#include "gump/desktop.h"
-#include "gump/edit_list.h"
-#include "gump/macro_editor.h"
-#include "gump/desktop_file.h"
-#include "gump/thumb_gump.h"
+#include "gump/text/input_control.h"
+#include "gump/controls/button_gump.h"
+#include "gump/desktop/desktop.h"
+#include "gump/controls/edit_list.h"
+#include "gump/desktop/macro_editor.h"
+#include "gump/desktop/desktop_file.h"
+#include "gump/controls/thumb_gump.h"
 
 #include <cstdio>
 #include <functional>

@@ -5,8 +5,8 @@
 #include "window_fixture.h"
 
 #include "gfx/font_manager.h"
-#include "gump/bark_gump.h"
-#include "gump/gump_manager.h"
+#include "gump/core/gump_manager.h"
+#include "gump/text/bark_gump.h"
 
 #include <gtest/gtest.h>
 #include <string>

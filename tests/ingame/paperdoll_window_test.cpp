@@ -12,16 +12,16 @@
 #include "datagen/demo_mobiles.h"
 #include "datagen/demo_paperdoll_art.h"
 #include "gfx/gump_art.h"
-#include "gump/bark_gump.h"
-#include "gump/button_gump.h"
-#include "gump/desktop.h"
-#include "gump/drag_gump.h"
-#include "gump/gump_links.h"
+#include "gump/controls/button_gump.h"
+#include "gump/core/drag_gump.h"
+#include "gump/core/gump_links.h"
+#include "gump/desktop/desktop.h"
+#include "gump/text/bark_gump.h"
 #include "ingame/container_gump.h"
 #include "ingame/paperdoll_gump.h"
 #include "net/client_sock.h"
 #include "window/surfaces.h"
-#include "world/tiledata.h"
+#include "world/model/tiledata.h"
 
 #include <filesystem>
 #include <functional>

@@ -6,8 +6,8 @@
 // click while the second is up and is answered once it has gone.
 #include "window_fixture.h"
 
-#include "gump/button_gump.h"
-#include "gump/toggle_control.h"
+#include "gump/controls/button_gump.h"
+#include "gump/controls/toggle_control.h"
 #include "ingame/picker_gumps.h"
 #include "shard/book_messages.h"
 #include "shard/world_fill.h"

@@ -5,8 +5,8 @@
 #include "skills_fixture.h"
 
 #include "config/config.h"
-#include "gump/gump_manager.h"
-#include "gump/toggle_control.h"
+#include "gump/controls/toggle_control.h"
+#include "gump/core/gump_manager.h"
 #include "ingame/profile_gump.h"
 #include "ingame/tips_gump.h"
 #include "messages/skill_messages.h"

@@ -4,7 +4,7 @@
 // turn that each arrow stands for.
 #include "window_fixture.h"
 
-#include "gump/generic_gump.h"
+#include "gump/server/generic_gump.h"
 #include "ingame/stack_gump.h"
 
 #include <cmath>

@@ -14,8 +14,8 @@
 #include "gfx/gump_art.h"
 #include "gfx/hue.h"
 #include "ingame/radar_gump.h"
-#include "world/light.h"
-#include "world/mapmanager.h"
+#include "world/model/light.h"
+#include "world/model/mapmanager.h"
 
 #include "support/process.h"
 #include "zq_test_paths.h"

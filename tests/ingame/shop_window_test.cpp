@@ -10,7 +10,7 @@
 
 #include "gfx/font_manager.h"
 #include "gfx/gump_art.h"
-#include "gump/gump_manager.h"
+#include "gump/core/gump_manager.h"
 #include "ingame/radar_gump.h"
 #include "ingame/shop_gump.h"
 #include "shard/shop_messages.h"

@@ -13,8 +13,8 @@
 #include "datagen/demo_options.h"
 #include "datagen/demo_skills.h"
 #include "ingame/skill_tables.h"
-#include "world/objectmanager.h"
-#include "world/objects.h"
+#include "world/model/objectmanager.h"
+#include "world/model/objects.h"
 
 #include "support/test_env.h"
 

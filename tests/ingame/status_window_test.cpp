@@ -6,15 +6,15 @@
 #include "window_fixture.h"
 
 #include "gfx/gump_art.h"
-#include "gump/gump_manager.h"
-#include "gump/input_control.h"
-#include "gump/mouse.h"
+#include "gump/core/gump_manager.h"
+#include "gump/core/mouse.h"
+#include "gump/text/input_control.h"
 #include "ingame/status_gump.h"
 #include "messages/message_links.h"
 #include "net/message_catalogue.h"
 #include "shard/world_messages.h"
 #include "window/surfaces.h"
-#include "world/gameview.h"
+#include "world/scene/gameview.h"
 
 #include <gtest/gtest.h>
 

@@ -7,13 +7,13 @@
 #include "chat/chat_text_box.h"
 #include "config/config_file.h"
 #include "datagen/language_files.h"
-#include "gump/desktop.h"
-#include "gump/mouse.h"
+#include "gump/core/mouse.h"
+#include "gump/desktop/desktop.h"
 #include "ingame/text_popup_gump.h"
 #include "language/language.h"
 #include "messages/chat_messages.h"
-#include "world/objectmanager.h"
-#include "world/objects.h"
+#include "world/model/objectmanager.h"
+#include "world/model/objects.h"
 
 #include "support/test_env.h"
 

@@ -6,7 +6,7 @@
 #include "window_fixture.h"
 
 #include "gfx/gump_art.h"
-#include "gump/toggle_control.h"
+#include "gump/controls/toggle_control.h"
 #include "ingame/container_gump.h"
 #include "ingame/stack_gump.h"
 #include "ingame/trade_gump.h"

@@ -190,6 +190,29 @@ TEST_F(LanguageFixture, PreloadedSectionsAreThereAfterStartup)
     EXPECT_EQ(log().find("cannot load from file"), std::string::npos);
 }
 
+// The client starts the manager without the preload and loads the sections after its first frame:
+// a section asked for before then is loaded when asked, and the later preload loads the rest.
+TEST_F(LanguageFixture, AStartThatPreloadsLaterLoadsWhatIsAskedForAndTheRestAfterwards)
+{
+    ASSERT_TRUE(datagen::writeLanguageFiles(data.path(), {"enu"}));
+    LanguageManager::startup(LanguageManager::Preload::Later);
+    EXPECT_STREQ(LanguageManager::getUserLanguageCodeString(), "enu");
+    EXPECT_EQ(log().find("LanguageManager::preLoad."), std::string::npos) << "nothing preloaded yet";
+    LanguageSection* asked = LanguageManager::loadSection("gt_1010", "enu", "gt_1010");
+    ASSERT_NE(asked, nullptr);
+    EXPECT_GT(asked->getCount(), 0);
+
+    LanguageManager::loadStartupSections();
+    EXPECT_NE(log().find("LanguageManager::preLoad."), std::string::npos);
+    for (const std::string& name : LanguageManager::preloadedSectionNames()) {
+        LanguageSection* s = LanguageManager::loadSection(name.c_str(), "enu", name.c_str(), false, false, true);
+        ASSERT_NE(s, nullptr) << name;
+        EXPECT_GT(s->getCount(), 0);
+    }
+    EXPECT_EQ(LanguageManager::loadSection("gt_1010", "enu", "gt_1010"), asked) << "the section asked for is kept";
+    EXPECT_EQ(log().find("cannot load from file"), std::string::npos);
+}
+
 TEST_F(LanguageFixture, ExtraChunksAndLookups)
 {
     LanguageManager::startup();

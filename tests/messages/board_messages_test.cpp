@@ -9,8 +9,8 @@
 #include "message_fixture.h"
 
 #include "app/services.h"
-#include "gump/gump_manager.h"
-#include "gump/thumb_gump.h"
+#include "gump/controls/thumb_gump.h"
+#include "gump/core/gump_manager.h"
 #include "ingame/bulletin_board.h"
 #include "ingame/bulletin_message.h"
 #include "shard/board_messages.h"

@@ -6,7 +6,7 @@
 #include "message_fixture.h"
 
 #include "app/services.h"
-#include "gump/gump_manager.h"
+#include "gump/core/gump_manager.h"
 #include "ingame/book_gump.h"
 #include "shard/book_messages.h"
 

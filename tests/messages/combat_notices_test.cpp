@@ -4,9 +4,9 @@
 // change nothing, and the feature flag.
 #include "message_fixture.h"
 
-#include "gump/gump.h"
-#include "gump/gump_manager.h"
-#include "world/walk.h"
+#include "gump/core/gump.h"
+#include "gump/core/gump_manager.h"
+#include "world/move/walk.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 // nothing; and a pin dragged while the server changes the course: the drag ends and the pin is back.
 #include "message_fixture.h"
 
-#include "gump/gump_manager.h"
-#include "gump/button_gump.h"
+#include "gump/core/gump_manager.h"
+#include "gump/controls/button_gump.h"
 #include "ingame/course_gump.h"
 #include "shard/course_messages.h"
 

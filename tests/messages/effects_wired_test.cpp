@@ -4,12 +4,12 @@
 #include "message_fixture.h"
 
 #include "app/services.h"
-#include "gump/gump_manager.h"
+#include "gump/core/gump_manager.h"
 #include "shard/speech_messages.h"
 #include "shard/world_messages.h"
-#include "world/effects.h"
-#include "world/sequence.h"
-#include "world/walk.h"
+#include "world/effects/effects.h"
+#include "world/effects/sequence.h"
+#include "world/move/walk.h"
 
 #include <cstring>
 

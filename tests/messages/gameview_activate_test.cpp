@@ -6,8 +6,8 @@
 
 #include "../gump/recording_connection.h"
 #include "config/config.h"
-#include "gump/gump_manager.h"
-#include "world/gameview.h"
+#include "gump/core/gump_manager.h"
+#include "world/scene/gameview.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "net/receive_path.h"
 #include "platform/clock.h"
 #include "shard/world_messages.h"
-#include "world/mapmanager.h"
-#include "world/walk.h"
+#include "world/model/mapmanager.h"
+#include "world/move/walk.h"
 
 #include <string>
 #include <vector>

@@ -5,10 +5,10 @@
 // and never read past the message; modal windows opened over each other hand the modal place back.
 #include "message_fixture.h"
 
-#include "gump/gump_links.h"
-#include "gump/gump_manager.h"
-#include "gump/input_control.h"
-#include "gump/toggle_control.h"
+#include "gump/controls/toggle_control.h"
+#include "gump/core/gump_links.h"
+#include "gump/core/gump_manager.h"
+#include "gump/text/input_control.h"
 #include "ingame/picker_gumps.h"
 #include "shard/book_messages.h"
 

@@ -6,7 +6,7 @@
 
 #include "gfx/skip_draw_handler.h"
 #include "gfx/spans.h"
-#include "world/world_script.h"
+#include "world/scene/world_script.h"
 
 #include <set>
 

@@ -6,7 +6,7 @@
 // stale pointer anywhere is a use after free.
 #include "world_fixture.h"
 
-#include "world/landtile.h"
+#include "world/model/landtile.h"
 
 #include <map>
 #include <random>

@@ -2,7 +2,7 @@
 // item lands at (land, a surface, an impassable item on the way).
 #include "world_fixture.h"
 
-#include "world/drag_world.h"
+#include "world/scene/drag_world.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "world_fixture.h"
 
-#include "world/landtile.h"
+#include "world/model/landtile.h"
 
 #include <algorithm>
 #include <functional>

@@ -4,11 +4,11 @@
 
 #include "frame_fixture.h"
 
-#include "gump/gump_manager.h"
+#include "gump/core/gump_manager.h"
 #include "platform/clock.h"
-#include "world/effects.h"
-#include "world/mobileanim.h"
-#include "world/sequence.h"
+#include "world/effects/effects.h"
+#include "world/effects/sequence.h"
+#include "world/model/mobileanim.h"
 
 namespace worldtest {
 

@@ -6,11 +6,11 @@
 #include "appstate/app.h"
 #include "platform/clock.h"
 #include "platform/window.h"
-#include "gump/gump_manager.h"
+#include "gump/core/gump_manager.h"
 #include "window/mainwindow.h"
-#include "world/gameview.h"
-#include "world/multi.h"
-#include "world/placement_preview.h"
+#include "world/scene/gameview.h"
+#include "world/model/multi.h"
+#include "world/scene/placement_preview.h"
 
 #include <algorithm>
 #include <map>

@@ -4,7 +4,7 @@
 #include "map_fixture.h"
 
 #include "gfx/spans.h"
-#include "world/landtile.h"
+#include "world/model/landtile.h"
 
 #include <algorithm>
 #include <vector>
@@ -189,6 +189,42 @@ TEST_F(LandDrawTest, AStretchedTileDrawnAgainWritesWhatItsTrianglesWouldWrite)
         }
         t->Release();
     }
+}
+
+// A tile wholly inside the clip is copied from its spans kept for the target's row length: drawn into
+// targets of other row lengths in turn (and back), each gets what its triangles would write there.
+TEST_F(LandDrawTest, AStretchedTileDrawnIntoTargetsOfOtherRowLengthsWritesWhatItsTrianglesWouldWrite)
+{
+    LandTexture tex;
+    ASSERT_TRUE(GetLandTexture(w::kGrassTexture, tex));
+    const int x = w::kStandX, y = w::kStandY;
+    const int8_t corners[4] = {0, 3, 9, 2};
+    CStretchedLandTile* t = NewStretchedLandTile(w::kGrassTile, x, y, 0, corners);
+    t->CalcBounds();
+    const int X = 20, Y = 50;
+    DrawManager::scrollX = t->left - X;
+    DrawManager::scrollY = (x + y) * 22 - Y;
+    const int8_t* z = t->cornerZ;
+    const TriangleVertex v[4] = {{X + 22, Y - 4 * z[0] - 1, 0, 0, t->vertexShade[0]},
+                                 {X + 46, Y - 4 * z[1] + 22, 63, 0, t->vertexShade[1]},
+                                 {X + 23, Y - 4 * z[2] + 45, 63, 63, t->vertexShade[2]},
+                                 {X, Y - 4 * z[3] + 22, 0, 63, t->vertexShade[3]}};
+    for (int pitch : {100, 77, 131, 100, 77}) {
+        const int rows = 110;
+        const Rect whole{0, 0, pitch, rows};
+        std::vector<uint16_t> drawn(static_cast<size_t>(pitch) * rows, kSentinel), fresh = drawn;
+        SkipDrawHandler::SetTarget(drawn.data(), pitch);
+        t->DrawClip(whole);
+        SkipDrawHandler::SetTarget(fresh.data(), pitch);
+        for (const int32_t* tri : {t->triangle1, t->triangle2}) {
+            const TriangleVertex a[3] = {v[tri[0]], v[tri[1]], v[tri[2]]};
+            DrawTexturedTriangle(tex, a, whole);
+        }
+        SkipDrawHandler::SetTarget(nullptr, 0);
+        EXPECT_NE(std::count(drawn.begin(), drawn.end(), kSentinel), static_cast<std::ptrdiff_t>(drawn.size()));
+        ASSERT_EQ(drawn, fresh) << "row length " << pitch;
+    }
+    t->Release();
 }
 
 class TextureCheckTest : public MapWorldTest {};

@@ -15,9 +15,9 @@
 #include "datagen/world_files.h"
 #include "gfx/hue.h"
 #include "gfx/skip_draw_handler.h"
-#include "world/light.h"
-#include "world/mapmanager.h"
-#include "world/multi.h"
+#include "world/model/light.h"
+#include "world/model/mapmanager.h"
+#include "world/model/multi.h"
 
 #include "support/temp_dir.h"
 

@@ -1,8 +1,8 @@
 #include "map_fixture.h"
 
-#include "world/drawmanager.h"
-#include "world/geometry.h"
-#include "world/landtile.h"
+#include "world/model/drawmanager.h"
+#include "world/model/geometry.h"
+#include "world/model/landtile.h"
 
 #include <algorithm>
 #include <array>

@@ -7,9 +7,9 @@
 
 #include "config/config.h"
 #include "gfx/spans.h"
-#include "world/landtile.h"
-#include "world/mapmanager.h"
-#include "world/objectmanager.h"
+#include "world/model/landtile.h"
+#include "world/model/mapmanager.h"
+#include "world/model/objectmanager.h"
 #include "appstate/app.h"
 
 namespace {

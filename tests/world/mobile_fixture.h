@@ -9,10 +9,10 @@
 #include "datagen/anim_writer.h"
 #include "datagen/art_writer.h"
 #include "datagen/world_files.h"
-#include "world/animgroup.h"
-#include "world/mobdraw.h"
-#include "world/mobileanim.h"
-#include "world/seated.h"
+#include "world/model/animgroup.h"
+#include "world/model/mobdraw.h"
+#include "world/model/mobileanim.h"
+#include "world/model/seated.h"
 
 #include "support/temp_dir.h"
 

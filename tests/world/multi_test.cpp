@@ -1,6 +1,6 @@
 #include "map_fixture.h"
 
-#include "world/world_script.h"
+#include "world/scene/world_script.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "appstate/app.h"
 #include "appstate/app_hooks.h"
 #include "platform/clock.h"
-#include "world/mapmanager.h"
-#include "world/world_script.h"
+#include "world/model/mapmanager.h"
+#include "world/scene/world_script.h"
 
 #include <cstring>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "world_fixture.h"
 
-#include "world/player.h"
+#include "world/model/player.h"
 
 #include "appstate/app_hooks.h"
 #include "data/filemanager.h"

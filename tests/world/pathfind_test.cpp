@@ -4,7 +4,7 @@
 #include "walk_fixture.h"
 
 #include "config/config.h"
-#include "world/landtile.h"
+#include "world/model/landtile.h"
 
 #include <set>
 

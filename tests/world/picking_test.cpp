@@ -4,8 +4,8 @@
 #include "mobile_fixture.h"
 
 #include "app/services.h"
-#include "gump/gump_links.h"
-#include "world/landtile.h"
+#include "gump/core/gump_links.h"
+#include "world/model/landtile.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 // and as a ghost; the surface list's bound and the tiles that only share a draw-list cell.
 #include "world_fixture.h"
 
-#include "world/landtile.h"
-#include "world/mapmanager.h"
-#include "world/standing.h"
+#include "world/model/landtile.h"
+#include "world/model/mapmanager.h"
+#include "world/move/standing.h"
 
 #include <functional>
 

@@ -9,8 +9,8 @@
 #include "datagen/datafiles.h"
 #include "datagen/demo.h"
 #include "datagen/world_files.h"
-#include "world/landtile.h"
-#include "world/regions.h"
+#include "world/model/landtile.h"
+#include "world/model/regions.h"
 
 #include "support/demo_install.h"
 #include "support/process.h"

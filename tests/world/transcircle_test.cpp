@@ -4,7 +4,7 @@
 
 #include "config/config.h"
 #include "datagen/art_writer.h"
-#include "world/transcircle.h"
+#include "world/model/transcircle.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 
 #include "net/packet_manager.h"
 #include "platform/clock.h"
-#include "world/pathfind.h"
-#include "world/standing.h"
-#include "world/walk.h"
+#include "world/move/pathfind.h"
+#include "world/move/standing.h"
+#include "world/move/walk.h"
 
 #include <cstdio>
 #include <string>

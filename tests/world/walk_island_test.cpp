@@ -2,8 +2,8 @@
 // platform and the fall off it, the wall, up the slope onto its stone top and the water around.
 #include "frame_fixture.h"
 
-#include "world/standing.h"
-#include "world/walk.h"
+#include "world/move/standing.h"
+#include "world/move/walk.h"
 
 namespace worldtest {
 namespace {

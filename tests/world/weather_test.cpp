@@ -7,8 +7,8 @@
 #include "gfx/graphic_manager.h"
 #include "messages/message_links.h"
 #include "messages/movement.h"
-#include "world/walk.h"
-#include "world/weather.h"
+#include "world/move/walk.h"
+#include "world/scene/weather.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>

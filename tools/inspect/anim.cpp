@@ -8,9 +8,9 @@
 #include "gfx/skip_draw_handler.h"
 #include "picture.h"
 #include "world_tables.h"
-#include "world/animgroup.h"
-#include "world/drawmanager.h"
-#include "world/mobileanim.h"
+#include "world/model/animgroup.h"
+#include "world/model/drawmanager.h"
+#include "world/model/mobileanim.h"
 
 #include <cstdio>
 #include <vector>

@@ -2,9 +2,9 @@
 // object of it shows after each of N animation updates (the object placed in the world alone).
 #include "world_tables.h"
 
-#include "world/animdata.h"
-#include "world/drawitem.h"
-#include "world/objects.h"
+#include "world/model/animdata.h"
+#include "world/model/drawitem.h"
+#include "world/model/objects.h"
 
 #include <cstdio>
 

@@ -2,8 +2,8 @@
 // with its fields, the kind bytes skipped and whether the last record was cut short.
 // zq-inspect macros FILE [--keynames FILE]: a macro file as the client reads it with those key
 // names (the file's own folder's "keynames.txt" by default): each macro's key, modifiers and actions.
-#include "gump/desktop_file.h"
-#include "gump/macros.h"
+#include "gump/desktop/desktop_file.h"
+#include "gump/desktop/macros.h"
 #include "platform/file_io.h"
 #include "verbs.h"
 

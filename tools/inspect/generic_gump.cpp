@@ -10,8 +10,8 @@
 #include "app/winmain.h"
 #include "base/unicode.h"
 #include "gfx/font_manager.h"
-#include "gump/generic_gump.h"
-#include "gump/gump_manager.h"
+#include "gump/core/gump_manager.h"
+#include "gump/server/generic_gump.h"
 
 #include "platform/file_io.h"
 

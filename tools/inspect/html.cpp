@@ -9,7 +9,7 @@
 #include "base/unicode.h"
 #include "gfx/gump_art.h"
 #include "gfx/spans.h"
-#include "gump/gump.h"
+#include "gump/core/gump.h"
 #include "html/html_box.h"
 #include "html/html_document.h"
 #include "html/html_gump.h"

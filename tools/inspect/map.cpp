@@ -3,9 +3,9 @@
 // the client makes of it) and the statics "staidx0.mul"/"statics0.mul" put on each cell.
 #include "world_tables.h"
 
-#include "world/drawitem.h"
-#include "world/landtile.h"
-#include "world/mapmanager.h"
+#include "world/model/drawitem.h"
+#include "world/model/landtile.h"
+#include "world/model/mapmanager.h"
 
 #include <cstdio>
 

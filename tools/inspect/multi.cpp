@@ -3,8 +3,8 @@
 // extent its range widens by; "no multi" for a missing one.
 #include "world_tables.h"
 
-#include "world/multi.h"
-#include "world/objects.h"
+#include "world/model/multi.h"
+#include "world/model/objects.h"
 
 #include <cstdio>
 

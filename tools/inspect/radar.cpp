@@ -5,10 +5,10 @@
 #include "picture.h"
 #include "world_tables.h"
 
-#include "gump/gump_manager.h"
+#include "gump/core/gump_manager.h"
 #include "ingame/radar_gump.h"
-#include "world/light.h"
-#include "world/mapmanager.h"
+#include "world/model/light.h"
+#include "world/model/mapmanager.h"
 
 #include <cstdio>
 #include <vector>

@@ -1,7 +1,7 @@
 // zq-inspect regions: the region records the client read from "regions.mul", all of them or one.
 #include "world_tables.h"
 
-#include "world/regions.h"
+#include "world/model/regions.h"
 
 #include <cstdio>
 

@@ -6,16 +6,16 @@
 #include "world_tables.h"
 
 #include "config/config.h"
-#include "gump/gump_manager.h"
+#include "gump/core/gump_manager.h"
 #include "platform/png.h"
 #include "window/window_hooks.h"
-#include "world/drawmanager.h"
-#include "world/effects.h"
-#include "world/light.h"
-#include "world/player.h"
-#include "world/sequence.h"
-#include "world/weather.h"
-#include "world/world_script.h"
+#include "world/effects/effects.h"
+#include "world/effects/sequence.h"
+#include "world/model/drawmanager.h"
+#include "world/model/light.h"
+#include "world/model/player.h"
+#include "world/scene/weather.h"
+#include "world/scene/world_script.h"
 
 #include <cstdio>
 #include <string>

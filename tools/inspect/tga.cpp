@@ -2,7 +2,7 @@
 // takes it (the tutorial pictures): the header's fields, the outcome of reading it at the size its
 // header names (or at the size given, as a caller that expects that size does), and the picture it
 // gives, written as a PNG.
-#include "gump/tga.h"
+#include "gump/core/tga.h"
 #include "picture.h"
 #include "platform/file_io.h"
 #include "verbs.h"

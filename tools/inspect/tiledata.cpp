@@ -2,8 +2,8 @@
 // patch file), with the item's names as the client builds them.
 #include "world_tables.h"
 
-#include "world/objectmanager.h"
-#include "world/tiledata.h"
+#include "world/model/objectmanager.h"
+#include "world/model/tiledata.h"
 
 #include <cstdio>
 

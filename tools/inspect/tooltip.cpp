@@ -8,8 +8,8 @@
 
 #include "app/winmain.h"
 #include "base/unicode.h"
-#include "gump/gump_manager.h"
-#include "gump/tooltip_gump.h"
+#include "gump/core/gump_manager.h"
+#include "gump/core/tooltip_gump.h"
 #include "language/language.h"
 
 #include <cstdio>

@@ -15,6 +15,18 @@ const Layers::Folder* Layers::find(const std::string& name) const
     return nullptr;
 }
 
+const Layers::Folder* Layers::owner(const std::string& folder) const
+{
+    std::string at = folder;
+    while (!at.empty()) {
+        if (const Folder* f = find(at)) return f;
+        size_t slash = at.rfind('/');
+        if (slash == std::string::npos) break;
+        at.resize(slash);
+    }
+    return nullptr;
+}
+
 namespace {
 
 std::vector<std::string> words(const std::string& line)
@@ -26,9 +38,34 @@ std::vector<std::string> words(const std::string& line)
     return out;
 }
 
+// A folder of src/ or a sub-folder: words of a-z and '_' joined by single '/'.
 bool isFolderName(const std::string& w)
 {
-    return !w.empty() && std::all_of(w.begin(), w.end(), [](char c) { return (c >= 'a' && c <= 'z') || c == '_'; });
+    if (w.empty() || w.front() == '/' || w.back() == '/' || w.find("//") != std::string::npos) return false;
+    return std::all_of(w.begin(), w.end(), [](char c) { return (c >= 'a' && c <= 'z') || c == '_' || c == '/'; });
+}
+
+// Whether the table names the folder or a sub-folder of it.
+bool tableReaches(const Layers& layers, const std::string& folder)
+{
+    return std::any_of(layers.folders.begin(), layers.folders.end(), [&](const Layers::Folder& f) {
+        return f.name == folder || (f.name.size() > folder.size() && f.name.compare(0, folder.size(), folder) == 0 &&
+                                    f.name[folder.size()] == '/');
+    });
+}
+
+// For a folder that no table name holds, the folder to report: its outermost parent that the table
+// does not reach at all ("newdir" for "newdir/sub"), else the folder itself (a split folder that
+// holds sources of its own beside its sub-folders).
+std::string unlistedFolder(const Layers& layers, const std::string& folder)
+{
+    size_t at = 0;
+    while (true) {
+        size_t slash = folder.find('/', at);
+        std::string prefix = folder.substr(0, slash);
+        if (!tableReaches(layers, prefix) || slash == std::string::npos) return prefix;
+        at = slash + 1;
+    }
 }
 
 // Headers that only the system folder may include: SDL, POSIX and Linux interfaces, the libraries
@@ -130,13 +167,18 @@ std::vector<Violation> checkTree(const std::string& srcDir, const Layers& layers
 {
     std::vector<Violation> out;
     fs::path root(srcDir);
+    std::vector<std::string> reported;  // the folders already reported as not in the table
+    auto reportFolder = [&](const std::string& name) {
+        if (std::find(reported.begin(), reported.end(), name) != reported.end()) return;
+        reported.push_back(name);
+        out.push_back({name + "/", 0, "folder '" + name + "' is not in the layer table (layers.txt)"});
+    };
 
     std::vector<fs::path> files;
     for (const auto& entry : fs::directory_iterator(root)) {
         if (entry.is_directory()) {
             std::string name = entry.path().filename().string();
-            if (!layers.find(name))
-                out.push_back({name + "/", 0, "folder '" + name + "' is not in the layer table (layers.txt)"});
+            if (!tableReaches(layers, name)) reportFolder(name);
             for (const auto& e : fs::recursive_directory_iterator(entry.path()))
                 if (e.is_regular_file()) files.push_back(e.path());
         } else if (entry.is_regular_file()) {
@@ -149,9 +191,16 @@ std::vector<Violation> checkTree(const std::string& srcDir, const Layers& layers
         std::string ext = path.extension().string();
         if (ext != ".h" && ext != ".cpp") continue;
         std::string rel = fs::relative(path, root).generic_string();
-        size_t slash = rel.find('/');
-        const Layers::Folder* own = slash == std::string::npos ? nullptr : layers.find(rel.substr(0, slash));
-        if (slash != std::string::npos && !own) continue;  // reported above, once for its folder
+        size_t slash = rel.rfind('/');
+        const Layers::Folder* own = nullptr;
+        if (slash != std::string::npos) {
+            std::string folder = rel.substr(0, slash);
+            own = layers.owner(folder);
+            if (!own) {  // reported once for its folder
+                reportFolder(unlistedFolder(layers, folder));
+                continue;
+            }
+        }
         std::istringstream in(readFile(path));
         std::string line;
         int lineNo = 0;
@@ -170,22 +219,25 @@ std::vector<Violation> checkTree(const std::string& srcDir, const Layers& layers
                 continue;
             }
             if (!quoted) continue;
-            size_t hs = header.find('/');
+            size_t hs = header.rfind('/');
             if (hs == std::string::npos || !own) continue;  // a header beside the file, or the main file
-            std::string target = header.substr(0, hs);
-            if (target == own->name) continue;
-            const Layers::Folder* to = layers.find(target);
+            std::string folder = header.substr(0, hs);
+            const Layers::Folder* to = layers.owner(folder);
             if (!to) {
-                if (fs::is_directory(root / target))
-                    out.push_back({rel, lineNo, "includes \"" + header + "\" of folder '" + target +
+                std::string top = folder.substr(0, folder.find('/'));
+                if (fs::is_directory(root / top)) {
+                    std::string unlisted = unlistedFolder(layers, folder);
+                    out.push_back({rel, lineNo, "includes \"" + header + "\" of folder '" + unlisted +
                                                     "', which is not in the layer table"});
+                }
                 continue;
             }
+            if (to == own) continue;
             if (to->level == own->level)
-                out.push_back({rel, lineNo, "includes \"" + header + "\": " + target + " and " + own->name +
+                out.push_back({rel, lineNo, "includes \"" + header + "\": " + to->name + " and " + own->name +
                                                 " are peers in layers.txt and include none of each other"});
             else if (to->level > own->level)
-                out.push_back({rel, lineNo, "includes \"" + header + "\": " + target + " is above " + own->name +
+                out.push_back({rel, lineNo, "includes \"" + header + "\": " + to->name + " is above " + own->name +
                                                 " in layers.txt; call upward through a hook that " + own->name +
                                                 " declares"});
         }

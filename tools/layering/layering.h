@@ -1,6 +1,8 @@
 // The layer order of src/: reads the table (src/layers.txt) and finds every include that breaks
 // it. A folder may include its own headers and those of the folders on the lines above it; only a
-// folder marked "system" may include SDL or operating-system headers.
+// folder marked "system" may include SDL or operating-system headers. A table name is a folder of
+// src/ ("gump") or a sub-folder ("gump/core"): a split folder lists its sub-folders, each with its
+// own place in the order, and a file belongs to the longest table name that holds it.
 #pragma once
 
 #include <string>
@@ -10,7 +12,7 @@ namespace layering {
 
 struct Layers {
     struct Folder {
-        std::string name;
+        std::string name;     // relative to src/, e.g. "base" or "gump/core"
         int level = 0;        // the table's line, 0 the lowest
         bool system = false;  // may include SDL and operating-system headers
     };
@@ -22,6 +24,9 @@ struct Layers {
     std::vector<Exception> exceptions;
 
     const Folder* find(const std::string& name) const;
+    // The table folder that holds a folder of src/ ("gump/core/x" -> "gump/core"): the longest
+    // table name that is the folder or one of its parents; null when none is.
+    const Folder* owner(const std::string& folder) const;
 };
 
 // Parses the table's text; false with a message per bad line in `errors`.

@@ -1,7 +1,0 @@
-#include "gump/gump_links.h"
-
-GumpLinks& gumpLinks()
-{
-    static GumpLinks links;
-    return links;
-}

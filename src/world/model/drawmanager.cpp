@@ -1,0 +1,497 @@
+#include "world/model/drawmanager.h"
+
+#include "base/report.h"
+#include "config/config.h"
+#include "gfx/graphic_manager.h"
+#include "gfx/skip_draw_handler.h"
+#include "window/surfaces.h"
+#include "world/model/drawitem.h"
+#include "world/model/landtile.h"
+#include "world/model/light.h"
+#include "world/model/mobileanim.h"
+#include "world/model/objectmanager.h"
+#include "world/model/objects.h"
+#include "world/model/tiledata.h"
+#include "world/model/transcircle.h"
+#include "world/model/world_hooks.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+int32_t DrawManager::scrollX = 0;
+int32_t DrawManager::scrollY = 0;
+bool DrawManager::undergroundClip = false;
+int32_t DrawManager::clipHeight = 127;
+int32_t DrawManager::roofZ = DrawManager::kNoRoof;
+int32_t DrawManager::rawRoofZ = DrawManager::kNoRoof;
+bool DrawManager::foliageRecompute = false;
+bool DrawManager::roofStale = false;
+int32_t DrawManager::ringOffset = 0;
+
+namespace {
+
+struct FrameState {
+    Rect dirty[DrawManager::kDirtyCapacity];
+    int dirtyCount = 0;
+    Rect present[DrawManager::kDirtyCapacity];
+    int presentCount = 0;
+    bool allInvalid = false;
+    bool previewDeletion = false;
+};
+
+FrameState& frame()
+{
+    static FrameState f;
+    return f;
+}
+
+// The back buffer as the frame render sees it: `pitch` pixels per row, `rows` rows, the view inside
+// it. Without a buffer the list still works on a view of the gameplay size.
+struct Ring {
+    uint16_t* pixels = nullptr;
+    int pitch = 0;
+    int rows = 0;
+    int64_t total = 0;
+    int viewW = 0;
+    int viewH = 0;
+};
+
+Ring ring()
+{
+    Ring r;
+    ScreenSurfaces& s = screenSurfaces();
+    int gw = GraphicManager::getGameplayWindowPixelWidth(), gh = GraphicManager::getGameplayWindowPixelHeight();
+    if (s.backBuffer && s.backBufferWidth > 0 && s.backBufferHeight > 0) {
+        r.pixels = s.backBuffer;
+        r.pitch = s.backBufferWidth;
+        r.rows = s.backBufferHeight;
+        r.viewW = std::min(gw, r.pitch);
+        r.viewH = std::min(gh, r.rows);
+    } else {
+        r.pitch = r.viewW = gw;
+        r.rows = r.viewH = gh;
+    }
+    r.total = static_cast<int64_t>(r.pitch) * r.rows;
+    return r;
+}
+
+bool deathFadeRuns() { return GraphicManager::deathFadeStep() != 0; }
+
+int64_t normalRing(int64_t v, int64_t total)
+{
+    if (total <= 0) return 0;
+    v %= total;
+    return v < 0 ? v + total : v;
+}
+
+// The index of view pixel (0, 0) for addressing a rectangle that lies on one side of the wrap: the
+// ring offset, or the ring offset less the buffer size when the rectangle lies past the wrap.
+ptrdiff_t originFor(const Rect& r, const Ring& g)
+{
+    int64_t wrap = g.total - DrawManager::ringOffset;
+    int64_t start = static_cast<int64_t>(r.top) * g.pitch + r.left;
+    return static_cast<ptrdiff_t>(start >= wrap ? DrawManager::ringOffset - g.total : DrawManager::ringOffset);
+}
+
+// The real InvalidateAll (the overflow of the list runs it too).
+void invalidateWholeView()
+{
+    FrameState& f = frame();
+    if (f.allInvalid || deathFadeRuns()) return;
+    DrawManager::ringOffset = 0;
+    f.dirtyCount = 0;
+    Ring g = ring();
+    Rect whole{0, 0, g.viewW, g.viewH};
+    DirtyRect(&whole);
+    f.allInvalid = true;
+    ForgetKeptWorld();  // the windows left in the buffer go with the world under them
+    if (g.pixels) std::memset(g.pixels, 0, static_cast<size_t>(g.total) * sizeof(uint16_t));
+}
+
+void addDisjoint(const Rect& q, int from);
+
+// Adds q, which overlaps none of the listed rectangles before index `from`.
+void addDisjoint(const Rect& q, int from)
+{
+    FrameState& f = frame();
+    if (f.allInvalid) return;
+    if (q.right <= q.left || q.bottom <= q.top) return;
+    int limit = f.previewDeletion ? DrawManager::kPreviewDirtyLimit : DrawManager::kDirtyLimit;
+    if (f.dirtyCount >= limit) {
+        invalidateWholeView();
+        return;
+    }
+    for (int i = from; i < f.dirtyCount; ++i) {
+        const Rect e = f.dirty[i];
+        if (!(q.left < e.right && e.left < q.right && e.top < q.bottom && q.top < e.bottom)) continue;
+        // The parts of q outside e overlap nothing before e either.
+        if (q.left < e.left) addDisjoint(Rect{q.left, std::max(q.top, e.top), e.left, std::min(q.bottom, e.bottom)}, i + 1);
+        if (e.right < q.right)
+            addDisjoint(Rect{e.right, std::max(q.top, e.top), q.right, std::min(q.bottom, e.bottom)}, i + 1);
+        if (q.top < e.top) addDisjoint(Rect{q.left, q.top, q.right, e.top}, i + 1);
+        if (e.bottom < q.bottom) addDisjoint(Rect{q.left, e.bottom, q.right, q.bottom}, i + 1);
+        return;
+    }
+    if (f.allInvalid) return;
+    f.dirty[f.dirtyCount++] = q;
+}
+
+// Clears to 0 the buffer pixels of view rectangle r for a ring start of `offset`.
+void clearViewRect(const Ring& g, const Rect& r, int64_t offset)
+{
+    if (!g.pixels || r.right <= r.left || r.bottom <= r.top) return;
+    for (int y = r.top; y < r.bottom; ++y) {
+        int64_t start = normalRing(offset + static_cast<int64_t>(y) * g.pitch + r.left, g.total);
+        int64_t n = r.right - r.left;
+        int64_t first = std::min(n, g.total - start);  // a row may run past the buffer's end
+        std::fill(g.pixels + start, g.pixels + start + first, uint16_t{0});
+        if (first < n) std::fill(g.pixels, g.pixels + (n - first), uint16_t{0});
+    }
+}
+
+// The strips a scroll by (dx, dy) brings into view: the vertical one first.
+int scrollStrips(int dx, int dy, int w, int h, Rect out[2])
+{
+    int n = 0;
+    int left = 0, right = w;
+    if (dx > 0) {
+        out[n++] = Rect{0, 0, std::min(dx, w), h};
+        left = std::min(dx, w);
+    } else if (dx < 0) {
+        out[n++] = Rect{std::max(w + dx, 0), 0, w, h};
+        right = std::max(w + dx, 0);
+    }
+    if (dy > 0) out[n++] = Rect{left, 0, right, std::min(dy, h)};
+    else if (dy < 0) out[n++] = Rect{left, std::max(h + dy, 0), right, h};
+    return n;
+}
+
+// Puts a tile flag back however the draw that needed it ends.
+struct TileFlagGuard {
+    ItemTileData& tile;
+    uint32_t saved;
+    ~TileFlagGuard() { tile.flags = saved; }
+};
+
+}  // namespace
+
+// ---- the dirty list
+
+void DirtyRect(const Rect* r)
+{
+    if (!r) {
+        ZQReport::error("DirtyRect: r == 0\n");
+        return;
+    }
+    FrameState& f = frame();
+    if (f.allInvalid || deathFadeRuns()) return;
+    Ring g = ring();
+    if (r->left >= g.viewW || r->right <= 0 || r->top >= g.viewH || r->bottom <= 0) return;
+    Rect c{std::max(r->left, 0), std::max(r->top, 0), std::min(r->right, g.viewW), std::min(r->bottom, g.viewH)};
+    if (c.right <= c.left || c.bottom <= c.top) return;
+    int64_t wrap = g.total - DrawManager::ringOffset;
+    int64_t column = wrap % g.pitch, row = wrap / g.pitch;
+    int64_t s = static_cast<int64_t>(c.top) * g.pitch + c.left;
+    int64_t e = static_cast<int64_t>(c.bottom - 1) * g.pitch + c.right - 1;
+    if ((s < wrap) == (e < wrap)) {
+        DirtyRect_Internal(&c);
+        return;
+    }
+    int cw = static_cast<int>(column), rw = static_cast<int>(row);
+    if (c.left < cw && cw < c.right) {
+        const Rect pieces[4] = {{c.left, c.top, cw, rw + 1}, {cw, c.top, c.right, rw}, {cw, rw, c.right, c.bottom},
+                                {c.left, rw + 1, cw, c.bottom}};
+        for (const Rect& p : pieces) DirtyRect_Internal(&p);
+    } else {
+        int k = cw <= c.left ? rw : rw + 1;
+        const Rect pieces[2] = {{c.left, c.top, c.right, k}, {c.left, k, c.right, c.bottom}};
+        for (const Rect& p : pieces) DirtyRect_Internal(&p);
+    }
+}
+
+void DirtyRect_Internal(const Rect* q)
+{
+    if (!q) {
+        ZQReport::error("DirtyRect_Internal: r == 0\n");
+        return;
+    }
+    Ring g = ring();
+    if (q->left >= g.viewW || q->right <= 0 || q->top >= g.viewH || q->bottom <= 0) return;
+    addDisjoint(*q, 0);
+}
+
+// ---- DrawManager
+
+void DrawManager::startup()
+{
+    ZQReport::message("DrawManager::startup: begin.\n");
+    undergroundClip = false;
+    roofZ = rawRoofZ = kNoRoof;
+    roofStale = false;
+    ringOffset = 0;
+    FrameState& f = frame();
+    f.dirtyCount = f.presentCount = 0;
+    f.allInvalid = f.previewDeletion = false;
+    BuildDiamondSpans();
+    worldHooks().dirtyTransparencyCircle = [] { TransCircle::instance().Invalidate(); };
+    InstallMobileAnimationHooks();
+}
+
+int DrawManager::viewWidth() { return ring().viewW; }
+int DrawManager::viewHeight() { return ring().viewH; }
+
+void DrawManager::DirtyRect(const Rect& viewRect)
+{
+    if (worldHooks().dirtyRect) worldHooks().dirtyRect(viewRect);
+    else ::DirtyRect(&viewRect);
+}
+
+void DrawManager::InvalidateAll()
+{
+    if (worldHooks().invalidateAll) worldHooks().invalidateAll();
+    else invalidateWholeView();
+}
+
+void DrawManager::ResetView()
+{
+    frame().allInvalid = false;
+    InvalidateAll();
+}
+
+bool DrawManager::AllInvalid() { return frame().allInvalid; }
+void DrawManager::ClearAllInvalid() { frame().allInvalid = false; }
+void DrawManager::SetPreviewDeletion(bool on) { frame().previewDeletion = on; }
+
+std::span<const Rect> DrawManager::PresentList()
+{
+    const FrameState& f = frame();
+    return std::span<const Rect>(f.present, static_cast<size_t>(f.presentCount));
+}
+
+std::span<const Rect> DrawManager::DirtyList()
+{
+    const FrameState& f = frame();
+    return std::span<const Rect>(f.dirty, static_cast<size_t>(f.dirtyCount));
+}
+
+void DrawManager::ScrollView(int dx, int dy)
+{
+    FrameState& f = frame();
+    if (f.allInvalid) return;
+    // The windows stand still on the screen while the ring moves under them: they go first.
+    PutWorldBack();
+    Ring g = ring();
+    Rect strips[2];
+    int n = scrollStrips(dx, dy, g.viewW, g.viewH, strips);
+    int64_t moved = normalRing(static_cast<int64_t>(ringOffset) - dx - static_cast<int64_t>(dy) * g.pitch, g.total);
+    for (int i = 0; i < n; ++i) clearViewRect(g, strips[i], moved);
+    ringOffset = static_cast<int32_t>(moved);
+    for (int i = 0; i < f.dirtyCount; ++i) {
+        Rect& r = f.dirty[i];
+        r = Rect{std::max(r.left + dx, 0), std::max(r.top + dy, 0), std::min(r.right + dx, g.viewW),
+                 std::min(r.bottom + dy, g.viewH)};
+    }
+    for (int i = 0; i < n; ++i) ::DirtyRect(&strips[i]);
+}
+
+void DrawManager::DrawDirtyRects()
+{
+    // Things came or went since the roof was last found: find it again before the world pass (a
+    // change invalidates the whole view, which this pass then paints).
+    if (roofStale) UpdateRoof();
+    // The world is drawn over the world alone, never over the windows the last frame left.
+    PutWorldBack();
+    WorldHooks& h = worldHooks();
+    bool preview = h.previewActive && h.previewActive();
+    if (preview && h.placePreview) h.placePreview();
+
+    FrameState& f = frame();
+    Ring g = ring();
+    bool colored = config().ColoredLighting;
+    const bool cleared = f.allInvalid;
+    for (int i = 0; i < f.dirtyCount; ++i) {
+        const Rect& d = f.dirty[i];
+        Rect r{std::max(d.left, 0), std::max(d.top, 0), std::min(d.right, g.viewW), std::min(d.bottom, g.viewH)};
+        if (r.right <= r.left || r.bottom <= r.top || !g.pixels) continue;
+        // After a whole-view invalidation the buffer was cleared already this frame.
+        drawWorldRect(r, !cleared);
+        if (colored) thelightthingie::ApplyColoredLight(r);
+        else thelightthingie::ApplyLight(r);
+    }
+    SkipDrawHandler::SetTarget(nullptr, 0);
+    std::copy(f.dirty, f.dirty + f.dirtyCount, f.present);
+    f.presentCount = f.dirtyCount;
+    f.allInvalid = false;
+    f.dirtyCount = 0;
+
+    if (preview) {
+        f.previewDeletion = true;
+        if (h.deletePreviewObjects) h.deletePreviewObjects();
+        f.previewDeletion = false;
+        // The preview's objects live only within this pass; their coming and going is no change
+        // of the roof.
+        roofStale = false;
+    }
+}
+
+void DrawManager::DrawWorldRect(const Rect& r)
+{
+    PutWorldBack();
+    drawWorldRect(r, true);
+}
+
+// Every rectangle is cleared first (unless the caller knows it is): pixels no item covers (a map
+// edge, land that is never drawn) would otherwise keep what was there before and be darkened again
+// by the light pass.
+void DrawManager::drawWorldRect(const Rect& r, bool clear)
+{
+    Ring g = ring();
+    if (!g.pixels) return;
+    ptrdiff_t origin = originFor(r, g);
+    SkipDrawHandler::SetTarget(g.pixels, g.pitch, origin);
+    if (clear)
+        for (int y = r.top; y < r.bottom; ++y)
+            std::fill_n(SkipDrawHandler::targetPixel(r.left, y), r.right - r.left, uint16_t{0});
+
+    const int32_t L = r.left + scrollX, T = r.top + scrollY, R = r.right + scrollX, B = r.bottom + scrollY;
+    for (int16_t offset : DrawMapThingie::cellOrder()) {
+        int dx = offset & 63, dy = offset >> 6;
+        for (CDrawItem* p = DrawMapThingie::table[(DrawMapThingie::baseY + dy) & 63][(DrawMapThingie::baseX + dx) & 63];
+             p; p = p->nextDraw) {
+            if (B < p->top || T > p->bottom || R < p->left || L > p->right) continue;
+            if (!p->IsHidden()) {
+                p->DrawClip(r);
+                continue;
+            }
+            if (!p->IsObject()) continue;
+            CObj* o = static_cast<CObj*>(p);
+            if (!(itemTile(o->graphic).flags & TileFlag::Foliage)) continue;
+            // A hidden foliage object is still drawn, translucent.
+            ItemTileData& shown = itemTileForWrite(o->DisplayedGraphic());
+            TileFlagGuard guard{shown, shown.flags};
+            shown.flags |= TileFlag::Translucent;
+            o->DrawClip(r);
+        }
+    }
+}
+
+uint16_t DrawManager::ViewPixel(int x, int y)
+{
+    PutWorldBack();  // the world's pixel, not a window's
+    Ring g = ring();
+    if (!g.pixels || x < 0 || y < 0 || x >= g.viewW || y >= g.viewH) return 0;
+    return g.pixels[normalRing(static_cast<int64_t>(ringOffset) + static_cast<int64_t>(y) * g.pitch + x, g.total)];
+}
+
+void DrawManager::CentreOn(int x, int y, int z)
+{
+    int halfW = GraphicManager::getGameplayWindowHalfWidth(), halfH = GraphicManager::getGameplayWindowHalfHeight();
+    scrollX = (x - y + 6144) * 22 - (halfW - 1);
+    scrollY = (x + y) * 22 - z * 4 - (halfH - 23);
+}
+
+// ---- the roof
+
+namespace {
+bool g_visited[64][64];
+}
+
+void DrawManager::UpdateRoof()
+{
+    int oldRoof = roofZ, oldRaw = rawRoofZ;
+    roofStale = false;
+    roofZ = rawRoofZ = kNoRoof;
+    CPlayerMobile* player = CObjectManager::player;
+    if (!player || !player->inList) return;
+    const int px = player->locX, py = player->locY, pz = player->locZ;
+
+    for (CDrawItem* p = DrawMapThingie::table[py & 63][px & 63]; p; p = p->nextDraw) {
+        if (p->IsLand() || p->IsMobile() || p->locZ <= pz + 14 || p->locZ >= roofZ) continue;
+        uint32_t flags = p->GetTileFlags();
+        if (flags & (TileFlag::Foliage | 0x4)) continue;
+        if ((flags & TileFlag::Roof) && !(flags & TileFlag::Surface)) continue;
+        roofZ = p->locZ;
+    }
+    rawRoofZ = roofZ;
+    for (CDrawItem* p = DrawMapThingie::table[(py + 1) & 63][(px + 1) & 63]; p; p = p->nextDraw) {
+        if (p->IsLand() || p->IsMobile() || p->locZ <= pz + 14 || p->locZ >= roofZ) continue;
+        uint32_t flags = p->GetTileFlags();
+        if ((flags & (TileFlag::Surface | 0x4)) || !(flags & TileFlag::Roof)) continue;
+        roofZ = p->locZ;
+        std::memset(g_visited, 0, sizeof g_visited);
+        rawRoofZ = RoofFloodFill(p->locZ, p->locX, p->locY, p->locZ);
+    }
+
+    foliageRecompute = true;
+    for (CObj* o = CObjectManager::foliageList.head; o; o = o->foliageLinks.next) {
+        if (!o->inList) continue;
+        bool cached = o->foliageCache != 0;
+        if (cached != o->IsHidden()) o->Invalidate();
+    }
+    foliageRecompute = false;
+
+    roofZ = std::max(rawRoofZ, pz + 16);
+    if (roofZ != oldRoof || rawRoofZ != oldRaw) InvalidateAll();
+}
+
+int DrawManager::RoofFloodFill(int lowest, int x, int y, int z)
+{
+    bool& seen = g_visited[y & 63][x & 63];
+    if (seen) return lowest;
+    seen = true;
+    for (CDrawItem* p = DrawMapThingie::table[y & 63][x & 63]; p; p = p->nextDraw) {
+        if (!p->IsObject() || p->IsMobile()) continue;
+        if (!(p->GetTileFlags() & TileFlag::Roof)) continue;
+        int iz = p->locZ;
+        if (iz - z > 6 || z - iz > 6) continue;
+        int r = RoofFloodFill(std::min(lowest, iz), x - 1, y, iz);
+        r = RoofFloodFill(r, x + 1, y, iz);
+        r = RoofFloodFill(r, x, y - 1, iz);
+        return RoofFloodFill(r, x, y + 1, iz);
+    }
+    return lowest;
+}
+
+// ---- re-filing helpers
+
+namespace {
+
+template <class Visit>
+void forEachListed(Visit visit)
+{
+    for (auto& row : DrawMapThingie::table)
+        for (CDrawItem* cell : row)
+            for (CDrawItem* p = cell; p; p = p->nextDraw) visit(p);
+}
+
+int landGraphicOf(const CDrawItem* item)
+{
+    if (item->IsStretchedLand()) return static_cast<const CStretchedLandTile*>(item)->landGraphic;
+    return static_cast<const CLandTile*>(item)->landGraphic;
+}
+
+}  // namespace
+
+void DrawManager::InvalidateLandGraphic(int id)
+{
+    forEachListed([id](CDrawItem* p) {
+        if (p->IsLand() && p->inList && (landGraphicOf(p) & 0x7FFF) == (id & 0x7FFF)) p->Invalidate();
+    });
+}
+
+// The objects are gathered first and re-filed afterwards: re-filing one during the walk could put
+// it further down the walk (visited twice) or move another out of its way.
+void DrawManager::RefreshGraphic(int id)
+{
+    std::vector<CObj*> found;
+    forEachListed([&](CDrawItem* p) {
+        if (!p->IsObject() || p->IsMobile() || !p->inList) return;
+        CObj* obj = static_cast<CObj*>(p);
+        if (obj->DisplayedGraphic() == (id & 0x3FFF)) found.push_back(obj);
+    });
+    for (CObj* obj : found) {
+        obj->RemoveFromDrawList();
+        obj->AddToDrawList();
+    }
+}
