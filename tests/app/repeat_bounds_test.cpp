@@ -62,7 +62,10 @@ namespace fill = shard::demofill;
 
 constexpr int kRepeats = 10'000;
 constexpr size_t kMostGrowth = 50u << 20;
-constexpr double kMostFrameMs = 50.0;
+// A frame after the repeats takes 15-30 ms of main-thread processor time in the sanitizer build;
+// one on a machine loaded three times over took 52 ms. The faults this bound catches took seconds
+// (a 4.5 s frame, a 50 s one), so it leaves room for a busy machine.
+constexpr double kMostFrameMs = 100.0;
 
 // The bytes the heap holds for the program: the sanitizer's count under AddressSanitizer (whose
 // allocator the C library's figures do not see), the C library's otherwise.
