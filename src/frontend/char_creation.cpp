@@ -6,6 +6,7 @@
 #include "frontend/profession_gump.h"
 #include "frontend/start_city.h"
 #include "gfx/bitmap.h"
+#include "gfx/font_manager.h"
 #include "gfx/gump_art.h"
 #include "gfx/gump_background.h"
 #include "gfx/hue.h"
@@ -20,6 +21,7 @@
 #include "gump/text/input_control.h"
 
 #include <algorithm>
+#include <string>
 
 const StyleEntry kHairStyleTable[kHairStyles] = {
     {"NONE", 0},      {"Short", 8251},   {"Long", 8252},     {"Pony Tail", 8253}, {"Mohawk", 8260}, {"Pageboy", 8261},
@@ -29,6 +31,14 @@ const StyleEntry kFacialHairTable[kFacialHairStyles] = {
     {"NONE", 0},           {"Goatee", 8256},          {"Long beard", 8254},         {"Short beard", 8255},
     {"Moustache", 8257},   {"Short beard/moustache", 8267}, {"Long beard/moustache", 8268}, {"Vandyke", 8269},
 };
+
+int SelectorTextRoom(const CLoginInputGump& selector)
+{
+    // The text starts at the left margin; the arrow stands 3 pixels in from the right edge, and two
+    // pixels stay clear before it.
+    const int arrow = selector.iconArt == -1 ? 0 : std::max(GumpArtWidth(selector.iconArt), 0) + 3 + 2;
+    return selector.width - selector.leftMargin - arrow;
+}
 
 int32_t HairPreviewArt(uint16_t item, int sex)
 {
@@ -118,6 +128,22 @@ uint16_t firstColour(int hue)
     return e ? e->colors[0] : 0;
 }
 
+// The style's name as its selector shows it: whole when it fits left of the drop-down arrow, else
+// cut and ended with "..." (the field draws its arrow over the text, which would hide the letters
+// under it: "Short beard/moustache" is wider than the field).
+std::string selectorText(const CLoginInputGump* selector, const char* name)
+{
+    const int room = SelectorTextRoom(*selector);
+    auto width = [selector](const std::string& t) {
+        return FontManager::GetStringWidthN(selector->font, static_cast<int>(t.size()), t.c_str());
+    };
+    std::string text = name ? name : "";
+    if (width(text) <= room) return text;
+    while (!text.empty() && width(text + "...") > room) text.pop_back();
+    while (!text.empty() && (text.back() == ' ' || text.back() == '/')) text.pop_back();
+    return text + "...";
+}
+
 void show(CGump* g, bool shown)
 {
     if (g) g->visible = shown ? 1 : 0;
@@ -155,7 +181,7 @@ CCharCreationGump::CCharCreationGump()
     hairSelector = addSelector(this, 97, 154, 9, "Short", 100036);
     hairSelector->number = 8251;
     facialHairLabel = addLabel(this, 97, 185, 9, kLabelHue, "Facial Hair Style", 100037);
-    facialHairSelector = addSelector(this, 97, 199, 1, "NONE", 100037);
+    facialHairSelector = addSelector(this, 97, 199, 9, "NONE", 100037);
 
     skinPanel = addPanel(this, 0, "Skin Tone", 100039);
     shirtPanel = addPanel(this, 1, "Shirt Color", 100040);
@@ -222,10 +248,12 @@ void CCharCreationGump::RedrawPreview()
             BitmapFillRect(kSwatchLeft, top, kSwatchRight, top + kSwatchHeight, firstColour(hues[swatch[k]]), p);
         }
     }
-    hairSelector->SetText(kHairStyleTable[std::clamp(hairStyle, 0, kHairStyles - 1)].name);
+    hairSelector->SetText(selectorText(hairSelector, kHairStyleTable[std::clamp(hairStyle, 0, kHairStyles - 1)].name).c_str());
     hairSelector->number = hairItem;
     hairSelector->Redraw();
-    facialHairSelector->SetText(kFacialHairTable[std::clamp(facialHairStyle, 0, kFacialHairStyles - 1)].name);
+    facialHairSelector->SetText(
+        selectorText(facialHairSelector, kFacialHairTable[std::clamp(facialHairStyle, 0, kFacialHairStyles - 1)].name)
+            .c_str());
     facialHairSelector->number = facialHairItem;
     facialHairSelector->Redraw();
 }

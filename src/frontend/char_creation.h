@@ -22,6 +22,9 @@ struct StyleEntry {
 constexpr int kHairStyles = 11, kMaleHairStyles = 10, kFacialHairStyles = 8;
 extern const StyleEntry kHairStyleTable[kHairStyles];
 extern const StyleEntry kFacialHairTable[kFacialHairStyles];
+// The width a style selector's text has left of its drop-down arrow; a longer name is shown cut,
+// ended with "...".
+int SelectorTextRoom(const CLoginInputGump& selector);
 // The preview art of a hair or facial-hair item for a sex (0 when none).
 int32_t HairPreviewArt(uint16_t item, int sex);
 

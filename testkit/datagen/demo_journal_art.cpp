@@ -51,6 +51,24 @@ Picture square(int w, int h, uint16_t fill, uint16_t rim)
     return p;
 }
 
+// The minimise button on the scroll's top rod: a bar low in the square, as a window's "_".
+Picture minimiseButton()
+{
+    Picture p = square(14, 14, kWoodLight, kInk);
+    p.fillRect(3, 9, 8, 2, kParchment);
+    return p;
+}
+
+// The resize grip on the scroll's bottom rod (the window grows and shrinks in height): two grip
+// lines across it.
+Picture resizeButton(uint16_t fill)
+{
+    Picture p = square(14, 10, fill, kInk);
+    p.fillRect(3, 3, 8, 1, kParchment);
+    p.fillRect(3, 6, 8, 1, kParchment);
+    return p;
+}
+
 }  // namespace
 
 std::vector<int32_t> demoJournalArtIds()
@@ -92,9 +110,9 @@ Picture demoJournalPicture(int32_t id)
     }
     case 2091: return Picture(220, 2, kScrollEdge);
     case 2092: return square(14, 14, rgb555(8, 18, 8), kInk);
-    case 2093: return square(14, 14, kWoodLight, kInk);
-    case 2094: return square(14, 10, kWoodLight, kInk);
-    case 2095: return square(14, 10, kWood, kInk);
+    case 2093: return minimiseButton();
+    case 2094: return resizeButton(kWoodLight);
+    case 2095: return resizeButton(kWood);
     case 2096: {
         Picture p = square(60, 30, kParchment, kWood);
         p.fillRect(10, 14, 40, 2, kInk);

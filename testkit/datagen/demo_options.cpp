@@ -321,8 +321,10 @@ Picture demoOptionsGumpPicture(int32_t id)
     case 2438: return smallArrow(false, id == 2438);
     case 2440: return field(120, 22);
     case 2443: return field(66, 22);
-    case 2445: return field(120, 20);
-    case 2446: return field(140, 20);
+    // The macro rows' action and argument fields: 22 rows, the row's height below the fields' top
+    // (4), so that font 1 inside the fields' margins keeps its descenders ("Say", "Delay").
+    case 2445: return field(120, 22);
+    case 2446: return field(140, 22);
     case 5031: return Picture(136, 16, rgb555(29, 28, 24));  // one row of the ignore list
     default: break;
     }

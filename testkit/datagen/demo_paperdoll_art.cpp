@@ -19,6 +19,14 @@ constexpr uint16_t kWhite = rgb555(31, 31, 28), kInk = rgb555(6, 4, 2);
 
 constexpr uint16_t grey(int level) { return rgb555(level, level, level); }
 
+// The minimise corner of a window (the window's own button lies over it without art): leather
+// with a light bar low in it, as a window's "_".
+void minimiseCorner(Picture& p, int x, int y, int w, int h)
+{
+    p.fillRect(x, y, w, h, kLeather);
+    p.fillRect(x + 5, y + h - 8, w - 10, 3, kParchment);
+}
+
 // ---- the paperdoll's window
 
 // Tall enough that the name (13 rows from y 264) stands above the bottom 22 rows, which the
@@ -31,7 +39,7 @@ Picture background(bool own)
     rim(p, kParchmentEdge);
     p.fillRect(8, 19, kFigureWidth, kFigureHeight, kWell);  // where the figure stands
     p.fillRect(36, 258, 150, 22, kWell);                     // the name's strip
-    if (own) p.fillRect(223, 258, 23, 23, kLeather);         // the minimise corner
+    if (own) minimiseCorner(p, 223, 258, 23, 23);
     return p;
 }
 
@@ -156,7 +164,7 @@ Picture statusWindow()
     label("Stam", 128, 86);
     label("Gold", 128, 98);
     label("Wt", 128, 110);
-    p.fillRect(240, 112, 24, 25, kLeather);  // the minimise corner
+    minimiseCorner(p, 240, 112, 24, 25);
     return p;
 }
 

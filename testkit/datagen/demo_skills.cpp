@@ -120,10 +120,11 @@ Picture demoSkillsGumpPicture(int32_t id)
     }
     case 2102: {
         // "Total:" stands on the total's line, just left of the value (the window draws it at 30,
-        // 66 above its bottom edge; the value at 110 left of the right edge, 42 above the bottom),
-        // clear of the New Group button below its left part.
-        Picture p(200, 28);
-        stamp().draw(p, "Total:", 200 - stamp().width("Total:"), 24, kInk);
+        // 66 above its bottom edge; the value at 110 left of the right edge with its letters' top
+        // 42 above the bottom, so its baseline is 34 above it, 32 rows into this art), clear of the
+        // New Group button below its left part.
+        Picture p(200, 36);
+        stamp().draw(p, "Total:", 200 - stamp().width("Total:"), 32, kInk);
         return p;
     }
     case 2103: return gem(false);

@@ -273,6 +273,9 @@ Scenario gameServerScenario(const LoginRoadPlan& plan)
     for (uint32_t k : plan.walkKeys) keys.u32(k);
     sc.steps.push_back(send(keys.finish()));
     sc.steps.push_back(send(loginComplete()));
+    // The shard offers chat (world_chat plays it): the feature bits' bit 0 turns the paperdoll's
+    // Chat button on.
+    sc.steps.push_back(send(serverFeature(kChatFeature)));
     sc.steps.push_back(expect(0xBD));
     appendDemoWorldFill(sc);
     // Then the demo world plays until the client leaves, as the character the client played.

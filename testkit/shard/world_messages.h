@@ -137,6 +137,7 @@ Bytes groupNotice(uint32_t first, uint32_t second);        // 0x39
 Bytes mobileName(uint32_t serial, const std::string& name);  // 0x98
 
 Bytes serverFeature(uint16_t bits);  // 0xB9
+constexpr uint16_t kChatFeature = 0x0001;  // the feature bit that offers chat
 // A data update of the id with the body given (a fixed-length id's body is padded or cut to its
 // length).
 Bytes dataUpdate(uint8_t id, const Bytes& body);

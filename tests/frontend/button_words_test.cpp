@@ -12,6 +12,8 @@
 #include "gump/core/gump.h"
 #include "gump/core/gump_manager.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -87,6 +89,57 @@ TEST_F(ButtonWords, EveryBareButtonOfTheDemoCarriesItsWordAndATooltip)
         ASSERT_NE(tip, nullptr) << b.what << ": tooltip " << b.tooltip;
         EXPECT_GT(tip->length(), 1) << b.what << ": tooltip " << b.tooltip << " is empty";
     }
+    stopClient();
+}
+
+// The minimise and resize controls of the demo's windows show a symbol: the scroll windows' (tip,
+// notice, skills, journal) minimise button and resize grip in each look, and the corners of the
+// paperdoll and the status window, where the window lays its own button without art over its
+// background. A control without one is a bare square of one colour, which reads as nothing to press.
+struct MarkedControl {
+    const char* what;
+    int32_t art;
+    int x, y, w, h;  // the control inside the art (w 0: the whole art)
+};
+
+const MarkedControl kMarkedControls[] = {
+    {"the scroll windows' minimise button", 2093, 0, 0, 0, 0},
+    {"the scroll windows' resize grip", 2094, 0, 0, 0, 0},
+    {"the scroll windows' resize grip (mouse over)", 2095, 0, 0, 0, 0},
+    {"the paperdoll's minimise corner", 2000, 223, 258, 23, 23},
+    {"the status window's minimise corner", 2050, 240, 112, 24, 25},
+};
+
+// The pixels of the control's face (a pixel in from each edge, past the rim) whose colour stands
+// clearly apart from the face's commonest colour: its symbol.
+int symbolPixels(const MarkedControl& c)
+{
+    const int aw = GumpArtWidth(c.art), ah = GumpArtHeight(c.art);
+    if (aw <= 0 || ah <= 0) return -1;
+    std::vector<uint16_t> pixels(static_cast<size_t>(aw) * ah, 0);
+    GumpArtDraw(CopySpan, c.art, 0, 0, pixels.data(), aw, ah);
+    const int x0 = c.w ? c.x : 0, y0 = c.w ? c.y : 0, w = c.w ? c.w : aw, h = c.w ? c.h : ah;
+    if (x0 + w > aw || y0 + h > ah) return -1;
+    auto level = [](uint16_t p) { return ((p >> 10) & 31) + ((p >> 5) & 31) + (p & 31); };
+    std::vector<uint16_t> face;
+    for (int y = y0 + 1; y < y0 + h - 1; ++y)
+        for (int x = x0 + 1; x < x0 + w - 1; ++x) face.push_back(pixels[static_cast<size_t>(y) * aw + x]);
+    uint16_t common = 0;
+    size_t best = 0;
+    for (uint16_t p : face) {
+        const auto n = static_cast<size_t>(std::count(face.begin(), face.end(), p));
+        if (n > best) best = n, common = p;
+    }
+    int n = 0;
+    for (uint16_t p : face) n += std::abs(level(p) - level(common)) >= 15;
+    return n;
+}
+
+TEST_F(ButtonWords, TheWindowsMinimiseAndResizeControlsShowASymbol)
+{
+    startClient(1);
+    for (const MarkedControl& c : kMarkedControls)
+        EXPECT_GE(symbolPixels(c), 12) << c.what << " (art " << c.art << ") is a bare square";
     stopClient();
 }
 

@@ -25,6 +25,7 @@
 #include "gump/core/gump_manager.h"
 #include "gump/controls/hue_gump.h"
 #include "gump/controls/simple_gumps.h"
+#include "gump/text/input_control.h"
 #include "platform/display.h"
 #include "platform/window.h"
 
@@ -365,6 +366,57 @@ TEST_F(CharacterCreation, ThePreviewHuesEntryZeroAndLeavesOnlyNoHueUnhued)
         }
         creation->hues[c.picker] = keep;
     }
+    stopClient();
+}
+
+// The hair and facial-hair selectors show every style in one font, each name ending left of the
+// drop-down arrow: whole where it fits, else cut and ended with "..." (the arrow is drawn over the
+// field's text, and "Short beard/moustache" is wider than the field).
+TEST_F(CharacterCreation, TheStyleSelectorsShowEachNameLeftOfTheirArrow)
+{
+    startClient(serving->loginPort());
+    runScript(toTheLookScreen() + "6400 quit\n");
+    auto* creation = static_cast<CCharCreationGump*>(frontScreens().creationScreen);
+    ASSERT_NE(creation, nullptr);
+    CLoginInputGump* hair = creation->hairSelector;
+    CLoginInputGump* beard = creation->facialHairSelector;
+    ASSERT_TRUE(hair && beard);
+    EXPECT_EQ(hair->font, beard->font) << "the two selectors write in one font";
+    int shortened = 0;
+    auto check = [&](CLoginInputGump* field, const char* name) {
+        const std::string shown = field->GetText();
+        const int arrowLeft = field->width - GumpArtWidth(field->iconArt) - 3;
+        ASSERT_GT(GumpArtWidth(field->iconArt), 0) << name;
+        const int right = field->leftMargin + FontManager::GetStringWidthN(field->font, static_cast<int>(shown.size()),
+                                                                          shown.c_str());
+        EXPECT_LE(right, arrowLeft) << name << " shown as \"" << shown << "\" runs under the arrow";
+        if (shown != name) {
+            ++shortened;
+            ASSERT_GE(shown.size(), 4u) << name;
+            EXPECT_EQ(shown.substr(shown.size() - 3), "...") << name;
+            const std::string kept = shown.substr(0, shown.size() - 3);
+            EXPECT_EQ(std::string(name).substr(0, kept.size()), kept) << name << " shown as \"" << shown << "\"";
+            EXPECT_GE(kept.size(), 8u) << name << ": too little of it is left";
+        }
+    };
+    for (int sex = 0; sex < 2; ++sex) {
+        creation->sex = sex;
+        for (int i = 0; i < (sex ? kHairStyles : kMaleHairStyles); ++i) {
+            creation->hairStyle = i;
+            creation->hairItem = kHairStyleTable[i].item;
+            creation->RedrawPreview();
+            check(hair, kHairStyleTable[i].name);
+        }
+    }
+    creation->sex = 0;
+    for (int i = 0; i < kFacialHairStyles; ++i) {
+        creation->facialHairStyle = i;
+        creation->facialHairItem = kFacialHairTable[i].item;
+        creation->RedrawPreview();
+        check(beard, kFacialHairTable[i].name);
+    }
+    // The two beard-and-moustache names are the ones too wide for the demo's font.
+    EXPECT_GE(shortened, 1);
     stopClient();
 }
 

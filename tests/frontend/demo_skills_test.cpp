@@ -82,4 +82,46 @@ TEST_F(DemoSkills, TheSkillsWindowOpensWithTheDemoGroupsAndLocksAtTheShard)
     EXPECT_GT(pixelsOf(b, 128, 192, 380, 260, 27, 25, 19), 0);
 }
 
+// The skills window's "Total:" (its art) and the total beside it (drawn by the window) stand on one
+// line: the last rows of their letters (neither has a descender) are the same row of the frame.
+TEST_F(DemoSkills, TotalAndItsValueStandOnOneLine)
+{
+    const std::string shot = dir.file("total.png");
+    std::string script = logInLines(datagen::kDemoAccountName, datagen::kDemoAccountPassword) + "4000 click 616 456\n";
+    script += "5400 rclick 400 300\n";  // closes the tip the world entry asked for, if it is there
+    script += "6200 key F7\n";
+    waits.push_back({7000, [] { return mainSkillGump() != nullptr; }});
+    script += "7500 move 630 470\n8100 screenshot " + shot + "\n8500 quit\n";
+    startClient(serving->loginPort());
+    loopStart = clock.ticks();
+    runScript(script);
+    EXPECT_FALSE(networkStalled) << "stalled waiting from " << waitingOn << " ms";
+    CSkillGump* window = mainSkillGump();
+    ASSERT_NE(window, nullptr);
+    int x = 0, y = 0;
+    window->GumpToScreenCoords(x, y);
+    const int w = window->width, h = window->height;
+    stopClient();
+
+    testkit::RgbImage image;
+    ASSERT_TRUE(testkit::readPng(shot, image, nullptr));
+    // The last row in the band near the window's bottom with some pixels of the colour test.
+    auto lastRow = [&](int x0, int x1, const std::function<bool(const uint8_t*)>& ink) {
+        int last = -1;
+        for (int row = y + h - 80; row < y + h - 20 && row < image.height; ++row) {
+            int n = 0;
+            for (int col = x0; col < x1 && col < image.width; ++col) n += ink(image.at(col, row));
+            if (n >= 2) last = row;
+        }
+        return last;
+    };
+    // "Total:" in the art's dark ink, just left of where the value starts (110 left of the right
+    // edge; the New Group button further left is not counted); the value in its blue (hue 101).
+    const int label = lastRow(x + w - 150, x + w - 112, [](const uint8_t* p) { return p[0] + p[1] + p[2] < 120; });
+    const int value = lastRow(x + w - 110, x + w - 40, [](const uint8_t* p) { return p[2] > p[0] + 60 && p[2] > p[1] + 30; });
+    ASSERT_GE(label, 0) << "\"Total:\" is drawn";
+    ASSERT_GE(value, 0) << "the total is drawn";
+    EXPECT_EQ(label, value) << "the last row of \"Total:\" and of the total";
+}
+
 }  // namespace

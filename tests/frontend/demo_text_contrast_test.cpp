@@ -9,14 +9,22 @@
 #include "frontend/char_select.h"
 #include "frontend/main_menu.h"
 #include "frontend/profession_gump.h"
+#include "gfx/font_manager.h"
 #include "gfx/gump_art.h"
 #include "gfx/pixels.h"
+#include "gfx/spans.h"
+#include "gfx/text_target.h"
+#include "gump/core/gump_manager.h"
+#include "gump/desktop/macro_editor.h"
+#include "gump/desktop/macros.h"
 #include "gump/text/input_control.h"
 #include "html/html_box.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -146,6 +154,52 @@ TEST_F(DemoTextContrast, ACharactersNameSitsInsideItsRow)
     ASSERT_NE(list, nullptr) << "the log-in reached the character list";
     ASSERT_STRNE(list->rows[0]->GetText(), "");
     expectLettersInsideTheField(*list->rows[0], "the character list's first row");
+    stopClient();
+}
+
+// A macro row of the options' Macros tab, on the demo's field art: the action's name and the text
+// are drawn whole inside their fields, descenders and all. Each field's letters (its pixels that
+// differ from its art, left of where a drop-down arrow stands) are as many as the same text written
+// by the font into a picture with room to spare.
+TEST_F(DemoTextContrast, AMacroRowsFieldsHoldTheirWholeLetters)
+{
+    runScript("500 quit\n");
+    auto* row = new CMacroCmdGump(0, 0, 270, kMacroRowHeight, macro::Say, 0, "Try your day");
+    CGumpManager::AddGump(row);
+    auto check = [](CGump* field, const char* text, int32_t artId) {
+        SCOPED_TRACE(text);
+        ASSERT_TRUE(field && field->IsInputControlGump());
+        auto* input = static_cast<CInputControlGump*>(field);
+        input->Redraw();
+        const GumpBitmap* p = input->framePicture(0);
+        ASSERT_NE(p, nullptr);
+        const int artHeight = GumpArtHeight(artId);
+        ASSERT_GT(artHeight, 0);
+        std::vector<uint16_t> art(static_cast<size_t>(p->width) * p->height, 0);
+        GumpArtDraw(CopySpan, artId, 0, 0, art.data(), p->width, p->height);
+        // The list field's drop-down arrow stands in its last 20 columns, clear of the centred name.
+        int shown = 0, lowest = -1;
+        for (int y = 0; y < p->height; ++y)
+            for (int x = 0; x < p->width - 20; ++x) {
+                const size_t i = static_cast<size_t>(y) * p->width + x;
+                if (p->pixels()[i] == art[i]) continue;
+                ++shown;
+                lowest = y;
+            }
+        constexpr int kRoom = 60;
+        std::vector<uint16_t> free(static_cast<size_t>(400) * kRoom, 0);
+        FontManager::Drawstring(10, kRoom / 2, input->font, input->hue, text, TextTarget(free.data(), 400, kRoom),
+                                Rect{0, 0, 400, kRoom});
+        const int whole = static_cast<int>(std::count_if(free.begin(), free.end(), [](uint16_t c) { return c != 0; }));
+        ASSERT_GT(whole, 20);
+        EXPECT_EQ(shown, whole) << "pixels of the letters in the field, of " << whole;
+        EXPECT_LT(lowest, artHeight - 1) << "the letters end above the field's bottom rim";
+    };
+    SetMacroField(row->actionField, macro::Delay, "Delay");
+    SetMacroField(row->textField, 0, "Try your day");
+    check(row->actionField, "Delay", CMacroCmdGump::kActionArt);
+    check(row->textField, "Try your day", CMacroCmdGump::kArgumentArt);
+    delete row;
     stopClient();
 }
 

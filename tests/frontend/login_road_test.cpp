@@ -7,6 +7,7 @@
 // checked. The fixture (front_client_fixture.h) says how the network keeps pace with the script.
 #include "front_client_fixture.h"
 
+#include "appstate/server_feature.h"
 #include "datagen/shard_accounts.h"
 #include "gump/core/gump_manager.h"
 #include "ingame/tips_gump.h"
@@ -28,6 +29,7 @@ TEST_F(LoginRoadEndToEnd, TheScriptedPlayerLogsInPicksTheShardAndStandsInTheWorl
     auto accounts = std::make_shared<std::vector<datagen::ShardAccount>>();
     std::string why;
     ASSERT_TRUE(datagen::readShardAccounts(demo + "/" + datagen::kShardAccountsFileName, *accounts, &why)) << why;
+    SetServerFeatureFlag(0);
     shard::TestShard game(keys), login(keys);
     ASSERT_TRUE(game.listen());
     ASSERT_TRUE(login.listen());
@@ -49,6 +51,8 @@ TEST_F(LoginRoadEndToEnd, TheScriptedPlayerLogsInPicksTheShardAndStandsInTheWorl
               "8500 quit\n");
     EXPECT_FALSE(networkStalled) << "login: " << login.failure() << " game: " << game.failure();
     EXPECT_TRUE(theApp().inGame);
+    // The demo shard offers chat (its feature message), so the paperdoll's Chat button works.
+    EXPECT_EQ(GetServerFeatureFlag(), 1);
     const std::string title = platform::window()->title();
     // With tips on (the demo's setting), world entry asks for the tip after the last one and the
     // shard's answer opens the tip window over the world.

@@ -134,6 +134,29 @@ TEST_F(ChoiceTest, TheScrollListDrawsEntriesInTheirHuesAndTheHoveredOneIn53)
     EXPECT_EQ(lineInk(list, 20, 10, 3), zero);
 }
 
+// The track ends where the down arrow begins, whatever the list's height: no piece of it runs on
+// under the arrow and out below it (the demo's arrow is shorter than a middle piece, so a whole
+// piece begun just above the bottom piece showed below the arrow).
+TEST_F(ChoiceTest, TheTrackEndsAtTheDownArrowAtEveryHeight)
+{
+    startLists();
+    const struct {
+        int height;
+        bool shardForm;
+    } cases[] = {{150, false}, {157, false}, {173, false}, {166, false}, {200, true}, {316, true}, {229, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.height) + (c.shardForm ? " (shard form)" : ""));
+        auto* list = new CScrollChoiceGump(owner, kFrame, 20, 20, 200, c.height, nullptr, c.shardForm, false);
+        list->Redraw();
+        const int column = list->trackX, bottom = list->trackBottom;
+        ASSERT_LT(bottom, list->height);
+        EXPECT_EQ(pixel(list, column, bottom - 1), artColour(255)) << "the bottom piece ends the track";
+        for (int row = bottom; row < list->height; ++row)
+            EXPECT_NE(pixel(list, column, row), artColour(256)) << "a middle piece at row " << row;
+        delete list;
+    }
+}
+
 TEST_F(ChoiceTest, TheArrowsScrollUntilTheLastEntryIsTheFirstShown)
 {
     startLists();

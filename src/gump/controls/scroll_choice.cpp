@@ -300,7 +300,9 @@ void CScrollChoiceGump::Redraw()
     DrawGumpBackgroundRect(0, 0, width - 20, shardList ? height - kShardFrameCut : height, frameArt, p, true);
 
     // The scroll bar's track between the arrows: its top piece, the middle pieces down to the bottom
-    // piece, and the bottom piece over their end.
+    // piece (whole ones while they end above it, then one cut at the down arrow's top), and the
+    // bottom piece over their end. A whole piece that began above the bottom piece but ran past it
+    // showed below the down arrow.
     const int column = trackX - 1;
     const int arrowHeight = GumpArtHeight(kUpArrow);
     const int topHeight = GumpArtHeight(kTrackTop), middleHeight = GumpArtHeight(kTrackMiddle);
@@ -309,9 +311,10 @@ void CScrollChoiceGump::Redraw()
     draw(kTrackTop, column, arrowHeight);
     int y = arrowHeight + topHeight;
     if (middleHeight > 0) {
-        for (; y <= bottomTop; y += middleHeight) draw(kTrackMiddle, column, y);
-        GumpArtDrawClipped(CopySpan, kTrackMiddle, Rect{column, arrowHeight, width, arrowHeight + trackBottom}, column,
-                           y, p->pixels(), p->width, p->height);
+        for (; y + middleHeight <= bottomTop; y += middleHeight) draw(kTrackMiddle, column, y);
+        if (y < trackBottom)
+            GumpArtDrawClipped(CopySpan, kTrackMiddle, Rect{column, arrowHeight, width, trackBottom}, column, y,
+                               p->pixels(), p->width, p->height);
     }
     draw(kTrackBottom, column, bottomTop);
 

@@ -34,7 +34,9 @@ struct MacroFieldSpec {
     bool editable = false;
     bool centred = true;
     int leftMargin = 0;
-    int topMargin = 4;
+    // The field clips its text to the margins on both sides: 2 rows above and below leave the
+    // 22-row fields room for a letter's descender ("Say", "Delay").
+    int topMargin = 2;
 };
 
 // What the rows use of the text input controls and the choice lists. Until those controls are
