@@ -2,6 +2,7 @@
 
 #include "app/services.h"
 #include "base/report.h"
+#include "platform/display.h"
 #include "platform/events.h"
 
 MainLoop::MainLoop(CApp& app) : m_app(app) {}
@@ -78,6 +79,11 @@ int MainLoop::run()
     // The first frame is drawn as the loop starts, not one interval later: the main menu is on the
     // screen as soon as the start-up is over. The pacing of pass() counts from the base tick as before.
     m_app.Update(false);
+    // When the main menu reached the screen, on the calendar clock: bench/start.sh times the start
+    // from the launch to this moment.
+    if (std::optional<int64_t> at = platform::firstFramePresentedAtUs())
+        ZQReport::message("MainLoop: the first frame was presented at %lld.%06lld s.\n",
+                          static_cast<long long>(*at / 1000000), static_cast<long long>(*at % 1000000));
     if (m_afterFirstFrame) m_afterFirstFrame();
     while (pass()) waitForWork();
     // How often the loop woke for how long it ran: an idle loop wakes about once a frame.

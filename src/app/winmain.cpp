@@ -50,6 +50,7 @@
 #include "world/move/pathfind.h"
 #include "world/scene/placement_preview.h"
 #include "world/model/regions.h"
+#include "world/model/tiledata.h"
 #include "world/scene/weather.h"
 
 #include <cstdio>
@@ -294,7 +295,6 @@ const StartupStep kStartupSteps[] = {
     {26, "MdoreDanager::startup", MdoreDanager::startup, nullptr, nullptr},
     {27, "RegionManager::startup", RegionManager::startup, nullptr, nullptr},
     {28, "WeatherManager::startup", WeatherManager::startup, "WeatherManager::shutdown", WeatherManager::shutdown},
-    {29, "LoadAnimData", LoadAnimData, nullptr, nullptr},
     {30, "thelightthingie::startup", thelightthingie::startup, "thelightthingie::shutdown", thelightthingie::shutdown},
     {31, "refuse a second client process", refuseSecondProcess, nullptr, nullptr},
     {32, "refuse a running patcher", refuseRunningPatcher, nullptr, nullptr},
@@ -327,8 +327,12 @@ const StartupStep kStartupSteps[] = {
 };
 
 // Just after the first frame is presented: what the main menu does not draw, so that it is on the
-// screen sooner (on one processor this work would otherwise come before it).
+// screen sooner (on one processor this work would otherwise come before it). Each of these is also
+// loaded by its first use, should anything ask for it before (and is not read again).
 const StartupStep kAfterFirstFrameSteps[] = {
+    {15, "FontManager::LoadPendingFonts", FontManager::LoadPendingFonts, nullptr, nullptr},
+    {16, "CObjectManager::LoadTileData", loadTileDataIfPending, nullptr, nullptr},
+    {29, "LoadAnimData", LoadAnimDataIfPending, nullptr, nullptr},
     {44, "LanguageManager::preLoad", LanguageManager::loadStartupSections, nullptr, nullptr},
 };
 

@@ -32,9 +32,68 @@ std::array<CFont*, kFontSlots>& fonts()
 // it stands where it was when they were drawn.
 uint32_t g_fontGeneration = 0;
 
-const CFont* fontOf(int font)
+// The fonts read but not yet made. Loading checks the whole file and notes where each font's glyphs
+// begin; a font's pictures are made from the kept bytes when it is first asked for (the main menu
+// draws a few of the 25), and the rest just after the first frame (FontManager::LoadPendingFonts).
+// The bytes are freed once no font waits for them.
+struct PendingFont {
+    bool waiting = false;
+    bool partialHue = false;
+    size_t at = 0;  // the font's first glyph header in g_fontFile
+};
+std::array<PendingFont, kFontSlots> g_pending{};
+std::vector<uint8_t> g_fontFile;
+int g_waitingFonts = 0;
+
+void stopWaiting(PendingFont& p)
+{
+    if (!p.waiting) return;
+    p.waiting = false;
+    if (--g_waitingFonts == 0) std::vector<uint8_t>().swap(g_fontFile);
+}
+
+void dropPendingFonts()
+{
+    g_pending.fill(PendingFont{});
+    g_waitingFonts = 0;
+    std::vector<uint8_t>().swap(g_fontFile);
+}
+
+// Makes the font that waits in `slot` from its checked bytes: the glyph headers and pixels all lie
+// inside the file (the load checked the whole font). Making it changes nothing anyone has drawn, so
+// the generation stays.
+void makePendingFont(int slot)
+{
+    PendingFont& p = g_pending[static_cast<size_t>(slot)];
+    const uint8_t* bytes = g_fontFile.data();
+    size_t at = p.at;
+    uint32_t generation = g_fontGeneration;
+    auto* font = new CFont();
+    for (int i = 0; i < kFontGlyphCount; ++i) {
+        int w = bytes[at], h = bytes[at + 1], descent = bytes[at + 2];
+        at += 3;
+        GumpBitmap* picture = nullptr;
+        if (w > 0 && h > 0 && (picture = NewGumpBitmap(w, h, kGlyphTag)) != nullptr) {
+            uint16_t* px = picture->pixels();
+            for (int k = 0; k < w * h; ++k) px[k] = readLe16(bytes + at + 2 * static_cast<size_t>(k));
+        }
+        at += static_cast<size_t>(w) * h * 2;
+        if (w > 0) font->SetGlyph(kFirstGlyphCode + i, w, picture, descent);
+    }
+    font->partialHue = p.partialHue;
+    g_fontGeneration = generation;
+    fonts()[static_cast<size_t>(slot)] = font;
+    stopWaiting(p);
+}
+
+int noteWholeFonts(const uint8_t* bytes, size_t size);
+int loadFontFile(std::vector<uint8_t> file);
+
+CFont* fontOf(int font)
 {
     if (font < 0 || font >= kFontSlots) return nullptr;
+    if (g_pending[static_cast<size_t>(font)].waiting) [[unlikely]]
+        makePendingFont(font);
     return fonts()[static_cast<size_t>(font)];
 }
 
@@ -193,6 +252,7 @@ FontTablePatchTarget& patchTarget()
 void deleteFonts()
 {
     ++g_fontGeneration;
+    dropPendingFonts();
     for (CFont*& f : fonts()) {
         delete f;
         f = nullptr;
@@ -299,8 +359,11 @@ void FontManager::startup()
     ZQReport::outputText("FontManager::startup: starting...\n");
     deleteFonts();
     LoadFonts();
-    for (int font : kPartialHueFonts)
-        if (CFont* f = fonts()[static_cast<size_t>(font)]) f->partialHue = true;
+    for (int font : kPartialHueFonts) {
+        PendingFont& p = g_pending[static_cast<size_t>(font)];
+        if (p.waiting) p.partialHue = true;
+        else if (CFont* f = fonts()[static_cast<size_t>(font)]) f->partialHue = true;
+    }
     // The fonts the patch file gave before the table was here, then every later one directly.
     VerdataPatchStore& store = verdataPatchStore();
     for (const auto& [font, patch] : store.fonts) patchTarget().replaceFont(font, patch);
@@ -344,12 +407,26 @@ void FontManager::LoadFonts()
         bytes.resize(FileManager::read(bytes.data(), 1, bytes.size(), f));
     }
     FileManager::close(f);
-    LoadFontsFromBytes(bytes.data(), bytes.size());
+    loadFontFile(std::move(bytes));
 }
 
 int FontManager::LoadFontsFromBytes(const uint8_t* bytes, size_t size)
 {
-    deleteFonts();
+    return loadFontFile(std::vector<uint8_t>(bytes, bytes + size));
+}
+
+void FontManager::LoadPendingFonts()
+{
+    for (int slot = 0; slot < kFontSlots; ++slot) fontOf(slot);
+}
+
+namespace {
+
+// Checks the fonts of a "fonts.mul" image slot by slot and marks each whole one waiting at its
+// first glyph header; a font the bytes end inside is left out, as are the slots after it (each
+// reported). Returns the number of whole fonts.
+int noteWholeFonts(const uint8_t* bytes, size_t size)
+{
     size_t at = 0;
     int loaded = 0;
     for (int slot = 0; slot < kFontSlots; ++slot) {
@@ -377,23 +454,26 @@ int FontManager::LoadFontsFromBytes(const uint8_t* bytes, size_t size)
                             slot, slot, kFontSlots - 1);
             return loaded;
         }
-        auto* font = new CFont();
-        for (int i = 0; i < kFontGlyphCount; ++i) {
-            int w = bytes[at], h = bytes[at + 1], descent = bytes[at + 2];
-            at += 3;
-            GumpBitmap* picture = nullptr;
-            if (w > 0 && h > 0 && (picture = NewGumpBitmap(w, h, kGlyphTag)) != nullptr) {
-                uint16_t* p = picture->pixels();
-                for (int k = 0; k < w * h; ++k) p[k] = readLe16(bytes + at + 2 * static_cast<size_t>(k));
-            }
-            at += static_cast<size_t>(w) * h * 2;
-            if (w > 0) font->SetGlyph(kFirstGlyphCode + i, w, picture, descent);
-        }
-        fonts()[static_cast<size_t>(slot)] = font;
+        // Whole: its glyphs are made when the font is first asked for.
+        g_pending[static_cast<size_t>(slot)] = PendingFont{true, false, at};
+        ++g_waitingFonts;
+        at = end;
         ++loaded;
     }
     return loaded;
 }
+
+// Takes the bytes of a "fonts.mul" in place of every font.
+int loadFontFile(std::vector<uint8_t> file)
+{
+    deleteFonts();
+    g_fontFile = std::move(file);
+    int loaded = noteWholeFonts(g_fontFile.data(), g_fontFile.size());
+    if (g_waitingFonts == 0) std::vector<uint8_t>().swap(g_fontFile);
+    return loaded;
+}
+
+}  // namespace
 
 void FontManager::SetFont(int font, CFont* replacement)
 {
@@ -401,6 +481,7 @@ void FontManager::SetFont(int font, CFont* replacement)
         delete replacement;
         return;
     }
+    stopWaiting(g_pending[static_cast<size_t>(font)]);
     CFont*& slot = fonts()[static_cast<size_t>(font)];
     ++g_fontGeneration;
     if (slot != replacement) delete slot;

@@ -68,8 +68,13 @@ public:
     // Reads the fonts from the bytes of a "fonts.mul": 25 slots, each a present byte and, when it is
     // not 0, 224 glyphs of width, height, descent and width x height 16-bit pixels. A font that the
     // bytes end inside is left out, as are the slots after it (each reported). Returns the number
-    // of fonts read.
+    // of fonts read. Every font is checked whole here, but its glyph pictures are made from a copy
+    // of the bytes only when the font is first asked for (by any routine below), so that the start
+    // makes only the fonts the main menu draws.
     static int LoadFontsFromBytes(const uint8_t* bytes, size_t size);
+    // Makes the glyphs of every font read and not yet asked for, and frees the file's bytes (just
+    // after the first frame: kAfterFirstFrameSteps).
+    static void LoadPendingFonts();
     // Puts the font in slot `font` (0-24), deleting the one there; null empties the slot.
     static void SetFont(int font, CFont* replacement);
     static const CFont* GetFont(int font);

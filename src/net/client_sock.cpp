@@ -44,11 +44,12 @@ CClientSock::CClientSock() : m_gameCipher(std::make_unique<GameStreamCipher>()),
 {
     ZQReport::message("GroupedPackets::GroupedPackets(): begin.\n");
     ZQReport::message("CClientSock::CClientSock(): begin.\n");
-    m_localAddress = platform::localIPv4Address();
     BuildHuffmanTree();
     const NetKeyMaterial* keys = NetKeys::current();
     m_gameCipher->Init(true, keys ? static_cast<int>(keys->firstKey) : 0);
 }
+
+uint32_t CClientSock::localAddress() const { return platform::localIPv4Address(); }
 
 CClientSock::~CClientSock()
 {
@@ -88,7 +89,7 @@ bool CClientSock::beginConnect(uint32_t address, uint16_t port)
     // The seed is known now, so what is queued while the connect is pending is enciphered as it
     // is queued and goes out right after the seed.
     m_loginArmed = true;
-    if (g_seed == 0) g_seed = m_localAddress;
+    if (g_seed == 0) g_seed = localAddress();
     m_login = deriveLoginStream(g_seed, *keys);
     m_seedBytes[0] = static_cast<uint8_t>(g_seed >> 24);
     m_seedBytes[1] = static_cast<uint8_t>(g_seed >> 16);

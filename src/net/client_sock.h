@@ -91,8 +91,9 @@ public:
     void setGameServerFlag(bool on) { m_gameServer = on; }
     void setGameStreamFlag(bool on) { m_gameStream = on; }
 
-    // The local IPv4 address found at construction (host byte order), 0 when unknown.
-    uint32_t localAddress() const { return m_localAddress; }
+    // The local IPv4 address (host byte order), 0 when unknown. The interfaces are read when it is
+    // first asked for (by the log-in's seed and messages), not when the object is made at start-up.
+    uint32_t localAddress() const;
     // The server of the last Connect (address in host byte order, port); 0 before any.
     uint32_t peerAddress() const { return m_peerAddress; }
     uint16_t peerPort() const { return m_peerPort; }
@@ -131,7 +132,6 @@ private:
     uint32_t m_sealed = 0;  // pending bytes at the front already in their final wire form
     LoginStreamRegisters m_login;
     bool m_loginArmed = false;
-    uint32_t m_localAddress = 0;
     uint32_t m_peerAddress = 0;
     uint16_t m_peerPort = 0;
     Phase m_phase = Phase::None;

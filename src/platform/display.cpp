@@ -8,6 +8,7 @@
 #include "platform/png.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -30,6 +31,7 @@ std::string g_screenshotLast;
 std::mutex g_firstFrameMutex;
 std::condition_variable g_firstFrameWake;
 bool g_firstFramePresented = false;
+int64_t g_firstPresentedAtUs = 0;  // calendar time of that present, microseconds since 1970
 
 // Fills a frame from a surface; its pixel buffer is reused when it has the room.
 void fillFrame(Frame& f, const uint16_t* pixels, int width, int height, int pitch, PixelFormat format, bool fullScreen)
@@ -137,6 +139,13 @@ void waitForFirstPresentedFrame(const std::function<bool()>& stop)
     g_firstFrameWake.wait(lock, [&] { return g_firstFramePresented || (stop && stop()); });
 }
 
+std::optional<int64_t> firstFramePresentedAtUs()
+{
+    std::lock_guard<std::mutex> lock(g_firstFrameMutex);
+    if (!g_firstFramePresented) return std::nullopt;
+    return g_firstPresentedAtUs;
+}
+
 void wakeFirstFrameWaiters()
 {
     // Taking the lock orders the waker's change before the waiters' next look at it.
@@ -161,6 +170,10 @@ namespace detail {
 
 void recordPresentedFrame(const uint16_t* pixels, int width, int height, int pitch, PixelFormat format, bool fullScreen)
 {
+    // The moment the backend showed the frame, before it is kept or written as a screenshot.
+    const int64_t presentedAtUs = std::chrono::duration_cast<std::chrono::microseconds>(
+                                      std::chrono::system_clock::now().time_since_epoch())
+                                      .count();
     std::string dir;
     std::optional<Frame> toWrite;
     {
@@ -188,6 +201,7 @@ void recordPresentedFrame(const uint16_t* pixels, int width, int height, int pit
         std::lock_guard<std::mutex> lock(g_firstFrameMutex);
         first = !g_firstFramePresented;
         g_firstFramePresented = true;
+        if (first) g_firstPresentedAtUs = presentedAtUs;
     }
     if (first) g_firstFrameWake.notify_all();
 }
@@ -215,6 +229,7 @@ void resetPresentedFrames(size_t keep)
     {
         std::lock_guard<std::mutex> lock(g_firstFrameMutex);
         g_firstFramePresented = false;
+        g_firstPresentedAtUs = 0;
     }
     std::lock_guard<std::mutex> lock(g_framesMutex);
     g_frames.clear();

@@ -95,6 +95,9 @@ uint64_t presentedFrameCount();
 // It also returns once `stop` answers true; whoever makes it true calls wakeFirstFrameWaiters().
 void waitForFirstPresentedFrame(const std::function<bool()>& stop);
 void wakeFirstFrameWaiters();
+// The calendar time (microseconds since 1970) at which the first frame was presented, taken as the
+// backend had shown it and before it was kept or written as a screenshot; none before that frame.
+std::optional<int64_t> firstFramePresentedAtUs();
 
 // Writes every presented frame as DIR/frame-NNNNNN.png (NNNNNN its number).
 void setScreenshotDir(const std::string& dir);

@@ -142,6 +142,47 @@ TEST_F(FontTest, AFileCutShortLeavesTheFontsItEndsInsideMissing)
     }
 }
 
+// Loading checks every font but makes a font's glyphs only when it is first asked for, from the
+// manager's own copy of the bytes; making one changes nothing drawn (the generation stays), a font
+// put in a waiting slot is not overwritten by it, and LoadPendingFonts makes the rest.
+TEST_F(FontTest, AFontIsMadeFromItsOwnCopyOfTheBytesWhenFirstAskedFor)
+{
+    startFonts();
+    {
+        std::vector<uint8_t> bytes = fontsFile();
+        EXPECT_EQ(FontManager::LoadFontsFromBytes(bytes.data(), bytes.size()), 4);
+        std::fill(bytes.begin(), bytes.end(), uint8_t{0xEE});  // the caller's bytes change, then go
+    }
+    uint32_t generation = FontManager::generation();
+    EXPECT_EQ(FontManager::GetCharWidth(0, 'W'), kWide);
+    EXPECT_EQ(FontManager::GetFont(0)->Descent('g'), 2);
+    EXPECT_EQ(FontManager::GetFont(0)->Glyph('a')->pixels()[1 + kLetter], glyphPixel(1, 1, kLetter));
+    EXPECT_EQ(FontManager::generation(), generation);
+
+    auto* replacement = new CFont();
+    replacement->SetGlyph('A', 11, nullptr, 0);
+    FontManager::SetFont(9, replacement);
+    FontManager::LoadPendingFonts();
+    EXPECT_EQ(FontManager::GetFont(9), replacement);
+    EXPECT_EQ(FontManager::GetCharWidth(9, 'A'), 11);
+    EXPECT_EQ(FontManager::GetCharWidth(4, 'x'), 4);
+    EXPECT_EQ(FontManager::GetCharWidth(1, 'p'), kLetter);
+}
+
+// The start's partial hue marks reach the fonts made later as well as those made before.
+TEST_F(FontTest, APartiallyHuedFontMadeAfterTheStartIsStillPartiallyHued)
+{
+    startFonts();  // nothing asked for yet: every font waits
+    FontManager::LoadPendingFonts();
+    EXPECT_TRUE(FontManager::GetFont(0)->partialHue);
+    EXPECT_TRUE(FontManager::GetFont(1)->partialHue);
+    EXPECT_FALSE(FontManager::GetFont(9)->partialHue);
+    // Read again without the start: no font of these bytes is partially hued.
+    std::vector<uint8_t> bytes = fontsFile();
+    FontManager::LoadFontsFromBytes(bytes.data(), bytes.size());
+    EXPECT_FALSE(FontManager::GetFont(0)->partialHue);
+}
+
 datagen::BitmapFont patchFont()
 {
     datagen::BitmapFont f(datagen::kBitmapFontGlyphs);

@@ -43,7 +43,7 @@ public:
         tile(500).flags = TileFlag::Blocks;  // a movable crate
         tile(500).height = 20;
         tile(500).weight = 10;
-        landTileData[kWater].flags = TileFlag::Blocks;  // impassable land
+        landTileForWrite(kWater).flags = TileFlag::Blocks;  // impassable land
         CObjectManager::player = new CPlayerMobile(1, 400, 0);
     }
 

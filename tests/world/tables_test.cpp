@@ -18,6 +18,7 @@
 #include "zq_test_paths.h"
 
 #include <cctype>
+#include <functional>
 #include <cstring>
 
 namespace {
@@ -379,6 +380,114 @@ TEST_F(TablesTest, PatchesReadBeforeTheTablesAreAppliedWhenTheyLoad)
     LoadAnimData();
     EXPECT_STREQ(itemTile(40).name, "from the patch");
     EXPECT_EQ(animDataRecord(41).interval, 3);
+}
+
+// The start marks both tables to be read on first use: each reader reads the file first, once, so
+// no order of calls finds a table unread or reads over what was written into it.
+TEST_F(TablesTest, AfterTheStartTheFirstReaderOfATableReadsItsFileFirst)
+{
+    write("tiledata.mul", datagen::buildTileData({{7, {0x11, 4, "water"}}}, {{40, itemEntry(0x800, 3, "from the file")}}));
+    write("animdata.mul", datagen::buildAnimData({{41, datagen::AnimDataEntry{}}}));
+    struct Case {
+        const char* reader;
+        std::function<void()> read;
+    };
+    const Case tileReaders[] = {
+        {"itemTile", [] { (void)itemTile(1); }},
+        {"landTile", [] { (void)landTile(1); }},
+        {"itemTileForWrite", [] { (void)itemTileForWrite(1); }},
+        {"landTileForWrite", [] { (void)landTileForWrite(1); }},
+        {"allocateTileData", [] { allocateTileData(); }},
+        {"IsContainerTile", [] { (void)CObjectManager::IsContainerTile(1); }},
+        {"NewStaticObj", [] { NewStaticObj(1)->Release(); }},
+        {"loadTileDataIfPending", [] { loadTileDataIfPending(); }},
+    };
+    for (const Case& c : tileReaders) {
+        SCOPED_TRACE(c.reader);
+        freeTileData();
+        CObjectManager::startup();
+        ASSERT_TRUE(tileDataLoadPending());
+        EXPECT_EQ(landTileData, nullptr) << "nothing read at the start";
+        c.read();
+        EXPECT_FALSE(tileDataLoadPending());
+        ASSERT_NE(itemTileData, nullptr);
+        EXPECT_STREQ(itemTileData[40].name, "from the file");
+        EXPECT_EQ(landTileData[7].flags, 0x11u);
+        // Written after the read: a later reader finds the write, the file is not read again.
+        itemTileForWrite(40).height = 99;
+        loadTileDataIfPending();
+        EXPECT_EQ(itemTile(40).height, 99);
+    }
+    const Case animReaders[] = {
+        {"animDataRecord", [] { (void)animDataRecord(1); }},
+        {"animDataRecordForWrite", [] { (void)animDataRecordForWrite(1); }},
+        {"LoadAnimDataIfPending", [] { LoadAnimDataIfPending(); }},
+    };
+    for (const Case& c : animReaders) {
+        SCOPED_TRACE(c.reader);
+        CObjectManager::startup();
+        ASSERT_TRUE(animDataLoadPending());
+        c.read();
+        EXPECT_FALSE(animDataLoadPending());
+        EXPECT_EQ(animDataRecord(41).interval, 0) << "the file's record, not the default";
+        animDataRecordForWrite(41).interval = 5;
+        LoadAnimDataIfPending();
+        EXPECT_EQ(animDataRecord(41).interval, 5);
+    }
+    CObjectManager::shutdown();
+    EXPECT_FALSE(animDataLoadPending());
+    EXPECT_FALSE(tileDataLoadPending());
+}
+
+// Bytes read into a table while its load is pending are not overwritten by the file afterwards.
+TEST_F(TablesTest, BytesReadIntoAPendingTableStayOverTheFile)
+{
+    write("tiledata.mul", datagen::buildTileData({}, {{40, itemEntry(0, 1, "from the file")}, {41, itemEntry(0, 1, "kept")}}));
+    auto animEntry = [](uint8_t frames, uint8_t interval) {
+        datagen::AnimDataEntry e;
+        e.frameCount = frames;
+        e.interval = interval;
+        return e;
+    };
+    write("animdata.mul", datagen::buildAnimData({{41, animEntry(2, 3)}}));
+    CObjectManager::startup();
+    std::vector<uint8_t> image = datagen::buildTileData({}, {{40, itemEntry(0, 1, "from the bytes")}});
+    image.resize(static_cast<size_t>(kItemSectionOffset + kItemGroupBytes) + 4 + 9 * 37);  // ends before item 41
+    readTileData(image.data(), image.size());
+    EXPECT_STREQ(itemTile(40).name, "from the bytes");
+    EXPECT_STREQ(itemTile(41).name, "kept") << "entries after the bytes' end come from the file";
+    std::vector<uint8_t> anim = datagen::buildAnimData({{41, animEntry(4, 9)}});
+    readAnimData(anim.data(), anim.size());
+    EXPECT_EQ(animDataRecord(41).interval, 9);
+    CObjectManager::shutdown();
+}
+
+// The patch file's groups wait in the store while a table is unread and land in it when it is read;
+// once it is read they go straight in.
+TEST_F(TablesTest, PatchesGivenWhileATableWaitsLandWhenItIsRead)
+{
+    write("tiledata.mul", datagen::buildTileData({}, {{40, itemEntry(0, 1, "from the file")}}));
+    CObjectManager::startup();
+    ItemTilePatch p;
+    std::strcpy(p.name, "from the patch");
+    AnimDataPatch a;
+    a.frameCount = 2;
+    a.interval = 3;
+    // As LoadVersionFile hands them out: to the target the tables' owners set.
+    verdataTargets().tileData ? verdataTargets().tileData->patchItemTile(40, p) : verdataPatchStore().patchItemTile(40, p);
+    verdataTargets().animData ? verdataTargets().animData->patchAnimData(41, a)
+                              : verdataPatchStore().patchAnimData(41, a);
+    EXPECT_EQ(verdataPatchStore().itemTiles.count(40), 1u) << "kept aside while the table is unread";
+    EXPECT_STREQ(itemTile(40).name, "from the patch");
+    EXPECT_EQ(animDataRecord(41).interval, 3);
+    EXPECT_TRUE(verdataPatchStore().itemTiles.empty());
+    EXPECT_TRUE(verdataPatchStore().animData.empty());
+    EXPECT_EQ(verdataTargets().tileData, &tileDataPatchTarget());
+    EXPECT_EQ(verdataTargets().animData, &animDataPatchTarget());
+    std::strcpy(p.name, "later");
+    verdataTargets().tileData->patchItemTile(40, p);
+    EXPECT_STREQ(itemTile(40).name, "later");
+    CObjectManager::shutdown();
 }
 
 // ---- regions

@@ -32,7 +32,22 @@ public:
 };
 AnimDataTable g_table;
 
+// Set by CObjectManager::startup and cleared by LoadAnimData: the file is read the first time the
+// table is asked for (or just after the first frame), not before the main menu.
+bool g_loadPending = false;
+
+inline void loadIfPending()
+{
+    if (g_loadPending) [[unlikely]]
+        LoadAnimData();
+}
+
 }  // namespace
+
+void deferAnimDataLoad() { g_loadPending = true; }
+void dropPendingAnimDataLoad() { g_loadPending = false; }
+bool animDataLoadPending() { return g_loadPending; }
+void LoadAnimDataIfPending() { loadIfPending(); }
 
 AnimDataPatchTarget& animDataPatchTarget() { return g_table; }
 
@@ -41,11 +56,20 @@ void resetAnimData()
     for (AnimDataRecord& r : g_records) r = AnimDataRecord{};
 }
 
-const AnimDataRecord& animDataRecord(int graphic) { return g_records[graphic & (kAnimDataRecords - 1)]; }
-AnimDataRecord& animDataRecordForWrite(int graphic) { return g_records[graphic & (kAnimDataRecords - 1)]; }
+const AnimDataRecord& animDataRecord(int graphic)
+{
+    loadIfPending();
+    return g_records[graphic & (kAnimDataRecords - 1)];
+}
+AnimDataRecord& animDataRecordForWrite(int graphic)
+{
+    loadIfPending();
+    return g_records[graphic & (kAnimDataRecords - 1)];
+}
 
 int readAnimData(const uint8_t* bytes, size_t size)
 {
+    loadIfPending();  // a load that came later would overwrite what these bytes give
     int read = 0;
     for (int n = 0; n < kAnimDataRecords; ++n) {
         size_t at = static_cast<size_t>(n / kAnimDataGroupEntries) * kAnimDataGroupBytes + 4 +
@@ -58,9 +82,10 @@ int readAnimData(const uint8_t* bytes, size_t size)
 }
 
 // Patches the patch file gave before the table was read are applied after it, as they would have
-// been had they come later.
+// been had they come later; later ones land in the table directly.
 void LoadAnimData()
 {
+    g_loadPending = false;
     resetAnimData();
     if (std::FILE* f = FileManager::open("animdata.mul", "rb")) {
         std::vector<uint8_t> bytes(static_cast<size_t>(kAnimDataFileBytes));
@@ -70,13 +95,19 @@ void LoadAnimData()
     } else {
         ZQReport::message("LoadAnimData: no 'animdata.mul'; nothing animates.\n");
     }
-    for (const auto& [index, entry] : verdataPatchStore().animData) g_table.patchAnimData(index, entry);
+    VerdataPatchStore& store = verdataPatchStore();
+    for (const auto& [index, entry] : store.animData) g_table.patchAnimData(index, entry);
+    store.animData.clear();
+    VerdataTargets targets = verdataTargets();
+    targets.animData = &g_table;
+    setVerdataTargets(targets);
 }
 
 // Every object of the animated list is unlinked before it is released, so the walk meets only live
 // objects; it keeps the next object before re-filing one, as re-filing never changes the list.
 void animCrap::Update()
 {
+    if (CObjectManager::animatedList.head) loadIfPending();  // the main menu's frames animate nothing
     ++tick;
     for (CObj* obj = CObjectManager::animatedList.head; obj;) {
         CObj* next = obj->animLinks.next;

@@ -22,15 +22,24 @@ struct AnimDataRecord {
 };
 
 // Clears the table (interval 8 everywhere) and reads "animdata.mul" through the file manager; the
-// defaults stay when it cannot be opened.
+// defaults stay when it cannot be opened. Then applies (and drops) the animation groups the patch
+// store kept and makes the table the patch target.
 void LoadAnimData();
+// The load on first use: CObjectManager::startup marks it pending (the main menu animates nothing),
+// and the file is read just after the first frame (kAfterFirstFrameSteps) or by the first of
+// animDataRecord, animDataRecordForWrite, readAnimData and animCrap::Update, whichever comes first.
+// CObjectManager::shutdown drops a pending load.
+void deferAnimDataLoad();
+void dropPendingAnimDataLoad();
+bool animDataLoadPending();
+void LoadAnimDataIfPending();
 // Reads a whole "animdata.mul" image into the table; returns the number of records read.
 int readAnimData(const uint8_t* bytes, size_t size);
 void resetAnimData();
 const AnimDataRecord& animDataRecord(int graphic);  // graphic taken modulo the table size
 AnimDataRecord& animDataRecordForWrite(int graphic);
 
-// The patch target of the verdata animation groups: the table.
+// The patch target of the verdata animation groups: the table, once LoadAnimData has read it.
 AnimDataPatchTarget& animDataPatchTarget();
 
 struct animCrap {

@@ -87,11 +87,18 @@ void CObj::AnnounceGone()
 
 void CObj::InitStatic(int graphicValue)
 {
-    SetGraphic(graphicValue);
-    graphicIncrement = 0;
+    ResetStatic(graphicValue);
     const ItemTileData& t = itemTile(graphic);
     amount = itemDefaultAmount(t);
     hue = NormalizeHue(t.hue);
+}
+
+void CObj::ResetStatic(int graphicValue)
+{
+    SetGraphic(graphicValue);
+    graphicIncrement = 0;
+    amount = 0;
+    hue = 0;
     locX = -1;
     locY = -1;
     locZ = 0;
@@ -531,9 +538,9 @@ CDynamicObj::~CDynamicObj()
 
 void CDynamicObj::InitDynamic(uint32_t serialValue, int graphicValue, int increment)
 {
-    InitStatic(graphicValue);
-    amount = 0;
-    hue = 0;
+    // The tile's default amount and hue are not a dynamic object's: the server gives both. Making
+    // one (the player object at start-up) reads no tile data.
+    ResetStatic(graphicValue);
     graphicIncrement = static_cast<int8_t>(increment);
     serial = serialValue;
     container = nullptr;

@@ -57,13 +57,11 @@ void CObjectManager::startup()
     containerContentsBatch = false;
     dragGump = nullptr;
     worldHooks().surfaceZ = GetSurfaceZ;
-    allocateTileData();
-    // The verdata groups of tile data and animation data land in the real tables from now on.
-    VerdataTargets targets = verdataTargets();
-    targets.tileData = &tileDataPatchTarget();
-    targets.animData = &animDataPatchTarget();
-    setVerdataTargets(targets);
-    LoadTileData();
+    // The tile and animation tables are read on first use or just after the first frame, whichever
+    // comes first (the main menu needs neither); the verdata groups wait in the patch store until
+    // each table is read and then land in it directly.
+    deferTileDataLoad();
+    deferAnimDataLoad();
     mobileCount = 0;
 }
 
@@ -71,8 +69,10 @@ void CObjectManager::shutdown()
 {
     VerdataTargets targets = verdataTargets();
     if (targets.tileData == &tileDataPatchTarget()) targets.tileData = nullptr;
+    if (targets.animData == &animDataPatchTarget()) targets.animData = nullptr;
     setVerdataTargets(targets);
     freeTileData();
+    dropPendingAnimDataLoad();
 }
 
 CDynamicObj* CObjectManager::FindObject(uint32_t serial)

@@ -51,12 +51,16 @@ struct LiftedItem {
 
 class CObjectManager {
 public:
-    // Logs the start, empties every list, allocates and loads the tile data, clears the mobile count.
+    // Logs the start, empties every list, marks the tile and animation data to be read on first
+    // use (tiledata.h, animdata.h), clears the mobile count.
     static void startup();
-    // Frees the tile data tables.
+    // Frees the tile data tables; a pending load of either table is dropped.
     static void shutdown();
 
     // ---- tile data (tiledata.cpp)
+    // Allocates the tables and reads "tiledata.mul" into them, then applies the tile groups the
+    // patch store kept and makes the tables the patch target (tiledata.h). False, reported, when the
+    // file cannot be opened (the tables stay zero but for the patches).
     static bool LoadTileData();
     // Replace one group of 32 entries in the tables and in "tiledata.mul"; data is the 4-byte group
     // header and 32 records of the file's layout in host byte order, and must hold the whole group.

@@ -184,10 +184,13 @@ public:
     // object leaves, so that no reference to it survives (objectGone, world_hooks.h).
     void AnnounceGone();
 
-    // The static fields of a fresh object (NewStaticObj).
+    // The static fields of a fresh object (NewStaticObj): the amount and hue from the graphic's
+    // tile data, the rest reset.
     void InitStatic(int graphicValue);
 
 protected:
+    // InitStatic without the tile data: amount and hue 0 (a dynamic object's, which the server gives).
+    void ResetStatic(int graphicValue);
     int32_t SortPriority() const override;
     // Unlinks the object from the animated, light and foliage lists it is in.
     void LeaveSideLists();

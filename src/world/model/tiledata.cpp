@@ -15,6 +15,24 @@ ItemTileData* itemTileData = nullptr;
 
 namespace {
 
+// Set by CObjectManager::startup and cleared by the load: the tables are read from the file the
+// first time anything asks for them (or just after the first frame), not before the main menu.
+bool g_loadPending = false;
+
+void allocateTables()
+{
+    if (!landTileData) landTileData = new (std::nothrow) LandTileData[kLandTileCount]();
+    if (!itemTileData) itemTileData = new (std::nothrow) ItemTileData[kItemTileCount]();
+    if (!landTileData || !itemTileData) ZQReport::error("CObjectManager::startup: cannot allocate the tile data.\n");
+}
+
+// The tables as a reader finds them: read from the file first while their load is pending.
+inline void loadIfPending()
+{
+    if (g_loadPending) [[unlikely]]
+        CObjectManager::LoadTileData();
+}
+
 constexpr const char* kTileDataFile = "tiledata.mul";
 
 const LandTileData kNoLand{};
@@ -99,41 +117,67 @@ std::FILE* openGroupForUpdate(long offset, const uint8_t* data)
 }
 
 // Applies what the patch store kept for the tile tables before they were read, as it would have
-// been applied had it come later.
-void applyKeptPatches()
+// been applied had it come later, and takes the patch file's tile groups directly from then on.
+void takeKeptPatches()
 {
-    for (const auto& [index, entry] : verdataPatchStore().landTiles) g_tables.patchLandTile(index, entry);
-    for (const auto& [index, entry] : verdataPatchStore().itemTiles) g_tables.patchItemTile(index, entry);
+    VerdataPatchStore& store = verdataPatchStore();
+    for (const auto& [index, entry] : store.landTiles) g_tables.patchLandTile(index, entry);
+    for (const auto& [index, entry] : store.itemTiles) g_tables.patchItemTile(index, entry);
+    store.landTiles.clear();
+    store.itemTiles.clear();
+    VerdataTargets targets = verdataTargets();
+    targets.tileData = &g_tables;
+    setVerdataTargets(targets);
 }
 
 }  // namespace
 
-const LandTileData& landTile(int id) { return landTileData ? landTileData[id & (kLandTileCount - 1)] : kNoLand; }
-const ItemTileData& itemTile(int id) { return itemTileData ? itemTileData[id & (kItemTileCount - 1)] : kNoItem; }
+const LandTileData& landTile(int id)
+{
+    loadIfPending();
+    return landTileData ? landTileData[id & (kLandTileCount - 1)] : kNoLand;
+}
+const ItemTileData& itemTile(int id)
+{
+    loadIfPending();
+    return itemTileData ? itemTileData[id & (kItemTileCount - 1)] : kNoItem;
+}
 ItemTileData& itemTileForWrite(int id)
 {
+    loadIfPending();
     return itemTileData ? itemTileData[id & (kItemTileCount - 1)] : g_scratchItem;
+}
+LandTileData& landTileForWrite(int id)
+{
+    static LandTileData scratch;
+    loadIfPending();
+    return landTileData ? landTileData[id & (kLandTileCount - 1)] : scratch;
 }
 
 void allocateTileData()
 {
-    if (!landTileData) landTileData = new (std::nothrow) LandTileData[kLandTileCount]();
-    if (!itemTileData) itemTileData = new (std::nothrow) ItemTileData[kItemTileCount]();
-    if (!landTileData || !itemTileData) ZQReport::error("CObjectManager::startup: cannot allocate the tile data.\n");
+    if (g_loadPending) CObjectManager::LoadTileData();
+    else allocateTables();
 }
 
 void freeTileData()
 {
+    g_loadPending = false;
     delete[] landTileData;
     delete[] itemTileData;
     landTileData = nullptr;
     itemTileData = nullptr;
 }
 
+void deferTileDataLoad() { g_loadPending = true; }
+bool tileDataLoadPending() { return g_loadPending; }
+void loadTileDataIfPending() { loadIfPending(); }
+
 TileDataPatchTarget& tileDataPatchTarget() { return g_tables; }
 
 int readTileSection(bool items, const uint8_t* bytes, size_t size)
 {
+    loadIfPending();  // a load that came later would overwrite what these bytes give
     if (!landTileData || !itemTileData) return 0;
     const size_t groupBytes = static_cast<size_t>(items ? kItemGroupBytes : kLandGroupBytes);
     const size_t recordSize = static_cast<size_t>(items ? kItemTileRecordSize : kLandTileRecordSize);
@@ -161,18 +205,19 @@ int readTileData(const uint8_t* bytes, size_t size)
 
 bool CObjectManager::LoadTileData()
 {
-    allocateTileData();
+    g_loadPending = false;
+    allocateTables();
     std::FILE* f = FileManager::open(kTileDataFile, "rb");
     if (!f) {
         reportCannotOpen();
-        applyKeptPatches();
+        takeKeptPatches();
         return false;
     }
     std::vector<uint8_t> bytes(static_cast<size_t>(kTileDataFileBytes));
     size_t got = FileManager::read(bytes.data(), 1, bytes.size(), f);
     FileManager::close(f);
     readTileData(bytes.data(), got);
-    applyKeptPatches();
+    takeKeptPatches();
     return true;
 }
 
