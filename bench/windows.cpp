@@ -1,12 +1,13 @@
 // The in-game windows' frame cost on the demo island at 800 x 600: a whole frame (the world repainted
 // and the gump pass) bare, and with the backpack window open holding 200 items and nothing changing,
-// both timed in the same run, alternately and in processor time, with their ratio ("with_windows_ratio", at most 1.3 by
-// the windows' rule); and the backpack window's redraw of all its items with 200 and with 2,000 of
-// them, with their ratio ("growth_ratio", at most 12 for ten times the items); a frame with the usual
-// windows open (a backpack of 30 items, the paperdoll, the status and skills windows, a book and the
-// chat window, and with argument 1 the options window too) against the bare frame in the same way
-// ("with_windows_ratio", at most 1.3); and a line added to the journal while its window is open, the
-// line's cost over the bare frame's ("journal_line_per_frame", a small fraction).
+// both timed in the same run, in blocks of consecutive frames and in processor time, with their
+// ratio ("with_windows_ratio", at most 1.3 by the windows' rule); and the backpack window's redraw
+// of all its items with 200 and with 2,000 of them, with their ratio ("growth_ratio", at most 12 for
+// ten times the items); a frame with the usual windows open (a backpack of 30 items, the paperdoll,
+// the status and skills windows, a book and the chat window, and with argument 1 the options window
+// too) against the bare frame in the same way ("with_windows_ratio", at most 1.3; the first frame
+// after the windows appear on its own, "first_with_us"); and a line added to the journal while its
+// window is open, the line's cost over the bare frame's ("journal_line_per_frame", a small fraction).
 //
 //   cmake --build build --target bench_windows && build/bench/bench_windows
 #include "chat/chat_window.h"
@@ -81,6 +82,8 @@ CContainerObj* backpackOf(int count)
     return pack;
 }
 
+// One frame in processor time: the whole view repainted (the world changing everywhere, under the
+// windows too), then the gump pass with its present.
 double frameMicros()
 {
     const double t0 = benchtiming::cpuMicros();
@@ -91,26 +94,44 @@ double frameMicros()
     return benchtiming::cpuMicros() - t0;
 }
 
+// A player keeps the windows open frame after frame while the world changes under them, so the
+// windows' cost is that of the frames after the first: each iteration times a block of
+// consecutive bare frames and then a block of consecutive frames with the windows shown, so that
+// both blocks see the same machine. The first frame of each block (the one right after the windows
+// were hidden or shown) is left out of both means; the first frame with the windows shown is
+// reported on its own ("first_with_us").
+constexpr int kBlock = 8;
+
+template <class Show>
+void compareFrames(benchmark::State& state, Show show)
+{
+    double bare = 0, with = 0, first = 0;
+    int64_t n = 0;
+    for (auto _ : state) {
+        show(false);
+        frameMicros();
+        for (int i = 1; i < kBlock; ++i) bare += frameMicros();
+        show(true);
+        first += frameMicros();
+        for (int i = 1; i < kBlock; ++i) with += frameMicros();
+        ++n;
+    }
+    const double frames = static_cast<double>(n) * (kBlock - 1);
+    state.counters["bare_us"] = bare / frames;
+    state.counters["with_us"] = with / frames;
+    state.counters["first_with_us"] = first / static_cast<double>(n);
+    state.counters["with_windows_ratio"] = bare > 0 ? with / bare : 0;
+}
+
 void BM_FrameWithBackpackOf200(benchmark::State& state)
 {
     startIsland();
     CContainerObj* pack = backpackOf(200);
     auto* window = new CContainerGump(40, 40, nullptr, pack, kBackpackArt);
     CGumpManager::AddGump(window);
-    double bare = 0, with = 0;
-    int64_t n = 0;
-    for (auto _ : state) {
-        window->visible = 0;
-        bare += frameMicros();
-        window->visible = 1;
-        with += frameMicros();
-        ++n;
-    }
+    compareFrames(state, [&](bool on) { window->visible = on ? 1 : 0; });
     delete window;
     pack->Release();
-    state.counters["bare_us"] = bare / static_cast<double>(n);
-    state.counters["with_us"] = with / static_cast<double>(n);
-    state.counters["with_windows_ratio"] = bare > 0 ? with / bare : 0;
 }
 
 void BM_BackpackRedrawGrowth(benchmark::State& state)
@@ -173,23 +194,11 @@ void BM_FrameWithUsualWindows(benchmark::State& state)
 {
     startIsland();
     std::vector<CGump*> windows = openUsualWindows(state.range(0) != 0);
-    auto show = [&](bool on) {
+    compareFrames(state, [&](bool on) {
         for (CGump* g : windows) g->visible = on ? 1 : 0;
-    };
-    double bare = 0, with = 0;
-    int64_t n = 0;
-    for (auto _ : state) {
-        show(false);
-        bare += frameMicros();
-        show(true);
-        with += frameMicros();
-        ++n;
-    }
+    });
     for (auto it = windows.rbegin(); it != windows.rend(); ++it) delete *it;
     if (CDynamicObj* pack = CObjectManager::FindObject(kPack)) pack->Release();
-    state.counters["bare_us"] = bare / static_cast<double>(n);
-    state.counters["with_us"] = with / static_cast<double>(n);
-    state.counters["with_windows_ratio"] = bare > 0 ? with / bare : 0;
 }
 
 // A journal of 100 lines shown in its window; each iteration adds one more line (the oldest goes),

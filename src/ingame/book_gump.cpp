@@ -211,6 +211,7 @@ void CBookGump::CommitChanges()
 
 void CBookGump::RedrawPages()
 {
+    PictureChanged();
     GumpBitmap* p = picture();
     if (!p) return;
     uint16_t* px = p->pixels();
@@ -276,6 +277,9 @@ void CBookGump::Draw(const Rect& rect)
     blitShown(rect);
     DrawChildren(rect);
 }
+
+// blitShown draws this picture keyed at the window's place before the children.
+Rect CBookGump::OpaqueArea() { return OpaquePictureRect(framePicture(minimized && frameCount > 1 ? 1 : 0)); }
 
 bool CBookGump::IsPointInside(int px, int py)
 {

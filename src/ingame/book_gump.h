@@ -41,6 +41,8 @@ public:
     ~CBookGump() override;
 
     void Draw(const Rect& rect) override;
+    // Its picture's largest rectangle without a transparent pixel.
+    Rect OpaqueArea() override;
     bool IsPointInside(int x, int y) override;
     void OnLButtonDown(int x, int y) override;
     void OnLButtonUp(int x, int y) override;

@@ -157,6 +157,7 @@ void OptionsGump::forEachShownItem(F f) const
 
 void OptionsGump::RedrawFrame()
 {
+    PictureChanged();
     GumpBitmap* p = framePicture(0);
     if (!p) return;
     std::fill(p->pixels(), p->pixels() + static_cast<size_t>(p->width) * p->height, uint16_t{0});
@@ -187,6 +188,9 @@ void OptionsGump::Draw(const Rect& rect)
     if (minimized) DrawFrameZeroAlone(rect);
     else DrawFrameZero(rect);
 }
+
+// Frame 0 is drawn keyed at the window's place, minimised or not, before the children.
+Rect OptionsGump::OpaqueArea() { return OpaquePictureRect(framePicture(0)); }
 
 void OptionsGump::SelectTab(int tab)
 {

@@ -72,6 +72,8 @@ public:
     ~OptionsGump() override;
 
     void Draw(const Rect& rect) override;
+    // Its picture's largest rectangle without a transparent pixel.
+    Rect OpaqueArea() override;
     void OnLButtonDown(int x, int y) override;
     void OnLButtonUp(int x, int y) override;
     void OnRButtonUp(int x, int y) override;

@@ -219,6 +219,7 @@ int32_t CPaperdollGump::ItemArt(int animation, bool female)
 
 void CPaperdollGump::Redraw()
 {
+    PictureChanged();
     m_dirty = false;
     GumpBitmap* p = framePicture(0);
     if (!p) return;
@@ -282,6 +283,13 @@ void CPaperdollGump::Draw(const Rect& rect)
     DrawCurrentPicture(*this, rect, [](const CGump& window, CGump& child) {
         return CButtonGump::StateOf(&child) == window.minimized;
     });
+}
+
+// The picture the next draw shows, drawn keyed at the window's place before the children.
+Rect CPaperdollGump::OpaqueArea()
+{
+    if (m_dirty) Redraw();
+    return OpaquePictureRect(framePicture(minimized ? 1 : 0));
 }
 
 bool CPaperdollGump::IsPointInside(int px, int py)

@@ -330,6 +330,7 @@ bool CSkillGump::LineAt(int px, int py, Line& out) const
 
 void CSkillGump::RedrawList()
 {
+    PictureChanged();
     GumpBitmap* p = framePicture(0);
     if (!p) return;
     std::fill(p->pixels(), p->pixels() + static_cast<size_t>(p->width) * p->height, uint16_t{0});
@@ -419,6 +420,9 @@ void CSkillGump::rebuildLineButtons(const std::vector<std::pair<Line, int>>& sho
 }
 
 void CSkillGump::Draw(const Rect& rect) { DrawStripWindow(*this, rect); }
+
+// DrawStripWindow draws the current picture keyed at the window's place before the children.
+Rect CSkillGump::OpaqueArea() { return OpaquePictureRect(framePicture(minimized ? 1 : 0)); }
 
 bool CSkillGump::IsPointInside(int px, int py) { return StripWindowHit(*this, px, py, true); }
 
@@ -704,6 +708,7 @@ void CSkillGump::OnChildChanged(CGump* child)
 void CSkillGump::Resize(int w, int h, int)
 {
     ResizeStripWindow(*this, w, h, true, thumb, false);
+    PictureChanged();
     bottom = h - GumpArtHeight(kResizeArt) - 70;
     RedrawList();
     placeThumb();

@@ -176,6 +176,7 @@ void CStatusGump::drawBar(GumpBitmap* p, int32_t art, int bx, int by, int curren
 
 void CStatusGump::Redraw()
 {
+    PictureChanged();
     CMobile* m = mobile();
     m_look = currentLook();
     m_drawn = true;
@@ -260,6 +261,13 @@ void CStatusGump::Draw(const Rect& rect)
         const bool shown = child.IsButtonGump() ? CButtonGump::StateOf(&child) == window.minimized : window.minimized != 0;
         return shown && child.visible;
     });
+}
+
+// The picture the next draw shows, drawn keyed at the window's place before the children.
+Rect CStatusGump::OpaqueArea()
+{
+    if (!m_drawn) Redraw();
+    return OpaquePictureRect(framePicture(minimized ? 1 : 0));
 }
 
 bool CStatusGump::IsPointInside(int px, int py)

@@ -34,6 +34,8 @@ public:
     ~CStatusGump() override;
 
     void Draw(const Rect& rect) override;
+    // Its picture's largest rectangle without a transparent pixel.
+    Rect OpaqueArea() override;
     bool IsPointInside(int x, int y) override;
     void OnLButtonDown(int x, int y) override;
     void OnLButtonUp(int x, int y) override;

@@ -142,6 +142,102 @@ TEST_F(DrawPass, AGumpThatFailsItsCheckEndsThePassAndIsNotDeleted)
     EXPECT_TRUE(worldIntact());
 }
 
+// A window over others, opaque inside a one-pixel transparent border, at several places and ring
+// starts: the windows below are drawn only in pieces that its opaque part does not meet, and every
+// frame is still the world with the windows over it, bottom-up.
+struct CoverCase {
+    const char* what;
+    int ring;
+    int x, y;
+};
+class OpaqueCover : public DrawPass, public testing::WithParamInterface<CoverCase> {};
+
+TEST_P(OpaqueCover, WindowsBelowAreLeftOutUnderItAndTheFrameStaysTheSame)
+{
+    const CoverCase& c = GetParam();
+    startGumps(64, 48);
+    ring = c.ring;
+    paintWorld();
+    TestGump* holed = add(4, 4, 24, 18, [](int x, int y) { return uint16_t((x * 3 + y) % 7 == 0 ? 0 : 0x7C00 | x); });
+    TestGump* plain = add(20, 14, 30, 22, [](int x, int y) { return uint16_t((x + 2 * y) % 31); });
+    plain->colorKey = false;
+    addChild(plain, 3, 2, 10, 8, [](int x, int) { return uint16_t(x == 4 ? 0 : 0x001F); });
+    const int w = 26, h = 20;
+    TestGump* top = add(c.x, c.y, w, h, [](int x, int y) {
+        return uint16_t(x == 0 || y == 0 || x == w - 1 || y == h - 1 ? 0 : 0x2000 | (x * y % 1024));
+    });
+    top->claimsOpaque = true;
+    const Rect hidden{std::max(c.x + 1, 0), std::max(c.y + 1, 0), std::min(c.x + w - 1, W()), std::min(c.y + h - 1, H())};
+    ASSERT_TRUE(RectsIntersect(hidden, holed->screenRect()) || RectsIntersect(hidden, plain->screenRect())) << c.what;
+    for (int frame = 0; frame < 2; ++frame) {
+        holed->drawRects.clear();
+        plain->drawRects.clear();
+        drawAll();
+        ASSERT_TRUE(frameIs(expectedScreen())) << c.what << ", frame " << frame;
+        ASSERT_TRUE(worldIntact()) << c.what << ", frame " << frame;
+        for (TestGump* below : {holed, plain}) {
+            ASSERT_FALSE(below->drawRects.empty()) << c.what;  // each still runs its drawing
+            // No piece it is drawn in meets the hidden part inside its own rectangle.
+            const Rect own = below->screenRect();
+            for (const Rect& r : below->drawRects) {
+                if (!RectsIntersect(r, own)) continue;
+                Rect mine;
+                CGump::IntersectRects(r, own, mine);
+                EXPECT_FALSE(RectsIntersect(mine, hidden)) << c.what << ": drawn in {" << r.left << "," << r.top << ","
+                                                           << r.right << "," << r.bottom << "}";
+            }
+        }
+    }
+    // The cover moves away: what it hid is drawn again.
+    top->MoveBy(64, 48, false);
+    paintWorld();
+    drawAll();
+    EXPECT_TRUE(frameIs(expectedScreen())) << c.what << ", moved away";
+    EXPECT_TRUE(worldIntact()) << c.what << ", moved away";
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, OpaqueCover,
+                         testing::Values(CoverCase{"over both windows", 0, 12, 10}, CoverCase{"over a corner", 0, 36, 28},
+                                         CoverCase{"hiding one window whole", 0, 2, 2},
+                                         CoverCase{"partly off the screen", 0, -6, -5},
+                                         CoverCase{"across the ring's wrap", 64 * 20 + 9, 12, 10}));
+
+TEST_F(DrawPass, TheOpaqueRectangleIsThePicturesLargestWithoutATransparentPixel)
+{
+    startGumps(64, 48);
+    struct Case {
+        const char* what;
+        int w, h;
+        TestGump::Pattern pattern;
+        Rect want;
+    };
+    const Case cases[] = {
+        {"opaque", 8, 6, [](int, int) { return uint16_t(1); }, {0, 0, 8, 6}},
+        {"transparent", 8, 6, [](int, int) { return uint16_t(0); }, {0, 0, 0, 0}},
+        {"a transparent border", 8, 6, [](int x, int y) { return uint16_t(x == 0 || y == 0 || x == 7 || y == 5 ? 0 : 9); },
+         {1, 1, 7, 5}},
+        {"one hole", 10, 6, [](int x, int y) { return uint16_t(x == 3 && y == 2 ? 0 : 9); }, {4, 0, 10, 6}},
+        {"an L", 10, 6, [](int x, int y) { return uint16_t(x >= 6 && y < 2 ? 0 : 9); }, {0, 2, 10, 6}},
+    };
+    for (const Case& c : cases) {
+        TestGump* g = add(0, 0, c.w, c.h, c.pattern);
+        // The picture is a pitch wide (a multiple of 8): the columns past the width are transparent.
+        const Rect got = g->opaqueRectOf(g->framePicture(0));
+        EXPECT_TRUE(got.left == c.want.left && got.top == c.want.top && got.right == c.want.right &&
+                    got.bottom == c.want.bottom)
+            << c.what << ": {" << got.left << "," << got.top << "," << got.right << "," << got.bottom << "}";
+        delete g;
+    }
+    // A change of the picture that the class reports is seen at the next question.
+    TestGump* g = add(0, 0, 8, 6, [](int, int) { return uint16_t(1); });
+    EXPECT_FALSE(g->opaqueRectOf(g->framePicture(0)).empty());
+    g->framePicture(0)->row(2)[2] = 0;
+    g->pictureChanged();
+    const Rect got = g->opaqueRectOf(g->framePicture(0));
+    EXPECT_TRUE(got.left == 3 && got.top == 0 && got.right == 8 && got.bottom == 6)
+        << "{" << got.left << "," << got.top << "," << got.right << "," << got.bottom << "}";
+}
+
 TEST_F(DrawPass, TheBaseDrawCopiesOnlyWhatThePictureHolds)
 {
     startGumps(64, 48);

@@ -76,6 +76,10 @@ public:
         if (onDraw) onDraw(this);
     }
     void CommitFocus() override { ++commits; }
+    // With claimsOpaque, the base Draw's picture hides what lies under its opaque rectangle.
+    Rect OpaqueArea() override { return claimsOpaque ? OpaquePictureRect(framePicture(0)) : Rect{}; }
+    Rect opaqueRectOf(const GumpBitmap* picture) { return OpaquePictureRect(picture); }
+    void pictureChanged() { PictureChanged(); }
 
     bool IsGameAreaRelative() const override { return gameAreaRelative; }
     bool HasColorKey() const override { return colorKey; }
@@ -107,6 +111,7 @@ public:
     bool inputControl = false;
     bool closable = true;
     bool frameZeroClipped = false;
+    bool claimsOpaque = false;
     std::string kind;
     bool* deleted = nullptr;
     std::vector<Rect> drawRects;

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -232,6 +233,44 @@ void CGump::DrawChildren(const Rect& rect)
     GumpCursor children(lastChild, GumpCursor::Direction::Up);
     while (CGump* child = children.take())
         if (child->page == 0 || child->page == page) child->Draw(rect);  // a panel shows its own page only
+}
+
+Rect CGump::OpaquePictureRect(const GumpBitmap* picture)
+{
+    if (!picture) return Rect{};
+    if (picture == m_opaqueOf && picture->width == m_opaqueWidth && picture->height == m_opaqueHeight) return m_opaqueRect;
+    // The largest rectangle under the histogram of each row's run of non-zero pixels upward.
+    const int w = picture->width, h = picture->height;
+    std::vector<int> up(static_cast<size_t>(w) + 1, 0);
+    std::vector<int> stack;
+    stack.reserve(static_cast<size_t>(w) + 1);
+    Rect best{};
+    int64_t bestArea = 0;
+    const uint16_t* px = picture->pixels();
+    for (int y = 0; y < h; ++y) {
+        const uint16_t* row = px + static_cast<size_t>(y) * w;
+        for (int x = 0; x < w; ++x) up[x] = row[x] ? up[x] + 1 : 0;
+        stack.clear();
+        for (int x = 0; x <= w; ++x) {
+            const int height = x < w ? up[x] : 0;
+            while (!stack.empty() && up[stack.back()] >= height) {
+                const int top = up[stack.back()];
+                stack.pop_back();
+                const int left = stack.empty() ? 0 : stack.back() + 1;
+                const int64_t area = static_cast<int64_t>(top) * (x - left);
+                if (area > bestArea) {
+                    bestArea = area;
+                    best = Rect{left, y + 1 - top, x, y + 1};
+                }
+            }
+            stack.push_back(x);
+        }
+    }
+    m_opaqueOf = picture;
+    m_opaqueWidth = w;
+    m_opaqueHeight = h;
+    m_opaqueRect = best;
+    return best;
 }
 
 void CGump::HandleMouseMove(int, int) { RestoreCursorType(0); }

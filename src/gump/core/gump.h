@@ -138,6 +138,12 @@ public:
     // skills window commit or redraw here; the base does nothing.
     virtual void CommitFocus() {}
 
+    // The part of the gump, in its own coordinates, whose every pixel its drawing writes whatever lies
+    // beneath (its picture holds no transparent pixel there and it draws no blend over what was
+    // there): the drawing pass draws nothing of a lower window that this part hides. Empty by
+    // default: a class claims it only where it knows how it draws.
+    virtual Rect OpaqueArea() { return Rect{}; }
+
     // Adds the gump's screen position to a point (a null gump leaves it unchanged).
     void GumpToScreenCoords(int& px, int& py) const;
     void ScreenToGumpCoords(int& px, int& py) const;
@@ -203,6 +209,12 @@ public:
     int32_t repeatCounter = 0;
 
 protected:
+    // The largest rectangle of `picture` (in its coordinates) that holds no transparent pixel: worked
+    // out once for a picture and kept until the picture changes (PictureChanged), not at every frame.
+    Rect OpaquePictureRect(const GumpBitmap* picture);
+    // The class changed the pixels of one of its frame pictures (or made a new one).
+    void PictureChanged() { m_opaqueOf = nullptr; }
+
     // Shared operation bodies that classes put into their operations.
     void BringToFrontHandler() { BringToFront(false); }
     void ReleaseCaptureHandler();
@@ -226,4 +238,10 @@ protected:
 
 private:
     void drawFrameZero(const Rect& rect, bool clipChildren, bool withChildren = true);
+
+    // OpaquePictureRect's answer and the picture (and its size) it was worked out for.
+    const GumpBitmap* m_opaqueOf = nullptr;
+    int m_opaqueWidth = 0;
+    int m_opaqueHeight = 0;
+    Rect m_opaqueRect{};
 };

@@ -76,6 +76,8 @@ void showTooltip(int screenWidth, int screenHeight)
 constexpr int kMaxSavePieces = 16;
 constexpr size_t kOverlapWindow = 16;
 
+using gumpmanager::Cover;
+
 // pieces[0, count) less `cut`, in place; the new count. When the result would not fit, the pieces
 // are left as they were.
 int subtractFrom(Rect* pieces, int count, const Rect& cut)
@@ -101,6 +103,23 @@ int subtractFrom(Rect* pieces, int count, const Rect& cut)
         }
     }
     std::copy(out, out + n, pieces);
+    return n;
+}
+
+// The pieces of rect that a window is drawn in when the windows above it hide some of it: rect less
+// the opaque areas above that meet the window's own rectangle (the others are left alone, so that
+// the window is not drawn in needless pieces). Every gump draws only inside the rectangle it is
+// given, as the ring's pieces rely on too, and only pixels that a window above overwrites whatever
+// lies beneath are left out, so the frame is the same. The count; 0 when all of it is hidden.
+int shownPieces(const CGump& g, const Rect& rect, const Cover* above, size_t count, Rect* pieces)
+{
+    pieces[0] = rect;
+    int n = 1;
+    const Rect own = g.screenRect();
+    for (size_t i = 0; i < count && n > 0; ++i) {
+        const Rect& c = above[i].area;
+        if (!c.empty() && RectsIntersect(c, own)) n = subtractFrom(pieces, n, c);
+    }
     return n;
 }
 
@@ -281,10 +300,40 @@ void CGumpManager::DrawAllGumps(const Rect& area, bool flushPass)
             g->SaveUnder(rect);
     }
     {
+        // What each window hides of the windows below it, bottom-up, for this piece of the screen.
+        std::vector<Cover>& covers = s.covers;
+        covers.clear();
+        // A gump that fails its check ends the list (the walk below reports it and stops there).
+        for (CGump* g = s.tail; g && ZQ_VALIDATE(g); g = g->prev) {
+            Rect hidden{};
+            if (g->visible) {
+                const Rect o = g->OpaqueArea();
+                const Rect at = g->screenRect();
+                const Rect screen{at.left + o.left, at.top + o.top, at.left + o.right, at.top + o.bottom};
+                if (!o.empty() && RectsIntersect(screen, rect)) CGump::IntersectRects(screen, rect, hidden);
+            }
+            covers.push_back(Cover{g, hidden});
+        }
+        size_t next = 0;  // the walk's place in `covers`, while the list stays as it was
         GumpCursor walk(s.tail, GumpCursor::Direction::Up);
         while (CGump* g = takeChecked(walk, "CGumpManager::DrawAllGumps: either pointer 'pGump' is not valid, or the "
-                                            "data it points to is not valid. breaking out of draw loop.\n"))
-            g->Draw(rect);
+                                            "data it points to is not valid. breaking out of draw loop.\n")) {
+            if (next < covers.size() && covers[next].gump == g) {
+                ++next;
+                if (!g->visible || next == covers.size()) {
+                    g->Draw(rect);
+                    continue;
+                }
+                Rect pieces[kMaxSavePieces];
+                const int n = shownPieces(*g, rect, covers.data() + next, covers.size() - next, pieces);
+                // A window hidden whole still runs its drawing, with nothing to draw into.
+                if (n == 0) g->Draw(Rect{rect.left, rect.top, rect.left, rect.top});
+                for (int i = 0; i < n; ++i) g->Draw(pieces[i]);
+            } else {
+                next = covers.size();  // the list changed under the walk: every window is drawn whole
+                g->Draw(rect);
+            }
+        }
     }
 
     delete s.tooltip;  // a tooltip lives for one pass (its destructor clears the pointer)

@@ -23,6 +23,12 @@ struct SaveRecord {
     Rect area;  // the same pixels in the coordinates of the pass that saved them
 };
 
+// A window of the drawing pass and its opaque area on the screen (in the pass's piece; empty: none).
+struct Cover {
+    CGump* gump = nullptr;
+    Rect area;
+};
+
 struct State {
     CGump* head = nullptr;
     CGump* tail = nullptr;
@@ -48,6 +54,7 @@ struct State {
     GumpDrawTarget target;
     std::vector<SaveRecord> saves;
     size_t passFirstSave = 0;  // the first record of the running pass
+    std::vector<Cover> covers;  // the running pass's windows, bottom-up
     CGump* tooltipTarget = nullptr;
     uint32_t tooltipTick = 0;
     bool tooltipSectionsLoaded = false;
