@@ -134,6 +134,8 @@ void BM_FrameWithBackpackOf200(benchmark::State& state)
     pack->Release();
 }
 
+// A full re-render of a backpack's picture with 200 items and with 2,000: the growth should stay near
+// the items' ratio (10), not above it. The redraw only marks the picture; asking for it renders.
 void BM_BackpackRedrawGrowth(benchmark::State& state)
 {
     startIsland();
@@ -145,6 +147,7 @@ void BM_BackpackRedrawGrowth(benchmark::State& state)
     for (auto _ : state) {
         const double t0 = benchtiming::cpuMicros();
         a->RedrawAll();
+        benchmark::DoNotOptimize(a->picture());  // the mark renders when the picture is asked for
         benchmark::ClobberMemory();
         base += benchtiming::cpuMicros() - t0;
         ++n;
@@ -156,6 +159,7 @@ void BM_BackpackRedrawGrowth(benchmark::State& state)
     for (int64_t i = 0; i < n; ++i) {
         const double t0 = benchtiming::cpuMicros();
         b->RedrawAll();
+        benchmark::DoNotOptimize(b->picture());
         benchmark::ClobberMemory();
         large += benchtiming::cpuMicros() - t0;
     }
