@@ -60,9 +60,8 @@ struct InlineSpan<spanops::Copy> {
 // An unclipped copy of every row of an item from its list of runs.
 void copyAllRuns(const ArtItem& item, const artrows::Walk& w)
 {
-    const uint16_t* const words = item.words();
-    const InlineSpan<spanops::Copy> copy{};
-    for (const ArtItem::Run& run : item.runsFor(w.pitch)) copy(w.target + (w.rowIndex + run.to), words + run.from, run.count);
+    const std::vector<ArtItem::Run>& runs = item.runsFor(w.pitch);
+    spanops::wide::copyRuns(w.target, w.rowIndex, item.words(), runs.data(), runs.size());
 }
 
 // Walks the item with op: the wide walk of the op where it has one, else the op inlined.

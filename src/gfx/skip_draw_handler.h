@@ -4,6 +4,7 @@
 #pragma once
 
 #include "base/rect.h"
+#include "gfx/span_ops.h"
 #include "gfx/spans.h"
 
 #include <cstddef>
@@ -45,11 +46,7 @@ public:
     // are `pitch` pixels apart: the run's offset from the item's top-left pixel, the word index of
     // its first pixel and its count. Made at the first such draw and again when the row length
     // changes, so that a draw walks no run headers and finds no row.
-    struct Run {
-        int32_t to;
-        int32_t from;
-        int32_t count;
-    };
+    using Run = spanops::CopyRun;
     const std::vector<Run>& runsFor(int pitch) const;
 
     // CheckedItems' interface.

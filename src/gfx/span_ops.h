@@ -7,6 +7,7 @@
 #include "gfx/pixels.h"
 #include "gfx/spans.h"
 
+#include <cstddef>
 #include <cstring>
 
 namespace spanops {
@@ -129,6 +130,14 @@ inline void apply(uint16_t* t, const uint16_t* s, int count, const Copy&)
     if (count > 0) std::memmove(t, s, static_cast<size_t>(count) * sizeof(uint16_t));
 }
 
+// One run of a list that copies a picture's pixels: `count` pixels from words[from] on to
+// target[at + to] on. The runs of a list never overlap one another's targets.
+struct CopyRun {
+    int32_t to;
+    int32_t from;
+    int32_t count;
+};
+
 // The hued and translucent runs of eight pixels or more, eight at a time where the processor can
 // (span_wide.cpp); the same pixels as the ops above.
 namespace wide {
@@ -139,6 +148,12 @@ void translucentRun(uint16_t* t, const uint16_t* s, int n);
 // The keyed copy: groups of source pixels that hold no 0 are stored whole, groups of 0 alone are
 // skipped, and only groups with both read the target.
 void keyedCopyRun(uint16_t* t, const uint16_t* s, int n);
+// Copies every run of the list, as wide as the processor stores (32 bytes with AVX2, else 16).
+// Art runs are short (most under 44 pixels), so each goes in whole-register moves, the last one
+// overlapping the one before it, rather than through a general copy's start-up.
+// The index `at` is added before a pixel is addressed, so a list whose origin lies outside the
+// target never forms a pointer outside it.
+void copyRuns(uint16_t* target, ptrdiff_t at, const uint16_t* words, const CopyRun* runs, size_t n);
 }  // namespace wide
 
 inline void apply(uint16_t* t, const uint16_t* s, int count, const KeyedCopy&) { wide::keyedCopyRun(t, s, count); }

@@ -211,9 +211,73 @@ ZQ_AVX2 void keyedCopyAvx2(uint16_t* t, const uint16_t* s, int n)
     if (i < n) keyedCopy8(t + n - 8, s + n - 8);
 }
 
+// A run list copied in 16-byte moves (the base set) and in 32-byte ones (AVX2). Below 8 pixels a
+// run is two overlapping moves of 4 or 2 pixels, or one pixel.
+inline void copySmallRun(uint16_t* t, const uint16_t* s, int n)
+{
+    if (n >= 4) {
+        std::memcpy(t, s, 8);
+        std::memcpy(t + n - 4, s + n - 4, 8);
+    } else if (n >= 2) {
+        std::memcpy(t, s, 4);
+        std::memcpy(t + n - 2, s + n - 2, 4);
+    } else if (n == 1) {
+        t[0] = s[0];
+    }
+}
+
+void copyRunsSse2(uint16_t* target, ptrdiff_t at, const uint16_t* words, const CopyRun* runs, size_t n)
+{
+    for (const CopyRun* r = runs; r != runs + n; ++r) {
+        uint16_t* t = target + (at + r->to);
+        const uint16_t* s = words + r->from;
+        const int count = r->count;
+        if (count < 8) {
+            copySmallRun(t, s, count);
+            continue;
+        }
+        for (int c = 0; c < count - 8; c += 8) store(t + c, load(s + c));
+        store(t + count - 8, load(s + count - 8));
+    }
+}
+
+ZQ_AVX2 void copyRunsAvx2(uint16_t* target, ptrdiff_t at, const uint16_t* words, const CopyRun* runs, size_t n)
+{
+    for (const CopyRun* r = runs; r != runs + n; ++r) {
+        uint16_t* t = target + (at + r->to);
+        const uint16_t* s = words + r->from;
+        const int count = r->count;
+        if (count >= 16) {
+            for (int c = 0; c < count - 16; c += 16)
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(t + c),
+                                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + c)));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(t + count - 16),
+                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + count - 16)));
+        } else if (count >= 8) {
+            const __m128i first = load(s), last = load(s + count - 8);
+            store(t, first);
+            store(t + count - 8, last);
+        } else {
+            copySmallRun(t, s, count);
+        }
+    }
+}
+
 #endif
 
 }  // namespace
+
+void copyRuns(uint16_t* target, ptrdiff_t at, const uint16_t* words, const CopyRun* runs, size_t n)
+{
+#if ZQ_WIDE_SPANS
+    static const auto copy = hasAvx2() ? copyRunsAvx2 : copyRunsSse2;
+    copy(target, at, words, runs, n);
+#else
+    for (const CopyRun* r = runs; r != runs + n; ++r)
+        if (r->count > 0)
+            std::memcpy(target + (at + r->to), words + r->from, static_cast<size_t>(r->count) * sizeof(uint16_t));
+#endif
+}
 
 template <bool Keyed, bool Partial>
 void hueRun(uint16_t* t, const uint16_t* s, int n, const uint16_t* h)

@@ -6,6 +6,7 @@
 #include "gfx/checked_items.h"
 #include "gfx/graphic_manager.h"
 #include "gfx/skip_draw_handler.h"
+#include "gfx/span_ops.h"
 #include "gfx/spans.h"
 #include "world/model/drawmanager.h"
 #include "world/model/geometry.h"
@@ -591,20 +592,16 @@ struct StretchedLandPixels {
     int left = 0, right = 0;  // the columns the spans cover, [left, right)
 
     // The spans as the whole-tile copy reads them, for a target of `rowsPitch` pixels a row: each
-    // span's offset from the vertex origin's pixel and its count; the pixels follow one another in
-    // `pixels` in span order. No multiplication and no second index per span.
-    struct Row {
-        int32_t to;
-        int32_t count;
-    };
-    std::vector<Row> rows;
+    // span's offset from the vertex origin's pixel, where its pixels start in `pixels`, and its
+    // count. No multiplication per span.
+    std::vector<spanops::CopyRun> rows;
     ptrdiff_t rowsPitch = 0;
 
     void buildRows(ptrdiff_t pitch)
     {
         rows.clear();
         rows.reserve(spans.size());
-        for (const Span& s : spans) rows.push_back({static_cast<int32_t>(s.y * pitch + s.x), s.count});
+        for (const Span& s : spans) rows.push_back({static_cast<int32_t>(s.y * pitch + s.x), s.at, s.count});
         rowsPitch = pitch;
     }
 };
@@ -726,19 +723,23 @@ void CStretchedLandTile::DrawClip(const Rect& r)
         // The whole tile lies inside the clip (most tiles of a repaint): its rows as they are.
         const ptrdiff_t at = origin + static_cast<ptrdiff_t>(Y) * pitch + X;
         if (d.rowsPitch != pitch) drawn->buildRows(pitch);
-        const uint16_t* from = pixels;
-        for (const StretchedLandPixels::Row& row : d.rows) {
-            copyShortRow(target + (at + row.to), from, row.count);
-            from += row.count;
-        }
+        spanops::wide::copyRuns(target, at, pixels, d.rows.data(), d.rows.size());
         return;
     }
+    // Cut by the clip: the spans' visible parts, a batch at a time.
+    spanops::CopyRun batch[64];
+    size_t n = 0;
     for (const StretchedLandPixels::Span& s : d.spans) {
         const int y = Y + s.y;
         if (y < r.top) continue;
         if (y >= r.bottom) break;
         const int from = std::max(X + s.x, r.left), to = std::min(X + s.x + s.count, r.right);
         if (from >= to) continue;
-        copyShortRow(target + (origin + static_cast<ptrdiff_t>(y) * pitch + from), pixels + s.at + (from - X - s.x), to - from);
+        batch[n++] = {static_cast<int32_t>(y * pitch + from), s.at + (from - X - s.x), to - from};
+        if (n == std::size(batch)) {
+            spanops::wide::copyRuns(target, origin, pixels, batch, n);
+            n = 0;
+        }
     }
+    spanops::wide::copyRuns(target, origin, pixels, batch, n);
 }
