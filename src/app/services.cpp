@@ -92,6 +92,8 @@ void wireGumpsAndWorld()
         if (o->IsMapObj()) forget(static_cast<CMapObj*>(o)->mapGump);
     };
     l.drawDirtyRects = DrawManager::DrawDirtyRects;
+    l.showUncoveredWorld = DrawManager::ShowUncoveredWorld;
+    l.showHiddenWorld = DrawManager::ShowHiddenWorld;
     l.updateAnimations = DrawManager::UpdateAnimations;
     l.resetView = DrawManager::ResetView;
     l.invalidateLandGraphic = DrawManager::InvalidateLandGraphic;

@@ -74,7 +74,11 @@ void PutWorldBack()
     s.keptWorld.clear();
 }
 
-void ForgetKeptWorld() { screenSurfaces().keptWorld.clear(); }
+void ForgetKeptWorld()
+{
+    screenSurfaces().keptWorld.clear();
+    screenSurfaces().hiddenWorld.clear();
+}
 
 void DeleteBackBufferBitmap()
 {

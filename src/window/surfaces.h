@@ -2,6 +2,8 @@
 // full-screen surfaces, and the pixel routines used to present frames and colour glyphs.
 #pragma once
 
+#include "base/rect.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -45,6 +47,10 @@ struct ScreenSurfaces {
     // in). The world is the back buffer with these put back (PutWorldBack); whatever draws the world
     // or reads it puts it back first, and whatever overwrites the whole buffer forgets them.
     std::vector<KeptWorldArea> keptWorld;
+    // View rectangles whose world the world pass left out because opaque windows hid them: the
+    // buffer holds no world there (rather what the windows left), and the world pass draws them
+    // once they are uncovered. Forgotten with the kept areas.
+    std::vector<Rect> hiddenWorld;
 
     // Full screen: the surfaces exist, frames are presented in step with the refresh (the flipping
     // chain), and the screen's surface holds 5-6-5 pixels.
@@ -59,7 +65,8 @@ ScreenSurfaces& screenSurfaces();
 // them: the back buffer then holds only the world. An area saved from a buffer of another shape is
 // skipped.
 void PutWorldBack();
-// Forgets the kept areas without copying: for a change that overwrites the whole back buffer.
+// Forgets the kept and the hidden areas without copying: for a change that overwrites the whole
+// back buffer.
 void ForgetKeptWorld();
 
 // (Re)creates the back buffer and the save buffer for the current screen size and tells the display

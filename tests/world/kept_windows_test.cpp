@@ -4,6 +4,7 @@
 // frame is the one a whole fresh repaint with the same windows presents.
 #include "frame_fixture.h"
 
+#include "gump/core/gump_links.h"
 #include "gump/core/gump_manager.h"
 #include "platform/display.h"
 #include "platform/events.h"
@@ -22,15 +23,30 @@ namespace {
 namespace w = datagen::demoworld;
 constexpr uint32_t kChestSerial = 0x40007100;
 
-// A window of one colour with a checker of keyed holes that let the world show through.
+// A window of one colour: with a checker of keyed holes that let the world show through, or solid
+// with its picture's opaque rectangle claimed (the world pass then leaves the world under it out).
+bool g_solidBlocks = false;
 class Block : public CGump {
 public:
-    Block(int gx, int gy, int w, int h, uint16_t colour) : CGump(gx, gy, nullptr, nullptr, 1, w, h)
+    Block(int gx, int gy, int w, int h, uint16_t colour) : CGump(gx, gy, nullptr, nullptr, 1, w, h), solid(g_solidBlocks)
     {
         frames[0].picture = NewGumpBitmap(pitch, h, "frame pBMP");
         for (int j = 0; j < h; ++j)
-            for (int i = 0; i < w; ++i) frames[0].picture->row(j)[i] = ((i / 8 + j / 8) % 2) ? colour : uint16_t{0};
+            for (int i = 0; i < w; ++i)
+                frames[0].picture->row(j)[i] = (solid || (i / 8 + j / 8) % 2) ? colour : uint16_t{0};
     }
+    Rect OpaqueArea() override { return solid ? OpaquePictureRect(framePicture(0)) : Rect{}; }
+    // The picture gets a checker of holes (more of them, for a checkered one): what the window hid
+    // shows through them.
+    void holeIt()
+    {
+        for (int j = 0; j < height; ++j)
+            for (int i = 0; i < width; ++i)
+                if (((i + 4) / 8 + j / 8) % 2 == 0) frames[0].picture->row(j)[i] = 0;
+        solid = false;
+        PictureChanged();
+    }
+    bool solid;
 };
 
 class KeptWindows : public worldtest::IslandTest {
@@ -43,6 +59,8 @@ public:
         ASSERT_TRUE(platform::init(opts, nullptr));
         windowHooks() = WindowHooks{};
         windowHooks().ringScrollOffset = [] { return static_cast<int64_t>(DrawManager::ringOffset); };
+        gumpLinks().showUncoveredWorld = DrawManager::ShowUncoveredWorld;
+        gumpLinks().showHiddenWorld = DrawManager::ShowHiddenWorld;
         CGumpManager::startup();
         ASSERT_TRUE(CreateMainWindow());
         platform::Event e;
@@ -61,6 +79,8 @@ public:
         if (CDynamicObj* chest = CObjectManager::FindObject(kChestSerial)) chest->Release();
         CGumpManager::shutdown();
         windowHooks() = WindowHooks{};
+        gumpLinks() = GumpLinks{};
+        g_solidBlocks = false;
         platform::shutdown();
         IslandTest::TearDown();
     }
@@ -95,10 +115,16 @@ public:
 struct Change {
     const char* what;
     std::function<void(Block*& a, Block*& b)> apply;
+    bool showsUnderSolid = true;  // false: a solid window hides the change whole
 };
 
-TEST_F(KeptWindows, EveryFrameAfterAChangeIsTheFrameAFreshRepaintPresents)
+// With see-through windows (their world kept under them) and with solid ones (their world left
+// out and drawn once it shows again).
+class KeptOrHidden : public KeptWindows, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(KeptOrHidden, EveryFrameAfterAChangeIsTheFrameAFreshRepaintPresents)
 {
+    g_solidBlocks = GetParam();
     const Change changes[] = {
         {"a window moves", [](Block*& a, Block*&) { a->MoveBy(37, 23, false); }},
         {"a window closes",
@@ -110,7 +136,8 @@ TEST_F(KeptWindows, EveryFrameAfterAChangeIsTheFrameAFreshRepaintPresents)
          [](Block*&, Block*&) {
              auto* chest = new CContainerObj(kChestSerial, w::kChest, 0, true);
              chest->AddToWorld(w::kStandX, w::kStandY + 1, 0);
-         }},
+         },
+         false},
         {"the view scrolls under the windows",
          [](Block*&, Block*&) {
              DrawManager::scrollX -= 44;
@@ -123,6 +150,15 @@ TEST_F(KeptWindows, EveryFrameAfterAChangeIsTheFrameAFreshRepaintPresents)
              DrawManager::scrollX += 30;
              DrawManager::scrollY -= 260;
              DrawManager::ScrollView(-30, 260);
+         }},
+        {"a window is hidden", [](Block*& a, Block*&) { a->visible = 0; }},
+        {"a window's picture gets holes", [](Block*& a, Block*&) { a->holeIt(); }},
+        {"the view scrolls, then a window moves",
+         [](Block*& a, Block*&) {
+             DrawManager::scrollX -= 22;
+             DrawManager::scrollY -= 22;
+             DrawManager::ScrollView(22, 22);
+             a->MoveBy(-60, 0, false);
          }},
     };
     for (const Change& c : changes) {
@@ -139,19 +175,41 @@ TEST_F(KeptWindows, EveryFrameAfterAChangeIsTheFrameAFreshRepaintPresents)
         const std::vector<uint16_t> changed = presented();
         const std::vector<uint16_t> fresh = freshFrame();
         EXPECT_TRUE(same(changed, fresh, width)) << c.what;
-        EXPECT_FALSE(same(changed, before, width)) << c.what << ": the change shows";
+        if (!GetParam() || c.showsUnderSolid) {
+            EXPECT_FALSE(same(changed, before, width)) << c.what << ": the change shows";
+        }
         delete a;
         delete b;
         if (CDynamicObj* chest = CObjectManager::FindObject(kChestSerial)) chest->Release();
     }
 }
 
-TEST_F(KeptWindows, TheWorldReadBetweenFramesIsTheWorldUnderTheWindows)
+INSTANTIATE_TEST_SUITE_P(Windows, KeptOrHidden, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Solid" : "SeeThrough"; });
+
+// A window that goes between the world pass and the gump pass of one frame: the gump pass draws the
+// world it no longer hides before it draws the windows.
+TEST_F(KeptWindows, AWindowGoneBetweenTheTwoPassesOfAFrameLeavesNoHole)
 {
+    g_solidBlocks = true;
+    const std::vector<uint16_t> bare = freshFrame();
+    auto* a = new Block(200, 150, 240, 180, 0x7C1F);
+    CGumpManager::AddGump(a);
+    freshFrame();
+    DrawManager::InvalidateAll();
+    DrawManager::DrawDirtyRects();  // leaves the world under the window out
+    delete a;
+    CGumpManager::DrawAllGumps(Rect{0, 0, width, height}, true);
+    EXPECT_TRUE(same(presented(), bare, width));
+}
+
+TEST_P(KeptOrHidden, TheWorldReadBetweenFramesIsTheWorldUnderTheWindows)
+{
+    g_solidBlocks = GetParam();
     const std::vector<uint16_t> bare = freshFrame();
     auto* a = new Block(100, 100, 64, 64, 0x7C1F);
     CGumpManager::AddGump(a);
-    frameStep();
+    freshFrame();
     ASSERT_EQ(presented()[static_cast<size_t>(108) * width + 100], 0x7C1F) << "the window shows";
     for (auto [x, y] : {std::pair{100, 108}, {163, 163}, {130, 140}})
         EXPECT_EQ(DrawManager::ViewPixel(x, y), bare[static_cast<size_t>(y) * width + x]) << x << "," << y;

@@ -43,6 +43,7 @@ void darkenGameplayArea()
     const int rows = std::min(GraphicManager::getGameplayWindowPixelHeight(), s.backBufferHeight);
     if (pixels <= 0 || columns <= 0) return;
     PutWorldBack();  // the world darkens, not the windows over it
+    if (gumpLinks().showHiddenWorld) gumpLinks().showHiddenWorld();  // all of it, the hidden too
     const int64_t start = CGumpManager::ScreenRingStart();
     for (int r = 0; r < rows; ++r) {
         int64_t at = (start + static_cast<int64_t>(r) * width) % pixels;

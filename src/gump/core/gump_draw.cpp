@@ -123,6 +123,17 @@ int shownPieces(const CGump& g, const Rect& rect, const Cover* above, size_t cou
     return n;
 }
 
+// The screen area that window g paints whole, whatever lies under it: its claimed opaque area
+// placed on the screen; empty for a window that is not shown.
+Rect opaqueOnScreen(CGump& g)
+{
+    if (!g.visible) return Rect{};
+    const Rect o = g.OpaqueArea();
+    if (o.empty()) return Rect{};
+    const Rect at = g.screenRect();
+    return Rect{at.left + o.left, at.top + o.top, at.left + o.right, at.top + o.bottom};
+}
+
 // The pass's windows stay in the back buffer after the present: their saved world is handed to the
 // surfaces' kept areas, which whatever needs the bare world puts back first (the next pass, the
 // world pass, a scroll of the ring). A frame that repaints the world under the windows then never
@@ -236,12 +247,24 @@ void CGumpManager::SaveArea(const Rect& rect)
     }
 }
 
+void CGumpManager::OpaqueCovers(std::vector<Rect>& out)
+{
+    out.clear();
+    for (CGump* g = state().tail; g && ZQ_VALIDATE(g); g = g->prev) {
+        const Rect r = opaqueOnScreen(*g);
+        if (!r.empty()) out.push_back(r);
+    }
+}
+
 void CGumpManager::DrawAllGumps(const Rect& area, bool flushPass)
 {
     gumpmanager::State& s = state();
     ScreenSurfaces& surfaces = screenSurfaces();
     // The windows are drawn over the bare world: last frame's, wherever the world pass left them.
     PutWorldBack();
+    // The world pass leaves out what opaque windows hide; a window that moved, closed or changed
+    // since then uncovers some of it, which is drawn now (the outermost pass only).
+    if (!s.inPass && gumpLinks().showUncoveredWorld) gumpLinks().showUncoveredWorld();
     const int width = surfaces.backBufferWidth;
     const int height = surfaces.backBufferHeight;
     Rect rect = area;
@@ -306,12 +329,8 @@ void CGumpManager::DrawAllGumps(const Rect& area, bool flushPass)
         // A gump that fails its check ends the list (the walk below reports it and stops there).
         for (CGump* g = s.tail; g && ZQ_VALIDATE(g); g = g->prev) {
             Rect hidden{};
-            if (g->visible) {
-                const Rect o = g->OpaqueArea();
-                const Rect at = g->screenRect();
-                const Rect screen{at.left + o.left, at.top + o.top, at.left + o.right, at.top + o.bottom};
-                if (!o.empty() && RectsIntersect(screen, rect)) CGump::IntersectRects(screen, rect, hidden);
-            }
+            const Rect screen = opaqueOnScreen(*g);
+            if (!screen.empty() && RectsIntersect(screen, rect)) CGump::IntersectRects(screen, rect, hidden);
             covers.push_back(Cover{g, hidden});
         }
         size_t next = 0;  // the walk's place in `covers`, while the list stays as it was

@@ -75,6 +75,10 @@ struct GumpLinks {
     std::function<void(int& x, int& y)> gameViewOffset;  // the game view's screen offset
     std::function<void(int& x, int& y)> viewScroll;      // DrawManager's view scroll; empty: 0, 0
     Call drawDirtyRects;    // DrawManager::DrawDirtyRects: the world pass of the frame
+    // DrawManager::ShowUncoveredWorld: draws the world the windows no longer hide, before they are
+    // drawn.
+    Call showUncoveredWorld;
+    Call showHiddenWorld;  // DrawManager::ShowHiddenWorld: all of the world under the windows
     Call resetView;         // DrawManager::ResetView
     Call updateAnimations;  // DrawManager::UpdateAnimations, once per presented frame
     std::function<void(int graphic)> invalidateLandGraphic;  // DrawManager::InvalidateLandGraphic

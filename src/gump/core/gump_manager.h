@@ -9,6 +9,7 @@
 #include "gump/core/gump.h"
 
 #include <cstdint>
+#include <vector>
 
 class UnicodeString;
 class NetGumpHooks;
@@ -132,6 +133,9 @@ public:
     // rect (screen coordinates), shows the tooltip, and with flush presents and puts the saved
     // pixels back. A rectangle across the ring's wrap is drawn in pieces.
     static void DrawAllGumps(const Rect& rect, bool flush);
+    // The screen areas that the shown top-level windows paint whole (their opaque areas), bottom
+    // first: what lies under them never shows.
+    static void OpaqueCovers(std::vector<Rect>& out);
     // Steps the animations, redraws the status gumps and presents the whole frame (once the gump
     // DC exists).
     static void PresentRect(const Rect& rect);

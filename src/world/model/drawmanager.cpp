@@ -4,6 +4,8 @@
 #include "config/config.h"
 #include "gfx/graphic_manager.h"
 #include "gfx/skip_draw_handler.h"
+#include "gump/core/gump_manager.h"
+#include "window/mainwindow.h"
 #include "window/surfaces.h"
 #include "world/model/drawitem.h"
 #include "world/model/landtile.h"
@@ -78,6 +80,8 @@ Ring ring()
 
 bool deathFadeRuns() { return GraphicManager::deathFadeStep() != 0; }
 
+std::vector<Rect>& hiddenWorld() { return screenSurfaces().hiddenWorld; }
+
 int64_t normalRing(int64_t v, int64_t total)
 {
     if (total <= 0) return 0;
@@ -105,7 +109,8 @@ void invalidateWholeView()
     Rect whole{0, 0, g.viewW, g.viewH};
     DirtyRect(&whole);
     f.allInvalid = true;
-    ForgetKeptWorld();  // the windows left in the buffer go with the world under them
+    ForgetKeptWorld();  // the windows left in the buffer go with the world under them (and under
+                        // the hidden areas the whole view is drawn anew)
     if (g.pixels) std::memset(g.pixels, 0, static_cast<size_t>(g.total) * sizeof(uint16_t));
 }
 
@@ -167,6 +172,88 @@ int scrollStrips(int dx, int dy, int w, int h, Rect out[2])
     return n;
 }
 
+// View rectangle c (inside the view) in the pieces that each lie on one side of the ring's wrap,
+// so that each is addressed from one origin; the count (1, 2 or 4).
+int splitAtWrap(const Ring& g, const Rect& c, Rect out[4])
+{
+    int64_t wrap = g.total - DrawManager::ringOffset;
+    int64_t s = static_cast<int64_t>(c.top) * g.pitch + c.left;
+    int64_t e = static_cast<int64_t>(c.bottom - 1) * g.pitch + c.right - 1;
+    if ((s < wrap) == (e < wrap)) {
+        out[0] = c;
+        return 1;
+    }
+    int cw = static_cast<int>(wrap % g.pitch), rw = static_cast<int>(wrap / g.pitch);
+    if (c.left < cw && cw < c.right) {
+        out[0] = {c.left, c.top, cw, rw + 1};
+        out[1] = {cw, c.top, c.right, rw};
+        out[2] = {cw, rw, c.right, c.bottom};
+        out[3] = {c.left, rw + 1, cw, c.bottom};
+        return 4;
+    }
+    int k = cw <= c.left ? rw : rw + 1;
+    out[0] = {c.left, c.top, c.right, k};
+    out[1] = {c.left, k, c.right, c.bottom};
+    return 2;
+}
+
+// A rectangle is cut into at most this many pieces by the windows over it; one that would need
+// more is drawn whole.
+constexpr int kMaxShownPieces = 16;
+// The most rectangles left out under windows at once; beyond it the world is drawn under them.
+constexpr size_t kMaxHidden = 64;
+
+// The view rectangles that opaque windows paint whole this frame (clipped to the view); none while
+// the death fade darkens the world under them.
+const std::vector<Rect>& windowCover(const Ring& g)
+{
+    static std::vector<Rect> cover, screen;
+    cover.clear();
+    if (!g.pixels || deathFadeRuns()) return cover;
+    CGumpManager::OpaqueCovers(screen);
+    const MainWindowState& w = mainWindowState();
+    for (const Rect& o : screen) {
+        Rect v{std::max(o.left - w.viewOffsetX, 0), std::max(o.top - w.viewOffsetY, 0),
+               std::min(o.right - w.viewOffsetX, g.viewW), std::min(o.bottom - w.viewOffsetY, g.viewH)};
+        if (!v.empty()) cover.push_back(v);
+    }
+    return cover;
+}
+
+// r less the cover, into out; the count (0: all of r is covered), or -1 when it would take more
+// than kMaxShownPieces.
+int shownPieces(const Rect& r, const std::vector<Rect>& cover, Rect out[kMaxShownPieces])
+{
+    out[0] = r;
+    int n = 1;
+    for (const Rect& c : cover) {
+        Rect next[kMaxShownPieces];
+        int m = 0;
+        for (int i = 0; i < n; ++i) {
+            const Rect& p = out[i];
+            if (c.left >= p.right || c.right <= p.left || c.top >= p.bottom || c.bottom <= p.top) {
+                if (m == kMaxShownPieces) return -1;
+                next[m++] = p;
+                continue;
+            }
+            const int top = std::max(p.top, c.top), bottom = std::min(p.bottom, c.bottom);
+            const Rect parts[4] = {{p.left, p.top, p.right, top},
+                                   {p.left, bottom, p.right, p.bottom},
+                                   {p.left, top, std::max(p.left, c.left), bottom},
+                                   {std::min(p.right, c.right), top, p.right, bottom}};
+            for (const Rect& q : parts) {
+                if (q.empty()) continue;
+                if (m == kMaxShownPieces) return -1;
+                next[m++] = q;
+            }
+        }
+        std::copy(next, next + m, out);
+        n = m;
+        if (n == 0) break;
+    }
+    return n;
+}
+
 // Puts a tile flag back however the draw that needed it ends.
 struct TileFlagGuard {
     ItemTileData& tile;
@@ -190,24 +277,9 @@ void DirtyRect(const Rect* r)
     if (r->left >= g.viewW || r->right <= 0 || r->top >= g.viewH || r->bottom <= 0) return;
     Rect c{std::max(r->left, 0), std::max(r->top, 0), std::min(r->right, g.viewW), std::min(r->bottom, g.viewH)};
     if (c.right <= c.left || c.bottom <= c.top) return;
-    int64_t wrap = g.total - DrawManager::ringOffset;
-    int64_t column = wrap % g.pitch, row = wrap / g.pitch;
-    int64_t s = static_cast<int64_t>(c.top) * g.pitch + c.left;
-    int64_t e = static_cast<int64_t>(c.bottom - 1) * g.pitch + c.right - 1;
-    if ((s < wrap) == (e < wrap)) {
-        DirtyRect_Internal(&c);
-        return;
-    }
-    int cw = static_cast<int>(column), rw = static_cast<int>(row);
-    if (c.left < cw && cw < c.right) {
-        const Rect pieces[4] = {{c.left, c.top, cw, rw + 1}, {cw, c.top, c.right, rw}, {cw, rw, c.right, c.bottom},
-                                {c.left, rw + 1, cw, c.bottom}};
-        for (const Rect& p : pieces) DirtyRect_Internal(&p);
-    } else {
-        int k = cw <= c.left ? rw : rw + 1;
-        const Rect pieces[2] = {{c.left, c.top, c.right, k}, {c.left, k, c.right, c.bottom}};
-        for (const Rect& p : pieces) DirtyRect_Internal(&p);
-    }
+    Rect pieces[4];
+    const int n = splitAtWrap(g, c, pieces);
+    for (int i = 0; i < n; ++i) DirtyRect_Internal(&pieces[i]);
 }
 
 void DirtyRect_Internal(const Rect* q)
@@ -292,8 +364,42 @@ void DrawManager::ScrollView(int dx, int dy)
         r = Rect{std::max(r.left + dx, 0), std::max(r.top + dy, 0), std::min(r.right + dx, g.viewW),
                  std::min(r.bottom + dy, g.viewH)};
     }
+    // What was left out under the windows moves with the world (the windows stand still).
+    std::vector<Rect>& hidden = hiddenWorld();
+    for (Rect& r : hidden)
+        r = Rect{std::max(r.left + dx, 0), std::max(r.top + dy, 0), std::min(r.right + dx, g.viewW),
+                 std::min(r.bottom + dy, g.viewH)};
+    hidden.erase(std::remove_if(hidden.begin(), hidden.end(), [](const Rect& r) { return r.empty(); }), hidden.end());
     for (int i = 0; i < n; ++i) ::DirtyRect(&strips[i]);
 }
+
+namespace {
+
+// Lights the rectangles the world pass drew.
+void lightRects(const Rect* rects, int n)
+{
+    const bool colored = config().ColoredLighting;
+    for (int i = 0; i < n; ++i) {
+        if (colored) thelightthingie::ApplyColoredLight(rects[i]);
+        else thelightthingie::ApplyLight(rects[i]);
+    }
+}
+
+// The hidden rectangles that the cover no longer hides whole go back on the dirty list; the
+// others stay hidden.
+void dirtyUncovered(const std::vector<Rect>& cover)
+{
+    if (hiddenWorld().empty()) return;
+    std::vector<Rect> was;
+    was.swap(hiddenWorld());
+    for (const Rect& m : was) {
+        Rect pieces[kMaxShownPieces];
+        if (shownPieces(m, cover, pieces) == 0) hiddenWorld().push_back(m);
+        else ::DirtyRect(&m);
+    }
+}
+
+}  // namespace
 
 void DrawManager::DrawDirtyRects()
 {
@@ -308,16 +414,31 @@ void DrawManager::DrawDirtyRects()
 
     FrameState& f = frame();
     Ring g = ring();
-    bool colored = config().ColoredLighting;
+    // What opaque windows will paint over is left out (and drawn once they no longer hide it).
+    const std::vector<Rect>& cover = windowCover(g);
+    if (!deathFadeRuns()) dirtyUncovered(cover);
     const bool cleared = f.allInvalid;
     for (int i = 0; i < f.dirtyCount; ++i) {
         const Rect& d = f.dirty[i];
         Rect r{std::max(d.left, 0), std::max(d.top, 0), std::min(d.right, g.viewW), std::min(d.bottom, g.viewH)};
         if (r.right <= r.left || r.bottom <= r.top || !g.pixels) continue;
+        Rect pieces[kMaxShownPieces];
+        int n = shownPieces(r, cover, pieces);
+        size_t hides = 0;
+        for (const Rect& c : cover) hides += RectsIntersect(r, c) ? 1 : 0;
+        if (n < 0 || hiddenWorld().size() + hides > kMaxHidden) {
+            pieces[0] = r;  // drawn whole: too many pieces, or too much left out already
+            n = 1;
+        } else if (hides > 0) {
+            for (const Rect& c : cover) {
+                const Rect under{std::max(r.left, c.left), std::max(r.top, c.top), std::min(r.right, c.right),
+                                 std::min(r.bottom, c.bottom)};
+                if (!under.empty()) hiddenWorld().push_back(under);
+            }
+        }
         // After a whole-view invalidation the buffer was cleared already this frame.
-        drawWorldRect(r, !cleared);
-        if (colored) thelightthingie::ApplyColoredLight(r);
-        else thelightthingie::ApplyLight(r);
+        drawWorldRects(pieces, n, !cleared);
+        lightRects(pieces, n);
     }
     SkipDrawHandler::SetTarget(nullptr, 0);
     std::copy(f.dirty, f.dirty + f.dirtyCount, f.present);
@@ -335,6 +456,47 @@ void DrawManager::DrawDirtyRects()
     }
 }
 
+namespace {
+
+// Draws and lights the hidden rectangles that `keep` does not want kept hidden, whole.
+template <class Keep>
+void drawHidden(Keep keep)
+{
+    if (hiddenWorld().empty()) return;
+    Ring g = ring();
+    std::vector<Rect> was;
+    was.swap(hiddenWorld());
+    for (const Rect& m : was) {
+        if (keep(m)) {
+            hiddenWorld().push_back(m);
+            continue;
+        }
+        if (!g.pixels) continue;
+        Rect pieces[4];
+        const int n = splitAtWrap(g, m, pieces);
+        for (int i = 0; i < n; ++i) DrawManager::DrawWorldRect(pieces[i]);
+        lightRects(pieces, n);
+    }
+    SkipDrawHandler::SetTarget(nullptr, 0);
+}
+
+}  // namespace
+
+void DrawManager::ShowUncoveredWorld()
+{
+    if (hiddenWorld().empty() || deathFadeRuns()) return;
+    const std::vector<Rect>& cover = windowCover(ring());
+    drawHidden([&](const Rect& m) {
+        Rect pieces[kMaxShownPieces];
+        return shownPieces(m, cover, pieces) == 0;
+    });
+}
+
+void DrawManager::ShowHiddenWorld()
+{
+    drawHidden([](const Rect&) { return false; });
+}
+
 void DrawManager::DrawWorldRect(const Rect& r)
 {
     PutWorldBack();
@@ -344,34 +506,48 @@ void DrawManager::DrawWorldRect(const Rect& r)
 // Every rectangle is cleared first (unless the caller knows it is): pixels no item covers (a map
 // edge, land that is never drawn) would otherwise keep what was there before and be darkened again
 // by the light pass.
-void DrawManager::drawWorldRect(const Rect& r, bool clear)
+void DrawManager::drawWorldRects(const Rect* rects, int n, bool clear)
 {
     Ring g = ring();
-    if (!g.pixels) return;
-    ptrdiff_t origin = originFor(r, g);
-    SkipDrawHandler::SetTarget(g.pixels, g.pitch, origin);
-    if (clear)
+    if (!g.pixels || n <= 0) return;
+    struct Piece {
+        Rect r;
+        ptrdiff_t origin;
+        int32_t L, T, R, B;  // in world pixels
+    };
+    Piece pieces[kMaxShownPieces];
+    n = std::min(n, kMaxShownPieces);
+    for (int i = 0; i < n; ++i) {
+        const Rect& r = rects[i];
+        pieces[i] = Piece{r, originFor(r, g), r.left + scrollX, r.top + scrollY, r.right + scrollX, r.bottom + scrollY};
+        if (!clear) continue;
+        SkipDrawHandler::SetTarget(g.pixels, g.pitch, pieces[i].origin);
         for (int y = r.top; y < r.bottom; ++y)
             std::fill_n(SkipDrawHandler::targetPixel(r.left, y), r.right - r.left, uint16_t{0});
+    }
+    if (n == 1) SkipDrawHandler::SetTarget(g.pixels, g.pitch, pieces[0].origin);
 
-    const int32_t L = r.left + scrollX, T = r.top + scrollY, R = r.right + scrollX, B = r.bottom + scrollY;
     for (int16_t offset : DrawMapThingie::cellOrder()) {
-        int dx = offset & 63, dy = offset >> 6;
-        for (CDrawItem* p = DrawMapThingie::table[(DrawMapThingie::baseY + dy) & 63][(DrawMapThingie::baseX + dx) & 63];
-             p; p = p->nextDraw) {
-            if (B < p->top || T > p->bottom || R < p->left || L > p->right) continue;
-            if (!p->IsHidden()) {
-                p->DrawClip(r);
-                continue;
+        const int tx = (DrawMapThingie::baseX + (offset & 63)) & 63, ty = (DrawMapThingie::baseY + (offset >> 6)) & 63;
+        CDrawItem* const first = DrawMapThingie::table[ty][tx];
+        for (CDrawItem* p = first; p; p = p->nextDraw) {
+            for (int i = 0; i < n; ++i) {
+                const Piece& c = pieces[i];
+                if (c.B < p->top || c.T > p->bottom || c.R < p->left || c.L > p->right) continue;
+                if (n > 1) SkipDrawHandler::SetTarget(g.pixels, g.pitch, c.origin);
+                if (!p->IsHidden()) {
+                    p->DrawClip(c.r);
+                    continue;
+                }
+                if (!p->IsObject()) break;
+                CObj* o = static_cast<CObj*>(p);
+                if (!(itemTile(o->graphic).flags & TileFlag::Foliage)) break;
+                // A hidden foliage object is still drawn, translucent.
+                ItemTileData& shown = itemTileForWrite(o->DisplayedGraphic());
+                TileFlagGuard guard{shown, shown.flags};
+                shown.flags |= TileFlag::Translucent;
+                o->DrawClip(c.r);
             }
-            if (!p->IsObject()) continue;
-            CObj* o = static_cast<CObj*>(p);
-            if (!(itemTile(o->graphic).flags & TileFlag::Foliage)) continue;
-            // A hidden foliage object is still drawn, translucent.
-            ItemTileData& shown = itemTileForWrite(o->DisplayedGraphic());
-            TileFlagGuard guard{shown, shown.flags};
-            shown.flags |= TileFlag::Translucent;
-            o->DrawClip(r);
         }
     }
 }
@@ -379,6 +555,11 @@ void DrawManager::drawWorldRect(const Rect& r, bool clear)
 uint16_t DrawManager::ViewPixel(int x, int y)
 {
     PutWorldBack();  // the world's pixel, not a window's
+    for (const Rect& m : hiddenWorld())
+        if (x >= m.left && x < m.right && y >= m.top && y < m.bottom) {
+            ShowHiddenWorld();
+            break;
+        }
     Ring g = ring();
     if (!g.pixels || x < 0 || y < 0 || x >= g.viewW || y >= g.viewH) return 0;
     return g.pixels[normalRing(static_cast<int64_t>(ringOffset) + static_cast<int64_t>(y) * g.pitch + x, g.total)];

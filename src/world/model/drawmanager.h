@@ -105,6 +105,16 @@ public:
     // Removes and re-adds every listed object that is not a mobile and whose displayed graphic is id.
     static void RefreshGraphic(int id);
 
+    // Draws the world the windows no longer hide: what the frame render left out under opaque
+    // windows and no window covers now (the gump pass runs it before it draws the windows).
+    static void ShowUncoveredWorld();
+    // Draws all the world the frame render left out under windows (for whatever reads or darkens
+    // the bare world).
+    static void ShowHiddenWorld();
+
 private:
-    static void drawWorldRect(const Rect& r, bool clear);
+    // The world pass of n disjoint rectangles in one walk of the draw list; each rectangle lies on
+    // one side of the ring's wrap.
+    static void drawWorldRects(const Rect* rects, int n, bool clear);
+    static void drawWorldRect(const Rect& r, bool clear) { drawWorldRects(&r, 1, clear); }
 };
