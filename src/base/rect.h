@@ -1,6 +1,7 @@
 // Rect: a rectangle of 32-bit edges, right and bottom exclusive, and the overlap test used throughout.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 struct Rect {
@@ -18,4 +19,35 @@ struct Rect {
 inline bool RectsIntersect(const Rect& a, const Rect& b)
 {
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// pieces[0, count) less `cut`, in place, each piece cut into at most four that lie outside it; the
+// new count (0: `cut` covers them all), or -1, with the pieces as they were, when the result would
+// take more than `capacity` (at most 16) pieces.
+inline int SubtractRect(Rect* pieces, int count, const Rect& cut, int capacity)
+{
+    constexpr int kMost = 16;
+    capacity = std::min(capacity, kMost);
+    Rect out[kMost];
+    int n = 0;
+    for (int i = 0; i < count; ++i) {
+        const Rect& p = pieces[i];
+        if (!RectsIntersect(p, cut)) {
+            if (n == capacity) return -1;
+            out[n++] = p;
+            continue;
+        }
+        const int32_t top = std::max(p.top, cut.top), bottom = std::min(p.bottom, cut.bottom);
+        const Rect parts[4] = {{p.left, p.top, p.right, top},
+                               {p.left, bottom, p.right, p.bottom},
+                               {p.left, top, std::max(p.left, cut.left), bottom},
+                               {std::min(p.right, cut.right), top, p.right, bottom}};
+        for (const Rect& q : parts) {
+            if (q.empty()) continue;
+            if (n == capacity) return -1;
+            out[n++] = q;
+        }
+    }
+    std::copy(out, out + n, pieces);
+    return n;
 }

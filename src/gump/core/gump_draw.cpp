@@ -82,28 +82,8 @@ using gumpmanager::Cover;
 // are left as they were.
 int subtractFrom(Rect* pieces, int count, const Rect& cut)
 {
-    Rect out[kMaxSavePieces];
-    int n = 0;
-    for (int i = 0; i < count; ++i) {
-        const Rect& p = pieces[i];
-        if (cut.left >= p.right || cut.right <= p.left || cut.top >= p.bottom || cut.bottom <= p.top) {
-            if (n == kMaxSavePieces) return count;
-            out[n++] = p;
-            continue;
-        }
-        const int top = std::max(p.top, cut.top), bottom = std::min(p.bottom, cut.bottom);
-        const Rect parts[4] = {{p.left, p.top, p.right, top},
-                               {p.left, bottom, p.right, p.bottom},
-                               {p.left, top, std::max(p.left, cut.left), bottom},
-                               {std::min(p.right, cut.right), top, p.right, bottom}};
-        for (const Rect& q : parts) {
-            if (q.empty()) continue;
-            if (n == kMaxSavePieces) return count;
-            out[n++] = q;
-        }
-    }
-    std::copy(out, out + n, pieces);
-    return n;
+    const int n = SubtractRect(pieces, count, cut, kMaxSavePieces);
+    return n < 0 ? count : n;
 }
 
 // The pieces of rect that a window is drawn in when the windows above it hide some of it: rect less

@@ -226,31 +226,8 @@ int shownPieces(const Rect& r, const std::vector<Rect>& cover, Rect out[kMaxShow
 {
     out[0] = r;
     int n = 1;
-    for (const Rect& c : cover) {
-        Rect next[kMaxShownPieces];
-        int m = 0;
-        for (int i = 0; i < n; ++i) {
-            const Rect& p = out[i];
-            if (c.left >= p.right || c.right <= p.left || c.top >= p.bottom || c.bottom <= p.top) {
-                if (m == kMaxShownPieces) return -1;
-                next[m++] = p;
-                continue;
-            }
-            const int top = std::max(p.top, c.top), bottom = std::min(p.bottom, c.bottom);
-            const Rect parts[4] = {{p.left, p.top, p.right, top},
-                                   {p.left, bottom, p.right, p.bottom},
-                                   {p.left, top, std::max(p.left, c.left), bottom},
-                                   {std::min(p.right, c.right), top, p.right, bottom}};
-            for (const Rect& q : parts) {
-                if (q.empty()) continue;
-                if (m == kMaxShownPieces) return -1;
-                next[m++] = q;
-            }
-        }
-        std::copy(next, next + m, out);
-        n = m;
-        if (n == 0) break;
-    }
+    for (const Rect& c : cover)
+        if (n > 0) n = SubtractRect(out, n, c, kMaxShownPieces);
     return n;
 }
 
