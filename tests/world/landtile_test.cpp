@@ -191,6 +191,33 @@ TEST_F(LandDrawTest, AStretchedTileDrawnAgainWritesWhatItsTrianglesWouldWrite)
     }
 }
 
+// The tile keeps the pixels it captured only while they are its texture's: a land graphic that names
+// another texture draws that one at once.
+TEST_F(LandDrawTest, AStretchedTileWhoseLandNamesAnotherTextureDrawsTheOtherAtOnce)
+{
+    const int x = w::kStandX, y = w::kStandY;
+    const int8_t corners[4] = {0, 3, 9, 2};
+    CStretchedLandTile* t = NewStretchedLandTile(w::kGrassTile, x, y, 0, corners);
+    t->CalcBounds();
+    DrawManager::scrollX = t->left - 20;
+    DrawManager::scrollY = (x + y) * 22 - 40;
+    const Rect clip{0, 0, kPitch, kPitch};
+    auto draw = [&] {
+        Canvas c;
+        t->DrawClip(clip);
+        return c.pixels;
+    };
+    const std::vector<uint16_t> grass = draw();
+    LandTileData& data = landTileForWrite(w::kGrassTile);
+    const auto texture = data.texture;
+    data.texture = w::kDirtTexture;
+    const std::vector<uint16_t> dirt = draw();
+    data.texture = texture;
+    EXPECT_NE(dirt, grass) << "the dirt texture is drawn, not the grass kept from before";
+    EXPECT_EQ(draw(), grass) << "and the grass again once the land names it again";
+    t->Release();
+}
+
 // A tile wholly inside the clip is copied from its spans kept for the target's row length: drawn into
 // targets of other row lengths in turn (and back), each gets what its triangles would write there.
 TEST_F(LandDrawTest, AStretchedTileDrawnIntoTargetsOfOtherRowLengthsWritesWhatItsTrianglesWouldWrite)

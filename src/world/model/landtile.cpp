@@ -578,7 +578,7 @@ void CLandTile::DrawClip(const Rect& r)
 // rasteriser's output only moves with the origin, and a clip only selects pixels of it, so a tile
 // drawn again is copied from here.
 struct StretchedLandPixels {
-    const uint16_t* texels = nullptr;
+    int textureId = 0;
     uint64_t generation = 0;
     bool grey = false;
     int8_t cornerZ[4] = {};
@@ -649,11 +649,11 @@ void CStretchedLandTile::DrawTriangles(const LandTexture& texture, int X, int Y,
     triangle(triangle2);
 }
 
-void CStretchedLandTile::Capture(const LandTexture& texture, bool grey)
+void CStretchedLandTile::Capture(int textureId, const LandTexture& texture, bool grey)
 {
     if (!drawn) drawn = std::make_unique<StretchedLandPixels>();
     StretchedLandPixels& d = *drawn;
-    d.texels = texture.texels;
+    d.textureId = textureId;
     d.generation = CDHDCache::generation();
     d.grey = grey;
     std::copy(cornerZ, cornerZ + 4, d.cornerZ);
@@ -699,20 +699,26 @@ void CStretchedLandTile::Capture(const LandTexture& texture, bool grey)
 void CStretchedLandTile::DrawClip(const Rect& r)
 {
     if (facesAway || landGraphic == 2) return;
-    int textureId = landTile(landGraphic).texture;
-    LandTexture texture;
-    if (textureId == 0 || textureId >= kTextureIds || !GetLandTexture(textureId, texture)) return;
-    if (!SkipDrawHandler::target()) return;
+    const int textureId = landTile(landGraphic).texture;
+    if (textureId == 0 || textureId >= kTextureIds || !SkipDrawHandler::target()) return;
 
     const int X = left - DrawManager::scrollX, Y = (locX + locY) * kHalfLand - DrawManager::scrollY;
     const bool grey = playerIsGhost();
-    if (DrawManager::undergroundClip) {
-        DrawTriangles(texture, X, Y, grey, true, r);
-        return;
+    // While the data cache's generation stays, a texture number gives the same texels: pixels
+    // captured from it with the same corners and shades are the pixels to draw, and the texture is
+    // looked up only to capture them anew.
+    const bool kept = drawn && drawn->textureId == textureId && drawn->generation == CDHDCache::generation() &&
+                      drawn->grey == grey && std::equal(cornerZ, cornerZ + 4, drawn->cornerZ) &&
+                      std::equal(vertexShade, vertexShade + 4, drawn->vertexShade);
+    if (DrawManager::undergroundClip || !kept) {
+        LandTexture texture;
+        if (!GetLandTexture(textureId, texture)) return;
+        if (DrawManager::undergroundClip) {
+            DrawTriangles(texture, X, Y, grey, true, r);
+            return;
+        }
+        Capture(textureId, texture, grey);
     }
-    if (!drawn || drawn->texels != texture.texels || drawn->generation != CDHDCache::generation() || drawn->grey != grey ||
-        !std::equal(cornerZ, cornerZ + 4, drawn->cornerZ) || !std::equal(vertexShade, vertexShade + 4, drawn->vertexShade))
-        Capture(texture, grey);
     const StretchedLandPixels& d = *drawn;
     if (d.spans.empty()) return;
     // The target's pixel (x, y) is target[origin + y * pitch + x]; the origin alone may lie outside it.

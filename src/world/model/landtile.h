@@ -65,7 +65,7 @@ private:
     // clip only those whose highest corner is at or below the clip height.
     void DrawTriangles(const LandTexture& texture, int X, int Y, bool grey, bool underground, const Rect& r) const;
     // Draws the whole tile into `drawn`.
-    void Capture(const LandTexture& texture, bool grey);
+    void Capture(int textureId, const LandTexture& texture, bool grey);
     std::unique_ptr<StretchedLandPixels> drawn;  // made at the first draw, dropped at release
 
 protected:
