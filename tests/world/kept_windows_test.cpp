@@ -187,6 +187,28 @@ TEST_P(KeptOrHidden, EveryFrameAfterAChangeIsTheFrameAFreshRepaintPresents)
 INSTANTIATE_TEST_SUITE_P(Windows, KeptOrHidden, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Solid" : "SeeThrough"; });
 
+// A part of the world dirtied frame after frame under a solid window is left out every time, however
+// long it goes on, and shows as it is when the window goes.
+TEST_F(KeptWindows, APartDirtiedEveryFrameUnderASolidWindowStaysLeftOut)
+{
+    g_solidBlocks = true;
+    auto* a = new Block(200, 150, 240, 180, 0x7C1F);
+    CGumpManager::AddGump(a);
+    freshFrame();
+    for (int frame = 0; frame < 200; ++frame) {
+        DrawManager::DirtyRect(Rect{250 + frame % 7, 200, 300 + frame % 7, 260});
+        frameStep();
+    }
+    EXPECT_LE(screenSurfaces().hiddenWorld.size(), 8u) << "the same part is not recorded again and again";
+    bool under = false;
+    for (const Rect& m : screenSurfaces().hiddenWorld) under = under || (m.left <= 256 && m.top <= 200 && m.right >= 300);
+    EXPECT_TRUE(under) << "and it is still left out";
+    delete a;
+    frameStep();
+    const std::vector<uint16_t> shown = presented();
+    EXPECT_TRUE(same(shown, freshFrame(), width));
+}
+
 // A window that goes between the world pass and the gump pass of one frame: the gump pass draws the
 // world it no longer hides before it draws the windows.
 TEST_F(KeptWindows, AWindowGoneBetweenTheTwoPassesOfAFrameLeavesNoHole)

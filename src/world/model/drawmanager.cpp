@@ -352,6 +352,15 @@ void DrawManager::ScrollView(int dx, int dy)
 
 namespace {
 
+// True when a hidden rectangle holds all of r: a part that is dirtied frame after frame under a
+// window (a mobile's steps) is recorded once.
+bool alreadyHidden(const Rect& r)
+{
+    for (const Rect& m : hiddenWorld())
+        if (m.left <= r.left && m.top <= r.top && r.right <= m.right && r.bottom <= m.bottom) return true;
+    return false;
+}
+
 // Lights the rectangles the world pass drew.
 void lightRects(const Rect* rects, int n)
 {
@@ -410,7 +419,7 @@ void DrawManager::DrawDirtyRects()
             for (const Rect& c : cover) {
                 const Rect under{std::max(r.left, c.left), std::max(r.top, c.top), std::min(r.right, c.right),
                                  std::min(r.bottom, c.bottom)};
-                if (!under.empty()) hiddenWorld().push_back(under);
+                if (!under.empty() && !alreadyHidden(under)) hiddenWorld().push_back(under);
             }
         }
         // After a whole-view invalidation the buffer was cleared already this frame.
