@@ -513,10 +513,20 @@ void DrawManager::drawWorldRects(const Rect* rects, int n, bool clear)
     }
     if (n == 1) SkipDrawHandler::SetTarget(g.pixels, g.pitch, pieces[0].origin);
 
-    for (int16_t offset : DrawMapThingie::cellOrder()) {
+    const std::span<const int16_t> order = DrawMapThingie::cellOrder();
+    auto cellHead = [](int16_t offset) {
         const int tx = (DrawMapThingie::baseX + (offset & 63)) & 63, ty = (DrawMapThingie::baseY + (offset >> 6)) & 63;
-        CDrawItem* const first = DrawMapThingie::table[ty][tx];
+        return DrawMapThingie::table[ty][tx];
+    };
+    // The walk is a chain of cache misses (each item is first read here): the head of the cell a
+    // few places on and the item after the one drawn are asked for ahead.
+    constexpr size_t kAhead = 4;
+    for (size_t k = 0; k < order.size(); ++k) {
+        if (k + kAhead < order.size())
+            if (const CDrawItem* ahead = cellHead(order[k + kAhead])) __builtin_prefetch(ahead);
+        CDrawItem* const first = cellHead(order[k]);
         for (CDrawItem* p = first; p; p = p->nextDraw) {
+            if (p->nextDraw) __builtin_prefetch(p->nextDraw);
             for (int i = 0; i < n; ++i) {
                 const Piece& c = pieces[i];
                 if (c.B < p->top || c.T > p->bottom || c.R < p->left || c.L > p->right) continue;

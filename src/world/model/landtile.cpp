@@ -21,6 +21,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
+#include <span>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -577,34 +580,82 @@ void CLandTile::DrawClip(const Rect& r)
 // drawn from (texture, grey, corners and shades; the split follows from the corners). The
 // rasteriser's output only moves with the origin, and a clip only selects pixels of it, so a tile
 // drawn again is copied from here.
+//
+// A repaint reads a few hundred of these, each once, so they are laid out for the memory: one
+// block per tile, the header in one cache line, then the runs of the whole-tile copy and the
+// pixels, which it reads in order, and last the spans that only a clipped tile reads.
 struct StretchedLandPixels {
-    int textureId = 0;
-    uint64_t generation = 0;
-    bool grey = false;
-    int8_t cornerZ[4] = {};
-    int32_t vertexShade[4] = {};
     struct Span {
         int16_t x, y, count;
         int32_t at;
     };
-    std::vector<Span> spans;  // top to bottom
-    std::vector<uint16_t> pixels;
-    int left = 0, right = 0;  // the columns the spans cover, [left, right)
 
+    uint64_t generation = 0;
     // The spans as the whole-tile copy reads them, for a target of `rowsPitch` pixels a row: each
-    // span's offset from the vertex origin's pixel, where its pixels start in `pixels`, and its
-    // count. No multiplication per span.
-    std::vector<spanops::CopyRun> rows;
+    // span's offset from the vertex origin's pixel, where its pixels start, and its count. No
+    // multiplication per span.
     ptrdiff_t rowsPitch = 0;
+    int32_t textureId = 0;
+    int32_t vertexShade[4] = {};
+    int32_t spanCount = 0;
+    int32_t pixelCount = 0;
+    int16_t left = 0, right = 0;    // the columns the spans cover, [left, right)
+    int16_t firstY = 0, lastY = 0;  // the rows of the first and the last span
+    int8_t cornerZ[4] = {};
+    bool grey = false;
+
+    spanops::CopyRun* rows() { return reinterpret_cast<spanops::CopyRun*>(bytes() + kHeader); }
+    const spanops::CopyRun* rows() const { return const_cast<StretchedLandPixels*>(this)->rows(); }
+    uint16_t* pixels() { return reinterpret_cast<uint16_t*>(bytes() + pixelsAt(spanCount)); }
+    const uint16_t* pixels() const { return const_cast<StretchedLandPixels*>(this)->pixels(); }
+    Span* spans() { return reinterpret_cast<Span*>(bytes() + spansAt(spanCount, pixelCount)); }
+    const Span* spans() const { return const_cast<StretchedLandPixels*>(this)->spans(); }
+
+    bool drawnFrom(int texture, bool isGrey, const int8_t corners[4], const int32_t shades[4]) const
+    {
+        return textureId == texture && generation == CDHDCache::generation() && grey == isGrey &&
+               std::equal(corners, corners + 4, cornerZ) && std::equal(shades, shades + 4, vertexShade);
+    }
 
     void buildRows(ptrdiff_t pitch)
     {
-        rows.clear();
-        rows.reserve(spans.size());
-        for (const Span& s : spans) rows.push_back({static_cast<int32_t>(s.y * pitch + s.x), s.at, s.count});
+        spanops::CopyRun* r = rows();
+        const Span* s = spans();
+        for (int32_t i = 0; i < spanCount; ++i) r[i] = {static_cast<int32_t>(s[i].y * pitch + s[i].x), s[i].at, s[i].count};
         rowsPitch = pitch;
     }
+
+    // A block for `spanCount` spans of `pixelCount` pixels in all, its header filled but for what
+    // the tile was drawn from.
+    static std::unique_ptr<StretchedLandPixels> make(const std::vector<Span>& spans, const std::vector<uint16_t>& pixels)
+    {
+        const size_t n = spans.size(), m = pixels.size();
+        void* block = ::operator new(spansAt(static_cast<int32_t>(n), static_cast<int32_t>(m)) + n * sizeof(Span),
+                                     std::align_val_t{kHeader});
+        std::unique_ptr<StretchedLandPixels> d(new (block) StretchedLandPixels);
+        d->spanCount = static_cast<int32_t>(n);
+        d->pixelCount = static_cast<int32_t>(m);
+        std::copy(spans.begin(), spans.end(), d->spans());
+        std::copy(pixels.begin(), pixels.end(), d->pixels());
+        return d;
+    }
+    void operator delete(StretchedLandPixels* p, std::destroying_delete_t)
+    {
+        p->~StretchedLandPixels();
+        ::operator delete(static_cast<void*>(p), std::align_val_t{kHeader});
+    }
+
+private:
+    static constexpr size_t kHeader = 64;  // a cache line
+    static size_t pixelsAt(int32_t spanCount) { return kHeader + static_cast<size_t>(spanCount) * sizeof(spanops::CopyRun); }
+    static size_t spansAt(int32_t spanCount, int32_t pixelCount)
+    {
+        const size_t end = pixelsAt(spanCount) + static_cast<size_t>(pixelCount) * sizeof(uint16_t);
+        return (end + alignof(Span) - 1) / alignof(Span) * alignof(Span);
+    }
+    std::byte* bytes() { return reinterpret_cast<std::byte*>(this); }
 };
+static_assert(sizeof(StretchedLandPixels) <= 64 && std::is_trivially_destructible_v<StretchedLandPixels>);
 
 CStretchedLandTile::~CStretchedLandTile() = default;
 
@@ -651,16 +702,6 @@ void CStretchedLandTile::DrawTriangles(const LandTexture& texture, int X, int Y,
 
 void CStretchedLandTile::Capture(int textureId, const LandTexture& texture, bool grey)
 {
-    if (!drawn) drawn = std::make_unique<StretchedLandPixels>();
-    StretchedLandPixels& d = *drawn;
-    d.textureId = textureId;
-    d.generation = CDHDCache::generation();
-    d.grey = grey;
-    std::copy(cornerZ, cornerZ + 4, d.cornerZ);
-    std::copy(vertexShade, vertexShade + 4, d.vertexShade);
-    d.spans.clear();
-    d.pixels.clear();
-    d.rowsPitch = 0;
     // Every pixel the triangles can write, with the origin at (0, 0): rows from the highest vertex to
     // the lowest, columns from one left of the west vertex to the east one (moved one right at most).
     const int ys[4] = {-4 * cornerZ[0] - 1, -4 * cornerZ[1] + 22, -4 * cornerZ[2] + 45, -4 * cornerZ[3] + 22};
@@ -676,6 +717,12 @@ void CStretchedLandTile::Capture(int textureId, const LandTexture& texture, bool
     SkipDrawHandler::SetTarget(canvas.data(), width, -static_cast<ptrdiff_t>(top) * width - x0);
     DrawTriangles(texture, 0, 0, grey, false, Rect{x0, top, x1, bottom});
     SkipDrawHandler::SetTarget(target, pitch, origin);
+
+    static std::vector<StretchedLandPixels::Span> spans;
+    static std::vector<uint16_t> pixels;
+    spans.clear();
+    pixels.clear();
+    int left = 0, right = 0;
     for (int y = top; y < bottom; ++y) {
         const uint16_t* row = canvas.data() + static_cast<size_t>(y - top) * width;
         for (int x = 0; x < width;) {
@@ -685,14 +732,29 @@ void CStretchedLandTile::Capture(int textureId, const LandTexture& texture, bool
             }
             int end = x;
             while (end < width && row[end] != kUnwritten) ++end;
-            d.spans.push_back({static_cast<int16_t>(x + x0), static_cast<int16_t>(y), static_cast<int16_t>(end - x),
-                               static_cast<int32_t>(d.pixels.size())});
-            d.pixels.insert(d.pixels.end(), row + x, row + end);
-            if (d.spans.size() == 1) d.left = x + x0, d.right = end + x0;
-            d.left = std::min(d.left, x + x0);
-            d.right = std::max(d.right, end + x0);
+            spans.push_back({static_cast<int16_t>(x + x0), static_cast<int16_t>(y), static_cast<int16_t>(end - x),
+                             static_cast<int32_t>(pixels.size())});
+            pixels.insert(pixels.end(), row + x, row + end);
+            if (spans.size() == 1) left = x + x0, right = end + x0;
+            left = std::min(left, x + x0);
+            right = std::max(right, end + x0);
             x = end;
         }
+    }
+    drawn = StretchedLandPixels::make(spans, pixels);
+    StretchedLandPixels& d = *drawn;
+    d.textureId = textureId;
+    d.generation = CDHDCache::generation();
+    d.grey = grey;
+    for (int i = 0; i < 4; ++i) {
+        d.cornerZ[i] = cornerZ[i];
+        d.vertexShade[i] = vertexShade[i];
+    }
+    d.left = static_cast<int16_t>(left);
+    d.right = static_cast<int16_t>(right);
+    if (!spans.empty()) {
+        d.firstY = spans.front().y;
+        d.lastY = spans.back().y;
     }
 }
 
@@ -707,9 +769,7 @@ void CStretchedLandTile::DrawClip(const Rect& r)
     // While the data cache's generation stays, a texture number gives the same texels: pixels
     // captured from it with the same corners and shades are the pixels to draw, and the texture is
     // looked up only to capture them anew.
-    const bool kept = drawn && drawn->textureId == textureId && drawn->generation == CDHDCache::generation() &&
-                      drawn->grey == grey && std::equal(cornerZ, cornerZ + 4, drawn->cornerZ) &&
-                      std::equal(vertexShade, vertexShade + 4, drawn->vertexShade);
+    const bool kept = drawn && drawn->drawnFrom(textureId, grey, cornerZ, vertexShade);
     if (DrawManager::undergroundClip || !kept) {
         LandTexture texture;
         if (!GetLandTexture(textureId, texture)) return;
@@ -719,23 +779,23 @@ void CStretchedLandTile::DrawClip(const Rect& r)
         }
         Capture(textureId, texture, grey);
     }
-    const StretchedLandPixels& d = *drawn;
-    if (d.spans.empty()) return;
+    StretchedLandPixels& d = *drawn;
+    if (d.spanCount == 0) return;
     // The target's pixel (x, y) is target[origin + y * pitch + x]; the origin alone may lie outside it.
     uint16_t* const target = SkipDrawHandler::target();
     const ptrdiff_t origin = SkipDrawHandler::targetOrigin(), pitch = SkipDrawHandler::targetPitch();
-    const uint16_t* const pixels = d.pixels.data();
-    if (X + d.left >= r.left && X + d.right <= r.right && Y + d.spans.front().y >= r.top && Y + d.spans.back().y < r.bottom) {
+    const uint16_t* const pixels = d.pixels();
+    if (X + d.left >= r.left && X + d.right <= r.right && Y + d.firstY >= r.top && Y + d.lastY < r.bottom) {
         // The whole tile lies inside the clip (most tiles of a repaint): its rows as they are.
         const ptrdiff_t at = origin + static_cast<ptrdiff_t>(Y) * pitch + X;
-        if (d.rowsPitch != pitch) drawn->buildRows(pitch);
-        spanops::wide::copyRuns(target, at, pixels, d.rows.data(), d.rows.size());
+        if (d.rowsPitch != pitch) d.buildRows(pitch);
+        spanops::wide::copyRuns(target, at, pixels, d.rows(), static_cast<size_t>(d.spanCount));
         return;
     }
     // Cut by the clip: the spans' visible parts, a batch at a time.
     spanops::CopyRun batch[64];
     size_t n = 0;
-    for (const StretchedLandPixels::Span& s : d.spans) {
+    for (const StretchedLandPixels::Span& s : std::span(d.spans(), static_cast<size_t>(d.spanCount))) {
         const int y = Y + s.y;
         if (y < r.top) continue;
         if (y >= r.bottom) break;
