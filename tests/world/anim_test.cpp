@@ -4,10 +4,13 @@
 // animations and their stepping.
 #include "mobile_fixture.h"
 
+#include "data/verdata.h"
+#include "datagen/datafiles.h"
 #include "gfx/skip_draw_handler.h"
 #include "gfx/spans.h"
 #include "world/scene/world_script.h"
 
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -118,6 +121,60 @@ TEST_F(AnimFormatTest, TheHueWordHuesAllColoursOnlyGreysOrDarkensTheTarget)
         DrawAnimFrame(false, word, 5, 6, whole, frame);
         checkFrame(5, 6, false, whole, 0, [](int i) { return colour(i); });
     }
+}
+
+// A frame is drawn from its decoded colours once drawn: the colours stay its group's own when the
+// data under the group changes (a patch arrives), and when many large frames have been drawn since.
+TEST_F(AnimFormatTest, ADrawnFrameShowsTheDataAsItIsNowAfterAPatchAndAfterManyOtherFrames)
+{
+    const Rect whole{0, 0, 12, 10};
+    DrawAnimFrame(false, 0, 5, 6, whole, frame);
+    DrawAnimFrame(true, 0, 5, 6, whole, frame);
+
+    // The group patched with the marked frame's indexes one higher: the same shape, other colours.
+    dg::AnimFrameImage shifted = markedFrame();
+    for (int16_t& i : shifted.pixels)
+        if (i >= 0) ++i;
+    dg::AnimGroupImage g;
+    g.palette = palette();
+    g.frames = {shifted};
+    dg::VerdataPatch patch;
+    patch.fileId = kAnimDataFile;
+    patch.item = AnimationIndex(400, 4, 3);
+    patch.data = dg::encodeAnimGroup(g);
+    const std::vector<uint8_t> verdata = dg::buildVerdata({patch});
+    LoadVersionBytes(verdata.data(), verdata.size());
+    ASSERT_TRUE(GetAnimFrame(AnimationIndex(400, 4, 3), 0, frame));
+    for (bool mirror : {false, true}) {
+        std::fill(target.begin(), target.end(), uint16_t{0});
+        DrawAnimFrame(mirror, 0, 5, 6, whole, frame);
+        checkFrame(5, 6, mirror, whole, 0, [](int i) { return colour(i + 1); });
+    }
+    UnloadVersionFile();
+
+    // Frames of 300 x 400 pixels, each decoded to 240 KB: twelve are more than the kept frames may
+    // hold. Drawn twice over, some come back from the older half of the kept frames, others are
+    // decoded again, and each is drawn right.
+    dg::AnimGroupImage big;
+    big.palette = palette();
+    for (int n = 0; n < 12; ++n) big.frames.push_back(block(300, 400, 1 + n, 150));
+    std::vector<uint8_t> bigGroup = dg::encodeAnimGroup(big);
+    patch.item = 77;
+    patch.data = bigGroup;
+    const std::vector<uint8_t> bigVerdata = dg::buildVerdata({patch});
+    LoadVersionBytes(bigVerdata.data(), bigVerdata.size());
+    std::vector<uint16_t> canvas(300 * 400);
+    SkipDrawHandler::SetTarget(canvas.data(), 300);
+    const Rect all{0, 0, 300, 400};
+    for (int round = 0; round < 2; ++round)
+        for (int n = 0; n < 12; ++n) {
+            AnimFrame f;
+            ASSERT_TRUE(GetAnimFrame(77, n, f));
+            DrawAnimFrame(false, 0, 150, 400, all, f);
+            ASSERT_EQ(std::count(canvas.begin(), canvas.end(), colour(1 + n)), 300 * 400) << "frame " << n;
+        }
+    SkipDrawHandler::SetTarget(target.data(), 12);
+    UnloadVersionFile();
 }
 
 TEST_F(AnimFormatTest, TheShadowIsTheEvenRowsFlattenedShearedAndHalvingTheTarget)

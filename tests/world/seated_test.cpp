@@ -97,6 +97,59 @@ TEST_F(SeatTest, ASitterIsComposedAndBentPixelForPixel)
     EXPECT_EQ(m->animFrameCount, 1) << "the group's frame count is kept";
 }
 
+// A frame that fills the whole compositor buffer, every pixel a colour of its own place (and none
+// 0), seated on a chair of each facing pair: every pixel of the sitter's 64 x 128 box is the
+// buffer pixel the bend's table names for it, the clamped edge columns and the rows above the
+// picture (which repeat the buffer's first pixel) included.
+class SeatBendTest : public MobileTest {
+public:
+    static int indexAt(int px, int py) { return 1 + (px * 7 + py * 13) % 255; }
+    void SetUp() override
+    {
+        MobileTest::SetUp();
+        dg::AnimFrameImage whole(kSeatWidth, kSeatHeight, 32, -48);  // rows -80..47, columns -32..31
+        for (int py = 0; py < kSeatHeight; ++py)
+            for (int px = 0; px < kSeatWidth; ++px) whole.set(px, py, indexAt(px, py));
+        addAllColumns(400, 4, whole);
+        addAllColumns(400, 25, whole);
+        open();
+    }
+};
+
+TEST_F(SeatBendTest, EveryPixelOfTheBoxIsTheBufferPixelTheBendNames)
+{
+    // Chairs without art of their own (the front drawn again over a sitter facing away draws nothing).
+    struct Case {
+        int chair, facing;
+    } cases[] = {{2903, 4}, {2902, 2}, {2896, 0}, {2897, 6}};
+    for (const Case& c : cases) {
+        for (CObj* o = CObjectManager::worldList.head; o; o = CObjectManager::worldList.head) o->Release();
+        CObj* chair = NewStaticObj(c.chair);
+        chair->AddToWorld(kX, kY, 0);
+        CMobile* m = mobileAt(5, 400, kX, kY, 0, c.facing);
+        ASSERT_TRUE(m->IsSeated()) << c.chair;
+        ASSERT_EQ(ChooseSeatFacing(c.facing), c.facing);
+        render();
+        auto [gx, gy] = groundOf(*m);
+        const ChairEntry* entry = FindChairEntry(c.chair);
+        const int drop = (c.facing / 2 == 1 || c.facing / 2 == 2) ? entry->dropToward : entry->dropAway;
+        const int left = gx - 32, top = gy - 80 + drop;
+        const bool mirror = AnimDirectionMirrored(c.facing);
+        int wrong = 0;
+        for (int r = 0; r < kSeatHeight; ++r)
+            for (int col = 0; col < kSeatWidth; ++col) {
+                const int at = SeatRemap(c.facing, r, col);
+                const int bx = at % kSeatWidth, by = at / kSeatWidth;
+                const uint16_t want = colour(indexAt(mirror ? kSeatWidth - 1 - bx : bx, by));
+                if (DrawManager::ViewPixel(left + col, top + r) != want && ++wrong <= 3)
+                    ADD_FAILURE() << "chair " << c.chair << " row " << r << " column " << col;
+            }
+        EXPECT_EQ(wrong, 0) << "chair " << c.chair;
+        m->RemoveFromWorld();
+        delete m;
+    }
+}
+
 TEST_F(SeatTest, OnlyAHumanAtRestOnAChairWithinOneOfItsHeightSits)
 {
     CObj* chair = chairAt(2903, 2);

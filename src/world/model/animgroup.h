@@ -5,6 +5,7 @@
 
 #include "base/rect.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -26,6 +27,11 @@ struct AnimFrame {
     const uint16_t* palette = nullptr;
     const uint8_t* runs = nullptr;
     const uint8_t* end = nullptr;
+    // Which checked group and frame this is (stamp 0: a frame from elsewhere), so that its decoded
+    // colours can be kept; whether the palette holds a colour with bit 15 set.
+    uint32_t groupStamp = 0;
+    int32_t number = 0;
+    bool paletteHighBit = false;
 };
 
 struct AnimRun {
@@ -84,6 +90,8 @@ private:
         bool good = false;
     };
     const uint8_t* m_bytes = nullptr;
+    uint32_t m_stamp = 0;  // a new number at every check: the decoded frames of an older check never serve
+    bool m_paletteHighBit = false;
     int32_t m_frameCount = 0;
     int32_t m_damaged = 0;
     std::vector<FrameRecord> m_frames;
@@ -110,6 +118,10 @@ Rect AnimFrameBounds(const AnimFrame& f, int32_t sx, int32_t gy, bool mirror);
 // of the hue; bit 15 hues grey colours only; bit 14 darkens the target by the colour's red channel
 // (with bit 15: grey colours darken, others are written as they are).
 void DrawAnimFrame(bool mirror, uint16_t hueWord, int32_t x, int32_t y, const Rect& clip, const AnimFrame& f);
+// DrawAnimFrame into any target: pixel (x, y) is target[origin + y * pitch + x], with the frame's
+// point at (vx, vy) of that target and `clip` in its coordinates.
+void DrawAnimFrameAt(bool mirror, uint16_t hueWord, int32_t vx, int32_t vy, const Rect& clip, const AnimFrame& f,
+                     uint16_t* target, ptrdiff_t origin, ptrdiff_t pitch);
 // Draws the frame's shape flattened to half height and sheared: the runs of even rows only, row dy
 // on row y + dy / 2 from column x + dx - dy / 2; every covered target pixel halves per channel.
 void DrawAnimShadow(bool mirror, int32_t x, int32_t y, const Rect& clip, const AnimFrame& f);

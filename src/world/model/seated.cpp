@@ -3,6 +3,7 @@
 #include "base/rect.h"
 #include "gfx/hue.h"
 #include "gfx/skip_draw_handler.h"
+#include "gfx/span_ops.h"
 #include "world/model/animgroup.h"
 #include "world/model/drawmanager.h"
 #include "world/model/geometry.h"
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <vector>
 
 namespace {
 
@@ -74,15 +76,34 @@ int remapIndex(int t, int r, int c)
     return column + kSeatWidth * row;
 }
 
+// Output columns [from, to) of a row read the buffer from `index` on, one pixel a column, or all
+// buffer[index] (a repeated edge column).
+struct RemapSegment {
+    uint8_t from;
+    uint8_t to;
+    bool repeated;
+    uint16_t index;
+};
+
 struct RemapTables {
     std::array<std::array<uint16_t, kSeatPixels>, 4> index{};
+    // Each output row of each facing pair as the segments of its row of `index`.
+    std::array<std::array<std::vector<RemapSegment>, kSeatHeight>, 4> segments;
     RemapTables()
     {
         for (int t = 0; t < 4; ++t)
-            for (int r = 0; r < kSeatHeight; ++r)
-                for (int c = 0; c < kSeatWidth; ++c)
-                    index[static_cast<size_t>(t)][static_cast<size_t>(r * kSeatWidth + c)] =
-                        static_cast<uint16_t>(remapIndex(t, r, c));
+            for (int r = 0; r < kSeatHeight; ++r) {
+                uint16_t* row = index[static_cast<size_t>(t)].data() + r * kSeatWidth;
+                for (int c = 0; c < kSeatWidth; ++c) row[c] = static_cast<uint16_t>(remapIndex(t, r, c));
+                std::vector<RemapSegment>& out = segments[static_cast<size_t>(t)][static_cast<size_t>(r)];
+                for (int c = 0; c < kSeatWidth;) {
+                    const bool repeated = c + 1 < kSeatWidth && row[c + 1] == row[c];
+                    int end = c + 1;
+                    while (end < kSeatWidth && row[end] == (repeated ? row[c] : row[end - 1] + 1)) ++end;
+                    out.push_back({static_cast<uint8_t>(c), static_cast<uint8_t>(end), repeated, row[c]});
+                    c = end;
+                }
+            }
     }
 };
 const RemapTables& remapTables()
@@ -118,30 +139,20 @@ bool seatFrame(int body, int facing, AnimFrame& f, int32_t* groupFrames = nullpt
     return g->frame(0, f);
 }
 
-bool isGrey(uint16_t c) { return ((c >> 10) & 31) == ((c >> 5) & 31) && ((c >> 5) & 31) == (c & 31); }
-
-// Decodes a frame into the buffer, hued: rows below 47 end it, rows above -80 are skipped, columns
-// outside the buffer are dropped.
+// Draws a frame into the buffer, hued (the darkening bit draws as a plain hue): rows below 47 end
+// it, rows above -80 are skipped, columns outside the buffer are dropped. The rows it writes are
+// marked.
 void composeFrame(std::array<uint16_t, kSeatPixels>& buffer, std::array<bool, kSeatHeight>& rowWritten,
                   const AnimFrame& f, bool mirror, uint16_t hueWord)
 {
-    const uint16_t* ramp = (hueWord & kHueNumberMask) ? HueManager::HueColors(hueWord & kHueNumberMask) : nullptr;
-    const bool partial = (hueWord & kPartialHueBit) != 0;
     AnimRunReader reader(f);
     AnimRun run;
     while (reader.next(run)) {
         if (run.dy > 47) break;
-        if (run.dy < -kFrameRowOffset) continue;
-        const int row = run.dy + kFrameRowOffset;
-        rowWritten[static_cast<size_t>(row)] = true;
-        for (int i = 0; i < run.count; ++i) {
-            int column = mirror ? kFrameColumnOffset - run.dx - 1 - i : kFrameColumnOffset + run.dx + i;
-            if (column < 0 || column >= kSeatWidth) continue;
-            uint16_t c = f.palette[run.pixels[i]];
-            if (ramp && (!partial || isGrey(c))) c = ramp[(c >> 10) & 31];
-            buffer[static_cast<size_t>(row * kSeatWidth + column)] = c;
-        }
+        if (run.dy >= -kFrameRowOffset) rowWritten[static_cast<size_t>(run.dy + kFrameRowOffset)] = true;
     }
+    DrawAnimFrameAt(mirror, static_cast<uint16_t>(hueWord & ~0x4000), kFrameColumnOffset, kFrameRowOffset,
+                    Rect{0, 0, kSeatWidth, kSeatHeight}, f, buffer.data(), 0, kSeatWidth);
 }
 
 // The seated mobile's position: its screen x and ground line (world pixels, drawn at drawZ).
@@ -155,7 +166,10 @@ void seatGround(const CMobile& m, int32_t& sx, int32_t& gy)
 bool compose(const CMobile& m)
 {
     Compositor& k = compositor();
-    k.buffer.fill(0);
+    // Only the rows the last picture wrote hold anything.
+    for (int row = 0; row < kSeatHeight; ++row)
+        if (k.rowWritten[static_cast<size_t>(row)])
+            std::memset(k.buffer.data() + row * kSeatWidth, 0, kSeatWidth * sizeof(uint16_t));
     k.rowWritten.fill(false);
     int32_t sx = 0, gy = 0;
     seatGround(m, sx, gy);
@@ -296,6 +310,7 @@ void CMobile::DrawSeated(const Rect& clip)
     if (!compose(*this)) return;
     const Compositor& k = compositor();
     const auto& table = remapTables().index[static_cast<size_t>(k.facing / 2)];
+    const auto& segments = remapTables().segments[static_cast<size_t>(k.facing / 2)];
     const int r0 = std::max(0, clip.top - k.cornerY), r1 = std::min(kSeatHeight, clip.bottom - k.cornerY);
     const int c0 = std::max(0, clip.left - k.cornerX), c1 = std::min(kSeatWidth, clip.right - k.cornerX);
     // The target's pixel (x, y) is target[origin + y * pitch + x]: found once, not for every pixel.
@@ -307,9 +322,15 @@ void CMobile::DrawSeated(const Rect& clip)
         // Every pixel of an output row comes from one buffer row: none to draw when no frame wrote it.
         if (!k.rowWritten[static_cast<size_t>(remap[0] / kSeatWidth)]) continue;
         const ptrdiff_t row = origin + static_cast<ptrdiff_t>(k.cornerY + r) * pitch + k.cornerX;
-        for (int c = c0; c < c1; ++c) {
-            const uint16_t p = buffer[remap[c]];
-            if (p) target[row + c] = p;
+        // A buffer pixel of 0 leaves the target as it is.
+        for (const RemapSegment& s : segments[static_cast<size_t>(r)]) {
+            const int from = std::max<int>(s.from, c0), to = std::min<int>(s.to, c1);
+            if (from >= to) continue;
+            if (!s.repeated) {
+                spanops::wide::keyedCopyRun(target + (row + from), buffer + s.index + (from - s.from), to - from);
+            } else if (const uint16_t p = buffer[s.index]) {
+                std::fill_n(target + (row + from), to - from, p);
+            }
         }
     }
     // Facing away, the front of some chairs is drawn again over the sitter.
