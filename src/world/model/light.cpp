@@ -131,11 +131,11 @@ constexpr void colorLoss(int code, int v, int& red, int& green, int& blue)
     }
 }
 
-// The row loops below are plain loops that the compiler turns into 16-bit lane operations. On
-// x86-64 each is built twice, for AVX2 (sixteen pixels a step) and for the base instruction set
-// (eight), and the program loader picks the one the processor runs.
+// The row loops below are plain loops that the compiler turns into lane operations. On x86-64 each
+// is built three times, for AVX-512 (thirty-two pixels a step), for AVX2 (sixteen) and for the base
+// instruction set (eight), and the program loader picks the one the processor runs.
 #if defined(__x86_64__) && defined(__ELF__) && (defined(__GNUC__) || defined(__clang__))
-#define ZQ_ROW_CLONES __attribute__((target_clones("avx2", "default")))
+#define ZQ_ROW_CLONES __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
 #else
 #define ZQ_ROW_CLONES
 #endif
@@ -174,34 +174,70 @@ inline uint16_t shown(uint16_t q, bool to565) { return to565 ? to565Form(q) : q;
 // functions below, which are the ones built for each instruction set (a function made for several
 // sets cannot be a template itself).
 #define ZQ_ROW_LOOP inline __attribute__((always_inline))
+#define ZQ_ROW_STEP __attribute__((always_inline))
+
+// Maps a row of n elements in place, W a step (W: 128 bytes of them), by step(i, out), which writes
+// into out[0..W) what elements i..i + W - 1 become, reading only the row as it was there. The last W
+// are worked out first, from the row as it was, and stored after the steps, so that no step needs a
+// remainder loop: a row of 20 or 100 pixels (a light's span, the row beside it) stays in vector
+// lanes, where a plain loop would do its last part one element at a time. A row shorter than W is
+// mapped the same way W / 2 a step, down to single elements.
+template <int W, class T, class Step>
+ZQ_ROW_LOOP void mapRow(T* row, int n, Step step)
+{
+    if (n >= W) {
+        T tail[W];
+        step.template operator()<W>(n - W, tail);
+        for (int i = 0; i + W <= n; i += W) step.template operator()<W>(i, row + i);
+        std::memcpy(row + n - W, tail, sizeof tail);
+    } else if constexpr (W > 4) {
+        mapRow<W / 2>(row, n, step);
+    } else {
+        for (int i = 0; i < n; ++i) step.template operator()<1>(i, row + i);
+    }
+}
+template <class T, class Step>
+ZQ_ROW_LOOP void mapRow(T* row, int n, Step step)
+{
+    mapRow<static_cast<int>(128 / sizeof(T))>(row, n, step);
+}
 
 // One row of n pixels darkened by one level for all three channels.
 template <bool To565>
-ZQ_ROW_LOOP void darkenUniformLoop(uint16_t* __restrict px, int n, int level)
+ZQ_ROW_LOOP void darkenUniformLoop(uint16_t* px, int n, int level)
 {
     if (level == 0) {
         // Darkness 0 keeps every channel: only the conversion to 5-6-5 is left.
         if (To565)
-            for (int i = 0; i < n; ++i) px[i] = to565Form(px[i]);
+            mapRow(px, n, [&]<int W>(int i, uint16_t* out) ZQ_ROW_STEP {
+                for (int k = 0; k < W; ++k) out[k] = to565Form(px[i + k]);
+            });
         return;
     }
     const uint16_t K = factorOf(level);
-    for (int i = 0; i < n; ++i) px[i] = shown(darkenedBy(px[i], K), To565);
+    mapRow(px, n, [&]<int W>(int i, uint16_t* out) ZQ_ROW_STEP {
+        for (int k = 0; k < W; ++k) out[k] = shown(darkenedBy(px[i + k], K), To565);
+    });
 }
 
 // One row darkened per pixel by levels l (all three channels alike: the plain pass).
 template <bool To565>
-ZQ_ROW_LOOP void darkenPlainLoop(uint16_t* __restrict px, int n, const uint8_t* __restrict l)
+ZQ_ROW_LOOP void darkenPlainLoop(uint16_t* px, int n, const uint8_t* __restrict l)
 {
-    for (int i = 0; i < n; ++i) px[i] = shown(darkenedBy(px[i], factorOf(l[i])), To565);
+    mapRow(px, n, [&]<int W>(int i, uint16_t* out) ZQ_ROW_STEP {
+        for (int k = 0; k < W; ++k) out[k] = shown(darkenedBy(px[i + k], factorOf(l[i + k])), To565);
+    });
 }
 
 // One row darkened per pixel and channel by levels lr, lg, lb (the coloured pass).
 template <bool To565>
-ZQ_ROW_LOOP void darkenColoredLoop(uint16_t* __restrict px, int n, const uint8_t* __restrict lr,
-                                   const uint8_t* __restrict lg, const uint8_t* __restrict lb)
+ZQ_ROW_LOOP void darkenColoredLoop(uint16_t* px, int n, const uint8_t* __restrict lr, const uint8_t* __restrict lg,
+                                   const uint8_t* __restrict lb)
 {
-    for (int i = 0; i < n; ++i) px[i] = shown(darkenedBy(px[i], factorOf(lr[i]), factorOf(lg[i]), factorOf(lb[i])), To565);
+    mapRow(px, n, [&]<int W>(int i, uint16_t* out) ZQ_ROW_STEP {
+        for (int k = 0; k < W; ++k)
+            out[k] = shown(darkenedBy(px[i + k], factorOf(lr[i + k]), factorOf(lg[i + k]), factorOf(lb[i + k])), To565);
+    });
 }
 
 ZQ_ROW_CLONES void darkenUniform555(uint16_t* px, int n, int level) { darkenUniformLoop<false>(px, n, level); }
@@ -279,9 +315,11 @@ constexpr uint8_t lifted(uint8_t d, int8_t v)
 }
 
 template <Loss kind>
-ZQ_ROW_LOOP void liftLoop(uint8_t* __restrict d, const int8_t* __restrict v, int n)
+ZQ_ROW_LOOP void liftLoop(uint8_t* d, const int8_t* __restrict v, int n)
 {
-    for (int x = 0; x < n; ++x) d[x] = lifted<kind>(d[x], v[x]);
+    mapRow(d, n, [&]<int W>(int i, uint8_t* out) ZQ_ROW_STEP {
+        for (int k = 0; k < W; ++k) out[k] = lifted<kind>(d[i + k], v[i + k]);
+    });
 }
 
 ZQ_ROW_CLONES void liftByValue(uint8_t* d, const int8_t* v, int n) { liftLoop<Loss::Value>(d, v, n); }
