@@ -232,6 +232,8 @@ TEST_F(LightTest, InFiveSixFiveModeTheLightPassWritesTheScreensForm)
 // covers whole rows with lifts from -7 to 37, in both pixel forms: each channel is the darken table's
 // entry for its own darkness (the top bit dropped). The coloured light (code 31) lifts red by S2 and
 // green by half of it. Outside the light at darkness 0 in the 5-5-5 form a pixel stays as it is.
+// The view is lit whole, and again as strips of 1 to 129 columns, so that the rows' loops meet every
+// kind of short row and remainder.
 TEST_F(LightTest, EveryPixelValueIsDarkenedChannelByChannelAsTheDarkenTableSays)
 {
     constexpr int kWide = 4;
@@ -257,40 +259,54 @@ TEST_F(LightTest, EveryPixelValueIsDarkenedChannelByChannelAsTheDarkenTableSays)
 
     auto pixelOf = [](size_t i) { return static_cast<uint16_t>((i * 40503u) & 0xFFFF); };
     auto channel = [](int darkness, int c) { return DarkenTable()[std::clamp(darkness, 0, 31) * 32 + c]; };
-    for (bool colored : {false, true}) {
-        for (bool form565 : {false, true}) {
-            for (int level : {0, 1, 9, 30, 31}) {
-                config().use565 = form565;
-                thelightthingie::globalLightLevel = level;
-                for (size_t i = 0; i < total(); ++i) buffer()[i] = pixelOf(i);
-                lightAll(colored);
-                size_t wrong = 0, first = 0;
-                for (size_t i = 0; i < total(); ++i) {
-                    const int x = static_cast<int>(i % static_cast<size_t>(width)), y = static_cast<int>(i / static_cast<size_t>(width));
-                    int red = level, green = level, blue = level;
-                    const bool inside = y >= lit.top && y < lit.bottom;
-                    if (!inside && level == 0 && !form565) {
-                        // Darkness 0 in the form the buffer holds: nothing to do, the pixel stays.
-                        if (buffer()[i] != pixelOf(i) && wrong++ == 0) first = i;
-                        continue;
+    std::vector<Rect> strips;
+    for (int x = 0, i = 0; x < width; ++i) {
+        static constexpr int kWidths[] = {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 32, 33, 63, 64, 65, 127, 128, 129};
+        const int w = std::min(kWidths[static_cast<size_t>(i) % std::size(kWidths)], width - x);
+        strips.push_back(Rect{x, 0, x + w, height});
+        x += w;
+    }
+    for (bool inStrips : {false, true}) {
+        for (bool colored : {false, true}) {
+            for (bool form565 : {false, true}) {
+                for (int level : {0, 1, 9, 30, 31}) {
+                    config().use565 = form565;
+                    thelightthingie::globalLightLevel = level;
+                    for (size_t i = 0; i < total(); ++i) buffer()[i] = pixelOf(i);
+                    if (!inStrips) lightAll(colored);
+                    for (const Rect& r : inStrips ? strips : std::vector<Rect>{}) {
+                        if (colored) thelightthingie::ApplyColoredLight(r);
+                        else thelightthingie::ApplyLight(r);
                     }
-                    if (inside) {
-                        const int v = image.values[(y - lit.top) * image.width + (x - lit.left)];
-                        if (colored) {
-                            const int s2 = kS2[static_cast<size_t>(std::clamp(v, 0, 31))];
-                            red = std::clamp(level - s2, 0, 31);
-                            green = std::clamp(level - (s2 >> 1), 0, 31);
-                        } else {
-                            red = green = blue = std::clamp(level - v, 0, 31);
+                    size_t wrong = 0, first = 0;
+                    for (size_t i = 0; i < total(); ++i) {
+                        const int x = static_cast<int>(i % static_cast<size_t>(width)), y = static_cast<int>(i / static_cast<size_t>(width));
+                        int red = level, green = level, blue = level;
+                        const bool inside = y >= lit.top && y < lit.bottom;
+                        if (!inside && level == 0 && !form565) {
+                            // Darkness 0 in the form the buffer holds: nothing to do, the pixel stays.
+                            if (buffer()[i] != pixelOf(i) && wrong++ == 0) first = i;
+                            continue;
                         }
+                        if (inside) {
+                            const int v = image.values[(y - lit.top) * image.width + (x - lit.left)];
+                            if (colored) {
+                                const int s2 = kS2[static_cast<size_t>(std::clamp(v, 0, 31))];
+                                red = std::clamp(level - s2, 0, 31);
+                                green = std::clamp(level - (s2 >> 1), 0, 31);
+                            } else {
+                                red = green = blue = std::clamp(level - v, 0, 31);
+                            }
+                        }
+                        const uint16_t p = pixelOf(i);
+                        const int r = channel(red, (p >> 10) & 31), g = channel(green, (p >> 5) & 31), b = channel(blue, p & 31);
+                        const uint16_t expected = static_cast<uint16_t>(form565 ? (r << 11 | g << 6 | b) : (r << 10 | g << 5 | b));
+                        if (buffer()[i] != expected && wrong++ == 0) first = i;
                     }
-                    const uint16_t p = pixelOf(i);
-                    const int r = channel(red, (p >> 10) & 31), g = channel(green, (p >> 5) & 31), b = channel(blue, p & 31);
-                    const uint16_t expected = static_cast<uint16_t>(form565 ? (r << 11 | g << 6 | b) : (r << 10 | g << 5 | b));
-                    if (buffer()[i] != expected && wrong++ == 0) first = i;
+                    EXPECT_EQ(wrong, 0u) << (inStrips ? "strips, " : "") << (colored ? "coloured" : "plain")
+                                         << (form565 ? " 5-6-5" : " 5-5-5") << " level " << level
+                                         << ": first at pixel " << first << " (value " << pixelOf(first) << ")";
                 }
-                EXPECT_EQ(wrong, 0u) << (colored ? "coloured" : "plain") << (form565 ? " 5-6-5" : " 5-5-5") << " level " << level
-                                     << ": first at pixel " << first << " (value " << pixelOf(first) << ")";
             }
         }
     }
