@@ -59,8 +59,7 @@ CStreamBuf::CStreamBuf(SoundManager& owner, platform::AudioDevice& device) : m_o
         return;
     }
     BusyLockGuard busy;
-    fillSilence();
-    applyVolume();
+    applyVolume();  // (a new buffer holds silence: it needs no fill)
     m_buffer->play(true);
 }
 

@@ -116,7 +116,9 @@ int32_t& bucketOf(int file, int32_t firstItem) { return g.buckets[file][firstIte
 
 void resetLookup()
 {
-    std::memset(g.buckets, 0xFF, sizeof g.buckets);  // every byte 0xFF: every bucket -1, empty
+    // The buckets are read only while there are nodes, and nodes are made only by an assign that
+    // is followed by a reset: without nodes the table need not be cleared (nor its pages touched).
+    if (!g.nodes.empty()) std::memset(g.buckets, 0xFF, sizeof g.buckets);  // every byte 0xFF: every bucket -1
     std::fill(g.nodes.begin(), g.nodes.end(), LookupNode{});
     // The free list runs through the nodes in order.
     for (size_t i = 0; i + 1 < g.nodes.size(); ++i) g.nodes[i].next = static_cast<int32_t>(i + 1);

@@ -5,6 +5,7 @@
 #include "base/trace.h"
 #include "config/config.h"
 #include "data/filemanager.h"
+#include "data/mmf.h"
 #include "data/verdata.h"
 #include "gfx/hue.h"
 #include "gfx/spans.h"
@@ -15,6 +16,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -35,49 +37,66 @@ uint32_t g_fontGeneration = 0;
 // The fonts read but not yet made. Loading checks the whole file and notes where each font's glyphs
 // begin; a font's pictures are made from the kept bytes when it is first asked for (the main menu
 // draws a few of the 25), and the rest just after the first frame (FontManager::LoadPendingFonts).
-// The bytes are freed once no font waits for them.
+// The bytes (the mapped file, or a copy given to LoadFontsFromBytes) are let go once no font waits
+// for them.
 struct PendingFont {
     bool waiting = false;
     bool partialHue = false;
-    size_t at = 0;  // the font's first glyph header in g_fontFile
+    size_t at = 0;  // the font's first glyph header in the kept bytes
 };
 std::array<PendingFont, kFontSlots> g_pending{};
-std::vector<uint8_t> g_fontFile;
+struct FontFile {
+    std::unique_ptr<CMMF> map;
+    std::vector<uint8_t> copy;
+    const uint8_t* bytes = nullptr;
+    size_t size = 0;
+};
+FontFile g_fontFile;
 int g_waitingFonts = 0;
+
+void releaseFontFile()
+{
+    g_fontFile = FontFile{};
+}
 
 void stopWaiting(PendingFont& p)
 {
     if (!p.waiting) return;
     p.waiting = false;
-    if (--g_waitingFonts == 0) std::vector<uint8_t>().swap(g_fontFile);
+    if (--g_waitingFonts == 0) releaseFontFile();
 }
 
 void dropPendingFonts()
 {
     g_pending.fill(PendingFont{});
     g_waitingFonts = 0;
-    std::vector<uint8_t>().swap(g_fontFile);
+    releaseFontFile();
 }
 
-// Makes the font that waits in `slot` from its checked bytes: the glyph headers and pixels all lie
-// inside the file (the load checked the whole font). Making it changes nothing anyone has drawn, so
-// the generation stays.
+// Makes the font that waits in `slot` from the kept bytes. The load checked the whole font, but a
+// mapped file can be rewritten under the client since, so every glyph is checked again as it is
+// read: the font ends at the first glyph that no longer fits. Making it changes nothing anyone has
+// drawn, so the generation stays.
 void makePendingFont(int slot)
 {
     PendingFont& p = g_pending[static_cast<size_t>(slot)];
-    const uint8_t* bytes = g_fontFile.data();
+    const uint8_t* bytes = g_fontFile.bytes;
+    const size_t size = g_fontFile.size;
     size_t at = p.at;
     uint32_t generation = g_fontGeneration;
     auto* font = new CFont();
     for (int i = 0; i < kFontGlyphCount; ++i) {
+        if (size - at < 3) break;
         int w = bytes[at], h = bytes[at + 1], descent = bytes[at + 2];
         at += 3;
+        size_t pixelBytes = static_cast<size_t>(w) * h * 2;
+        if (size - at < pixelBytes) break;
         GumpBitmap* picture = nullptr;
         if (w > 0 && h > 0 && (picture = NewGumpBitmap(w, h, kGlyphTag)) != nullptr) {
             uint16_t* px = picture->pixels();
             for (int k = 0; k < w * h; ++k) px[k] = readLe16(bytes + at + 2 * static_cast<size_t>(k));
         }
-        at += static_cast<size_t>(w) * h * 2;
+        at += pixelBytes;
         if (w > 0) font->SetGlyph(kFirstGlyphCode + i, w, picture, descent);
     }
     font->partialHue = p.partialHue;
@@ -87,7 +106,7 @@ void makePendingFont(int slot)
 }
 
 int noteWholeFonts(const uint8_t* bytes, size_t size);
-int loadFontFile(std::vector<uint8_t> file);
+int loadFontFile(FontFile file);
 
 CFont* fontOf(int font)
 {
@@ -399,20 +418,36 @@ void FontManager::LoadFonts()
                         FileManager::getHDPath(), second && *second ? " (nor in the second data folder '" : "",
                         second && *second ? second : "", second && *second ? "')" : "", name);
     }
-    // The whole file, as long as it is (no read asks for more than it holds).
-    std::vector<uint8_t> bytes;
-    long length = FileManager::seek(f, 0, SEEK_END) == 0 ? std::ftell(f) : -1;
-    if (length > 0 && FileManager::seek(f, 0, SEEK_SET) == 0) {
-        bytes.resize(static_cast<size_t>(length));
-        bytes.resize(FileManager::read(bytes.data(), 1, bytes.size(), f));
+    // The file is mapped where the file manager found it: only the pages of the fonts that are made
+    // are read. Where it cannot be mapped (an empty file) it is read whole, as long as it is.
+    FontFile file;
+    FileManager::FileInfo info;
+    if (FileManager::fileInfo(name, info) && info.size > 0) {
+        file.map = std::make_unique<CMMF>(info.actualName.c_str());
+        file.bytes = file.map->Open();
+        file.size = file.bytes ? static_cast<size_t>(file.map->Size()) : 0;
+        if (!file.bytes) file.map.reset();
+    }
+    if (!file.bytes) {
+        long length = FileManager::seek(f, 0, SEEK_END) == 0 ? std::ftell(f) : -1;
+        if (length > 0 && FileManager::seek(f, 0, SEEK_SET) == 0) {
+            file.copy.resize(static_cast<size_t>(length));
+            file.copy.resize(FileManager::read(file.copy.data(), 1, file.copy.size(), f));
+        }
+        file.bytes = file.copy.data();
+        file.size = file.copy.size();
     }
     FileManager::close(f);
-    loadFontFile(std::move(bytes));
+    loadFontFile(std::move(file));
 }
 
 int FontManager::LoadFontsFromBytes(const uint8_t* bytes, size_t size)
 {
-    return loadFontFile(std::vector<uint8_t>(bytes, bytes + size));
+    FontFile file;
+    file.copy.assign(bytes, bytes + size);
+    file.bytes = file.copy.data();
+    file.size = file.copy.size();
+    return loadFontFile(std::move(file));
 }
 
 void FontManager::LoadPendingFonts()
@@ -464,12 +499,12 @@ int noteWholeFonts(const uint8_t* bytes, size_t size)
 }
 
 // Takes the bytes of a "fonts.mul" in place of every font.
-int loadFontFile(std::vector<uint8_t> file)
+int loadFontFile(FontFile file)
 {
     deleteFonts();
     g_fontFile = std::move(file);
-    int loaded = noteWholeFonts(g_fontFile.data(), g_fontFile.size());
-    if (g_waitingFonts == 0) std::vector<uint8_t>().swap(g_fontFile);
+    int loaded = noteWholeFonts(g_fontFile.bytes, g_fontFile.size);
+    if (g_waitingFonts == 0) releaseFontFile();
     return loaded;
 }
 

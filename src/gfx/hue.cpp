@@ -8,7 +8,6 @@
 
 #include <array>
 #include <cstring>
-#include <vector>
 
 namespace {
 
@@ -72,19 +71,24 @@ void loadFile()
                         sourceFileName());
         return;
     }
-    std::vector<uint8_t> bytes(kFileBytes);
-    size_t got = FileManager::read(bytes.data(), 1, bytes.size(), f);
+    // Group by group through one small buffer: the table is the only copy of the file's hues.
+    std::array<uint8_t, kGroupBytes> group;
+    size_t got = 0;
+    for (int g = 0; g < kGroups; ++g) {
+        size_t n = FileManager::read(group.data(), 1, group.size(), f);
+        got += n;
+        for (int k = 0; k < kHueGroupEntries; ++k) {
+            size_t at = kGroupHeader + static_cast<size_t>(k) * kHueRecordSize;
+            if (at + kHueRecordSize > n) break;
+            decodeEntry(group.data() + at, table()[static_cast<size_t>(g * kHueGroupEntries + k)]);
+        }
+        if (n < group.size()) break;
+    }
     FileManager::close(f);
     if (got < kFileBytes)
         ZQReport::warning("HueManager::startup: 'hues.mul' holds %zu of its %zu bytes; the hues it lacks stay "
                           "empty.\n",
                           got, kFileBytes);
-    for (int i = 0; i < kHueCount; ++i) {
-        size_t at = static_cast<size_t>(i / kHueGroupEntries) * kGroupBytes + kGroupHeader +
-                    static_cast<size_t>(i % kHueGroupEntries) * kHueRecordSize;
-        if (at + kHueRecordSize > got) break;
-        decodeEntry(bytes.data() + at, table()[static_cast<size_t>(i)]);
-    }
 }
 
 // The hues that the patch file gave before the table was here.

@@ -37,8 +37,7 @@ constexpr double kFixedOne = 4294967296.0;  // 1 << 32
 }  // namespace
 
 SoundBuffer::SoundBuffer(AudioDevice& device, const AudioFormat& format, uint32_t size)
-    : m_device(device), m_format(format), m_size(size), m_ring(size, format.bitsPerSample == 8 ? 0x80 : 0),
-      m_staging(size, 0)
+    : m_device(device), m_format(format), m_size(size), m_ring(size, format.bitsPerSample == 8 ? 0x80 : 0)
 {
 }
 
@@ -169,6 +168,8 @@ AudioResult SoundBuffer::lock(uint32_t offset, uint32_t bytes, uint8_t** piece1,
     uint32_t first = std::min(bytes, m_size - offset);
     uint32_t second = bytes - first;
     if (second > 0 && (!piece2 || !bytes2)) return AudioResult::InvalidParam;
+    // The staging copy is made at the first lock: a buffer that is only played never needs it.
+    if (m_staging.empty()) m_staging.resize(m_size);
     // The pieces start with what the ring holds, as a locked DirectSound region would.
     std::memcpy(m_staging.data() + offset, m_ring.data() + offset, first);
     if (second) std::memcpy(m_staging.data(), m_ring.data(), second);

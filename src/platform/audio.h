@@ -102,7 +102,7 @@ private:
     AudioFormat m_format;
     uint32_t m_size;
     std::vector<uint8_t> m_ring;     // what the mixer plays (written only under the device lock)
-    std::vector<uint8_t> m_staging;  // what lock() hands out; unlock() copies it into the ring
+    std::vector<uint8_t> m_staging;  // what lock() hands out (made at the first); unlock() copies it into the ring
     uint32_t m_lockOffset = 0;
     uint32_t m_lockBytes = 0;
     bool m_locked = false;

@@ -7,6 +7,7 @@
 #include "gfx/hue.h"
 #include "gfx_fixture.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -167,6 +168,38 @@ TEST_F(FontTest, AFontIsMadeFromItsOwnCopyOfTheBytesWhenFirstAskedFor)
     EXPECT_EQ(FontManager::GetCharWidth(9, 'A'), 11);
     EXPECT_EQ(FontManager::GetCharWidth(4, 'x'), 4);
     EXPECT_EQ(FontManager::GetCharWidth(1, 'p'), kLetter);
+}
+
+// The file stays mapped while fonts wait to be made, and it can be rewritten under the client in
+// that time: a font is made only of the glyphs that still fit in the file, never read past its end.
+TEST_F(FontTest, AFontFileRewrittenBeforeItsFontIsMadeIsNeverReadPastItsEnd)
+{
+    startFonts();  // every font waits, the file mapped
+    // Font 9 is the last in the file (15 empty slots after it); its 'W' glyph's header now claims a
+    // picture of 255 x 255, far more than is left of the file.
+    std::vector<uint8_t> whole = fontsFile();
+    datagen::BitmapFont font = testFont();
+    size_t fontBytes = datagen::encodeFontsFile({font}).size() - kFontSlots;  // without the present byte
+    size_t at = whole.size() - (kFontSlots - 10) - fontBytes;
+    for (int code = 32; code < 'W'; ++code) {
+        const datagen::FontGlyph& g = font[static_cast<size_t>(code - 32)];
+        at += 3 + static_cast<size_t>(g.width) * g.height * 2;
+    }
+    ASSERT_EQ(whole[at], kWide);
+    std::FILE* f = std::fopen(install.file("fonts.mul").c_str(), "r+b");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(std::fseek(f, static_cast<long>(at), SEEK_SET), 0);
+    const uint8_t huge[2] = {0xFF, 0xFF};
+    ASSERT_EQ(std::fwrite(huge, 1, 2, f), 2u);
+    ASSERT_EQ(std::fclose(f), 0);
+
+    FontManager::LoadPendingFonts();
+    ASSERT_TRUE(FontManager::IsFontLoaded(9));
+    EXPECT_EQ(FontManager::GetCharWidth(9, 'V'), kLetter);  // the glyphs before it are whole
+    EXPECT_EQ(FontManager::GetFont(9)->Glyph('V')->pixels()[1 + kLetter], glyphPixel(1, 1, kLetter));
+    EXPECT_EQ(FontManager::GetCharWidth(9, 'W'), 0);  // it and the glyphs after it are left out
+    EXPECT_EQ(FontManager::GetCharWidth(9, 'a'), 0);
+    EXPECT_EQ(FontManager::GetCharWidth(0, 'W'), kWide);  // the fonts before it are untouched
 }
 
 // The start's partial hue marks reach the fonts made later as well as those made before.
