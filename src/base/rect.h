@@ -21,6 +21,14 @@ inline bool RectsIntersect(const Rect& a, const Rect& b)
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
+// The part of a that lies in b; empty (possibly with right < left or bottom < top) when they share
+// no pixel.
+inline Rect RectIntersection(const Rect& a, const Rect& b)
+{
+    return Rect{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                std::min(a.bottom, b.bottom)};
+}
+
 // pieces[0, count) less `cut`, in place, each piece cut into at most four that lie outside it; the
 // new count (0: `cut` covers them all), or -1, with the pieces as they were, when the result would
 // take more than `capacity` (at most 16) pieces.

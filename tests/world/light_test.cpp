@@ -61,12 +61,12 @@ public:
         o->AddToWorld(x, y, z);
         return o;
     }
-    void lightAll(bool colored = false)
+    static void light(const Rect& r, bool colored)
     {
-        Rect r{0, 0, width, height};
         if (colored) thelightthingie::ApplyColoredLight(r);
         else thelightthingie::ApplyLight(r);
     }
+    void lightAll(bool colored = false) { light(Rect{0, 0, width, height}, colored); }
     uint16_t at(std::pair<int, int> p) const { return buffer()[static_cast<size_t>(p.second) * width + p.first]; }
     // The centre of a static's light image: 22 above the point 43 below its ground point.
     static std::pair<int, int> centreOf(int x, int y, int z = 0) { return viewOf(x, y, z, 0, 43 - 22); }
@@ -274,10 +274,8 @@ TEST_F(LightTest, EveryPixelValueIsDarkenedChannelByChannelAsTheDarkenTableSays)
                     thelightthingie::globalLightLevel = level;
                     for (size_t i = 0; i < total(); ++i) buffer()[i] = pixelOf(i);
                     if (!inStrips) lightAll(colored);
-                    for (const Rect& r : inStrips ? strips : std::vector<Rect>{}) {
-                        if (colored) thelightthingie::ApplyColoredLight(r);
-                        else thelightthingie::ApplyLight(r);
-                    }
+                    else
+                        for (const Rect& r : strips) light(r, colored);
                     size_t wrong = 0, first = 0;
                     for (size_t i = 0; i < total(); ++i) {
                         const int x = static_cast<int>(i % static_cast<size_t>(width)), y = static_cast<int>(i / static_cast<size_t>(width));

@@ -308,31 +308,22 @@ private:
     public:
         const DecodedFrame* find(const Key& k) const
         {
-            if (m_slots.empty()) return nullptr;
-            for (size_t i = home(k);; i = (i + 1) & mask()) {
-                const Slot& s = m_slots[i];
-                if (s.key == k) return s.frame.get();
-                if (s.key.stamp == 0) return nullptr;
-            }
+            const Slot* s = slotOf(k);
+            return s ? s->frame.get() : nullptr;
         }
         DecodedFrame::Ptr take(const Key& k)
         {
-            if (m_slots.empty()) return nullptr;
-            for (size_t i = home(k);; i = (i + 1) & mask()) {
-                Slot& s = m_slots[i];
-                if (s.key == k) return std::move(s.frame);
-                if (s.key.stamp == 0) return nullptr;
-            }
+            Slot* s = const_cast<Slot*>(slotOf(k));
+            return s ? std::move(s->frame) : nullptr;
         }
         // k is not in the table.
         const DecodedFrame* insert(const Key& k, DecodedFrame::Ptr d)
         {
             if (2 * (m_used + 1) > m_slots.size()) grow();
-            size_t i = home(k);
-            while (m_slots[i].key.stamp != 0) i = (i + 1) & mask();
-            m_slots[i] = Slot{k, std::move(d)};
+            Slot& s = freeSlotFor(k);
+            s = Slot{k, std::move(d)};
             ++m_used;
-            return m_slots[i].frame.get();
+            return s.frame.get();
         }
 
     private:
@@ -340,6 +331,23 @@ private:
             Key key;
             DecodedFrame::Ptr frame;
         };
+        // The slot that holds k, or null.
+        const Slot* slotOf(const Key& k) const
+        {
+            if (m_slots.empty()) return nullptr;
+            for (size_t i = home(k);; i = (i + 1) & mask()) {
+                const Slot& s = m_slots[i];
+                if (s.key == k) return &s;
+                if (s.key.stamp == 0) return nullptr;
+            }
+        }
+        // The empty slot where k goes (the table has one: it is at most half full).
+        Slot& freeSlotFor(const Key& k)
+        {
+            size_t i = home(k);
+            while (m_slots[i].key.stamp != 0) i = (i + 1) & mask();
+            return m_slots[i];
+        }
         size_t mask() const { return m_slots.size() - 1; }
         size_t home(const Key& k) const
         {
@@ -354,9 +362,7 @@ private:
             m_used = 0;
             for (Slot& s : old)
                 if (s.key.stamp != 0) {
-                    size_t i = home(s.key);
-                    while (m_slots[i].key.stamp != 0) i = (i + 1) & mask();
-                    m_slots[i] = std::move(s);
+                    freeSlotFor(s.key) = std::move(s);
                     ++m_used;
                 }
         }

@@ -212,9 +212,10 @@ const std::vector<Rect>& windowCover(const Ring& g)
     if (!g.pixels || deathFadeRuns()) return cover;
     CGumpManager::OpaqueCovers(screen);
     const MainWindowState& w = mainWindowState();
+    const Rect view{0, 0, g.viewW, g.viewH};
     for (const Rect& o : screen) {
-        Rect v{std::max(o.left - w.viewOffsetX, 0), std::max(o.top - w.viewOffsetY, 0),
-               std::min(o.right - w.viewOffsetX, g.viewW), std::min(o.bottom - w.viewOffsetY, g.viewH)};
+        const Rect v = RectIntersection(
+            Rect{o.left - w.viewOffsetX, o.top - w.viewOffsetY, o.right - w.viewOffsetX, o.bottom - w.viewOffsetY}, view);
         if (!v.empty()) cover.push_back(v);
     }
     return cover;
@@ -229,6 +230,13 @@ int shownPieces(const Rect& r, const std::vector<Rect>& cover, Rect out[kMaxShow
     for (const Rect& c : cover)
         if (n > 0) n = SubtractRect(out, n, c, kMaxShownPieces);
     return n;
+}
+
+// True when the cover hides all of r.
+bool coveredWhole(const Rect& r, const std::vector<Rect>& cover)
+{
+    Rect pieces[kMaxShownPieces];
+    return shownPieces(r, cover, pieces) == 0;
 }
 
 // Puts a tile flag back however the draw that needed it ends.
@@ -336,16 +344,15 @@ void DrawManager::ScrollView(int dx, int dy)
     int64_t moved = normalRing(static_cast<int64_t>(ringOffset) - dx - static_cast<int64_t>(dy) * g.pitch, g.total);
     for (int i = 0; i < n; ++i) clearViewRect(g, strips[i], moved);
     ringOffset = static_cast<int32_t>(moved);
-    for (int i = 0; i < f.dirtyCount; ++i) {
-        Rect& r = f.dirty[i];
-        r = Rect{std::max(r.left + dx, 0), std::max(r.top + dy, 0), std::min(r.right + dx, g.viewW),
-                 std::min(r.bottom + dy, g.viewH)};
-    }
+    // A rectangle moved with the world, kept inside the view.
+    const Rect view{0, 0, g.viewW, g.viewH};
+    auto shifted = [&](const Rect& r) {
+        return RectIntersection(Rect{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}, view);
+    };
+    for (int i = 0; i < f.dirtyCount; ++i) f.dirty[i] = shifted(f.dirty[i]);
     // What was left out under the windows moves with the world (the windows stand still).
     std::vector<Rect>& hidden = hiddenWorld();
-    for (Rect& r : hidden)
-        r = Rect{std::max(r.left + dx, 0), std::max(r.top + dy, 0), std::min(r.right + dx, g.viewW),
-                 std::min(r.bottom + dy, g.viewH)};
+    for (Rect& r : hidden) r = shifted(r);
     hidden.erase(std::remove_if(hidden.begin(), hidden.end(), [](const Rect& r) { return r.empty(); }), hidden.end());
     for (int i = 0; i < n; ++i) ::DirtyRect(&strips[i]);
 }
@@ -379,8 +386,7 @@ void dirtyUncovered(const std::vector<Rect>& cover)
     std::vector<Rect> was;
     was.swap(hiddenWorld());
     for (const Rect& m : was) {
-        Rect pieces[kMaxShownPieces];
-        if (shownPieces(m, cover, pieces) == 0) hiddenWorld().push_back(m);
+        if (coveredWhole(m, cover)) hiddenWorld().push_back(m);
         else ::DirtyRect(&m);
     }
 }
@@ -417,8 +423,7 @@ void DrawManager::DrawDirtyRects()
             n = 1;
         } else if (hides > 0) {
             for (const Rect& c : cover) {
-                const Rect under{std::max(r.left, c.left), std::max(r.top, c.top), std::min(r.right, c.right),
-                                 std::min(r.bottom, c.bottom)};
+                const Rect under = RectIntersection(r, c);
                 if (!under.empty() && !alreadyHidden(under)) hiddenWorld().push_back(under);
             }
         }
@@ -472,10 +477,7 @@ void DrawManager::ShowUncoveredWorld()
 {
     if (hiddenWorld().empty() || deathFadeRuns()) return;
     const std::vector<Rect>& cover = windowCover(ring());
-    drawHidden([&](const Rect& m) {
-        Rect pieces[kMaxShownPieces];
-        return shownPieces(m, cover, pieces) == 0;
-    });
+    drawHidden([&](const Rect& m) { return coveredWhole(m, cover); });
 }
 
 void DrawManager::ShowHiddenWorld()

@@ -105,8 +105,7 @@ void gatherLights(const Rect& r, bool colored, std::vector<VisibleLight>& out)
         if (occluded(*owner)) continue;
         Rect lr = thelightthingie::LightRect(*owner, image);
         if (!RectsIntersect(lr, r)) continue;
-        const Rect lit{std::max(lr.left, r.left), std::max(lr.top, r.top), std::min(lr.right, r.right),
-                       std::min(lr.bottom, r.bottom)};
+        const Rect lit = RectIntersection(lr, r);
         out.push_back(
             VisibleLight{lr, lit, image.values, image.width, colored ? thelightthingie::ColorCode(o->graphic) : 0});
     }
