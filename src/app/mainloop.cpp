@@ -87,7 +87,7 @@ int MainLoop::run()
     if (m_afterFirstFrame) m_afterFirstFrame();
     while (pass()) waitForWork();
     // How often the loop woke for how long it ran: an idle loop wakes about once a frame.
-    ZQReport::message("MainLoop::run: %llu passes and %llu waits in %u ms.\n", static_cast<unsigned long long>(m_passes),
+    ZQReport::debug("MainLoop::run: %llu passes and %llu waits in %u ms.\n", static_cast<unsigned long long>(m_passes),
                       static_cast<unsigned long long>(m_waits), m_app.clock().ticks() - m_startTick);
     return m_exitCode;
 }

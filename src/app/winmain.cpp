@@ -67,7 +67,7 @@ std::unique_ptr<platform::NamedLock> g_clientMappingLock;
 void startReport()
 {
     ZQReport::start();
-    ZQReport::message("reached winmain!\n");
+    ZQReport::debug("reached winmain!\n");
 }
 void stopReport() { ZQReport::stop(); }
 
@@ -106,7 +106,7 @@ void startPacketManager()
 
 void beginWinApp()
 {
-    ZQReport::message("CWinApp::startup(): begin.\n");
+    ZQReport::debug("CWinApp::startup(): begin.\n");
     ClearWinAppState();
 }
 
@@ -377,9 +377,10 @@ int WinMain(const ClientOptions& options)
         if (options.worldGiven) EnterLocalWorld(options);
     }
 
-    ZQReport::message("WinMain: just before main program loop.\n");
+    ZQReport::debug("WinMain: just before main program loop.\n");
     int code = loop.run();
     g_mainLoop = nullptr;
+    ZQReport::message("WinMain: the client ends (exit code %d).\n", code);
 
     runSteps(kAfterLoopSteps);
     return code;

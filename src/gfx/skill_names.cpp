@@ -40,5 +40,5 @@ void LoadSkillNames()
         if (t.names[i][0]) t.order[t.sortedCount++] = static_cast<uint8_t>(i);
     std::stable_sort(t.order, t.order + t.sortedCount,
                      [&](uint8_t a, uint8_t b) { return std::strcmp(t.names[a], t.names[b]) < 0; });
-    ZQReport::message("LoadSkillNames: %d skills, %d named.\n", t.count, t.sortedCount);
+    ZQReport::debug("LoadSkillNames: %d skills, %d named.\n", t.count, t.sortedCount);
 }

@@ -355,6 +355,12 @@ void LanguageTranslationServer::install()
                         ZQReport::message("LanguageTranslationServer::install: started '%s' (process %d).\n",
                                           program.c_str(), started.pid);
                         connect();
+                    } else if (started.error == platform::StartError::NotFound) {
+                        // An install without a translation server is an ordinary one: said once,
+                        // as information.
+                        ZQReport::message("LanguageTranslationServer::install: there is no translation server "
+                                          "'%s'; speech is shown as it was written.\n",
+                                          program.c_str());
                     } else {
                         ZQReport::warning("LanguageTranslationServer::install: %s. Text is not translated.\n",
                                           started.message.c_str());

@@ -110,8 +110,8 @@ void StopMessengerProgram()
 
 CGMSSock::CGMSSock()
 {
-    ZQReport::message("CSocket::CSocket() begin.\n");
-    ZQReport::message("CGMSSock::CGMSSock(): begin.\n");
+    ZQReport::debug("CSocket::CSocket() begin.\n");
+    ZQReport::debug("CGMSSock::CGMSSock(): begin.\n");
 }
 
 CGMSSock::~CGMSSock() { close(); }

@@ -41,7 +41,7 @@ std::vector<PendingText> CObjectManager::s_pendingTexts;
 
 void CObjectManager::startup()
 {
-    ZQReport::message("CObjectManager::startup: begin.\n");
+    ZQReport::debug("CObjectManager::startup: begin.\n");
     worldList.clear();
     dynamicList.clear();
     mobileList.clear();

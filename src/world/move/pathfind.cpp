@@ -231,7 +231,7 @@ int directionOf(int dx, int dy)
 
 void PathManager::startup()
 {
-    ZQReport::message("PathManager::startup: begin.\n");
+    ZQReport::debug("PathManager::startup: begin.\n");
     g_active = false;
     g_current = nullptr;
     freeNodes();
