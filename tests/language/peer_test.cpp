@@ -18,13 +18,6 @@ namespace {
 
 using LTS = LanguageTranslationServer;
 
-size_t occurrences(const std::string& text, const std::string& what)
-{
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
-
 struct PeerFixture : LinkFixture {
     std::string squatterLogPath = install.file("squatter.log");
     std::unique_ptr<testkit::ChildProcess> squatter;
@@ -53,7 +46,7 @@ TEST_F(PeerFixture, AProgramOnThePortWithoutTheServersLockIsNotTrusted)
     // Polled on, the link stays off and says why once.
     for (int i = 0; i < 200; ++i) LTS::Packet::update();
     const std::string log = clientLog();
-    EXPECT_EQ(occurrences(log, "is not trusted"), 1u) << log;
+    EXPECT_EQ(testkit::countOccurrences(log, "is not trusted"), 1u) << log;
     EXPECT_NE(log.find("it is neither the translation server this client started"), std::string::npos) << log;
     EXPECT_NE(log.find("(it is process " + std::to_string(squatter->pid())), std::string::npos) << log;
     EXPECT_NE(log.find("speech is shown as it was said"), std::string::npos) << log;
@@ -150,12 +143,10 @@ TEST_P(ServerFlood, GrowsTheLogByALineAndACount)
     LanguageManager::shutdown();  // the link ends: the last count is written
     // What the log gained from the connection on: the flood's lines and the link's end.
     const std::string log = clientLog();
-    const size_t connectedAt = log.find("connected to the translation server");
-    ASSERT_NE(connectedAt, std::string::npos) << log;
-    const size_t grown = log.size() - log.find('\n', connectedAt);
+    const size_t grown = testkit::bytesAfterLineWith(log, "connected to the translation server");
     const std::string tail = log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
-    EXPECT_EQ(occurrences(log, GetParam().firstLine), 1u) << tail;
-    EXPECT_GE(occurrences(log, GetParam().countedAs), 1u) << tail;
+    EXPECT_EQ(testkit::countOccurrences(log, GetParam().firstLine), 1u) << tail;
+    EXPECT_GE(testkit::countOccurrences(log, GetParam().countedAs), 1u) << tail;
     EXPECT_LT(grown, 4096u) << tail;
 }
 

@@ -390,23 +390,7 @@ TEST_F(LinkTest, ALinkTargetCannotAddCommandLines)
 
 namespace {
 
-size_t occurrences(const std::string& text, const std::string& what)
-{
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
-
 std::string clientLog() { return testkit::readTextFile(testkit::stateDir() + "/ZQReport0.log"); }
-
-// The bytes the client's log gained after the first line that holds `from`.
-size_t logGrowthAfter(const std::string& log, const std::string& from)
-{
-    const size_t at = log.find(from);
-    if (at == std::string::npos) return log.size();
-    const size_t lineEnd = log.find('\n', at);
-    return lineEnd == std::string::npos ? 0 : log.size() - lineEnd - 1;
-}
 
 bool noticeShown(const std::string& text)
 {
@@ -451,7 +435,7 @@ TEST_P(StreamingSquatter, IsRefusedWithOneLineAndNeverHoldsAPass)
     const bool refusedTwice = pollUntil([&] {
         ++polls;
         everTrusted = everTrusted || messengerLink()->trusted();
-        return occurrences(clientLog(), GetParam().why) >= 2;
+        return testkit::countOccurrences(clientLog(), GetParam().why) >= 2;
     });
     EXPECT_TRUE(refusedTwice) << clientLog();
     EXPECT_LE(messengerLink()->bytesReceived(), static_cast<uint64_t>(polls) * CGMSSock::kMostReadPerPoll)
@@ -464,7 +448,7 @@ TEST_P(StreamingSquatter, IsRefusedWithOneLineAndNeverHoldsAPass)
     }
     const std::string log = clientLog();
     EXPECT_EQ(log.size(), before) << log.substr(before);
-    EXPECT_EQ(occurrences(log, GetParam().why), 2u) << log;
+    EXPECT_EQ(testkit::countOccurrences(log, GetParam().why), 2u) << log;
     EXPECT_EQ(log.find("being dropped"), std::string::npos);
     EXPECT_FALSE(everTrusted);
     EXPECT_EQ(Messenger::messageCount(), 0);
@@ -509,9 +493,9 @@ TEST_P(FloodingProgram, GrowsTheLogByALineAndACount)
     DeleteMessengerLink();  // the link ends: the last count is written
     ::unsetenv("ZQ_FAKE_MESSENGER_FLOOD");
     const std::string log = clientLog();
-    const size_t grown = logGrowthAfter(log, "the messenger program is connected");
+    const size_t grown = testkit::bytesAfterLineWith(log, "the messenger program is connected");
     const std::string tail = log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
-    EXPECT_EQ(occurrences(log, GetParam().firstLine), 1u) << tail;
+    EXPECT_EQ(testkit::countOccurrences(log, GetParam().firstLine), 1u) << tail;
     EXPECT_LT(grown, 4096u) << tail;
 }
 

@@ -19,7 +19,8 @@
 //   --squat             listen (and answer) without taking the lock: another program that took
 //                       the port
 //   --daemon            leave the process the client started at once: a child of it takes the
-//                       lock and serves (a server that puts itself in the background)
+//                       lock and serves (a server that puts itself in the background); this and
+//                       --squat end after a minute without a client
 //   --flood=N           on each connection, first write N replies for ids no request carries
 //   --flood-garbage=N   on each connection, first write N bytes without a zero unit
 //   --ignore-term       ignore SIGTERM (a server that does not end when asked)
