@@ -34,12 +34,13 @@ bool MainLoop::pass()
         if (s.translateAccelerator) s.translateAccelerator(event);
         if (s.dispatchEvent) s.dispatchEvent(event);
         callService(s.soundUpdate);
-        callService(s.translationPoll);
     }
 
-    // 2. The network links, then the sound streams again.
+    // 2. The network links and the local peers' links (each pass, events or none), then the sound
+    // streams again.
     callService(s.pollConnection);
     callService(s.pollMessenger);
+    callService(s.translationPoll);
     callService(s.soundUpdate);
 
     // 3. Pacing.

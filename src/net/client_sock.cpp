@@ -423,13 +423,14 @@ void pollCurrentConnection()
     CClientSock* sock = g_current;
     // A pending connect ends the wait when it becomes writable (made or refused).
     if (sock && sock->isOpen())
-        platform::setWaitSocket(sock->handle(), sock->pendingCount() > 0 || sock->connectPending());
-    else platform::setWaitSocket(-1, false);
+        platform::setWaitSocket(platform::WaitSlot::GameConnection, sock->handle(),
+                                sock->pendingCount() > 0 || sock->connectPending());
+    else platform::setWaitSocket(platform::WaitSlot::GameConnection, -1, false);
 }
 
 void deleteAllConnections()
 {
-    platform::setWaitSocket(-1, false);
+    platform::setWaitSocket(platform::WaitSlot::GameConnection, -1, false);
     CClientSock* current = g_current;
     CClientSock* previous = g_previous;
     g_current = nullptr;
