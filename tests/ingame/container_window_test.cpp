@@ -12,8 +12,6 @@
 #include "ingame/container_gump.h"
 #include "shard/world_messages.h"
 #include "ingame/tips_gump.h"
-#include "net/builders.h"
-#include "net/client_sock.h"
 #include "window/surfaces.h"
 
 #include <algorithm>
@@ -197,38 +195,26 @@ TEST_F(ContainerWindows, ItemsThatLeaveOrMoveLeaveNoPixelsBehind)
     if (HasFatalFailure()) return;
     ASSERT_NE(window->renderCount(), 0) << "the window was shown with both items";
 
-    auto useBackpack = [] {
-        PacketStorage<kUseObjectLength> m;
-        BuildUseObject(m, f::kPlayerPack);
-        currentConnection()->SendPacket(m);
-    };
-    auto pixels = [](CContainerGump* g) {
-        const GumpBitmap* p = g->picture();
-        return p ? std::vector<uint16_t>(p->pixels(), p->pixels() + size_t{p->width} * p->height) : std::vector<uint16_t>{};
-    };
-    useBackpack();
+    sendUse(f::kPlayerPack);
     dues = {{0, 0x1D, 1}};
     runScript(moveTo(300, 630, 470) + "400 quit\n");
     if (HasFatalFailure()) return;
     ASSERT_EQ(CObjectManager::FindObject(kLamp), nullptr) << "the lamp is gone";
     ASSERT_EQ(CObjectManager::FindObject(kCoins)->locX, 100) << "the coins moved";
     ASSERT_EQ(pack->contentsGump, window);
-    const std::vector<uint16_t> changed = pixels(window);
+    const std::vector<uint16_t> changed = picturePixels(window->picture());
 
     // The window closed and opened afresh by the server with the backpack's contents as they are now.
     delete window;
-    useBackpack();
+    sendUse(f::kPlayerPack);
     dues = {{0, 0x24, 2}, {0, 0x3C, 2}};
     runScript(moveTo(300, 630, 470) + "400 quit\n");
     if (HasFatalFailure()) return;
     auto* fresh = static_cast<CContainerGump*>(pack->contentsGump);
     ASSERT_NE(fresh, nullptr);
     ASSERT_NE(CObjectManager::FindObject(kCoins), nullptr);
-    const std::vector<uint16_t> opened = pixels(fresh);
-    ASSERT_EQ(changed.size(), opened.size());
-    size_t differing = 0;
-    for (size_t i = 0; i < opened.size(); ++i) differing += changed[i] != opened[i];
-    EXPECT_EQ(differing, 0u) << "pixels of the changed window that a fresh one does not show";
+    EXPECT_EQ(differingPixels(changed, picturePixels(fresh->picture())), 0u)
+        << "pixels of the changed window that a fresh one does not show";
     finish();
 }
 

@@ -19,7 +19,6 @@
 #include "gump/text/bark_gump.h"
 #include "ingame/container_gump.h"
 #include "ingame/paperdoll_gump.h"
-#include "net/builders.h"
 #include "net/client_sock.h"
 #include "window/surfaces.h"
 #include "world/model/tiledata.h"
@@ -449,14 +448,11 @@ TEST_P(PaperdollFollowsTheLook, LikeAPaperdollOpenedAfterTheChange)
     ASSERT_NE(doll, nullptr);
     auto pixels = [](CPaperdollGump* d) {
         d->OpaqueArea();  // what the next draw shows: a pending redraw runs first
-        const GumpBitmap* p = d->framePicture(0);
-        return p ? std::vector<uint16_t>(p->pixels(), p->pixels() + size_t{p->width} * p->height) : std::vector<uint16_t>{};
+        return picturePixels(d->framePicture(0));
     };
     const std::vector<uint16_t> before = pixels(doll);
     auto next = [&](uint8_t id) {
-        PacketStorage<kUseObjectLength> m;
-        BuildUseObject(m, c.mobile);
-        currentConnection()->SendPacket(m);
+        sendUse(c.mobile);
         dues = {{0, id, shardclient::g_counts[id] + 1}};
         runScript(moveTo(300, 630, 470) + "600 quit\n");
     };
@@ -474,11 +470,8 @@ TEST_P(PaperdollFollowsTheLook, LikeAPaperdollOpenedAfterTheChange)
     if (HasFatalFailure()) return;
     CPaperdollGump* fresh = PaperdollOf(*mobile);
     ASSERT_NE(fresh, nullptr);
-    const std::vector<uint16_t> opened = pixels(fresh);
-    ASSERT_EQ(changed.size(), opened.size());
-    size_t differing = 0;
-    for (size_t i = 0; i < opened.size(); ++i) differing += changed[i] != opened[i];
-    EXPECT_EQ(differing, 0u) << "pixels of the open paperdoll that one opened after the change does not show";
+    EXPECT_EQ(differingPixels(changed, pixels(fresh)), 0u)
+        << "pixels of the open paperdoll that one opened after the change does not show";
     finish();
 }
 
