@@ -1,8 +1,9 @@
 // The joins between the client's parts, as a player meets them: the whole client in this process
 // against the test shard's demo world over loopback, driven by key macros and an input script
 // through the real main loop. Closing the window saves the desktop and the macros and the next start
-// restores them; the Walk macro steps on the wire; LastTarget answers with the target answered
-// before; war mode brings a combat song; and a villager's overhead text follows it as it walks.
+// restores them (the radar too, at its place and in its size); the Walk macro steps on the wire;
+// LastTarget answers with the target answered before; war mode brings a combat song; and a
+// villager's overhead text follows it as it walks.
 #include "demo_world_fixture.h"
 #include "shard_client_fixture.h"
 

@@ -1,6 +1,7 @@
 // The macro editor rows: a list filled from a macro keeps one empty row at its end (up to ten
-// rows), a row set to "(NONE)" is removed with the rows below moving up, an action change rebuilds
-// the argument field, the lists' entries, and scrolling.
+// rows), a row set to "(NONE)" is removed with the rows below moving up (a full list left with one
+// empty row at its end), an action change rebuilds the argument field, the lists' entries, and
+// scrolling.
 #include "gump/controls/button_gump.h"
 #include "gump/controls/list_box.h"
 #include "gump/core/gump_manager.h"

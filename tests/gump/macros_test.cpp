@@ -1,6 +1,7 @@
 // Keyboard macros: the files read and written (key names from "keynames.txt", the flags found from
-// the end of a header, skipped macros, bounded lines), the key matching, and macros played step by
-// step against a recording connection (say, walk, open, delay, wait for a target, retries).
+// the end of a header, skipped macros, an unknown action in its slot, bounded lines), the key
+// matching, and macros played step by step against a recording connection (say, walk, open,
+// delay, wait for a target, retries).
 #include "recording_connection.h"
 
 #include "appstate/app.h"

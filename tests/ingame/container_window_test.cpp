@@ -3,7 +3,8 @@
 // opens the backpack (0x24, 0x3C), and a right click closes the paperdoll; the backpack is dragged
 // aside by its leather; a double-click on the chest opens it; the items stand at their places in the presented
 // frames; the lamp is dragged out of the chest and dropped into the backpack, and the shard reads
-// each message and answers with the lamp's new place.
+// each message and answers with the lamp's new place. Then a window filled item by item, and one
+// whose items leave and move, compared pixel by pixel with the window opened afresh.
 #include "window_fixture.h"
 
 #include "gfx/gump_art.h"

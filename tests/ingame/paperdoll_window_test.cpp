@@ -4,7 +4,8 @@
 // which asks the server to equip it (0x07, then 0x13 with its layer) and shows it again when the
 // server says so; the backpack opens from the paperdoll and the tunic is dragged into it (0x08).
 // Then the layer order and the covered layers for a few equipment sets (pixels of the rendered
-// picture), and a paperdoll that closes while a drag lights it.
+// picture), a paperdoll that closes while a drag lights it, and an open paperdoll whose mobile takes
+// a new body or hue, compared pixel by pixel with one opened after the change.
 #include "window_fixture.h"
 
 #include "appstate/server_feature.h"

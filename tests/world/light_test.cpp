@@ -1,5 +1,6 @@
 // The light pass: darkness from the global and personal levels, light images lifting it, their
-// owners and occlusion, the coloured pass, and the checks of the light files.
+// owners and occlusion (a player's light at its draw height), the coloured pass, and the checks of
+// the light files.
 #include "frame_fixture.h"
 
 #include "config/config.h"

@@ -1,6 +1,7 @@
 // Pathfinding on the flat world around the player: routes around walls that never cut a corner,
 // none to an enclosed tile, the tolerance of one tile, the window of the draw list, the server's
-// path requests, and the path walk that turns before it moves and never skips a refused step.
+// path requests, an improved open node keeping its place in the open list, and the path walk that
+// turns before it moves and never skips a refused step.
 #include "walk_fixture.h"
 
 #include "config/config.h"
