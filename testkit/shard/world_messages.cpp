@@ -140,6 +140,14 @@ Bytes mobileMoved(const MobileState& m)
     return w.finish();
 }
 
+Bytes playerUpdate(const MobileState& m)
+{
+    MessageWriter w(0x20);
+    w.u32(m.serial).u16(m.body).u8(0).u16(m.hue).u8(m.flags).u16(m.x).u16(m.y).u16(0).u8(m.direction);
+    w.u8(static_cast<uint8_t>(m.z));
+    return w.finish();
+}
+
 Bytes mobileIncoming(const MobileState& m, const std::vector<WornItem>& worn, bool terminated)
 {
     MessageWriter w(0x78);

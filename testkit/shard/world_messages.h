@@ -84,6 +84,8 @@ struct WornItem {
     std::optional<uint16_t> hue;  // written (with bit 15 of the graphic) only when given
 };
 Bytes mobileMoved(const MobileState& m);
+// 0x20, the player's full update: body, hue, status flags, place (area 0), facing (notoriety unused).
+Bytes playerUpdate(const MobileState& m);
 // With terminated false the closing zero serial is left out.
 Bytes mobileIncoming(const MobileState& m, const std::vector<WornItem>& worn, bool terminated = true);
 

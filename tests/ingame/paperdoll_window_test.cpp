@@ -4,7 +4,8 @@
 // which asks the server to equip it (0x07, then 0x13 with its layer) and shows it again when the
 // server says so; the backpack opens from the paperdoll and the tunic is dragged into it (0x08).
 // Then the layer order and the covered layers for a few equipment sets (pixels of the rendered
-// picture), and a paperdoll that closes while a drag lights it.
+// picture), a paperdoll that closes while a drag lights it, and an open paperdoll whose mobile takes
+// a new body or hue, compared pixel by pixel with one opened after the change.
 #include "window_fixture.h"
 
 #include "appstate/server_feature.h"
@@ -397,5 +398,85 @@ TEST_F(PaperdollWindow, ClosingWhileADragLightsItLeavesTheDragSafe)
     CObjectManager::itemHeld = false;
     finish();
 }
+
+// A server that changes a mobile's body or hue while its paperdoll is open: the figure follows, so
+// that the window shows what a paperdoll opened after the change shows, pixel for pixel. The player
+// takes its body and hue from its full update (0x20: a ghost, then a hued human); another mobile from
+// a move (0x77) or its whole description (0x78), the new look taken with the queued step.
+struct LookChange {
+    const char* what;
+    uint32_t mobile;
+    std::vector<shard::Bytes> changes;  // sent one at a time, a frame between
+};
+
+class PaperdollFollowsTheLook : public PaperdollWindow, public testing::WithParamInterface<LookChange> {};
+
+void PrintTo(const LookChange& c, std::ostream* out) { *out << c.what; }
+
+shard::MobileState playerState(uint16_t body, uint16_t hue)
+{
+    return shard::MobileState{kPlayer, body, static_cast<uint16_t>(w::kStandX), static_cast<uint16_t>(w::kStandY), 0, 2,
+                              hue, 0, 1};
+}
+shard::MobileState guardState(uint16_t body, uint16_t hue)
+{
+    return shard::MobileState{f::kGuard, body, static_cast<uint16_t>(f::kGuardX), static_cast<uint16_t>(f::kGuardY), 0, 4,
+                              hue, 0, 1};
+}
+
+const LookChange kLookChanges[] = {
+    {"ThePlayersUpdateMakesAGhostThenAHuedHuman", kPlayer,
+     {shard::playerUpdate(playerState(402, 0)), shard::playerUpdate(playerState(400, 0x0026))}},
+    {"AnotherMobilesMoveChangesItsBodyAndHue", f::kGuard, {shard::mobileMoved(guardState(401, 0x0026))}},
+    {"AnotherMobilesDescriptionChangesItsBodyAndHue", f::kGuard,
+     {shard::mobileIncoming(guardState(401, 0x0026), {})}},
+};
+
+TEST_P(PaperdollFollowsTheLook, LikeAPaperdollOpenedAfterTheChange)
+{
+    const LookChange& c = GetParam();
+    // Each use request (0x06) the test sends lets the shard go on: the next change, then the
+    // paperdoll opened again.
+    const std::string open = sendLine(shard::openPaperdoll(c.mobile, "Wanderer", 0));
+    std::string steps = open;
+    for (const shard::Bytes& m : c.changes) steps += "expect 0x06\n" + sendLine(m);
+    steps += "expect 0x06\n" + open + "wait-close\n";
+    start(steps);
+    if (HasFatalFailure()) return;
+    auto* mobile = static_cast<CMobile*>(CObjectManager::FindObject(c.mobile));
+    ASSERT_TRUE(mobile && mobile->IsMobile());
+    CPaperdollGump* doll = PaperdollOf(*mobile);
+    ASSERT_NE(doll, nullptr);
+    auto pixels = [](CPaperdollGump* d) {
+        d->OpaqueArea();  // what the next draw shows: a pending redraw runs first
+        return picturePixels(d->framePicture(0));
+    };
+    const std::vector<uint16_t> before = pixels(doll);
+    auto next = [&](uint8_t id) {
+        sendUse(c.mobile);
+        dues = {{0, id, shardclient::g_counts[id] + 1}};
+        runScript(moveTo(300, 630, 470) + "600 quit\n");
+    };
+    for (const shard::Bytes& m : c.changes) {
+        next(m[0]);
+        if (HasFatalFailure()) return;
+    }
+    ASSERT_EQ(PaperdollOf(*mobile), doll);
+    EXPECT_EQ(mobile->hue, 0x0026) << "the world's figure took the change";
+    const std::vector<uint16_t> changed = pixels(doll);
+    EXPECT_NE(changed, before);
+
+    delete doll;
+    next(0x88);
+    if (HasFatalFailure()) return;
+    CPaperdollGump* fresh = PaperdollOf(*mobile);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(differingPixels(changed, pixels(fresh)), 0u)
+        << "pixels of the open paperdoll that one opened after the change does not show";
+    finish();
+}
+
+INSTANTIATE_TEST_SUITE_P(Paperdoll, PaperdollFollowsTheLook, testing::ValuesIn(kLookChanges),
+                         [](const testing::TestParamInfo<LookChange>& i) { return std::string(i.param.what); });
 
 }  // namespace
