@@ -42,7 +42,7 @@ constexpr uint16_t kShirt = datagen::demomobiles::kTunic;
 constexpr uint16_t kShirtHue = 0x0021, kGroundCoinsHue = 0x0035;
 constexpr int kShirtLayer = datagen::demomobiles::kTunicLayer, kLampLayer = 2, kPackLayer = 21;
 constexpr uint32_t kGuardTrousers = 0x40000315, kGuardBoots = 0x40000316;
-constexpr uint16_t kGuardHue = 0x03EA, kGuardTrousersHue = 0x0035;
+constexpr uint16_t kGuardHue = 0, kGuardTrousersHue = 0x0035;  // the figure's own skin
 constexpr uint8_t kGuardFacing = 4, kDogFacing = 4, kDogNotoriety = 3, kGroundCoinsFlags = 0x20;
 struct Worn {
     uint32_t serial;
