@@ -170,9 +170,10 @@ TEST_P(StartCityWalk, ANewCharacterWalksToTheHallAndBuysALamp)
     const int acceptX = kBuyX + CShopGump::kBillOffsetX + 44, acceptY = kBuyY + CShopGump::kBillOffsetY + 207;
     script += click(t + 700, lampX, lampY) + click(t + 800, lampX, lampY);
     script += at(t + 1300) + "move 630 470\n" + click(t + 1600, acceptX, acceptY);
-    // The lamp bought comes into the backpack (0x25); what it held before comes only when it opens.
-    waits.push_back({static_cast<uint32_t>(t + 1800), [] { return packHolds(w::kLamp) == 1; }});
-    script += at(t + 2200) + "quit\n";
+    // The bill's seal is signed before the purchase goes out (about two seconds); the lamp bought
+    // comes into the backpack (0x25), where what it held before comes only when it opens.
+    waits.push_back({static_cast<uint32_t>(t + 4200), [] { return packHolds(w::kLamp) == 1; }});
+    script += at(t + 4600) + "quit\n";
 
     startClient(serving->loginPort());
     loopStart = clock.ticks();
