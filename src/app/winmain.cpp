@@ -22,7 +22,10 @@
 #include "gfx/graphic_manager.h"
 #include "gfx/hue.h"
 #include "gfx/skill_names.h"
+#include "frontend/char_select.h"
+#include "frontend/front_end.h"
 #include "gfx/skip_draw_handler.h"
+#include "gump/controls/control_links.h"
 #include "gump/core/gump_manager.h"
 #include "gump/core/mouse.h"
 #include "gump/text/input_window.h"
@@ -239,6 +242,9 @@ void markShutdownStarted() { shutdownSequenceStarted = true; }
 // After the loop: the player and the speech line join this step when they are built.
 void deleteAfterLoopObjects()
 {
+    // A character list built for a server's list of no characters is never added to the windows
+    // (the client went on to make one): when the client ends there, it goes with the other objects.
+    if (CLoginGump* list = frontScreens().characterList; list && !GumpIsLinked(list)) delete list;
     if (appHooks().deletePlayer) appHooks().deletePlayer();
     if (appHooks().deleteInputWindow) appHooks().deleteInputWindow();
     NetStartup::deleteConnectionAndNetInfo();

@@ -232,4 +232,12 @@ Bytes dataUpdate(uint8_t id, const Bytes& body)
     return w.finish();
 }
 
+Bytes tipText(uint8_t kind, uint32_t number, const std::string& text)
+{
+    MessageWriter m(0xA6);
+    m.u8(kind).u32(number).u16(static_cast<uint16_t>(text.size()));
+    m.bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    return m.finish();
+}
+
 }  // namespace shard

@@ -42,7 +42,7 @@ inline void demoWorldLogInScenario(uint32_t seed, shard::Scenario& scenario, int
     complete.bytes = shard::loginComplete();
     scenario.steps.push_back(confirm);
     scenario.steps.push_back(complete);
-    shard::appendDemoWorldFill(scenario);
+    // The world sends what the player sees of it when it starts.
     shard::Scenario play;
     char line[96];
     std::snprintf(line, sizeof line, "play at=%d,%d,0,2 serial=0x11 timeout=30000\n", x, y);

@@ -26,14 +26,14 @@ class ContainerWindows : public ShardWindowTest {};
 
 TEST_F(ContainerWindows, BackpackAndChestOpenShowTheirItemsAndTakeADraggedLamp)
 {
+    // A step east of the village's centre: the chest stands within reach (two tiles).
+    standX = w::kStandX + 1;
     start();
     if (HasFatalFailure()) return;
-    CDynamicObj* chestLamp = CObjectManager::FindObject(f::kChestLamp);
-    CDynamicObj* chestCoins = CObjectManager::FindObject(f::kChestCoins);
-    ASSERT_NE(chestLamp, nullptr) << "the fill put the lamp into the chest";
-    ASSERT_NE(chestCoins, nullptr);
-    const ArtItem* lampArt = SkipDrawHandler::GetArt(chestLamp->ShownArt());
-    const ArtItem* coinArt = SkipDrawHandler::GetArt(chestCoins->ShownArt());
+    EXPECT_EQ(CObjectManager::FindObject(f::kChestLamp), nullptr) << "what the chest holds comes when it opens";
+    // The lamp's art, and the art of a pile of more than five coins (gold shows its amount).
+    const ArtItem* lampArt = SkipDrawHandler::GetArt(w::kLamp + 0x4000);
+    const ArtItem* coinArt = SkipDrawHandler::GetArt(w::kCoins + 0x4000 + 2);
     ASSERT_TRUE(lampArt && coinArt);
     int lx = 0, ly = 0, cx = 0, cy = 0;
     ASSERT_TRUE(opaquePixelNearMiddle(lampArt, lx, ly));
@@ -66,7 +66,7 @@ TEST_F(ContainerWindows, BackpackAndChestOpenShowTheirItemsAndTakeADraggedLamp)
                          // The lamp: pressed, moved five pixels (a lift), carried into the backpack.
                          dragFromTo(6500, lampInChestX, lampInChestY, dropX, dropY) + moveTo(8500, 630, 470) +
                          screenshotAt(8900, dir.file("after.png")) + "9100 quit\n";
-    dues = {{1600, 0x88, 1}, {2400, 0x24, 1}, {2400, 0x3C, 2}, {5400, 0x24, 2}, {8300, 0x25, 2}};
+    dues = {{1600, 0x88, 1}, {2400, 0x24, 1}, {2400, 0x3C, 1}, {5400, 0x24, 2}, {5400, 0x3C, 2}, {8300, 0x25, 1}};
     runScript(script);
     if (HasFatalFailure()) return;
 
@@ -85,7 +85,7 @@ TEST_F(ContainerWindows, BackpackAndChestOpenShowTheirItemsAndTakeADraggedLamp)
     testkit::RgbImage both = frame("backpack-and-chest.png"), after = frame("after.png");
     // The chest's art, the chest's coins (the pile's upper copy) and the backpack's coins.
     EXPECT_TRUE(pixelIs(both, chestX + 20, chestY + 150, GumpArtHitTest(73, 20, 150)));
-    const int pile = chestCoins->IsPile() ? 5 : 0;
+    const int pile = 0;  // gold is drawn once, in the art of its amount
     EXPECT_TRUE(pixelIs(both, chestX + 30 + pile + cx, chestY + 30 + pile + cy, SkipDrawHandler::GetPixel(coinArt, cx, cy)));
     EXPECT_TRUE(pixelIs(both, packX + 70 + pile + cx, movedPackY + 90 + pile + cy, SkipDrawHandler::GetPixel(coinArt, cx, cy)));
     EXPECT_TRUE(pixelIs(both, lampInChestX, lampInChestY, SkipDrawHandler::GetPixel(lampArt, lx, ly)));

@@ -13,6 +13,8 @@
 #include "datagen/demo_mobiles.h"
 #include "datagen/demo_paperdoll_art.h"
 #include "gfx/gump_art.h"
+#include "gfx/hue.h"
+#include "gfx/spans.h"
 #include "gump/controls/button_gump.h"
 #include "gump/core/drag_gump.h"
 #include "gump/core/gump_links.h"
@@ -48,6 +50,14 @@ public:
         return p && x < p->width && y < p->height ? p->pixels()[y * p->width + x] : 0;
     }
     static uint16_t art(int32_t id, int fx, int fy) { return GumpArtHitTest(id, fx, fy); }
+    // The colour of an art pixel under a hue number as the server sends it (the whole item hued).
+    static uint16_t huedArt(int32_t id, int fx, int fy, int hueNumber)
+    {
+        uint16_t source = art(id, fx, fy), out = 0;
+        SetSpanHue(HueManager::HueIndex(hueNumber));
+        HueKeyedSpan(&out, &source, 1);
+        return out;
+    }
     // The paperdoll's button of an up art, pressed as a click does.
     static bool press(CPaperdollGump* doll, int32_t upArt)
     {
@@ -93,7 +103,8 @@ TEST_F(PaperdollWindow, OpensDressedAndTakesItsItemsOffAndOnByDrag)
                          doubleClickAt(3800, bagX, bagY) +
                          dragFromTo(4800, chestX, chestY, packX + 110, packY + 110) + moveTo(6600, 630, 470) +
                          screenshotAt(7000, dir.file("undressed.png")) + "7200 quit\n";
-    dues = {{1600, 0x88, 1}, {3400, 0x2E, 7}, {4500, 0x3C, 2}, {6500, 0x25, 2}};
+    // The backpack's contents come when it opens (0x3C), the tunic into it (0x25).
+    dues = {{1600, 0x88, 1}, {3400, 0x2E, 7}, {4500, 0x3C, 1}, {6500, 0x25, 1}};
     runScript(script);
     if (HasFatalFailure()) return;
 
@@ -132,12 +143,14 @@ TEST_F(PaperdollWindow, OpensDressedAndTakesItsItemsOffAndOnByDrag)
     const int32_t tunicArt = CPaperdollGump::kItemArtBase + dm::kTunicAnim;
     const int32_t bootsArt = CPaperdollGump::kItemArtBase + dm::kBootsAnim;
     EXPECT_TRUE(pixelIs(dressed, bladeX, bladeY, art(swordArt, kBladeX, kBladeY)));
-    EXPECT_TRUE(pixelIs(dressed, chestX, chestY, art(tunicArt, kChestX, kChestY)));
+    EXPECT_TRUE(pixelIs(dressed, chestX, chestY, huedArt(tunicArt, kChestX, kChestY, f::kPlayerTunicHue)))
+        << "the grey tunic in Wanderer's green";
     int bootX = 0, bootY = 0;
     screen(kBootX, kBootY, bootX, bootY);
     EXPECT_FALSE(pixelIs(dressed, bootX, bootY, art(bootsArt, kBootX, kBootY))) << "the boots are hued";
     EXPECT_FALSE(pixelIs(dressed, bootX, bootY, 0));
-    EXPECT_FALSE(pixelIs(undressed, chestX, chestY, art(tunicArt, kChestX, kChestY))) << "the body shows";
+    EXPECT_FALSE(pixelIs(undressed, chestX, chestY, huedArt(tunicArt, kChestX, kChestY, f::kPlayerTunicHue)))
+        << "the body shows";
     EXPECT_FALSE(pixelIs(undressed, chestX, chestY, art(CPaperdollGump::kOwnArt, 8 + kChestX, 19 + kChestY)));
     EXPECT_TRUE(pixelIs(undressed, bladeX, bladeY, art(swordArt, kBladeX, kBladeY)));
     finish();
@@ -185,7 +198,8 @@ TEST_F(PaperdollWindow, DrawsTheLayersInOrderAndLeavesCoveredLayersOut)
     // Dressed: the cloak (20) first, under the tunic (5); the boots (3) over the trousers (4).
     doll->Redraw();
     EXPECT_EQ(figurePixel(doll, kCloakX, kCloakY), art(cloakArt, kCloakX, kCloakY)) << "the cloak beside the body";
-    EXPECT_EQ(figurePixel(doll, kChestX, kChestY), art(tunicArt, kChestX, kChestY)) << "the tunic over the cloak";
+    EXPECT_EQ(figurePixel(doll, kChestX, kChestY), huedArt(tunicArt, kChestX, kChestY, f::kPlayerTunicHue))
+        << "the tunic over the cloak";
     EXPECT_EQ(figurePixel(doll, kBootX, kBootY) != 0, true);
     EXPECT_EQ(figurePixel(doll, kHairX, kHairY), art(hairArt, kHairX, kHairY));
 

@@ -223,8 +223,7 @@ public:
         player.facing = 2;
         player.placeFirst = true;
         shard::appendDemoWorldEntry(scenario, player);
-        shard::appendDemoWorldFill(scenario);
-        int initial = static_cast<int>(shard::demoWorldFill().size()) + 1;
+        int initial = 1;
         if (steps.empty()) {
             shard::Step play;
             play.kind = shard::Step::Play;
@@ -235,15 +234,18 @@ public:
             };
             play.timeoutMs = 20000;
             // What the world sends first (the placement, its walk keys, the player's clothes, what
-            // it puts into the world), the labels answering the single clicks the client sends for
-            // the mobiles that come into view (the fill's two and each the world sends), and what it
-            // answers for the requests of world entry: the messenger number, the skills list and the
-            // tip.
+            // the player sees of the world), the labels answering the single clicks the client sends
+            // for the mobiles that come into view, and what it answers for the requests of world
+            // entry: the messenger number, the skills list and the tip.
             for (const shard::Bytes& m : shard::demoWorldSession(player)->takeSent()) initial += m[0] == 0x78 ? 2 : 1;
-            initial += 5;
+            initial += 3;
             scenario.steps.push_back(std::move(play));
         } else {
-            initial += 2;  // the walk step's placement and keys
+            // The demo fill, then the walk step's placement and keys.
+            shard::Scenario filled;
+            shard::appendDemoWorldFill(filled);
+            for (shard::Step& s : filled.steps) scenario.steps.push_back(std::move(s));
+            initial += static_cast<int>(shard::demoWorldFill().size()) + 2;
             shard::Scenario more;
             ASSERT_TRUE(shard::parseScenario(walk + steps, more, error)) << error;
             // The sends before the scenario's first wait arrive with the fill.
