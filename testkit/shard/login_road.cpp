@@ -70,6 +70,11 @@ std::vector<CharacterSlot> charactersOf(const std::vector<std::string>& own, Cre
     return charactersHeld(own, created, account);
 }
 
+void tell(const LoginRoadPlan& plan, const std::string& line)
+{
+    if (plan.tell) plan.tell(line);
+}
+
 // The account's own characters (those of its book entry, or the plan's without a book; a refusal
 // account has the plan's).
 std::vector<std::string> ownCharacters(const LoginRoadPlan& plan, const std::string& account)
@@ -97,8 +102,16 @@ Bytes deleteCharacter(const LoginRoadPlan& plan, const std::string& account, con
     const std::vector<std::string> own = ownCharacters(plan, account);
     std::lock_guard<std::mutex> lock(created.mutex);
     std::vector<CharacterSlot> slots = charactersHeld(own, created, account);
-    if (slot >= slots.size()) return deleteRefused(kNoSuchCharacter);
-    if (password != slots[slot].password) return deleteRefused(kBadPassword);
+    if (slot >= slots.size()) {
+        tell(plan, "game server: '" + account + "' asked to delete slot " + std::to_string(slot) +
+                       ", which holds no character: refused");
+        return deleteRefused(kNoSuchCharacter);
+    }
+    if (password != slots[slot].password) {
+        tell(plan, "game server: '" + account + "' gave a wrong password to delete '" + slots[slot].name + "': refused");
+        return deleteRefused(kBadPassword);
+    }
+    tell(plan, "game server: '" + account + "' deleted the character '" + slots[slot].name + "'");
     const std::string name = lowered(slots[slot].name);
     std::vector<MadeCharacter>& made = created.byAccount[account];
     auto it = std::find_if(made.begin(), made.end(), [&](const MadeCharacter& c) { return lowered(c.name) == name; });
@@ -120,20 +133,27 @@ Step checkAccount(const LoginRoadPlan& plan, bool gameServer, std::shared_ptr<st
         const datagen::ShardAccount* account = nullptr;
         const bool read = loginCredentials(received, name, password);
         const AskedRefusal refusal = read ? askedRefusal(name) : AskedRefusal{};
+        const std::string side = gameServer ? "game server: " : "login server: ";
         if (refusal.kind == AskedRefusal::LoginDenied) {
             ends = true;
+            tell(plan, side + "log-in of '" + name + "' refused as it asks (0x82 reason " +
+                           std::to_string(refusal.code) + ")");
             return std::vector<Bytes>{loginDenied(refusal.code)};
         }
         if (accountSeen) *accountSeen = name;
         if (refusal.kind != AskedRefusal::None) {
+            tell(plan, side + "log-in of '" + name + "' let in (it asks for a refusal later on)");
             if (!gameServer) return std::vector<Bytes>{};
             return std::vector<Bytes>{characterList(charactersOf(ownCharacters(plan, name), *created, name), demoStartCityEntries())};
         }
         if (read) account = datagen::findShardAccount(*book, name);
         if (!account || !account->accepts(password)) {
             ends = true;
+            tell(plan, side + "log-in of '" + name + "' refused: " +
+                           (account ? "wrong password" : "no such account"));
             return std::vector<Bytes>{loginDenied(0)};
         }
+        tell(plan, side + "log-in of '" + name + "' accepted");
         if (!gameServer) return std::vector<Bytes>{};
         return std::vector<Bytes>{characterList(charactersOf(account->characters, *created, name), demoStartCityEntries())};
     };
@@ -149,6 +169,7 @@ Step serverAddressFor(const LoginRoadPlan& plan, std::shared_ptr<std::string> ac
     s.answer = [plan, accountSeen](const Bytes&, bool& ends) {
         if (askedRefusal(*accountSeen).kind == AskedRefusal::ServerFull) {
             ends = true;
+            tell(plan, "login server: '" + *accountSeen + "' told the shard is full, as it asks");
             return std::vector<Bytes>{gameServerAddress(0, 0, 0)};
         }
         return std::vector<Bytes>{gameServerAddress(plan.gameAddress, plan.gamePort, plan.key)};
@@ -187,10 +208,17 @@ Step playOrCreate(const LoginRoadPlan& plan, std::shared_ptr<std::string> accoun
         if (m[0] == 0x5D) {
             // A refusal account's play request gets the log-in error it asks for; the list stays.
             const AskedRefusal refusal = askedRefusal(account);
-            if (refusal.kind == AskedRefusal::LoginError) return std::vector<Bytes>{loginError(refusal.code)};
+            if (refusal.kind == AskedRefusal::LoginError) {
+                tell(plan, "game server: '" + account + "' refused its play request as it asks (0x53 code " +
+                               std::to_string(refusal.code) + ")");
+                return std::vector<Bytes>{loginError(refusal.code)};
+            }
             done = true;
             std::lock_guard<std::mutex> lock(created->mutex);
-            return std::vector<Bytes>{worldEntryOf(plan, created->find(account, field(m, 5, 30)))};
+            const std::string name = field(m, 5, 30);
+            const Bytes entry = worldEntryOf(plan, created->find(account, name));
+            tell(plan, "game server: '" + account + "' entered the world as '" + name + "'");
+            return std::vector<Bytes>{entry};
         }
         if (m[0] == 0x83) return std::vector<Bytes>{deleteCharacter(plan, account, m)};
         MadeCharacter made;
@@ -200,12 +228,19 @@ Step playOrCreate(const LoginRoadPlan& plan, std::shared_ptr<std::string> accoun
         std::vector<std::string> names;
         for (const CharacterSlot& c : charactersHeld(own, *created, account)) names.push_back(c.name);
         std::vector<MadeCharacter>& ours = created->byAccount[account];
-        if (uint8_t code = refusedCharacterName(made.name, names)) return std::vector<Bytes>{loginError(code)};
+        if (uint8_t code = refusedCharacterName(made.name, names)) {
+            tell(plan, "game server: '" + account + "' may not make a character named '" + made.name +
+                           "' (0x53 code " + std::to_string(code) + ")");
+            return std::vector<Bytes>{loginError(code)};
+        }
         const IslandSpot spot = startCitySpot(made.startCity);
         made.x = spot.x;
         made.y = spot.y;
         made.z = spot.z;
         ours.push_back(made);
+        tell(plan, "game server: '" + account + "' made the character '" + made.name + "' (start city " +
+                       std::to_string(made.startCity) + ", at " + std::to_string(made.x) + "," +
+                       std::to_string(made.y) + "," + std::to_string(made.z) + ") and entered the world with it");
         done = true;
         return std::vector<Bytes>{worldEntryOf(plan, &ours.back())};
     };

@@ -7,6 +7,8 @@
 #pragma once
 
 #include "datagen/shard_accounts.h"
+
+#include <functional>
 #include "shard/login_messages.h"
 #include "shard/test_shard.h"
 #include "shard/world_session.h"
@@ -85,6 +87,10 @@ struct LoginRoadPlan {
     // list comes again without it (0x86), or a refusal (0x85: 1 for a slot that holds none, 0 for a
     // password that is not the character's).
     std::shared_ptr<CreatedCharacters> created = std::make_shared<CreatedCharacters>();
+    // Told one line for each step of a player's session on the shard: each log-in (refused or
+    // not), each character made, deleted or played into the world. Called from the servers'
+    // threads; empty: nothing is told.
+    std::function<void(const std::string& line)> tell;
 };
 
 // The account and password a 0x80 (account log-in) or 0x91 (game log-in) carries.

@@ -26,6 +26,7 @@ bool ServingShard::start(uint16_t loginPort, uint16_t gamePort)
     plan.gamePort = m_game.port();
     plan.accounts = m_accounts;
     plan.waitForever = true;
+    plan.tell = [this](const std::string& line) { say(line); };
     Scenario loginSide = loginServerScenario(plan);
     Scenario gameSide = gameServerScenario(plan);
     m_loginThread = std::thread([this, loginSide] { serve(m_login, loginSide, "login server"); });
@@ -48,8 +49,14 @@ void ServingShard::serve(TestShard& server, const Scenario& scenario, const char
     while (!m_stopping) {
         bool ok = server.run(scenario);
         if (m_stopping) break;
-        if (report) report(std::string(side) + ": log-in road " + (ok ? "played" : "stopped: " + server.failure()));
+        say(std::string(side) + (ok ? ": the client left" : ": the log-in road stopped: " + server.failure()));
     }
+}
+
+void ServingShard::say(const std::string& line)
+{
+    std::lock_guard<std::mutex> lock(m_reportMutex);
+    if (report) report(line);
 }
 
 }  // namespace shard

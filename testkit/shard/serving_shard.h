@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -25,7 +26,9 @@ public:
 
     // The clock the servers wait on (null: the real one); before start.
     void setClock(const platform::Clock* clock);
-    // Each road played or stopped, as a line (from the servers' threads). Before start.
+    // The story of the players' sessions, a line a step (each log-in refused or let in, each
+    // character made, deleted or played into the world, each client gone, each road stopped by a
+    // fault), from the servers' threads one line at a time. Before start.
     std::function<void(const std::string& line)> report;
 
     // Listens (port 0: a free one) and starts serving on threads of its own.
@@ -41,11 +44,13 @@ public:
 
 private:
     void serve(TestShard& server, const Scenario& scenario, const char* side);
+    void say(const std::string& line);
 
     TestShard m_login, m_game;
     std::shared_ptr<const std::vector<datagen::ShardAccount>> m_accounts;
     std::thread m_loginThread, m_gameThread;
     std::atomic<bool> m_stopping{false};
+    std::mutex m_reportMutex;
 };
 
 }  // namespace shard

@@ -39,6 +39,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <utility>
 #include <vector>
 #include <gtest/gtest.h>
@@ -56,6 +57,8 @@ public:
     std::function<CGump*(const WaitingBoxRequest&)> createBox;
     std::unique_ptr<shard::ServingShard> serving;  // the demo's shard, once startServing ran
     std::string dataDir;  // the install the client plays on; empty: the demo install
+    std::mutex m_storyMutex;
+    std::vector<std::string> m_shardStory;
 
     // Starts the serving shard (the one scripts/play runs) with the demo install's accounts, on
     // the test's clock; it stops at the test's end, before the platform.
@@ -68,7 +71,17 @@ public:
             << why;
         serving = std::make_unique<shard::ServingShard>(keys, accounts);
         serving->setClock(&clock);
+        serving->report = [this](const std::string& line) {
+            std::lock_guard<std::mutex> lock(m_storyMutex);
+            m_shardStory.push_back(line);
+        };
         ASSERT_TRUE(serving->start());
+    }
+    // What the serving shard told of the sessions so far, a line a step.
+    std::vector<std::string> shardStory()
+    {
+        std::lock_guard<std::mutex> lock(m_storyMutex);
+        return m_shardStory;
     }
 
     void SetUp() override

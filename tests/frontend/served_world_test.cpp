@@ -199,6 +199,14 @@ TEST_P(StartCityWalk, ANewCharacterWalksToTheHallAndBuysALamp)
     EXPECT_EQ((uint32_t(bought[0][9]) << 24 | uint32_t(bought[0][10]) << 16 | uint32_t(bought[0][11]) << 8 | bought[0][12]),
               v::kLamps);
     EXPECT_EQ(bought[0][14], 1) << "one lamp";
+    // The shard's log tells of the character made and played.
+    const std::vector<std::string> told = shardStory();
+    EXPECT_NE(std::find_if(told.begin(), told.end(),
+                           [](const std::string& l) {
+                               return l.rfind("game server: 'demo' made the character 'Pilgrim' (start city ", 0) == 0 &&
+                                      l.find("and entered the world with it") != std::string::npos;
+                           }),
+              told.end());
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryCity, StartCityWalk, testing::Range(0, 9), [](const testing::TestParamInfo<int>& i) {
@@ -244,6 +252,8 @@ TEST_F(ServedWorld, ADeletedCharacterLeavesTheListForTheRun)
     ASSERT_EQ(deletes.size(), 1u);
     EXPECT_EQ(deletes[0].size(), 39u);
     EXPECT_EQ(deletes[0][34], 0) << "slot 0";
+    const std::vector<std::string> told = shardStory();
+    EXPECT_NE(std::find(told.begin(), told.end(), "game server: 'demo' deleted the character 'Wanderer'"), told.end());
 }
 
 // Each refusal a maintainer asks the serving shard for with the account name, and the box the

@@ -13,6 +13,7 @@
 #include "support/temp_dir.h"
 #include "zq_test_paths.h"
 
+#include <algorithm>
 #include <cstring>
 #include <sstream>
 
@@ -104,6 +105,20 @@ TEST_F(SessionLog, TellsTheSessionsStoryInOrderWithoutTheDebugLevel)
             EXPECT_EQ(line.find(noise), std::string::npos) << line;
         EXPECT_EQ(line.rfind("ZQReport::warning: ", 0), std::string::npos) << "a warning in an ordinary session: " << line;
         EXPECT_EQ(line.rfind("ZQReport::error: ", 0), std::string::npos) << line;
+    }
+
+    // The serving shard's own log tells the same story from its side.
+    const std::vector<std::string> told = shardStory();
+    const std::vector<std::string> shardSide = {
+        "login server: log-in of 'demo' refused: wrong password",
+        "login server: log-in of 'demo' accepted",
+        "game server: log-in of 'demo' accepted",
+        "game server: 'demo' entered the world as 'Wanderer'",
+    };
+    auto next = told.begin();
+    for (const std::string& line : shardSide) {
+        next = std::find(next, told.end(), line);
+        ASSERT_NE(next, told.end()) << "the shard tells \"" << line << "\" in its turn";
     }
 }
 
