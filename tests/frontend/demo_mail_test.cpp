@@ -179,26 +179,6 @@ TEST_F(DemoMail, TheDisabledButtonsWordsReadOnThem)
     }
 }
 
-// The share of a window's top rows (its frame and title) that the frame shows at the window's
-// place: its own picture's non-transparent pixels, 5-5-5 colours as the display writes them.
-double shownAt(const testkit::RgbImage& image, const CGump* g, int rows)
-{
-    const GumpBitmap* p = g ? g->framePicture(0) : nullptr;
-    if (!p) return 0;
-    int same = 0, counted = 0;
-    for (int y = 0; y < rows && y < p->height && g->y + y < image.height; ++y)
-        for (int x = 0; x < p->width && g->x + x < image.width; ++x) {
-            const uint16_t c = p->pixels()[y * p->width + x];
-            if (!c || g->x + x < 0 || g->y + y < 0) continue;
-            auto five = [](int v) { return static_cast<uint8_t>((v << 3) | (v >> 2)); };
-            const uint8_t want[3] = {five((c >> 10) & 31), five((c >> 5) & 31), five(c & 31)};
-            const uint8_t* got = image.at(g->x + x, g->y + y);
-            ++counted;
-            same += got[0] == want[0] && got[1] == want[1] && got[2] == want[2];
-        }
-    return counted ? static_cast<double>(same) / counted : 0;
-}
-
 // The mail windows in the presented frames: the open group's header row is drawn as it was while
 // the group was closed (only the selected message row is inverted); the address book opens a
 // quarter of the list's width and height in from the screen's corner, and the reader at the corner.
@@ -249,7 +229,7 @@ TEST_F(DemoMail, TheOpenGroupsHeaderIsPlainAndTheWindowsOpenAtTheirPlaces)
     ASSERT_TRUE(testkit::readPng(shots.file("closed.png"), closed, &error)) << error;
     ASSERT_TRUE(testkit::readPng(shots.file("open.png"), open, &error)) << error;
     ASSERT_TRUE(testkit::readPng(shots.file("book.png"), shown, &error)) << error;
-    const double bookShown = shownAt(shown, book, 12);
+    const double bookShown = fronttest::shownAt(shown, book, 12);
     stopClient();
 
     EXPECT_EQ(listPlace, (std::vector<int>{120, 80, 400, 400}));

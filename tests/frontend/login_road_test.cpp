@@ -130,3 +130,66 @@ TEST_F(LoginRoadEndToEnd, TheScriptedPlayerLogsInPicksTheShardAndStandsInTheWorl
 }
 
 }  // namespace
+
+namespace {
+
+// The game server warns the player in the world that they have been idle (0x53 code 7), then drops
+// them: once the player has dismissed the warning, the "Connection lost" box stands over the world
+// with its button, as for any connection lost in the world.
+TEST_F(LoginRoadEndToEnd, AConnectionLostAfterTheIdleWarningShowsItsBox)
+{
+    const std::string demo = testkit::demoInstallDir();
+    auto accounts = std::make_shared<std::vector<datagen::ShardAccount>>();
+    std::string why;
+    ASSERT_TRUE(datagen::readShardAccounts(demo + "/" + datagen::kShardAccountsFileName, *accounts, &why)) << why;
+    shard::TestShard game(keys), login(keys);
+    ASSERT_TRUE(game.listen());
+    ASSERT_TRUE(login.listen());
+    shard::LoginRoadPlan plan;
+    plan.gamePort = game.port();
+    plan.accounts = accounts;
+    // The road up to the world's fill; then, instead of the world, the warning and the drop.
+    shard::Scenario road = shard::gameServerScenario(plan);
+    ASSERT_FALSE(road.steps.empty());
+    ASSERT_EQ(road.steps.back().kind, shard::Step::Play);
+    road.steps.pop_back();
+    shard::Step warning;
+    warning.kind = shard::Step::Send;
+    warning.bytes = {0x53, 0x07};
+    shard::Step drop;
+    drop.kind = shard::Step::Close;
+    road.steps.push_back(warning);
+    road.steps.push_back(drop);
+    game.start(road);
+    login.start(shard::loginServerScenario(plan));
+
+    testkit::TempDir dir("zqidlelost");
+    const std::string png = dir.file("lost.png");
+    startClient(login.port());
+    // Enter dismisses the warning box (it holds the keys).
+    runScript(logInLines(datagen::kDemoAccountName, datagen::kDemoAccountPassword) + "4000 click 616 456\n"
+              "6000 key Enter\n7000 screenshot " + png + "\n7500 quit\n");
+    EXPECT_FALSE(networkStalled) << "login: " << login.failure() << " game: " << game.failure();
+    EXPECT_TRUE(theApp().inGame) << "still in the world";
+    CWaitingGump* box = CWaitingGump::From(CGumpManager::currentWaitingBox());
+    const std::string shown = box ? box->text.data() : "";
+    const bool buttonShown = box && box->button() && box->button()->visible;
+    testkit::RgbImage frame;
+    std::string error;
+    ASSERT_TRUE(testkit::readPng(png, frame, &error)) << error;
+    const double drawn = fronttest::shownAt(frame, box, box ? box->height : 0);
+    stopClient();
+    ASSERT_TRUE(login.wait(10000)) << login.failure();
+    ASSERT_TRUE(game.wait(10000)) << game.failure();
+
+    const std::string idle =
+        "You have been idle for too long.  If you do not do anything in the next minute, you will be logged out.";
+    ASSERT_GE(boxes.size(), 2u);
+    EXPECT_EQ(boxes[boxes.size() - 2], idle);
+    EXPECT_EQ(boxes.back(), "Connection lost");
+    EXPECT_EQ(shown, "Connection lost") << "the box stands at the end";
+    EXPECT_TRUE(buttonShown) << "its button leads back to the main menu";
+    EXPECT_GT(drawn, 0.8) << "the box is drawn over the world";
+}
+
+}  // namespace
