@@ -8,6 +8,7 @@
 // makes the game master end the session.
 #include "front_client_fixture.h"
 
+#include "audio/sound.h"
 #include "base/unicode.h"
 #include "html/html_box.h"
 #include "messenger/gm_chat.h"
@@ -77,7 +78,14 @@ TEST_F(DemoMail, F11ShowsTheProgramsMailAndAMailOpensInTheReader)
     script += "5400 rclick 400 300\n";  // closes the tip the world entry asked for, if it is there
     waits.push_back({5000, messenger([] { return MessengerConnected() && Messenger::messageCount() == 3; })});
     script += "6200 key F11\n";
-    waits.push_back({6800, [] { return MessageListGump::current() != nullptr; }});
+    // The window as it opens, with its sound (the demo's sound 81).
+    bool heard = false;
+    waits.push_back({6800, [&heard] {
+        if (!MessageListGump::current()) return false;
+        if (SoundManager* s = soundManager())
+            for (int v = 0; v < SoundManager::kVoiceCount; ++v) heard = heard || (s->voice(v) && s->voice(v)->soundId() == 81);
+        return true;
+    }});
     // The window's default place (400 x 400 at 120, 90, brought up to y 80 so that its bottom is on
     // the 480-row screen): Guildmaster Irsa's row first, under the column heads.
     script += "7000 click 290 162\n";
@@ -98,6 +106,7 @@ TEST_F(DemoMail, F11ShowsTheProgramsMailAndAMailOpensInTheReader)
     stopClient();
 
     EXPECT_TRUE(listOpen);
+    EXPECT_TRUE(heard) << "sound 81 as the messages window opened";
     EXPECT_EQ(listBottom, 480) << "the list's bottom frame on the screen, not below it";
     EXPECT_EQ(read, 1) << "Guildmaster Irsa's first mail in the reader";
     EXPECT_NE(readBody.find("Welcome, traveller!"), std::string::npos) << readBody;

@@ -131,6 +131,15 @@ public:
         sent();
         return list;
     }
+    // The composer of a reply or forward (the button) to message `id`, whose body has just come.
+    ComposerGump* composeFor(MessageListGump* list, int id, const std::string& body, int button)
+    {
+        Messenger::StoreBody(w(std::to_string(id) + "\r\nSubject: x\r\n\r\n" + body + "\r\n.\r\n"));
+        list->view->ClearSelection();
+        list->view->PressMessage(Messenger::findMessage(id), false);
+        list->HandleButtonPress(button);
+        return ComposerGump::current();
+    }
     size_t sentBefore = 0;
 };
 
@@ -301,11 +310,7 @@ TEST_F(MailWindows, ANoticeIsAUnicodeSystemText)
 TEST_F(MailWindows, AReplyCannotSendItsPlaceholderAndCarriesTheQuoteUnlessItIsCleared)
 {
     MessageListGump* list = openList();
-    const int index = Messenger::findMessage(1);
-    Messenger::StoreBody(u"1\r\nSubject: one\r\n\r\nMeet at dawn.\r\n.\r\n");
-    list->view->PressMessage(index, false);
-    list->HandleButtonPress(MessageListGump::kReply);
-    ComposerGump* c = ComposerGump::current();
+    ComposerGump* c = composeFor(list, 1, "Meet at dawn.", MessageListGump::kReply);
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->recipient, u"1@x");
     EXPECT_FALSE(c->canSend());
@@ -448,11 +453,7 @@ TEST_F(MailWindows, TheStaffChatWindowKeepsItsPlaceSizeAndMinimisingInTheDesktop
 TEST_F(MailWindows, AForwardCarriesEachRunOfTheOriginalMessage)
 {
     MessageListGump* list = openList();
-    const int index = Messenger::findMessage(2);
-    Messenger::StoreBody(u"2\r\nSubject: two\r\n\r\nBring <B>the rope</B> tonight\r\n.\r\n");
-    list->view->PressMessage(index, false);
-    list->HandleButtonPress(MessageListGump::kForward);
-    ComposerGump* c = ComposerGump::current();
+    ComposerGump* c = composeFor(list, 2, "Bring <B>the rope</B> tonight", MessageListGump::kForward);
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->title(), u"Forward Message");
     ASSERT_NE(c->button(HTMLGump::kCheckBox), nullptr) << "the Include Original Message box";
@@ -496,13 +497,8 @@ TEST_F(MailWindows, AReplyGoesToTheSendersEntryAndNamesItWithItsComment)
         {6, u"1@x", u"Irsa's clerk", u"<1@x> \"Irsa's clerk\" ()"},
     };
     for (const Case& k : cases) {
-        const int index = Messenger::findMessage(k.id);
-        ASSERT_GE(index, 0);
-        Messenger::StoreBody(w(std::to_string(k.id)) + u"\r\nSubject: x\r\n\r\nHello\r\n.\r\n");
-        list->view->ClearSelection();
-        list->view->PressMessage(index, false);
-        list->HandleButtonPress(MessageListGump::kReply);
-        ComposerGump* c = ComposerGump::current();
+        ASSERT_GE(Messenger::findMessage(k.id), 0);
+        ComposerGump* c = composeFor(list, k.id, "Hello", MessageListGump::kReply);
         ASSERT_NE(c, nullptr) << k.id;
         EXPECT_EQ(c->recipient, k.recipient) << k.id;
         EXPECT_EQ(c->headerValue(HTMLGump::kTo), k.to) << k.id;
