@@ -14,6 +14,7 @@
 #include "ingame/tips_gump.h"
 #include "platform/window.h"
 #include "shard/login_road.h"
+#include "shard/speech_messages.h"
 
 #include "support/png_reader.h"
 #include "support/temp_dir.h"
@@ -183,6 +184,22 @@ public:
         s.timeoutMs = timeoutMs;
         return s;
     }
+    // The last of many messages: the time of day 13:45:07, which the client takes as it comes; once
+    // in the world the client waits until it has it, so that it reads every message before its
+    // script goes on.
+    shard::Step lastOfMany()
+    {
+        waitForLast = true;
+        return send(shard::timeOfDay(13, 45, 7));
+    }
+    bool clientWaits() const override
+    {
+        if (FrontClient::clientWaits()) return true;
+        if (!waitForLast || lastCame || !theApp().inGame) return false;
+        const auto& t = theApp().gameClock();  // it runs on from there: seen once is enough
+        lastCame = t.hour == 13 && t.minute == 45 && t.second == 7;
+        return !lastCame;
+    }
     void finish()
     {
         stopClient();
@@ -191,6 +208,8 @@ public:
     }
     std::shared_ptr<std::vector<datagen::ShardAccount>> accounts = std::make_shared<std::vector<datagen::ShardAccount>>();
     shard::LoginRoadPlan plan;
+    bool waitForLast = false;
+    mutable bool lastCame = false;
     std::unique_ptr<shard::TestShard> game, login;
     testkit::TempDir dir{"zqroadthen"};
 };
@@ -237,6 +256,7 @@ TEST_F(RoadThen, PlayerUpdatesForAnotherObjectOpenOneErrorNotice)
                              0x05, 0xDC, 0x05, 0xDC, 0x00, 0x00, 0x00, 0x00};
     ASSERT_NE(plan.playerSerial, 0xF99u);
     std::vector<shard::Step> after(10000, send(other));
+    after.push_back(lastOfMany());
     after.push_back(step(shard::Step::WaitClose, 120000));
     startShards(after);
     const std::string png = dir.file("notice.png");
@@ -275,6 +295,7 @@ TEST_F(RoadThen, PlayerUpdatesForAnotherObjectOpenOneErrorNotice)
 TEST_F(RoadThen, SequenceSlipsOpenOneBoxWhoseButtonGivesThePlayerTheWorldBack)
 {
     std::vector<shard::Step> after(10000, send({0x7B, 0x03}));
+    after.push_back(lastOfMany());
     after.push_back(step(shard::Step::WaitClose, 120000));
     startShards(after);
     const std::string up = dir.file("slip.png"), gone = dir.file("after.png");
