@@ -181,7 +181,7 @@ CCharCreationGump::CCharCreationGump()
     hairSelector = addSelector(this, 97, 154, 9, "Short", 100036);
     hairSelector->number = 8251;
     facialHairLabel = addLabel(this, 97, 185, 9, kLabelHue, "Facial Hair Style", 100037);
-    facialHairSelector = addSelector(this, 97, 199, 9, "NONE", 100037);
+    facialHairSelector = addSelector(this, 97, 199, 1, "NONE", 100037);
 
     skinPanel = addPanel(this, 0, "Skin Tone", 100039);
     shirtPanel = addPanel(this, 1, "Shirt Color", 100040);

@@ -76,6 +76,7 @@ public:
     void SetHeader(int header, bool shown, const std::u16string& value);
     void SetCheckBoxLabel(const std::u16string& text);
     const std::u16string& title() const { return m_title; }
+    const std::u16string& message() const { return m_message; }
     const std::u16string& headerValue(int header) const { return m_headerValue[header >= 0 && header < kHeaders ? header : 0]; }
 
     // A child's notification (a prompt's confirmation, an edited description): true when the sender

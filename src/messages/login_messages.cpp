@@ -240,8 +240,12 @@ void gameSwitchFailed()
     call(L().deleteWaitingBox);
     openBox(kCouldNotAttach, WaitingBoxOwner::LoginPanel, true, true);
     // The tries ran on the new connection as the current one; it is retired (deleted once no pass
-    // of it runs) and a fresh unconnected one takes its place.
+    // of it runs) and a fresh unconnected one takes its place. The login connection kept for the
+    // switch goes too: the log-in starts over from the log-in panel, so it is closed now rather
+    // than left open until a world entry that cannot come.
     g_switch.fresh = nullptr;
+    if (CClientSock* login = previousConnection()) login->Close();
+    deletePreviousConnection();
     replaceCurrentConnection(new CClientSock());
     theApp().loginConnecting = false;
     theApp().shardChosen = false;

@@ -2,6 +2,9 @@
 
 #include "appstate/app_hooks.h"
 #include "base/report.h"
+#include "gump/core/gump_manager.h"
+#include "gfx/graphic_manager.h"
+#include "html/html_gump.h"
 #include "net/message_catalogue.h"
 #include "net/packet_manager.h"
 #include "world/model/geometry.h"
@@ -59,6 +62,36 @@ bool shortMessage(const Reader& r, const char* handler)
 // Direction bytes from the server index tables: only the direction bits are taken.
 int directionOf(uint8_t byte) { return byte & 7; }
 
+constexpr const char16_t* kNonPlayerUpdateText = u"Z change received for non-player object";
+constexpr int kErrorNoticeWidth = 260, kErrorNoticeHeight = 190;
+
+// A player update that names another object is the server's fault. It is told in an "Error" notice
+// over the game view with an OK button, one at a time: a repeat while it is open costs nothing but
+// one log line for the first of them. The notice never blocks the client (a system message box
+// would stop the main loop, and the network with it, until the player answered it, once for every
+// repeat) and never holds the mouse: the player plays on.
+void nonPlayerUpdate(uint32_t serial)
+{
+    static bool repeatTold = false;
+    for (CGump* g = CGumpManager::head(); g; g = g->next)
+        if (auto* open = dynamic_cast<NoticeGump*>(g); open && open->message() == kNonPlayerUpdateText) {
+            if (!repeatTold)
+                ZQReport::warning("HandlePlayerUpdate: Z change received for non-player object 0x%08X while its box "
+                                  "is open; ignored, as are further ones while it is.\n",
+                                  serial);
+            repeatTold = true;
+            return;
+        }
+    repeatTold = false;
+    ZQReport::warning("HandlePlayerUpdate: Z change received for non-player object 0x%08X; ignored.\n", serial);
+    const int cx = GraphicManager::getGameplayWindowHalfWidth(), cy = GraphicManager::getGameplayWindowHalfHeight();
+    auto* box = new NoticeGump(nullptr, cx - kErrorNoticeWidth / 2, cy - kErrorNoticeHeight / 2, kErrorNoticeWidth,
+                               kErrorNoticeHeight, 0, kNonPlayerUpdateText);
+    box->titleCentred = true;
+    box->SetTitle(u"Error");
+    box->RenderFrame();
+}
+
 }  // namespace
 
 void HandleStepAccepted(const PacketView& message)
@@ -99,9 +132,8 @@ void HandlePlayerUpdate(const PacketView& message)
     int8_t z = static_cast<int8_t>(r.byte());
     if (shortMessage(r, "HandlePlayerUpdate")) return;
     CPlayerMobile* p = CObjectManager::player;
-    // A server naming another object here is a server fault; it must not stop the client.
     if (!p || p->serial != serial) {
-        ZQReport::warning("HandlePlayerUpdate: Z change received for non-player object 0x%08X; ignored.\n", serial);
+        nonPlayerUpdate(serial);
         return;
     }
     Walk::CloseBankBox();

@@ -285,7 +285,7 @@ void MessengerMessageView::BuildRows()
             row->height = kRow;
             std::u16string t = byTo ? plural(n, u" Message for ", u" Messages for ") + head->toName
                                     : plural(n, u" Message from ", u" Messages from ") + head->fromName;
-            row->addBox(unread ? kUnreadStyle : kReadStyle, t, 15, areaWidth - 17, open);
+            row->addBox(unread ? kUnreadStyle : kReadStyle, t, 15, areaWidth - 17, false);
             rows.push_back(row);
             ++made;
         }

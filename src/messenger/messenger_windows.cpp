@@ -1,6 +1,7 @@
 #include "messenger/messenger_windows.h"
 
 #include "appstate/app.h"
+#include "audio/sound.h"
 #include "base/unicode.h"
 #include "config/config.h"
 #include "gump/controls/button_gump.h"
@@ -27,6 +28,8 @@ constexpr const char16_t* kSubjectPlaceholder = u"[Enter message subject here.]"
 constexpr const char16_t* kRecipientPlaceholder = u"[Click here to select recipient.]";
 constexpr uint32_t kSubjectOptions = 0x135, kRecipientOptions = 0x337;
 constexpr int kRecipientBox = 50, kPickedAddress = 50;
+constexpr int kComposerPlace = 5;  // a composer's x and y on the screen
+constexpr int kListOpenSound = 81;
 
 std::u16string wide(const std::string& text) { return utf8ToUnicode(text); }
 
@@ -73,6 +76,29 @@ void markRead(int index)
     SendMessengerCommand(messenger::kMarkRead, messenger::Decimal(m->id) + u" 1");
 }
 
+// The reader, or the reply or forward composer, of store index `index`, in the place the mail
+// windows open at: the reader at the top-left corner of the screen, a composer 5 pixels in from it,
+// each with the size of the window it was asked from.
+void openForBody(int action, const HTMLGump* over, int index)
+{
+    if (action == MessageListGump::kRead) {
+        new ReadMessageGump(0, 0, over->width, over->height, index);
+        return;
+    }
+    new ReplyMessageGump(kComposerPlace, kComposerPlace, over->width, over->height, -1,
+                         action == MessageListGump::kReply ? index : -1, action == MessageListGump::kForward ? index : -1);
+}
+
+// An address window (the book, or a composer's picker) opened from `from`: a quarter of its width
+// and height in from the top-left corner of the screen, half its width and height.
+struct AddressPlace {
+    int x, y, width, height;
+};
+AddressPlace addressPlaceFor(const HTMLGump* from)
+{
+    return {from->width / 4, from->height / 4, from->width / 2, from->height / 2};
+}
+
 // Asks for a message's body, or acts at once when it is here.
 void bodyAction(int action, bool fromList, HTMLGump* over)
 {
@@ -80,12 +106,7 @@ void bodyAction(int action, bool fromList, HTMLGump* over)
     const MessengerMessage* m = Messenger::message(index);
     if (!m) return;
     if (m->loaded) {
-        if (action == MessageListGump::kRead)
-            new ReadMessageGump(over->x, over->y, over->width, over->height, index);
-        else
-            new ReplyMessageGump(over->x + 5, over->y + 5, over->width, over->height, -1,
-                                 action == MessageListGump::kReply ? index : -1,
-                                 action == MessageListGump::kForward ? index : -1);
+        openForBody(action, over, index);
         return;
     }
     PendingBodyRequest& p = messengerState().pending;
@@ -125,6 +146,7 @@ MessageListGump::MessageListGump(int px, int py, int w, int h) : HTMLGump(px, py
     AddButton(kDeleteMessage, 9);
     AddButton(kAddresses, 5);
     SetSize(std::max(w, 400), std::max(h, 300));
+    if (SoundManager* s = soundManager()) s->PlaySound(kListOpenSound, 0, 0, false, 0, true);
 }
 
 MessageListGump::~MessageListGump()
@@ -148,8 +170,12 @@ void MessageListGump::HandleButtonPress(int32_t value)
     case kReply:
     case kForward:
     case kRead: bodyAction(value, true, this); break;
-    case kNew: new ReplyMessageGump(x + 5, y + 5, width, height, -1, -1, -1); break;
-    case kAddresses: new AddressBookGump(x + width / 4, y + height / 4, width / 2, height / 2); break;
+    case kNew: new ReplyMessageGump(kComposerPlace, kComposerPlace, width, height, -1, -1, -1); break;
+    case kAddresses: {
+        const AddressPlace at = addressPlaceFor(this);
+        new AddressBookGump(at.x, at.y, at.width, at.height);
+        break;
+    }
     case kDeleteMessage:
         if (first < 0) break;
         if (range) prompt(this, 47, u"Are you sure you want to delete these messages?");
@@ -317,6 +343,14 @@ ComposerGump::~ComposerGump()
 
 ComposerGump* ComposerGump::current() { return g_composer; }
 
+void ComposerGump::OnLButtonDown(int px, int py)
+{
+    GumpWatch self(this);
+    HTMLGump::OnLButtonDown(px, py);
+    // The picker chooses for this composer: it stays in front of it.
+    if (self.alive() && g_composer == this && g_picker) g_picker->BringToFront(true);
+}
+
 std::u16string ComposerGump::fromValue() const
 {
     if (recipientFlag || fromAccount) return wide(config().AcctID);
@@ -333,16 +367,19 @@ void ComposerGump::setRecipient(int addressIndex)
     recipientFlag = a->flag != 0;
 }
 
+std::u16string ComposerGump::recipientText() const
+{
+    if (recipient.empty()) return kRecipientPlaceholder;
+    std::u16string t = recipientName;
+    if (!recipientComment.empty() && recipientComment[0] > 5) t += u" (" + recipientComment + u")";
+    return t;
+}
+
 void ComposerGump::showRecipient()
 {
     SetHeader(kFrom, true, fromValue());
     if (!recipientBox) return;
-    std::u16string t = kRecipientPlaceholder;
-    if (!recipient.empty()) {
-        t = recipientName;
-        if (!recipientComment.empty() && recipientComment[0] > 5) t += u" (" + recipientComment + u")";
-    }
-    recipientBox->SetHTML(t);
+    recipientBox->SetHTML(recipientText());
     recipientBox->core.placeholder = false;
 }
 
@@ -357,7 +394,7 @@ std::u16string ComposerGump::mailText() const
             u"\"\r\n";
     text += u"Subject: " + messenger::HeaderValue(subject) + u"\r\n\r\n";
     text += bodyBox ? bodyBox->text() : std::u16string();
-    if (replying && quote && bodyBox && bodyBox->document()) {
+    if (quoting && quote && bodyBox && bodyBox->document()) {
         const auto& runs = bodyBox->document()->runs();
         for (size_t i = 1; i < runs.size(); ++i) text += u"<BQ>" + runs[i].text + u"\n</BQ>";
     }
@@ -387,7 +424,11 @@ void ComposerGump::HandleButtonPress(int32_t value)
         }
         relayout(this);
         break;
-    case kRecipientBox: new AddressPickerGump(this, x + width / 4, y + height / 4, width / 2, height / 2); break;
+    case kRecipientBox: {
+        const AddressPlace at = addressPlaceFor(this);
+        new AddressPickerGump(this, at.x, at.y, at.width, at.height);
+        break;
+    }
     default: break;
     }
 }
@@ -432,7 +473,7 @@ ReplyMessageGump::ReplyMessageGump(int px, int py, int w, int h, int addressInde
     const MessengerMessage* reply = Messenger::message(replyIndex);
     const MessengerMessage* forward = Messenger::message(forwardIndex);
     const MessengerMessage* quoted = reply ? reply : forward;
-    replying = reply != nullptr;
+    quoting = quoted != nullptr;
     int recipientIndex = addressIndex;
     if (reply) {
         for (int i = 0; i < Messenger::addressCount(); ++i) {
@@ -444,13 +485,15 @@ ReplyMessageGump::ReplyMessageGump(int px, int py, int w, int h, int addressInde
         }
     }
     setRecipient(recipientIndex);
+    // A sender who is not in the address book is answered at the address the mail came from: a
+    // reply has no recipient box to choose one with, so without it the reply could never be sent.
     if (reply && recipient.empty()) {
         recipient = reply->fromAddress;
         recipientName = reply->fromName;
     }
     SetTitle(reply ? u"Reply To Message" : forward ? u"Forward Message" : u"Send Message");
     if (!reply) recipientBox = new HTMLBox(this, kRecipientBox, kRecipientOptions, false);
-    SetHeader(kTo, true, reply ? recipientName : std::u16string());
+    SetHeader(kTo, true, reply ? recipientText() : std::u16string());
     SetHeader(kSubject, true, std::u16string());
     showRecipient();
     subjectBox = new HTMLBox(this, 0, kSubjectOptions, true);
@@ -560,7 +603,7 @@ void AddressBookGump::HandleButtonPress(int32_t value)
     const MessengerAddress* a = Messenger::address(index);
     if (!a) return;
     switch (value) {
-    case 6: new ReplyMessageGump(x + 5, y + 5, width, height, index, -1, -1); break;
+    case 6: new ReplyMessageGump(kComposerPlace, kComposerPlace, width, height, index, -1, -1); break;
     case 9: {
         std::u16string t = u"This will permanently delete the greeting card you gave " + a->name;
         if (!a->comment.empty() && a->comment[0] > 5) t += u" (" + a->comment + u")";
@@ -664,13 +707,10 @@ void MessengerBodyArrived(int index)
     const MessengerMessage* m = Messenger::message(index);
     if (!m || !g_list) return;
     if (p.action == MessageListGump::kRead && p.fromList) {
-        new ReadMessageGump(g_list->x, g_list->y, g_list->width, g_list->height, index);
+        openForBody(p.action, g_list, index);
     } else if (p.action == MessageListGump::kReply || p.action == MessageListGump::kForward) {
-        HTMLGump* over = p.fromList ? static_cast<HTMLGump*>(g_list) : p.fromReader ? g_reader : nullptr;
-        if (over)
-            new ReplyMessageGump(over->x + 5, over->y + 5, over->width, over->height, -1,
-                                 p.action == MessageListGump::kReply ? index : -1,
-                                 p.action == MessageListGump::kForward ? index : -1);
+        const HTMLGump* over = p.fromList ? static_cast<HTMLGump*>(g_list) : p.fromReader ? g_reader : nullptr;
+        if (over) openForBody(p.action, over, index);
     }
 }
 

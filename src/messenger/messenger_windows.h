@@ -49,6 +49,8 @@ public:
     bool OnNotify(int code, const char16_t* text, int index) override;
     void UpdateButtons() override;
     void OnTab() override;
+    // The window comes to the front, and the open address picker with it.
+    void OnLButtonDown(int x, int y) override;
     // The mail can go: a recipient and a body other than the placeholder it was given.
     bool canSend() const;
     // The mail text of command 7.
@@ -60,11 +62,14 @@ public:
     bool fixedRecipient = false;
     bool fromAccount = false;
     bool quote = false;
-    bool replying = false;
+    bool quoting = false;  // a reply or a forward: the quoted message follows the body
     std::u16string placeholderBody;
 
 protected:
     void setRecipient(int addressIndex);
+    // The recipient as the TO line shows it: the name, and the comment in brackets when it has
+    // one; the placeholder while there is none.
+    std::u16string recipientText() const;
     void showRecipient();
     std::u16string fromValue() const;
 };

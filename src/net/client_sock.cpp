@@ -197,7 +197,7 @@ void CClientSock::advanceConnect()
 
 void CClientSock::closeAndReport(const char* why)
 {
-    if (netAppHooks().connectingFlag())
+    if (netAppHooks().connectingFlag() || netAppHooks().inGameFlag())
         ZQReport::warning("CClientSock: the connection to the server is lost (%s).\n", why);
     Close();
     ConnectionLost();
@@ -316,7 +316,12 @@ void CClientSock::ConnectionLost()
 {
     NetAppHooks& app = netAppHooks();
     NetGumpHooks& gumps = netGumpHooks();
-    if (!app.connectingFlag()) return;
+    // Out of the world a cleared connecting flag means the log-in was given up (a refusal, the
+    // main menu): nothing is lost. In the world a connection that was made always reports its loss:
+    // a log-in error the server sends there (its idle warning) clears the flag too, and without the
+    // box the world would just stop when the server then drops the player.
+    const bool lostInWorld = app.inGameFlag() && m_phase == Phase::Connected;
+    if (!app.connectingFlag() && !lostInWorld) return;
 
     if (!gumps.waitingBoxOpen()) {
         gumps.deleteHeldItem();

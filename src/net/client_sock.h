@@ -109,7 +109,7 @@ private:
         AwaitingServer,  // ConnectToChosenServer: the chosen server's name is being looked up
         Connecting,      // the TCP connect is under way
         SendingSeed,     // connected; the seed is not sent whole yet
-        Connected,
+        Connected,       // the attempt succeeded (so it stays once the socket closes, until the next)
     };
 
     void OnPacket(const PacketView& message) override;

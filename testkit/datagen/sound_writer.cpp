@@ -125,6 +125,9 @@ std::vector<SoundItem> demoSounds()
     items.push_back({47, "bag_open", noiseBurstSamples(180, 9000, 47)});
     items.push_back({72, "drawer_open", chirpSamples(400, 250, 200, 11000)});
     items.push_back({79, "box_open", noiseBurstSamples(220, 12000, 79)});
+    // The windows' own sound: the messages window opening, a minimised window restored, a drop
+    // the place refuses.
+    items.push_back({81, "page_turn", chirpSamples(900, 1400, 250, 7000)});
     items.push_back({85, "chime", toneSamples(1318.5, 600, 12000)});
     for (int id = 297; id <= 300; ++id)
         items.push_back({id, "footstep" + std::to_string(id - 296), noiseBurstSamples(90, 16000, static_cast<uint32_t>(id))});

@@ -369,9 +369,9 @@ TEST_F(CharacterCreation, ThePreviewHuesEntryZeroAndLeavesOnlyNoHueUnhued)
     stopClient();
 }
 
-// The hair and facial-hair selectors show every style in one font, each name ending left of the
-// drop-down arrow: whole where it fits, else cut and ended with "..." (the arrow is drawn over the
-// field's text, and "Short beard/moustache" is wider than the field).
+// The hair selector (font 9) and the facial-hair selector (font 1) show every style, each name
+// ending left of the drop-down arrow: whole where it fits, else cut and ended with "..." (the arrow
+// is drawn over the field's text, and "Short beard/moustache" is wider than the field).
 TEST_F(CharacterCreation, TheStyleSelectorsShowEachNameLeftOfTheirArrow)
 {
     startClient(serving->loginPort());
@@ -381,7 +381,8 @@ TEST_F(CharacterCreation, TheStyleSelectorsShowEachNameLeftOfTheirArrow)
     CLoginInputGump* hair = creation->hairSelector;
     CLoginInputGump* beard = creation->facialHairSelector;
     ASSERT_TRUE(hair && beard);
-    EXPECT_EQ(hair->font, beard->font) << "the two selectors write in one font";
+    EXPECT_EQ(hair->font, 9) << "the hair selector writes in font 9";
+    EXPECT_EQ(beard->font, 1) << "the facial-hair selector in font 1";
     int shortened = 0;
     auto check = [&](CLoginInputGump* field, const char* name) {
         const std::string shown = field->GetText();

@@ -8,12 +8,14 @@
 // makes the game master end the session.
 #include "front_client_fixture.h"
 
+#include "audio/sound.h"
 #include "base/unicode.h"
 #include "html/html_box.h"
 #include "messenger/gm_chat.h"
 #include "messenger/gms_sock.h"
 #include "messenger/messenger_state.h"
 #include "messenger/messenger_store.h"
+#include "messenger/messenger_views.h"
 #include "messenger/messenger_windows.h"
 #include "platform/tcp_socket.h"
 
@@ -23,6 +25,7 @@
 #include "zq_test_paths.h"
 
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <map>
 #include <filesystem>
@@ -75,7 +78,14 @@ TEST_F(DemoMail, F11ShowsTheProgramsMailAndAMailOpensInTheReader)
     script += "5400 rclick 400 300\n";  // closes the tip the world entry asked for, if it is there
     waits.push_back({5000, messenger([] { return MessengerConnected() && Messenger::messageCount() == 3; })});
     script += "6200 key F11\n";
-    waits.push_back({6800, [] { return MessageListGump::current() != nullptr; }});
+    // The window as it opens, with its sound (the demo's sound 81).
+    bool heard = false;
+    waits.push_back({6800, [&heard] {
+        if (!MessageListGump::current()) return false;
+        if (SoundManager* s = soundManager())
+            for (int v = 0; v < SoundManager::kVoiceCount; ++v) heard = heard || (s->voice(v) && s->voice(v)->soundId() == 81);
+        return true;
+    }});
     // The window's default place (400 x 400 at 120, 90, brought up to y 80 so that its bottom is on
     // the 480-row screen): Guildmaster Irsa's row first, under the column heads.
     script += "7000 click 290 162\n";
@@ -96,6 +106,7 @@ TEST_F(DemoMail, F11ShowsTheProgramsMailAndAMailOpensInTheReader)
     stopClient();
 
     EXPECT_TRUE(listOpen);
+    EXPECT_TRUE(heard) << "sound 81 as the messages window opened";
     EXPECT_EQ(listBottom, 480) << "the list's bottom frame on the screen, not below it";
     EXPECT_EQ(read, 1) << "Guildmaster Irsa's first mail in the reader";
     EXPECT_NE(readBody.find("Welcome, traveller!"), std::string::npos) << readBody;
@@ -177,6 +188,74 @@ TEST_F(DemoMail, TheDisabledButtonsWordsReadOnThem)
     }
 }
 
+// The mail windows in the presented frames: the open group's header row is drawn as it was while
+// the group was closed (only the selected message row is inverted); the address book opens a
+// quarter of the list's width and height in from the screen's corner, and the reader at the corner.
+TEST_F(DemoMail, TheOpenGroupsHeaderIsPlainAndTheWindowsOpenAtTheirPlaces)
+{
+    testkit::TempDir shots{"zqdemomailplaces"};
+    std::string script = logInLines(datagen::kDemoAccountName, datagen::kDemoAccountPassword) + "4000 click 616 456\n";
+    script += "5400 rclick 400 300\n";
+    waits.push_back({5000, messenger([] { return MessengerConnected() && Messenger::messageCount() == 3; })});
+    script += "6200 key F11\n";
+    waits.push_back({6800, [] { return MessageListGump::current() != nullptr; }});
+    // Irsa's row closed, then open (the mouse moved off the list for each frame).
+    script += "7000 move 630 300\n7200 screenshot " + shots.file("closed.png") + "\n";
+    script += "7400 click 290 162\n7600 move 630 300\n7800 screenshot " + shots.file("open.png") + "\n";
+    // Where the header row is while the group is open.
+    int rowX = -1, rowY = -1, rowW = 0, rowH = 0;
+    waits.push_back({7700, [&] {
+        MessageListGump* list = MessageListGump::current();
+        if (!list || list->view->rows.size() < 2) return false;
+        CGump* row = list->view->rows[0];
+        rowX = rowY = 0;
+        row->GumpToScreenCoords(rowX, rowY);
+        rowW = row->width;
+        rowH = row->height;
+        return true;
+    }});
+    // The addresses button (placement 5 of the list at 120, 80, 400 x 400).
+    script += "8000 click 447 446\n8200 move 630 300\n8400 screenshot " + shots.file("book.png") + "\n";
+    waits.push_back({8100, [] { return AddressBookGump::current() != nullptr; }});
+    script += "8600 quit\n";
+    startClient(serving->loginPort());
+    loopStart = clock.ticks();
+    runScript(script);
+    ASSERT_FALSE(networkStalled) << "stalled waiting from " << waitingOn << " ms";
+    MessageListGump* list = MessageListGump::current();
+    AddressBookGump* book = AddressBookGump::current();
+    ASSERT_NE(list, nullptr);
+    if (CButtonGump* b = list->button(MessageListGump::kAddresses)) {
+        int bx = b->width / 2, by = b->height / 2;
+        b->GumpToScreenCoords(bx, by);
+        EXPECT_EQ((std::vector<int>{bx, by}), (std::vector<int>{447, 446})) << "the script's click";
+    }
+    ASSERT_NE(book, nullptr);
+    const std::vector<int> listPlace{list->x, list->y, list->width, list->height};
+    const std::vector<int> bookPlace{book->x, book->y, book->width, book->height};
+    testkit::RgbImage closed, open, shown;
+    std::string error;
+    ASSERT_TRUE(testkit::readPng(shots.file("closed.png"), closed, &error)) << error;
+    ASSERT_TRUE(testkit::readPng(shots.file("open.png"), open, &error)) << error;
+    ASSERT_TRUE(testkit::readPng(shots.file("book.png"), shown, &error)) << error;
+    const double bookShown = fronttest::shownAt(shown, book, 12);
+    stopClient();
+
+    EXPECT_EQ(listPlace, (std::vector<int>{120, 80, 400, 400}));
+    EXPECT_EQ(bookPlace, (std::vector<int>{100, 100, 400, 400})) << "a quarter of the list's size in from the corner";
+    EXPECT_GT(bookShown, 0.9) << "the frame shows the book's top at its place";
+    ASSERT_GT(rowW, 0);
+    int differ = 0;
+    for (int y = rowY; y < rowY + rowH; ++y)
+        for (int x = rowX; x < rowX + rowW; ++x)
+            differ += std::memcmp(closed.at(x, y), open.at(x, y), 3) != 0;
+    EXPECT_EQ(differ, 0) << "the header row at " << rowX << "," << rowY << " as it was while closed";
+    // The row under it, Irsa's first message, is selected: inverted against the closed list's row there.
+    int inverted = 0;
+    for (int x = rowX; x < rowX + rowW; ++x) inverted += std::memcmp(closed.at(x, rowY + rowH + 4), open.at(x, rowY + rowH + 4), 3) != 0;
+    EXPECT_GT(inverted, rowW / 2) << "the selected message row is inverted";
+}
+
 TEST_F(DemoMail, TheWelcomeMailsLinkBringsAGameMasterIntoTheStaffChat)
 {
     std::string script = logInLines(datagen::kDemoAccountName, datagen::kDemoAccountPassword) + "4000 click 616 456\n";
@@ -184,11 +263,11 @@ TEST_F(DemoMail, TheWelcomeMailsLinkBringsAGameMasterIntoTheStaffChat)
     waits.push_back({5000, messenger([] { return MessengerConnected() && Messenger::messageCount() == 3; })});
     script += "6200 key F11\n";
     waits.push_back({6800, [] { return MessageListGump::current() != nullptr; }});
-    // The list and the reader over it at their default place (brought up to y 80).
+    // The list at its default place (brought up to y 80); the reader opens at the screen's corner.
     script += "7000 click 290 162\n";
     script += "7800 click 300 180\n7900 click 300 180\n";
     waits.push_back({8400, messenger([] { return ReadMessageGump::current() != nullptr; })});
-    script += "9000 click 255 294\n";
+    script += "9000 click 135 214\n";  // the link in the reader at the screen's corner
     waits.push_back({9200, messenger([] { return StaffChatSession() == 1; })});
     script += "9800 click 263 300\n";
     // What the window showed, kept once seen (a wait holds from its time on).

@@ -33,6 +33,7 @@
 #include "support/demo_install.h"
 #include "support/files.h"
 #include "support/hang_guard.h"
+#include "support/png_reader.h"
 #include "support/test_env.h"
 
 #include <chrono>
@@ -239,5 +240,29 @@ public:
         return false;
     }
 };
+
+// The share of a window's top rows (its frame and title) that the frame shows at the window's
+// place on the screen: its own picture's non-transparent pixels, 5-5-5 colours as the display
+// writes them.
+inline double shownAt(const testkit::RgbImage& image, const CGump* g, int rows)
+{
+    const GumpBitmap* p = g ? g->framePicture(0) : nullptr;
+    if (!p) return 0;
+    int left = 0, top = 0;
+    g->GumpToScreenCoords(left, top);
+    int same = 0, counted = 0;
+    for (int y = 0; y < rows && y < p->height; ++y)
+        for (int x = 0; x < p->width; ++x) {
+            const uint16_t c = p->pixels()[y * p->width + x];
+            const int sx = left + x, sy = top + y;
+            if (!c || sx < 0 || sy < 0 || sx >= image.width || sy >= image.height) continue;
+            auto five = [](int v) { return static_cast<uint8_t>((v << 3) | (v >> 2)); };
+            const uint8_t want[3] = {five((c >> 10) & 31), five((c >> 5) & 31), five(c & 31)};
+            const uint8_t* got = image.at(sx, sy);
+            ++counted;
+            same += got[0] == want[0] && got[1] == want[1] && got[2] == want[2];
+        }
+    return counted ? static_cast<double>(same) / counted : 0;
+}
 
 }  // namespace fronttest

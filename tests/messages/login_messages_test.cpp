@@ -566,8 +566,11 @@ TEST_F(GameSwitch, ThreeFailedConnectsLeaveAnUnconnectedConnection)
     EXPECT_FALSE(currentConnection()->isOpen());
     EXPECT_FALSE(currentConnection()->connectPending());
     EXPECT_FALSE(theApp().shardChosen);
-    deleteAllConnections();
+    // The login connection is closed and deleted with the tried one: the login server sees the
+    // close now, while every connection but the fresh one is still the client's.
+    EXPECT_EQ(previousConnection(), nullptr);
     ASSERT_TRUE(login->wait(5000)) << login->failure();
+    deleteAllConnections();
 }
 
 }  // namespace

@@ -4,6 +4,10 @@
 #include "../world/walk_fixture.h"
 
 #include "appstate/app_hooks.h"
+#include "datagen/font_writer.h"
+#include "gfx/unicode_font.h"
+#include "gump/core/gump_manager.h"
+#include "html/html_gump.h"
 #include "messages/login_messages.h"
 #include "messages/movement.h"
 #include "net/message_catalogue.h"
@@ -103,14 +107,46 @@ TEST_F(Movement, ThePlayerUpdatePlacesThePlayerAndEndsTheResynchronisation)
     movementHooks() = MovementHooks{};
 }
 
-TEST_F(Movement, APlayerUpdateForAnotherObjectIsAWarningNotABox)
+// A player update for another object changes nothing and opens the "Error" notice in the game, never
+// a system box that would block the client; while it is open, repeats (10,000 of them) open no
+// second one, and once it is closed the next opens it again.
+TEST_F(Movement, APlayerUpdateForAnotherObjectOpensOneErrorNoticeAtATime)
 {
-    size_t boxes = platform::recordedMessageBoxes().size();
-    receive(cat({{0x20, 0, 0, 0, 9}, be16(400), {0}, be16(0), {0}, be16(X + 9), be16(Y), be16(0), {0, 0}}));
+    const size_t boxes = platform::recordedMessageBoxes().size();
+    const std::vector<uint8_t> other =
+        cat({{0x20, 0, 0, 0, 9}, be16(400), {0}, be16(0), {0}, be16(X + 9), be16(Y), be16(0), {0, 0}});
+    auto notices = [] {
+        std::vector<NoticeGump*> out;
+        for (CGump* g = CGumpManager::head(); g; g = g->next)
+            if (auto* n = dynamic_cast<NoticeGump*>(g)) out.push_back(n);
+        return out;
+    };
+    // The notice writes in the UTF-16 fonts: an empty one for each.
+    const std::vector<uint8_t> font = datagen::encodeUnicodeFont({});
+    for (int f = 0; f < kUnicodeFonts; ++f) UnicodeUseFontData(f, UnicodeFontData{font.data(), font.size()});
+    receive(other);
     EXPECT_EQ(player().locX, X);
     EXPECT_EQ(MapManager::mapX, X);
     EXPECT_EQ(platform::recordedMessageBoxes().size(), boxes) << "a server's mistake never blocks the client";
+    std::vector<NoticeGump*> open = notices();
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(open[0]->title(), u"Error");
+    EXPECT_EQ(open[0]->message(), u"Z change received for non-player object");
+    EXPECT_EQ(open[0]->parent, nullptr) << "no owner";
+    EXPECT_EQ(CGumpManager::modalGump(), nullptr) << "the player plays on";
     EXPECT_NE(log().find("Z change received for non-player object 0x00000009"), std::string::npos);
+    const size_t logged = log().size();
+    for (int i = 0; i < 10000; ++i) receive(other);
+    EXPECT_EQ(notices().size(), 1u) << "one notice for all of them";
+    EXPECT_EQ(player().locX, X);
+    EXPECT_LT(log().size() - logged, 300u) << "one log line for the repeats, not one each";
+    // Its OK closes it; the next update for another object opens it again.
+    open[0]->HandleButtonPress(PromptGump::kOk);
+    EXPECT_TRUE(notices().empty());
+    receive(other);
+    EXPECT_EQ(notices().size(), 1u);
+    delete notices()[0];
+    UnicodeFontsUnload();
 }
 
 TEST_F(Movement, AnOrderedStepMovesThePlayerWithoutARequest)

@@ -3,6 +3,7 @@
 // address book, with the command lines each queues on the link.
 #include "../gump/input_fixture.h"
 #include "app/services.h"
+#include "audio/sound.h"
 #include "chat/chat_frame.h"
 #include "chat/chat_text_box.h"
 #include "config/config.h"
@@ -10,6 +11,7 @@
 #include "datagen/demo_chat.h"
 #include "datagen/demo_controls.h"
 #include "datagen/demo_html_art.h"
+#include "datagen/sound_writer.h"
 #include "gump/text/bark_gump.h"
 #include "gump/controls/button_gump.h"
 #include "gump/desktop/desktop.h"
@@ -128,6 +130,15 @@ public:
         CGumpManager::AddGump(list);
         sent();
         return list;
+    }
+    // The composer of a reply or forward (the button) to message `id`, whose body has just come.
+    ComposerGump* composeFor(MessageListGump* list, int id, const std::string& body, int button)
+    {
+        Messenger::StoreBody(w(std::to_string(id) + "\r\nSubject: x\r\n\r\n" + body + "\r\n.\r\n"));
+        list->view->ClearSelection();
+        list->view->PressMessage(Messenger::findMessage(id), false);
+        list->HandleButtonPress(button);
+        return ComposerGump::current();
     }
     size_t sentBefore = 0;
 };
@@ -299,11 +310,7 @@ TEST_F(MailWindows, ANoticeIsAUnicodeSystemText)
 TEST_F(MailWindows, AReplyCannotSendItsPlaceholderAndCarriesTheQuoteUnlessItIsCleared)
 {
     MessageListGump* list = openList();
-    const int index = Messenger::findMessage(1);
-    Messenger::StoreBody(u"1\r\nSubject: one\r\n\r\nMeet at dawn.\r\n.\r\n");
-    list->view->PressMessage(index, false);
-    list->HandleButtonPress(MessageListGump::kReply);
-    ComposerGump* c = ComposerGump::current();
+    ComposerGump* c = composeFor(list, 1, "Meet at dawn.", MessageListGump::kReply);
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->recipient, u"1@x");
     EXPECT_FALSE(c->canSend());
@@ -439,4 +446,180 @@ TEST_F(MailWindows, TheStaffChatWindowKeepsItsPlaceSizeAndMinimisingInTheDesktop
     EXPECT_TRUE(chat->minimized);
     EXPECT_EQ((std::vector<int>{chat->normalX, chat->normalY, chat->width, chat->height}),
               (std::vector<int>{50, 60, 300, 250}));
+}
+
+// A forward quotes the message as a reply does: the mail carries each run of the quoted body
+// between "<BQ>" and "\n</BQ>", unless the quote check box is cleared.
+TEST_F(MailWindows, AForwardCarriesEachRunOfTheOriginalMessage)
+{
+    MessageListGump* list = openList();
+    ComposerGump* c = composeFor(list, 2, "Bring <B>the rope</B> tonight", MessageListGump::kForward);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->title(), u"Forward Message");
+    ASSERT_NE(c->button(HTMLGump::kCheckBox), nullptr) << "the Include Original Message box";
+    c->OnNotify(50, nullptr, Messenger::findAddress(u"2@x"));  // to Tomas, from the picker
+    const auto& runs = c->bodyBox->document()->runs();
+    // The placeholder's run, then the quoted body's three ("Bring ", the bold "the rope",
+    // " tonight") and what follows the quote's end.
+    ASSERT_GE(runs.size(), 4u);
+    EXPECT_NE(runs[1].text.find(u"Bring"), std::u16string::npos);
+    EXPECT_EQ(runs[2].text, u"the rope");
+    EXPECT_NE(runs[3].text.find(u"tonight"), std::u16string::npos);
+    std::u16string quoted;
+    for (size_t i = 1; i < runs.size(); ++i) quoted += u"<BQ>" + runs[i].text + u"\n</BQ>";
+    const std::u16string mail = c->mailText();
+    const size_t at = mail.find(u"\r\n\r\n");
+    ASSERT_NE(at, std::u16string::npos);
+    EXPECT_EQ(mail.substr(at + 4), runs[0].text + quoted) << unicodeToUtf8(mail.c_str());
+    c->HandleButtonPress(14);  // the quote cleared: the body alone
+    EXPECT_EQ(c->mailText().substr(at + 4), runs[0].text);
+    c->HandleButtonPress(14);
+    EXPECT_EQ(c->mailText().substr(at + 4), runs[0].text + quoted);
+}
+
+// A reply goes to the first book entry with the sender's address and name, and its TO line shows
+// the entry's name with its comment. A sender who is not in the book is answered at the address
+// the mail came from (the reply has no recipient box to pick one), named as the mail names them.
+TEST_F(MailWindows, AReplyGoesToTheSendersEntryAndNamesItWithItsComment)
+{
+    Messenger::ParseAddresses(u"<1@x> \"Alias\" (old name)\r\n<1@x> \"Irsa\" (guild)\r\n<2@x> \"Tomas\" ()\r\n.\r\n");
+    // Message 6 comes from Irsa's address under another name.
+    std::u16string six = header(6, "Irsa's clerk", "six", 1);
+    six.replace(six.find(u"<6@x>"), 5, u"<1@x>");
+    Messenger::ParseMessageList(header(1, "Irsa", "one", 1) + header(4, "Tomas", "four", 1) + six);
+    MessageListGump* list = openList();
+    struct Case {
+        int id;
+        std::u16string recipient, to, entry;
+    } const cases[] = {
+        {1, u"1@x", u"Irsa (guild)", u"<1@x> \"Irsa\" (guild)"},
+        {4, u"4@x", u"Tomas", u"<4@x> \"Tomas\" ()"},  // the book's Tomas has another address
+        {6, u"1@x", u"Irsa's clerk", u"<1@x> \"Irsa's clerk\" ()"},
+    };
+    for (const Case& k : cases) {
+        ASSERT_GE(Messenger::findMessage(k.id), 0);
+        ComposerGump* c = composeFor(list, k.id, "Hello", MessageListGump::kReply);
+        ASSERT_NE(c, nullptr) << k.id;
+        EXPECT_EQ(c->recipient, k.recipient) << k.id;
+        EXPECT_EQ(c->headerValue(HTMLGump::kTo), k.to) << k.id;
+        EXPECT_EQ(c->mailText().rfind(u"To: " + k.entry + u"\r\n", 0), 0u) << k.id;
+        delete c;
+    }
+}
+
+// Where the mail windows open: the composers at (5, 5) and the reader at (0, 0) of the screen with
+// the size of the window they are opened from; the address book and the composer's picker a
+// quarter of that window's width and height in from the screen's corner, half its size (at least
+// their own smallest).
+TEST_F(MailWindows, TheWindowsOpenAtTheirPlacesOnTheScreen)
+{
+    MessageListGump* list = openList();  // at (50, 40), 500 x 400
+    auto place = [](const CGump* g) { return std::vector<int>{g->x, g->y, g->width, g->height}; };
+    list->HandleButtonPress(MessageListGump::kNew);
+    ASSERT_NE(ComposerGump::current(), nullptr);
+    EXPECT_EQ(place(ComposerGump::current()), (std::vector<int>{5, 5, 500, 400}));
+    ComposerGump* c = ComposerGump::current();
+    c->HandleButtonPress(50);  // the recipient box
+    ASSERT_NE(AddressPickerGump::current(), nullptr);
+    EXPECT_EQ(place(AddressPickerGump::current()), (std::vector<int>{125, 100, 400, 200}));
+    delete c;
+    EXPECT_EQ(AddressPickerGump::current(), nullptr) << "the picker goes with its composer";
+    list->HandleButtonPress(MessageListGump::kAddresses);
+    ASSERT_NE(AddressBookGump::current(), nullptr);
+    EXPECT_EQ(place(AddressBookGump::current()), (std::vector<int>{125, 100, 400, 400}));
+    AddressBookGump* book = AddressBookGump::current();
+    book->view->Select(Messenger::findAddress(u"2@x"));
+    book->HandleButtonPress(6);  // write to the entry
+    ASSERT_NE(ComposerGump::current(), nullptr);
+    EXPECT_EQ(place(ComposerGump::current()), (std::vector<int>{5, 5, 400, 400}));
+    delete ComposerGump::current();
+    Messenger::StoreBody(u"3\r\nSubject: three\r\n\r\nBody\r\n.\r\n");
+    list->view->PressMessage(Messenger::findMessage(3), false);
+    list->HandleButtonPress(MessageListGump::kRead);
+    ASSERT_NE(ReadMessageGump::current(), nullptr);
+    EXPECT_EQ(place(ReadMessageGump::current()), (std::vector<int>{0, 0, 500, 400}));
+    // A body asked for from the reader opens its composer at (5, 5) too.
+    ReadMessageGump* reader = ReadMessageGump::current();
+    reader->HandleButtonPress(MessageListGump::kForward);
+    ASSERT_NE(ComposerGump::current(), nullptr);
+    EXPECT_EQ(place(ComposerGump::current()), (std::vector<int>{5, 5, 500, 400}));
+}
+
+// A press on the composer brings it to the front and the address picker it opened with it, so the
+// picker never hides behind the window it chooses for.
+TEST_F(MailWindows, APressOnTheComposerBringsItsPickerToTheFrontWithIt)
+{
+    MessageListGump* list = openList();
+    list->HandleButtonPress(MessageListGump::kNew);
+    ComposerGump* c = ComposerGump::current();
+    ASSERT_NE(c, nullptr);
+    c->HandleButtonPress(50);
+    AddressPickerGump* picker = AddressPickerGump::current();
+    ASSERT_NE(picker, nullptr);
+    list->BringToFront(false);  // the list over both
+    ASSERT_EQ(CGumpManager::head(), list);
+    // A press on the composer's body box, where the picker and the list do not cover it.
+    int bx = c->bodyBox->width / 2, by = c->bodyBox->height - 4;
+    c->bodyBox->GumpToScreenCoords(bx, by);
+    list->x = 600;  // out of the way
+    list->y = 500;
+    ASSERT_EQ(CGumpManager::GetGumpAt(bx, by, nullptr, false), c->bodyBox);
+    click(bx, by);
+    EXPECT_EQ(CGumpManager::head(), picker) << "the picker in front";
+    ASSERT_NE(picker->next, nullptr);
+    EXPECT_EQ(picker->next, c) << "the composer right behind it";
+}
+
+// The messages window greets the player with sound 81 as it opens.
+TEST_F(MailWindows, TheMessagesWindowPlaysItsSoundAsItOpens)
+{
+    createSoundManager();
+    SoundManager* sound = soundManager();
+    ASSERT_NE(sound, nullptr);
+    const std::vector<uint8_t> item = datagen::soundItemBytes("open", datagen::toneSamples(440.0, 200, 8000));
+    std::vector<int> asked;
+    sound->links().getSoundItem = [&](int id, int32_t* length, int32_t* extra) -> const uint8_t* {
+        asked.push_back(id);
+        *length = static_cast<int32_t>(item.size());
+        *extra = 0;
+        return item.data();
+    };
+    sound->Init();
+    ASSERT_TRUE(sound->IsAvailable());
+    openList();
+    ASSERT_FALSE(asked.empty()) << "a sound is asked for";
+    EXPECT_EQ(std::count(asked.begin(), asked.end(), 81), static_cast<long>(asked.size())) << "sound 81 only";
+    bool playing = false;
+    for (int v = 0; v < SoundManager::kVoiceCount; ++v) playing = playing || sound->voice(v)->soundId() == 81;
+    EXPECT_TRUE(playing) << "sound 81 is on a voice";
+    sound->Shutdown();
+    sound->links().getSoundItem = nullptr;
+}
+
+// Only the selected message rows are drawn inverted: the open group's header row looks as it did
+// while the group was closed.
+TEST_F(MailWindows, TheOpenGroupsHeaderRowIsNotInverted)
+{
+    MessageListGump* list = openList();
+    MessengerMessageView* view = list->view;
+    drawAll();
+    auto pixelsOf = [](const CGump* row) {
+        const CGump* box = row ? row->firstChild : nullptr;
+        const GumpBitmap* p = box ? box->framePicture(0) : nullptr;
+        return p ? std::vector<uint16_t>(p->pixels(), p->pixels() + p->width * p->height) : std::vector<uint16_t>{};
+    };
+    ASSERT_EQ(view->rows.size(), 2u);
+    const std::vector<uint16_t> closed = pixelsOf(view->rows[0]);  // Irsa's header
+    ASSERT_FALSE(closed.empty());
+    view->PressMessage(Messenger::findMessage(2), false);
+    drawAll();
+    ASSERT_EQ(view->rows.size(), 5u);
+    EXPECT_EQ(pixelsOf(view->rows[0]), closed) << "the open group's header as it was";
+    // Her second message is selected and drawn inverted; the first is not (the rows' first boxes
+    // show their dates, which are alike).
+    const std::vector<uint16_t> first = pixelsOf(view->rows[1]), second = pixelsOf(view->rows[2]);
+    ASSERT_EQ(first.size(), second.size());
+    size_t inverted = 0;
+    for (size_t i = 0; i < second.size(); ++i) inverted += second[i] != first[i];
+    EXPECT_GT(inverted, second.size() / 2) << "the selected row's ground is inverted";
 }

@@ -250,6 +250,32 @@ TEST_F(Connection, QuietWithoutTheConnectingFlag)
     EXPECT_EQ(hooks.gumps.frames, 0);
 }
 
+// In the world a connection that was made reports its loss even when the connecting flag was
+// cleared meanwhile (a log-in error the server sent in the world, its idle warning, clears it); one
+// that was never made (a world without a server) stays quiet.
+TEST_F(Connection, InTheWorldAMadeConnectionReportsItsLossWithoutTheConnectingFlag)
+{
+    hooks.app.setConnectingFlag(false);
+    hooks.app.setInGameFlag(true);
+    platform::ManualClock clock;
+    platform::setClock(&clock);
+    replaceCurrentConnection(new CClientSock());
+    for (int call = 0; call < 3; ++call) pollCurrentConnection();
+    EXPECT_TRUE(hooks.gumps.boxes.empty()) << "never made: nothing was lost";
+    CClientSock* sock = new CClientSock();
+    replaceCurrentConnection(sock);
+    ASSERT_TRUE(nettest::connectNow(*sock, listener.port()));
+    auto peer = listener.accept(testkit::hangGuardMs(5000u));
+    ASSERT_TRUE(peer);
+    peer->close();
+    auto deadline = testkit::hangGuardDeadline(std::chrono::seconds(5));
+    while (hooks.gumps.boxes.empty() && std::chrono::steady_clock::now() < deadline) pollCurrentConnection();
+    EXPECT_FALSE(sock->isOpen());
+    EXPECT_EQ(hooks.gumps.boxes, std::vector<std::string>{"Connection lost"});
+    EXPECT_TRUE(hooks.app.chooseCalls.empty()) << "no reconnect in the world";
+    platform::setClock(nullptr);
+}
+
 TEST_F(Connection, LostDuringAPassDoesNotDeleteThePolledObject)
 {
     // A server that sends a broken stream: the connection is closed and replaced while its own
