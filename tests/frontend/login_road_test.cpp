@@ -14,6 +14,7 @@
 #include "ingame/tips_gump.h"
 #include "platform/window.h"
 #include "shard/login_road.h"
+#include "shard/world_fill.h"
 #include "shard/speech_messages.h"
 
 #include "support/png_reader.h"
@@ -166,6 +167,9 @@ public:
         ASSERT_FALSE(road.steps.empty());
         ASSERT_EQ(road.steps.back().kind, shard::Step::Play);
         road.steps.pop_back();
+        // The demo island's fixed fill in place of the world's first view: the client waits for it
+        // before its script goes on.
+        shard::appendDemoWorldFill(road);
         road.steps.insert(road.steps.end(), after.begin(), after.end());
         game->start(road);
         login->start(shard::loginServerScenario(plan));
