@@ -10,8 +10,9 @@ constexpr int kWidth = 300;  // the tip window is this rounded up to 304, where 
 // The scroll is dark: the journal draws every line in the hue it was shown with (bright colours,
 // which the world's lines need) or, for hue 0, in its font's own near-white, so on a light
 // parchment the white, yellow and grey lines could not be read. The tips and the board's messages,
-// which share the scroll, draw bright text on it too.
-constexpr uint16_t kScroll = rgb555(6, 5, 4);
+// which share the scroll, draw bright text on it too, and the tips' "Don't show again" its blue
+// (hue 648): a near-black brown that leaves that blue a contrast of 3 to 1.
+constexpr uint16_t kScroll = rgb555(4, 3, 2);
 constexpr uint16_t kScrollEdge = rgb555(15, 13, 9);
 constexpr uint16_t kScrollInk = rgb555(25, 22, 15);  // the rules, the ornament and the arrows on it
 constexpr uint16_t kParchment = rgb555(27, 25, 19);  // the minimised journal's small sheet

@@ -8,15 +8,12 @@
 #include "front_client_fixture.h"
 
 #include "base/unicode.h"
-#include "gfx/font_manager.h"
 #include "gfx/gump_art.h"
-#include "gfx/pixels.h"
 #include "gfx/spans.h"
 #include "gump/core/gump.h"
 #include "gump/core/gump_manager.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -208,10 +205,10 @@ TEST_F(ButtonWords, TheMinimisedJournalAndTheUpButtonSayWhatTheyAre)
 }
 
 // The foot of the scroll windows (art 2083, under the journal, the tips, the board's messages and
-// the profile) is the bare sheet between its rods: no plate that reads as an empty box to press. The
-// tips window's "Don't show again", which stands there, reads on the sheet: its letters (font 9,
-// hue 648) stand well apart from it.
-TEST_F(ButtonWords, TheScrollFootHoldsNoEmptyBoxAndTheTipsTickReadsOnIt)
+// the profile) is the bare sheet between its rods: no plate that reads as an empty box to press.
+// (The tips window's "Don't show again", which stands there, reads on the sheet:
+// tests/app/demo_tip_label_test.cpp.)
+TEST_F(ButtonWords, TheScrollFootHoldsNoEmptyBox)
 {
     startClient(1);
     const int w = GumpArtWidth(2083), h = GumpArtHeight(2083);
@@ -225,26 +222,6 @@ TEST_F(ButtonWords, TheScrollFootHoldsNoEmptyBoxAndTheTipsTickReadsOnIt)
     for (int y = 0; y < h - 3; ++y)
         for (int x = 12; x < w - 24; ++x) other += foot[static_cast<size_t>(y) * w + x] != sheet;
     EXPECT_EQ(other, 0) << "pixels of something drawn on the scroll's foot";
-
-    GumpBitmap* label = NewGumpBitmap(160, 24, "tick label test");
-    ASSERT_NE(label, nullptr);
-    std::fill(label->pixels(), label->pixels() + 160 * 24, sheet);
-    FontManager::Drawstring(2, 16, 9, 648, "Don't show again", label, Rect{0, 0, 160, 24});
-    // The letters' mean distance from the sheet in RGB (each channel out of 31; black to white 1.7).
-    auto channel = [](uint16_t c, int shift) { return ((c >> shift) & 31) / 31.0; };
-    double sum = 0;
-    int letters = 0;
-    for (int i = 0; i < 160 * 24; ++i) {
-        const uint16_t c = label->pixels()[i];
-        if (c == sheet) continue;
-        ++letters;
-        double d = 0;
-        for (int shift : {10, 5, 0}) d += std::pow(channel(c, shift) - channel(sheet, shift), 2);
-        sum += std::sqrt(d);
-    }
-    FreeGumpBitmap(label, "tick label test");
-    ASSERT_GE(letters, 60) << "the label was drawn";
-    EXPECT_GE(sum / letters, 0.6) << "the label's letters against the sheet";
     stopClient();
 }
 
