@@ -77,6 +77,15 @@ public:
         return logInLines(datagen::kDemoAccountName, datagen::kDemoAccountPassword) +
                "4000 click 234 358\n4600 click 530 209\n5200 click 616 456\n";
     }
+    // The client run to the looks screen of the male default and left there; its creation screen.
+    CCharCreationGump* atTheLookScreen()
+    {
+        startClient(serving->loginPort());
+        runScript(toTheLookScreen() + "6200 quit\n");
+        auto* creation = static_cast<CCharCreationGump*>(frontScreens().creationScreen);
+        EXPECT_TRUE(creation && creation->sex == 0 && creation->framePicture(0)) << "the male default's looks screen";
+        return creation && creation->sex == 0 && creation->framePicture(0) ? creation : nullptr;
+    }
     // The first-shown hue of a picker of the mode, as the creation screen starts it.
     static int startHue(int mode) { return CHueControl(0, 0, 125, 280, mode, nullptr, 3604, false).selectedValue; }
 };
@@ -327,13 +336,9 @@ TEST_F(CharacterCreation, TheFreeChoiceLeavesNoSkillChosenUntilThePlayerPicksOne
 // is for entry 0, the hair only for -1 (no hue); the shirt and the hair take entry 0's colours.
 TEST_F(CharacterCreation, ThePreviewHuesEntryZeroAndLeavesOnlyNoHueUnhued)
 {
-    startClient(serving->loginPort());
-    runScript(toTheLookScreen() + "6200 quit\n");
-    auto* creation = static_cast<CCharCreationGump*>(frontScreens().creationScreen);
+    CCharCreationGump* creation = atTheLookScreen();
     ASSERT_NE(creation, nullptr);
-    ASSERT_EQ(creation->sex, 0);
     const GumpBitmap* p = creation->framePicture(0);
-    ASSERT_NE(p, nullptr);
     auto entry = [](int32_t art, int x, int y, int index) {
         uint16_t source = GumpArtHitTest(art, x, y), out = 0;
         SetSpanHue(index);
@@ -513,15 +518,11 @@ TEST_F(CharacterCreation, TheNameFieldTakesTheKeysAsTheScreenShows)
 // first colour, the figure its grey levels through the hue.
 TEST_F(CharacterCreation, EachSwatchShowsItsHueAsTheFigureWearsIt)
 {
-    startClient(serving->loginPort());
-    runScript(toTheLookScreen() + "6200 quit\n");
-    auto* creation = static_cast<CCharCreationGump*>(frontScreens().creationScreen);
+    CCharCreationGump* creation = atTheLookScreen();
     ASSERT_NE(creation, nullptr);
-    ASSERT_EQ(creation->sex, 0);
     creation->facialHairStyle = 1;
     creation->facialHairItem = kFacialHairTable[1].item;
     const GumpBitmap* p = creation->framePicture(0);
-    ASSERT_NE(p, nullptr);
     // The figure's parts, lowest first, with the picker whose hue each wears and its swatch's row.
     struct Part {
         const char* what;
