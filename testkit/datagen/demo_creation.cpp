@@ -165,32 +165,47 @@ std::string iconName(int32_t id)
     return "Your choice";
 }
 
-// A grey figure of intensities, the way body and clothing art comes (hues recolour it).
+// A grey figure of intensities, the way body and clothing art comes (hues recolour it): each piece
+// a flat grey with a lit edge at the top intensity on its left, where the light falls, so that the
+// brightest pixels of every part wear a hue's brightest colour.
+constexpr int kLit = 31;
+constexpr int kLitEdge = 3;
+void litRect(Picture& p, int x, int y, int w, int h, int level)
+{
+    p.fillRect(x, y, w, h, rgb555(level, level, level));
+    p.fillRect(x, y, std::min(kLitEdge, w), h, rgb555(kLit, kLit, kLit));
+}
+
+void litEllipse(Picture& p, int cx, int cy, int rx, int ry, int level)
+{
+    p.fillEllipse(cx, cy, rx, ry, rgb555(level, level, level));
+    p.fillEllipse(cx - rx / 2, cy - ry / 3, std::max(rx / 4, 1), std::max(ry / 4, 1), rgb555(kLit, kLit, kLit));
+}
+
 Picture figurePart(int part, bool female)
 {
     Picture p(90, 230);
-    auto grey = [](int level) { return rgb555(level, level, level); };
     switch (part) {
     case 0:  // the body
-        p.fillEllipse(45, 28, 14, 17, grey(24));
-        p.fillRect(30, 44, 30, 80, grey(22));
-        p.fillRect(18, 50, 12, 70, grey(20));
-        p.fillRect(60, 50, 12, 70, grey(20));
-        p.fillRect(31, 124, 12, 96, grey(21));
-        p.fillRect(47, 124, 12, 96, grey(21));
+        litEllipse(p, 45, 28, 14, 17, 24);
+        litRect(p, 30, 44, 30, 80, 22);
+        litRect(p, 18, 50, 12, 70, 20);
+        litRect(p, 60, 50, 12, 70, 20);
+        litRect(p, 31, 124, 12, 96, 21);
+        litRect(p, 47, 124, 12, 96, 21);
         break;
-    case 1:  // the underwear
-        p.fillRect(30, 112, 30, 16, grey(28));
-        if (female) p.fillRect(30, 56, 30, 10, grey(28));
+    case 1:  // the underwear, which takes no hue
+        p.fillRect(30, 112, 30, 16, rgb555(28, 28, 28));
+        if (female) p.fillRect(30, 56, 30, 10, rgb555(28, 28, 28));
         break;
     case 2:  // pants or skirt
-        if (female) p.fillRect(26, 110, 38, 70, grey(16));
-        else p.fillRect(30, 110, 30, 104, grey(16)), p.fillRect(44, 140, 2, 74, grey(8));
+        if (female) litRect(p, 26, 110, 38, 70, 16);
+        else litRect(p, 30, 110, 30, 104, 16), p.fillRect(44, 140, 2, 74, rgb555(8, 8, 8));
         break;
     case 3:  // the shirt
-        p.fillRect(28, 46, 34, 68, grey(18));
-        p.fillRect(18, 50, 12, 34, grey(18));
-        p.fillRect(60, 50, 12, 34, grey(18));
+        litRect(p, 28, 46, 34, 68, 18);
+        litRect(p, 18, 50, 12, 34, 18);
+        litRect(p, 60, 50, 12, 34, 18);
         break;
     }
     return p;
@@ -199,13 +214,13 @@ Picture figurePart(int part, bool female)
 Picture hairPart(int variant, bool beard)
 {
     Picture p(90, 230);
-    const uint16_t g = rgb555(14 + variant % 8, 14 + variant % 8, 14 + variant % 8);
+    const int g = 14 + variant % 8;
     if (beard) {
-        p.fillEllipse(45, 40, 8 + variant % 4, 5 + variant % 3, g);
+        litEllipse(p, 45, 40, 8 + variant % 4, 5 + variant % 3, g);
     } else {
-        p.fillEllipse(45, 16, 16, 8 + variant % 5, g);
-        if (variant % 3 == 0) p.fillRect(31, 16, 6, 30 + variant, g);
-        if (variant % 3 == 1) p.fillRect(53, 16, 6, 20 + variant, g);
+        litEllipse(p, 45, 16, 16, 8 + variant % 5, g);
+        if (variant % 3 == 0) litRect(p, 31, 16, 6, 30 + variant, g);
+        if (variant % 3 == 1) litRect(p, 53, 16, 6, 20 + variant, g);
     }
     return p;
 }
@@ -251,17 +266,11 @@ std::vector<int> demoCreationHueEntries()
 
 void applyDemoCreationHues(std::vector<HueEntry>& hues)
 {
-    // The hues 902 and 847 (entries 901 and 846): the character rows', the name field's and the
-    // log-in fields' text.
-    constexpr int kFieldTextEntries[] = {901, 846};
-    constexpr int kLowest = 28;  // of 31: the ramp's first colour, against the colour at 31
     for (int entry : demoCreationHueEntries()) {
         if (entry < 0 || entry >= static_cast<int>(hues.size())) continue;
-        if (std::find(std::begin(kFieldTextEntries), std::end(kFieldTextEntries), entry) != std::end(kFieldTextEntries))
-            continue;
         HueEntry& h = hues[static_cast<size_t>(entry)];
-        const uint16_t top = h.colors[31];
-        h = rampHue(top >> 10 & 31, top >> 5 & 31, top & 31, kLowest, h.name);
+        h.colors[0] = h.colors[31];
+        h.startColor = h.colors[0];
     }
 }
 

@@ -47,11 +47,9 @@ std::vector<DemoStartCity> demoStartCities();
 // 1001-1057, the hair and facial-hair colours 1101-1148, and the clothes' 50 rows of 20, each row
 // from its start in steps of 5 (the starts 201, 401, 801, 102, 202, 402, 802, 103, ...) up to 1001.
 std::vector<int> demoCreationHueEntries();
-// Gives the hue table's entries that the grids offer the ramps of dyes (a band from just under the
-// entry's colour to the colour), so that the creation screen shows a hue alike in its three places:
-// the grid's cell (colour 16), the swatch (the ramp's first, darkest colour) and the figure (its grey
-// levels through the ramp). The two hues the client writes its outlined field text in keep their
-// ramps: on a narrow one the outline would take the letters' colour.
+// Gives the hue table's entries that the grids offer their brightest colour as their first, the one
+// the creation screen's swatches show, so that a swatch shows the colour the figure's lit edges wear
+// (the figure's grey levels go through the ramp's other colours, which keep their shades).
 void applyDemoCreationHues(std::vector<HueEntry>& hues);
 
 std::vector<int32_t> demoCreationGumpIds();

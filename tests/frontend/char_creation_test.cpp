@@ -513,9 +513,8 @@ TEST_F(CharacterCreation, TheNameFieldTakesTheKeysAsTheScreenShows)
 
 // Each colour swatch shows its hue as the figure wears it: the swatch's colour is within a few steps
 // of the brightest pixel of the figure's part in that hue (the skin, the shirt, the pants, the hair,
-// a beard), for every hue the screen's grids offer but the two the client writes its field text in,
-// which keep their text ramps (testkit/datagen/demo_creation.h says why). The swatch is the hue's
-// first colour, the figure its grey levels through the hue.
+// a beard), for every hue the screen's grids offer. The swatch is the hue's first colour, the figure
+// its grey levels through the hue.
 TEST_F(CharacterCreation, EachSwatchShowsItsHueAsTheFigureWearsIt)
 {
     CCharCreationGump* creation = atTheLookScreen();
@@ -562,7 +561,6 @@ TEST_F(CharacterCreation, EachSwatchShowsItsHueAsTheFigureWearsIt)
             for (int c = 0; c < grid.columns; ++c) offered.insert(grid.valueAt(r, c));
         const int keep = creation->hues[part.picker];
         for (int hue : offered) {
-            if (hue == 901 || hue == 846) continue;  // the field text's hues 902 and 847
             creation->hues[part.picker] = hue;
             creation->RedrawPreview();
             uint16_t brightest = 0;
