@@ -327,6 +327,9 @@ bool ShowCreationScreen()
         CGumpManager::AddGump(screen);
     }
     screen->visible = 1;
+    // The name is the one thing typed here: the field takes the keys from the moment the screen
+    // shows, so letters typed before a click on it are not lost.
+    CGumpManager::SetFocusGump(screen->nameField);
     return true;
 }
 

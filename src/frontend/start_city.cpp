@@ -299,7 +299,7 @@ void CityChoiceBackButton(CGump* g)
 {
     auto* map = static_cast<CCorvMapGump*>(g);
     if (!map || map != current()) return;
-    if (CGump* c = frontScreens().creationScreen) c->visible = 1;
+    if (frontScreens().creationScreen) ShowCreationScreen();
     map->visible = 0;
     frontScreens().startCityScreen = nullptr;
     // The arrow that called this is the map's child: nothing of either is used afterwards.

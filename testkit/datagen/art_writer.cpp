@@ -147,14 +147,19 @@ HueEntry standardHue(int i)
     }
     // The ramp climbs from a dark shade of the colour (a quarter of it) to the colour itself, as a
     // game's hues do: screens that show a hue by its first colour then show a colour, not black.
+    return rampHue(r, g, b, 8, "Hue " + std::to_string(i + 1));
+}
+
+HueEntry rampHue(int r, int g, int b, int lowest, const std::string& name)
+{
     HueEntry e;
     for (int k = 0; k < 32; ++k) {
-        const int level = 8 + k * 23 / 31;
+        const int level = lowest + k * (31 - lowest) / 31;
         e.colors[static_cast<size_t>(k)] = rgb555(r * level / 31, g * level / 31, b * level / 31);
     }
     e.startColor = e.colors[0];
     e.endColor = e.colors[31];
-    e.name = "Hue " + std::to_string(i + 1);
+    e.name = name;
     return e;
 }
 

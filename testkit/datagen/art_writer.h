@@ -86,6 +86,8 @@ std::vector<uint8_t> encodeHues(const std::vector<HueEntry>& entries);
 // to the colour, which walks round the colour wheel with i (a few numbers the client shows with a
 // meaning have colours of their own), named "Hue <i + 1>".
 HueEntry standardHue(int i);
+// A ramp of 32 colours climbing from `lowest`/31 of the colour (5-bit channels r, g, b) to the colour.
+HueEntry rampHue(int r, int g, int b, int lowest, const std::string& name);
 std::vector<HueEntry> standardHues();
 
 std::vector<uint8_t> encodePalette(const std::array<uint8_t, 768>& rgb);

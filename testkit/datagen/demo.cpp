@@ -39,9 +39,20 @@ namespace {
 // The demo's hue table: the standard wheel, but entry 348, which colours the land of the course
 // windows' overview (its first colour the densest land), is a land ramp from meadow green to sand,
 // so that the island stands out of the sea there.
+// The character list's rows (and the log-in fields) write the selected row in hue 35 and the row
+// under the mouse in hue 696: both fell on the wheel's greens, so the demo gives the selected one a
+// blue of its own (which reads on the rows' light field), and the two tell apart at a glance.
+void setSelectedRowHue(std::vector<HueEntry>& hues)
+{
+    HueEntry& selected = hues.at(34);
+    selected = rampHue(4, 10, 31, 8, selected.name);
+}
+
 std::vector<HueEntry> demoHues()
 {
     std::vector<HueEntry> hues = standardHues();
+    setSelectedRowHue(hues);
+    applyDemoCreationHues(hues);
     HueEntry& land = hues.at(348);
     for (int k = 0; k < 32; ++k)
         land.colors[static_cast<size_t>(k)] = rgb555(6 + k * 20 / 31, 18 + k * 6 / 31, 4 + k * 10 / 31);

@@ -1,5 +1,7 @@
 #include "datagen/demo_books.h"
 
+#include "datagen/text_stamp.h"
+
 #include <algorithm>
 
 namespace datagen {
@@ -46,6 +48,16 @@ Picture pushButton(int w, int h, uint16_t face, uint16_t rim, bool down)
 {
     Picture p = framed(w, h, face, rim, 2);
     if (down) p.fillRect(2, 2, w - 4, 2, rim);
+    return p;
+}
+
+// The string picker's answer buttons: a green OK and a red Cancel, each with its word on its face
+// (the face alone, a bare green or red bar, said nothing of which answers and which withdraws).
+Picture pickerButton(bool ok, bool down)
+{
+    Picture p = ok ? pushButton(64, 22, rgb555(6, 20, 6), rgb555(2, 6, 2), down)
+                   : pushButton(64, 22, rgb555(22, 6, 6), rgb555(6, 2, 2), down);
+    labelButton(p, ok ? "OK" : "Cancel", rgb555(31, 31, 31), rgb555(2, 2, 2), down);
     return p;
 }
 
@@ -167,9 +179,9 @@ Picture demoBookGumpPicture(int32_t id)
         return p;
     }
     case 5042:
-    case 5043: return pushButton(64, 22, rgb555(6, 20, 6), rgb555(2, 6, 2), id == 5043);
+    case 5043: return pickerButton(true, id == 5043);
     case 5200:
-    case 5201: return pushButton(64, 22, rgb555(22, 6, 6), rgb555(6, 2, 2), id == 5201);
+    case 5201: return pickerButton(false, id == 5201);
     default: return Picture();
     }
 }

@@ -156,6 +156,42 @@ Picture wordButton(int w, int h, uint16_t face, uint16_t edge, bool pressed, con
     return p;
 }
 
+// The symbol of the shard list's sort key k (0 time zone, 1 fullness, 2 ping), 12 x 12 from (x, y):
+// a clock, a gauge of three rising bars and a lightning bolt. The list draws it beside the row that
+// came first in that sort (arts 2360-2362), and the sort button carries it beside its word.
+constexpr int kSortSymbolSize = 12;
+void drawSortSymbol(Picture& p, int k, int x, int y)
+{
+    constexpr uint16_t kDark = rgb555(3, 3, 3), kFace = rgb555(31, 31, 28);
+    if (k == 0) {
+        p.fillEllipse(x + 6, y + 6, 5, 5, kDark);
+        p.fillEllipse(x + 6, y + 6, 4, 4, kFace);
+        p.fillRect(x + 6, y + 3, 1, 4, kDark);  // the hour hand, straight up
+        p.fillRect(x + 6, y + 6, 3, 1, kDark);  // the minute hand, to the right
+    } else if (k == 1) {
+        for (int b = 0; b < 3; ++b) {
+            const int h = 4 + 4 * b;
+            p.fillRect(x + 4 * b, y + 12 - h, 4, h, kDark);
+            p.fillRect(x + 4 * b + 1, y + 13 - h, 2, h - 2, b == 2 ? rgb555(28, 6, 4) : rgb555(6, 24, 6));
+        }
+    } else {
+        static const char* const kBolt[kSortSymbolSize] = {
+            "......XXXX..", ".....XYYX...", "....XYYX....", "...XYYX.....", "..XYYYXXXX..", ".XYYYYYYYX..",
+            "..XXXXYYX...", "....XYYX....", "...XYYX.....", "..XYX.......", ".XYX........", ".XX.........",
+        };
+        for (int r = 0; r < kSortSymbolSize; ++r)
+            for (int c = 0; c < kSortSymbolSize; ++c)
+                if (kBolt[r][c] != '.') p.set(x + c, y + r, kBolt[r][c] == 'X' ? kDark : rgb555(31, 27, 4));
+    }
+}
+
+Picture sortMarker(int k)
+{
+    Picture p(kSortSymbolSize, kSortSymbolSize);
+    drawSortSymbol(p, k, 0, 0);
+    return p;
+}
+
 // The front-end side buttons' words, by their first art (up; hovered and pressed follow).
 const char* sideButtonWord(int32_t first)
 {
@@ -221,9 +257,12 @@ Picture demoFrontEndPicture(int32_t id)
         // pressed, hovered), 100 pixels of the 108 between their places.
         const int k = (id - 2363) / 3, look = (id - 2363) % 3;
         const char* const words[] = {"Time zone", "Fullness", "Ping"};
-        return wordButton(100, 20, look == 2 ? rgb555(24, 22, 10) : rgb555(16, 14, 6), rgb555(3, 3, 1), look == 1,
-                          words[k]);
+        Picture p = wordButton(100, 20, look == 2 ? rgb555(24, 22, 10) : rgb555(16, 14, 6), rgb555(3, 3, 1), look == 1,
+                               words[k]);
+        drawSortSymbol(p, k, 5 + (look == 1), 4 + (look == 1));
+        return p;
     }
+    if (id >= 2360 && id <= 2362) return sortMarker(id - 2360);
     switch (id) {
     case 5536: {
         Picture p(400, 40);
@@ -290,7 +329,7 @@ std::vector<int32_t> demoControlGumpIds()
         if (id < 5528 || id > 5529) ids.push_back(id);
     for (int32_t id = 1140; id <= 1149; ++id) ids.push_back(id);
     for (int32_t id : {1417, 1418, 210, 211, 5608, 5609, 5610}) ids.push_back(id);
-    for (int32_t id = 2363; id <= 2371; ++id) ids.push_back(id);
+    for (int32_t id = 2360; id <= 2371; ++id) ids.push_back(id);
     return ids;
 }
 

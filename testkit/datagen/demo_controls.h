@@ -1,7 +1,8 @@
 // The demo install's art for the mouse and the controls: the 39 cursor arts (static art 24659-24697,
 // their hot spots marked by a pure green pixel in row 0 and column 0), the gump art of the waiting
 // box, its buttons, the death menu, the yes/no box, the hue window with its thumb and button, the
-// snow flake, and the first tutorial picture
+// snow flake, the shard list's sort buttons and the markers of their best rows (2360-2371), and the
+// first tutorial picture
 // ("tutorial/1gen.tga").
 #pragma once
 

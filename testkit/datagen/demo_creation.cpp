@@ -137,42 +137,75 @@ Picture namePlate()
 }
 
 // An icon: a framed picture with a mark of its own colour, 70 x 62, so that at (9, 8) of its
-// button's frame (art 1417, 88 x 79) it leaves a margin of 9 all round.
+// button's frame (art 1417, 88 x 79) it leaves a margin of 9 all round. Only the picture takes a
+// click (the screen writes the profession's title beside it, where a click does nothing), so the
+// picture carries the name on a plate across its foot.
 constexpr int kIconWidth = 70, kIconHeight = 62;
-Picture icon(int seed, bool pressed)
+constexpr int kPlateHeight = 15;
+Picture icon(int seed, bool pressed, const std::string& name)
 {
     Picture p = box(kIconWidth, kIconHeight, pressed ? rgb555(8, 8, 12) : rgb555(14, 14, 20), kGold);
     const uint16_t mark = rgb555(10 + (seed * 7) % 20, 8 + (seed * 11) % 20, 6 + (seed * 5) % 20);
-    p.fillEllipse(kIconWidth / 2, kIconHeight / 2, 20 - (pressed ? 2 : 0), 20 - (pressed ? 2 : 0), mark);
+    const int r = 15 - (pressed ? 2 : 0);
+    p.fillEllipse(kIconWidth / 2, (kIconHeight - kPlateHeight) / 2 + 1, r, r, mark);
+    Picture plate = box(kIconWidth - 4, kPlateHeight, pressed ? rgb555(22, 20, 15) : kParchment, kGold);
+    labelButton(plate, name, kInk, pressed ? rgb555(22, 20, 15) : kParchment, pressed);
+    for (int y = 0; y < plate.height; ++y)
+        for (int x = 0; x < plate.width; ++x) p.set(2 + x, kIconHeight - 2 - kPlateHeight + y, plate.at(x, y));
     return p;
 }
 
-// A grey figure of intensities, the way body and clothing art comes (hues recolour it).
+// The name an icon's plate shows: the demo profession whose picture it is (its pressed look is the
+// next art), or, for the free choice's art 5504, which is also the heading while no profession is
+// chosen, words that suit both.
+std::string iconName(int32_t id)
+{
+    for (const ProfessionBlock& b : demoProfessions())
+        if (id == b.gump || id == b.gump + 1) return b.name;
+    return "Your choice";
+}
+
+// A grey figure of intensities, the way body and clothing art comes (hues recolour it): each piece
+// a flat grey with a lit edge at the top intensity on its left, where the light falls, so that the
+// brightest pixels of every part wear a hue's brightest colour.
+constexpr int kLit = 31;
+constexpr int kLitEdge = 3;
+void litRect(Picture& p, int x, int y, int w, int h, int level)
+{
+    p.fillRect(x, y, w, h, rgb555(level, level, level));
+    p.fillRect(x, y, std::min(kLitEdge, w), h, rgb555(kLit, kLit, kLit));
+}
+
+void litEllipse(Picture& p, int cx, int cy, int rx, int ry, int level)
+{
+    p.fillEllipse(cx, cy, rx, ry, rgb555(level, level, level));
+    p.fillEllipse(cx - rx / 2, cy - ry / 3, std::max(rx / 4, 1), std::max(ry / 4, 1), rgb555(kLit, kLit, kLit));
+}
+
 Picture figurePart(int part, bool female)
 {
     Picture p(90, 230);
-    auto grey = [](int level) { return rgb555(level, level, level); };
     switch (part) {
     case 0:  // the body
-        p.fillEllipse(45, 28, 14, 17, grey(24));
-        p.fillRect(30, 44, 30, 80, grey(22));
-        p.fillRect(18, 50, 12, 70, grey(20));
-        p.fillRect(60, 50, 12, 70, grey(20));
-        p.fillRect(31, 124, 12, 96, grey(21));
-        p.fillRect(47, 124, 12, 96, grey(21));
+        litEllipse(p, 45, 28, 14, 17, 24);
+        litRect(p, 30, 44, 30, 80, 22);
+        litRect(p, 18, 50, 12, 70, 20);
+        litRect(p, 60, 50, 12, 70, 20);
+        litRect(p, 31, 124, 12, 96, 21);
+        litRect(p, 47, 124, 12, 96, 21);
         break;
-    case 1:  // the underwear
-        p.fillRect(30, 112, 30, 16, grey(28));
-        if (female) p.fillRect(30, 56, 30, 10, grey(28));
+    case 1:  // the underwear, which takes no hue
+        p.fillRect(30, 112, 30, 16, rgb555(28, 28, 28));
+        if (female) p.fillRect(30, 56, 30, 10, rgb555(28, 28, 28));
         break;
     case 2:  // pants or skirt
-        if (female) p.fillRect(26, 110, 38, 70, grey(16));
-        else p.fillRect(30, 110, 30, 104, grey(16)), p.fillRect(44, 140, 2, 74, grey(8));
+        if (female) litRect(p, 26, 110, 38, 70, 16);
+        else litRect(p, 30, 110, 30, 104, 16), p.fillRect(44, 140, 2, 74, rgb555(8, 8, 8));
         break;
     case 3:  // the shirt
-        p.fillRect(28, 46, 34, 68, grey(18));
-        p.fillRect(18, 50, 12, 34, grey(18));
-        p.fillRect(60, 50, 12, 34, grey(18));
+        litRect(p, 28, 46, 34, 68, 18);
+        litRect(p, 18, 50, 12, 34, 18);
+        litRect(p, 60, 50, 12, 34, 18);
         break;
     }
     return p;
@@ -181,14 +214,25 @@ Picture figurePart(int part, bool female)
 Picture hairPart(int variant, bool beard)
 {
     Picture p(90, 230);
-    const uint16_t g = rgb555(14 + variant % 8, 14 + variant % 8, 14 + variant % 8);
+    const int g = 14 + variant % 8;
     if (beard) {
-        p.fillEllipse(45, 40, 8 + variant % 4, 5 + variant % 3, g);
+        litEllipse(p, 45, 40, 8 + variant % 4, 5 + variant % 3, g);
     } else {
-        p.fillEllipse(45, 16, 16, 8 + variant % 5, g);
-        if (variant % 3 == 0) p.fillRect(31, 16, 6, 30 + variant, g);
-        if (variant % 3 == 1) p.fillRect(53, 16, 6, 20 + variant, g);
+        litEllipse(p, 45, 16, 16, 8 + variant % 5, g);
+        if (variant % 3 == 0) litRect(p, 31, 16, 6, 30 + variant, g);
+        if (variant % 3 == 1) litRect(p, 53, 16, 6, 20 + variant, g);
     }
+    return p;
+}
+
+// A start city's place on the map: a round pin (gold for the chosen city), so that it reads as a
+// place and not as a box to press; a click picks a city by its name, which the map writes beside the pin.
+Picture cityPin(bool chosen)
+{
+    Picture p(9, 9);
+    p.fillEllipse(4, 4, 4, 4, kInk);
+    p.fillEllipse(4, 4, 3, 3, chosen ? rgb555(31, 28, 6) : rgb555(20, 4, 4));
+    p.set(2, 2, rgb555(31, 31, 28));  // a glint
     return p;
 }
 
@@ -196,6 +240,39 @@ const int32_t kHairArts[] = {1870, 1871, 1873, 1874, 1875, 1876, 1877, 1879, 188
                              1836, 1839, 1840, 1841, 1842, 1843, 1844, 1845, 1846, 1847};
 
 }  // namespace
+
+std::vector<int> demoCreationHueEntries()
+{
+    std::vector<int> entries;
+    for (int v = 1001; v <= 1057; ++v) entries.push_back(v);
+    for (int v = 1101; v <= 1148; ++v) entries.push_back(v);
+    // The clothes' rows: a row doubles the step m from the base e; past 1001 the row starts at
+    // e + 101 instead, and the base goes up by one with m back at 100.
+    int e = 1, m = 100;
+    for (int row = 0; row < 50; ++row) {
+        m *= 2;
+        int start = e + m;
+        if (start > 1001) {
+            start = e + 101;
+            ++e;
+            m = 100;
+        }
+        for (int column = 0; column < 20; ++column) entries.push_back(std::min(start + 5 * column, 1001));
+    }
+    std::sort(entries.begin(), entries.end());
+    entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
+    return entries;
+}
+
+void applyDemoCreationHues(std::vector<HueEntry>& hues)
+{
+    for (int entry : demoCreationHueEntries()) {
+        if (entry < 0 || entry >= static_cast<int>(hues.size())) continue;
+        HueEntry& h = hues[static_cast<size_t>(entry)];
+        h.colors[0] = h.colors[31];
+        h.startColor = h.colors[0];
+    }
+}
 
 std::vector<int32_t> demoCreationGumpIds()
 {
@@ -238,11 +315,11 @@ Picture demoCreationGumpPicture(int32_t id)
             }
         return p;
     }
-    case 5504: return icon(1, false);
-    case 5506: return icon(1, true);
+    case 5504: return icon(1, false, iconName(id));
+    case 5506: return icon(1, true, iconName(id));
     case 5545: return Picture(kIconWidth, kIconHeight, kDark);  // the heading's click area, the icon's size
-    case 5571: case 5573: case 5575: case 5577: return icon(id, false);
-    case 5572: case 5574: case 5576: case 5578: return icon(id - 1, true);
+    case 5571: case 5573: case 5575: case 5577: return icon(id, false, iconName(id));
+    case 5572: case 5574: case 5576: case 5578: return icon(id - 1, true, iconName(id));
     case 1800: return box(160, 300, rgb555(4, 4, 6), rgb555(12, 10, 6));
     // The name field (the screen's field at (250, 63), its letters from about y 74 to 85 under the
     // font's leading): the plate above it at (280, 53) says "Name"; the line under the text runs
@@ -282,8 +359,8 @@ Picture demoCreationGumpPicture(int32_t id)
         p.fillRect(193, 40, 3, 300, rgb555(16, 12, 6));
         return p;
     }
-    case 1209: return box(8, 8, rgb555(20, 4, 4), kInk);
-    case 1210: return box(8, 8, rgb555(31, 28, 6), kInk);
+    case 1209: return cityPin(false);
+    case 1210: return cityPin(true);
     default: return Picture(1, 1, kParchment);
     }
 }

@@ -1,5 +1,7 @@
 #include "datagen/demo_journal_art.h"
 
+#include "datagen/text_stamp.h"
+
 namespace datagen {
 
 namespace {
@@ -8,17 +10,16 @@ constexpr int kWidth = 300;  // the tip window is this rounded up to 304, where 
 // The scroll is dark: the journal draws every line in the hue it was shown with (bright colours,
 // which the world's lines need) or, for hue 0, in its font's own near-white, so on a light
 // parchment the white, yellow and grey lines could not be read. The tips and the board's messages,
-// which share the scroll, draw bright text on it too.
-constexpr uint16_t kScroll = rgb555(6, 5, 4);
+// which share the scroll, draw bright text on it too, and the tips' "Don't show again" its blue
+// (hue 648): a near-black brown that leaves that blue a contrast of 3 to 1.
+constexpr uint16_t kScroll = rgb555(4, 3, 2);
 constexpr uint16_t kScrollEdge = rgb555(15, 13, 9);
 constexpr uint16_t kScrollInk = rgb555(25, 22, 15);  // the rules, the ornament and the arrows on it
 constexpr uint16_t kParchment = rgb555(27, 25, 19);  // the minimised journal's small sheet
 constexpr uint16_t kWood = rgb555(14, 8, 3);
 constexpr uint16_t kWoodLight = rgb555(20, 13, 6);
 constexpr uint16_t kInk = rgb555(6, 4, 2);
-// The plate in the scroll's bottom piece (its columns and rows in the piece): the tip's tick stands
-// at (96, 14) of the piece with its label to the right.
-constexpr int kPlateLeft = 90, kPlateRight = 214, kPlateTop = 10, kPlateBottom = 32;
+constexpr uint16_t kFollow = rgb555(8, 18, 8);  // the follow toggle's face
 
 // A piece of the scroll: its sheet between two wooden rods at the left and right edges.
 Picture stripPiece(int height, bool top, bool bottom)
@@ -59,6 +60,26 @@ Picture minimiseButton()
     return p;
 }
 
+// The follow toggle, shown while the journal is scrolled back: a press goes back to the newest line,
+// so its face shows an arrow down onto a bar (the last line).
+Picture followButton()
+{
+    Picture p = square(14, 14, kFollow, kInk);
+    for (int y = 0; y < 5; ++y) p.fillRect(6, 2 + y, 2, 1, kParchment);  // the shaft
+    for (int k = 0; k < 4; ++k) p.fillRect(3 + k, 7 + k, 8 - 2 * k, 1, kParchment);  // the head
+    p.fillRect(3, 11, 8, 1, kParchment);  // the bar it points at
+    return p;
+}
+
+// The minimised journal: a small sheet that names the window, which a double click opens again.
+Picture minimisedJournal()
+{
+    Picture p = square(60, 30, kParchment, kWood);
+    p.fillRect(1, 1, 58, 2, kWoodLight);  // the rod it hangs from
+    stamp().centred(p, "Journal", kInk, 1);
+    return p;
+}
+
 // The resize grip on the scroll's bottom rod (the window grows and shrinks in height): two grip
 // lines across it.
 Picture resizeButton(uint16_t fill)
@@ -90,16 +111,10 @@ Picture demoJournalPicture(int32_t id)
         p.fillRect(kWidth - 30, 19, 6, 1, kScrollEdge);
         return p;
     }
-    case 2083: {
-        // The foot of the scroll carries a parchment plate where the tip window's "Don't show
-        // again" tick stands (its blue label, hue 648, is the spellbook's and the skills' blue,
-        // which reads on parchment and not on the dark sheet). It sits between the board
-        // message's Post and Remove buttons and above the resize grip of every window on it.
-        Picture p = stripPiece(40, false, true);
-        p.fillRect(kPlateLeft, kPlateTop, kPlateRight - kPlateLeft, kPlateBottom - kPlateTop, kScrollEdge);
-        p.fillRect(kPlateLeft + 1, kPlateTop + 1, kPlateRight - kPlateLeft - 2, kPlateBottom - kPlateTop - 2, kParchment);
-        return p;
-    }
+    // The foot of the scroll is the bare sheet: the journal, the board's messages and the profile
+    // have no control there, and a plate drawn in it read as an empty box to press. The tip
+    // window's "Don't show again" tick stands on the sheet (its label's blue, hue 648, reads on it).
+    case 2083: return stripPiece(40, false, true);
     case 2084: return arrow(true);
     case 2085: return arrow(false);
     case 2090: {
@@ -109,15 +124,11 @@ Picture demoJournalPicture(int32_t id)
         return p;
     }
     case 2091: return Picture(220, 2, kScrollEdge);
-    case 2092: return square(14, 14, rgb555(8, 18, 8), kInk);
+    case 2092: return followButton();
     case 2093: return minimiseButton();
     case 2094: return resizeButton(kWoodLight);
     case 2095: return resizeButton(kWood);
-    case 2096: {
-        Picture p = square(60, 30, kParchment, kWood);
-        p.fillRect(10, 14, 40, 2, kInk);
-        return p;
-    }
+    case 2096: return minimisedJournal();
     default: return Picture();
     }
 }

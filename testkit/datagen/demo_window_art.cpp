@@ -1,5 +1,7 @@
 #include "datagen/demo_window_art.h"
 
+#include "datagen/text_stamp.h"
+
 #include <cmath>
 
 namespace datagen {
@@ -100,6 +102,20 @@ Picture arrow(int k)
     return p;
 }
 
+// Arrow 6 (up and to the left) is also the profession screen's button that goes up a level of the
+// profession tree, which shows the art whole: right of the arrow the art says so in words. The
+// quest pointer's picture has the size of art 4500, the arrow's square, so it shows the arrow alone.
+Picture upLevelArrow()
+{
+    static constexpr const char* kWords = "Up a level";
+    const Picture a = arrow(6);
+    Picture p(a.width + 4 + stamp().width(kWords) + 2, a.height);
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) p.set(x, y, a.at(x, y));
+    stamp().draw(p, kWords, a.width + 4, a.height / 2 + 4, kInk);
+    return p;
+}
+
 }  // namespace
 
 std::vector<int32_t> demoWindowArtIds()
@@ -129,6 +145,7 @@ Picture demoWindowPicture(int32_t id)
     case 4201: return bar(id == 4201);
     default: break;
     }
+    if (id == 4506) return upLevelArrow();
     if (id >= 4500 && id <= 4507) return arrow(id - 4500);
     return Picture();
 }

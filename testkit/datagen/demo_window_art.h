@@ -1,7 +1,8 @@
 // The demo install's art for the in-game windows of containers, trades, piles, the quest pointer
 // and the health bars: a backpack (60) with its minimised picture (80), a chest (73), the trade
 // window (2150) with its offer boxes (82), the amount picker (2140-2142; its thumb is the controls' 2117-2118), the
-// pointer's eight arrows (4500-4507) and the bar and its fill (4200, 4201), drawn here as leather,
+// pointer's eight arrows (4500-4507; 4506, which the profession screen's up button shows, carries the
+// words "Up a level" beside its arrow) and the bar and its fill (4200, 4201), drawn here as leather,
 // wood and parchment.
 #pragma once
 

@@ -83,6 +83,8 @@ std::vector<std::u16string> demoArtTooltips(const std::string& section, int coun
         {2435, "Scroll up"},
         {2437, "Scroll down"},
         {31, "Drag to scroll"},
+        {5042, "OK"},
+        {5200, "Cancel"},
         {5016, "Plot a course"},
         {5017, "Stop plotting"},
         {5018, "Clear the course"},

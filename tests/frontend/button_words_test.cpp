@@ -1,6 +1,7 @@
 // The demo install's buttons say what they do: every button whose art would otherwise be a bare
 // bar of colour (the main menu's side buttons, New and Delete on the character list, the yes/no
-// box, the text query's and the password prompt's OK and Cancel, the looks screen's sex toggle,
+// box, the text query's, the password prompt's and the string picker's OK and Cancel, the looks
+// screen's sex toggle,
 // the shard list's sort buttons, the mail windows' toolbar) carries its word in each of its looks
 // (the mail's reply, whose art the web page window shares, a symbol), read from the install as
 // the client reads gump art, and has a tooltip in words.
@@ -45,6 +46,8 @@ const WordedButton kButtons[] = {
     {"the waiting box's Cancel", 1150, 1152, 1151, 1150, kWhite},
     {"the sex toggle (female)", 1805, 1807, 1806, 100038, kWhite},
     {"the sex toggle (male)", 1808, 1810, 1809, 100038, kWhite},
+    {"the string picker's Cancel", 5200, 5201, 5201, 5200, kWhite},
+    {"the string picker's OK", 5042, 5043, 5043, 5042, kWhite},
     {"sort by time zone", 2363, 2364, 2365, 100060, kWhite},
     {"sort by fullness", 2366, 2367, 2368, 100059, kWhite},
     {"sort by ping", 2369, 2370, 2371, 100058, kWhite},
@@ -93,7 +96,8 @@ TEST_F(ButtonWords, EveryBareButtonOfTheDemoCarriesItsWordAndATooltip)
 }
 
 // The minimise and resize controls of the demo's windows show a symbol: the scroll windows' (tip,
-// notice, skills, journal) minimise button and resize grip in each look, and the corners of the
+// notice, skills, journal) minimise button and resize grip in each look, the journal's follow
+// toggle (shown while the journal is scrolled back: a press goes to the newest line), and the corners of the
 // paperdoll and the status window, where the window lays its own button without art over its
 // background. A control without one is a bare square of one colour, which reads as nothing to press.
 struct MarkedControl {
@@ -106,6 +110,7 @@ const MarkedControl kMarkedControls[] = {
     {"the scroll windows' minimise button", 2093, 0, 0, 0, 0},
     {"the scroll windows' resize grip", 2094, 0, 0, 0, 0},
     {"the scroll windows' resize grip (mouse over)", 2095, 0, 0, 0, 0},
+    {"the journal's follow toggle", 2092, 0, 0, 0, 0},
     {"the paperdoll's minimise corner", 2000, 223, 258, 23, 23},
     {"the status window's minimise corner", 2050, 240, 112, 24, 25},
 };
@@ -140,6 +145,83 @@ TEST_F(ButtonWords, TheWindowsMinimiseAndResizeControlsShowASymbol)
     startClient(1);
     for (const MarkedControl& c : kMarkedControls)
         EXPECT_GE(symbolPixels(c), 12) << c.what << " (art " << c.art << ") is a bare square";
+    stopClient();
+}
+
+// The pixels of an area of the art that stand clearly apart from the area's commonest colour, and
+// the rows and columns they span.
+struct Ink {
+    int pixels = 0, left = 1 << 20, right = -1, top = 1 << 20, bottom = -1;
+};
+Ink inkOf(int32_t art, int x0, int y0, int w, int h)
+{
+    Ink ink;
+    const int aw = GumpArtWidth(art), ah = GumpArtHeight(art);
+    if (aw <= 0 || ah <= 0 || x0 + w > aw || y0 + h > ah) return ink;
+    std::vector<uint16_t> pixels(static_cast<size_t>(aw) * ah, 0);
+    GumpArtDraw(CopySpan, art, 0, 0, pixels.data(), aw, ah);
+    auto level = [](uint16_t p) { return ((p >> 10) & 31) + ((p >> 5) & 31) + (p & 31); };
+    std::vector<uint16_t> area;
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x) area.push_back(pixels[static_cast<size_t>(y) * aw + x]);
+    uint16_t common = 0;
+    size_t best = 0;
+    for (uint16_t p : area) {
+        const auto n = static_cast<size_t>(std::count(area.begin(), area.end(), p));
+        if (n > best) best = n, common = p;
+    }
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x) {
+            const uint16_t p = pixels[static_cast<size_t>(y) * aw + x];
+            // Over a transparent ground every drawn pixel is ink.
+            if (p == 0 || (common != 0 && std::abs(level(p) - level(common)) < 15)) continue;
+            ++ink.pixels;
+            ink.left = std::min(ink.left, x), ink.right = std::max(ink.right, x);
+            ink.top = std::min(ink.top, y), ink.bottom = std::max(ink.bottom, y);
+        }
+    return ink;
+}
+
+// The minimised journal names its window, in letters (a line of text, not a dash), and the
+// profession screen's up button says "up a level" in words beside its arrow: its art (the quest
+// pointer's arrow 4506, whose picture is the size of art 4500 and so shows the arrow alone) reaches
+// past the arrow's square with the words, in each of its three looks.
+TEST_F(ButtonWords, TheMinimisedJournalAndTheUpButtonSayWhatTheyAre)
+{
+    startClient(1);
+    const Ink journal = inkOf(2096, 2, 2, GumpArtWidth(2096) - 4, GumpArtHeight(2096) - 4);
+    EXPECT_GE(journal.pixels, 40) << "the minimised journal's word";
+    EXPECT_GE(journal.bottom - journal.top, 6) << "letters, not a dash";
+    const int square = GumpArtWidth(4500);
+    ASSERT_GT(square, 0);
+    for (int32_t art : {4506, 4509, 4510}) {
+        const int w = GumpArtWidth(art), h = GumpArtHeight(art);
+        ASSERT_GT(w, square + 20) << "art " << art << " has no room for words beside the arrow";
+        const Ink words = inkOf(art, square, 0, w - square, h);
+        EXPECT_GE(words.pixels, 40) << "art " << art << ": the words beside the arrow";
+        EXPECT_GE(words.right - words.left, 30) << "art " << art;
+    }
+    stopClient();
+}
+
+// The foot of the scroll windows (art 2083, under the journal, the tips, the board's messages and
+// the profile) is the bare sheet between its rods: no plate that reads as an empty box to press.
+// (The tips window's "Don't show again", which stands there, reads on the sheet:
+// tests/app/demo_tip_label_test.cpp.)
+TEST_F(ButtonWords, TheScrollFootHoldsNoEmptyBox)
+{
+    startClient(1);
+    const int w = GumpArtWidth(2083), h = GumpArtHeight(2083);
+    ASSERT_GT(w, 40);
+    ASSERT_GT(h, 6);
+    std::vector<uint16_t> foot(static_cast<size_t>(w) * h, 0);
+    GumpArtDraw(CopySpan, 2083, 0, 0, foot.data(), w, h);
+    // The sheet lies between the left rod (12 wide) and the right one (24 wide), above its edge.
+    const uint16_t sheet = foot[static_cast<size_t>(h / 2) * w + w / 2];
+    int other = 0;
+    for (int y = 0; y < h - 3; ++y)
+        for (int x = 12; x < w - 24; ++x) other += foot[static_cast<size_t>(y) * w + x] != sheet;
+    EXPECT_EQ(other, 0) << "pixels of something drawn on the scroll's foot";
     stopClient();
 }
 

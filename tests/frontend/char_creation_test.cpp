@@ -33,10 +33,13 @@
 #include "support/temp_dir.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <set>
+#include <vector>
 
 namespace {
 
@@ -73,6 +76,15 @@ public:
     {
         return logInLines(datagen::kDemoAccountName, datagen::kDemoAccountPassword) +
                "4000 click 234 358\n4600 click 530 209\n5200 click 616 456\n";
+    }
+    // The client run to the looks screen of the male default and left there; its creation screen.
+    CCharCreationGump* atTheLookScreen()
+    {
+        startClient(serving->loginPort());
+        runScript(toTheLookScreen() + "6200 quit\n");
+        auto* creation = static_cast<CCharCreationGump*>(frontScreens().creationScreen);
+        EXPECT_TRUE(creation && creation->sex == 0 && creation->framePicture(0)) << "the male default's looks screen";
+        return creation && creation->sex == 0 && creation->framePicture(0) ? creation : nullptr;
     }
     // The first-shown hue of a picker of the mode, as the creation screen starts it.
     static int startHue(int mode) { return CHueControl(0, 0, 125, 280, mode, nullptr, 3604, false).selectedValue; }
@@ -324,13 +336,9 @@ TEST_F(CharacterCreation, TheFreeChoiceLeavesNoSkillChosenUntilThePlayerPicksOne
 // is for entry 0, the hair only for -1 (no hue); the shirt and the hair take entry 0's colours.
 TEST_F(CharacterCreation, ThePreviewHuesEntryZeroAndLeavesOnlyNoHueUnhued)
 {
-    startClient(serving->loginPort());
-    runScript(toTheLookScreen() + "6200 quit\n");
-    auto* creation = static_cast<CCharCreationGump*>(frontScreens().creationScreen);
+    CCharCreationGump* creation = atTheLookScreen();
     ASSERT_NE(creation, nullptr);
-    ASSERT_EQ(creation->sex, 0);
     const GumpBitmap* p = creation->framePicture(0);
-    ASSERT_NE(p, nullptr);
     auto entry = [](int32_t art, int x, int y, int index) {
         uint16_t source = GumpArtHitTest(art, x, y), out = 0;
         SetSpanHue(index);
@@ -485,3 +493,162 @@ TEST_F(CharacterCreation, TheColourSwatchesShowTheirHuesInDistinctColours)
 }
 
 }  // namespace
+
+// The looks screen gives its name field the keys as it shows: a name typed before any click lands in
+// the field (the one place of the screen that takes typing), and so do letters typed after the map's
+// back arrow has shown the screen again.
+TEST_F(CharacterCreation, TheNameFieldTakesTheKeysAsTheScreenShows)
+{
+    std::string script = toTheLookScreen() + "6000 text Ravena\n";
+    script += "6400 click 616 456\n7000 click 597 456\n7400 text x\n7800 quit\n";
+    startClient(serving->loginPort());
+    runScript(script);
+    auto* creation = static_cast<CCharCreationGump*>(frontScreens().creationScreen);
+    ASSERT_NE(creation, nullptr);
+    EXPECT_TRUE(creation->visible) << "the map's back arrow showed the screen again";
+    EXPECT_EQ(frontScreens().startCityScreen, nullptr);
+    EXPECT_EQ(std::string(creation->nameField->GetText()), "Ravenax");
+    EXPECT_EQ(CGumpManager::focusGump(), creation->nameField);
+    stopClient();
+}
+
+// Each colour swatch shows its hue as the figure wears it: the swatch's colour is within a few steps
+// of the brightest pixel of the figure's part in that hue (the skin, the shirt, the pants, the hair,
+// a beard), for every hue the screen's grids offer. The swatch is the hue's first colour, the figure
+// its grey levels through the hue.
+TEST_F(CharacterCreation, EachSwatchShowsItsHueAsTheFigureWearsIt)
+{
+    CCharCreationGump* creation = atTheLookScreen();
+    ASSERT_NE(creation, nullptr);
+    creation->facialHairStyle = 1;
+    creation->facialHairItem = kFacialHairTable[1].item;
+    const GumpBitmap* p = creation->framePicture(0);
+    // The figure's parts, lowest first, with the picker whose hue each wears and its swatch's row.
+    struct Part {
+        const char* what;
+        int32_t art;
+        int picker, swatch;  // -1: not hued
+    };
+    const Part parts[] = {
+        {"the skin", CCharCreationGump::kMaleBody, CCharCreationGump::kSkin, 0},
+        {"the underwear", CCharCreationGump::kMaleUnder, -1, -1},
+        {"the pants", CCharCreationGump::kPants, CCharCreationGump::kPantsPicker, 2},
+        {"the shirt", CCharCreationGump::kMaleShirt, CCharCreationGump::kShirt, 1},
+        {"the hair", HairPreviewArt(static_cast<uint16_t>(creation->hairItem), 0), CCharCreationGump::kHair, 3},
+        {"the beard", HairPreviewArt(static_cast<uint16_t>(creation->facialHairItem), 0), CCharCreationGump::kFacialHair, 4},
+    };
+    constexpr int kParts = sizeof parts / sizeof parts[0];
+    const int px = CCharCreationGump::kPreviewX, py = CCharCreationGump::kPreviewY;
+    auto channels = [](uint16_t c) { return std::array<int, 3>{c >> 10 & 31, c >> 5 & 31, c & 31}; };
+    int checked = 0, unlike = 0;
+    std::string first;  // the first hue whose swatch and figure differ
+    for (int i = 0; i < kParts; ++i) {
+        const Part& part = parts[i];
+        if (part.picker < 0) continue;
+        ASSERT_GT(GumpArtWidth(part.art), 0) << part.what;
+        // The art's pixels no later part covers.
+        std::vector<std::pair<int, int>> shown;
+        for (int y = 0; y < GumpArtHeight(part.art); ++y)
+            for (int x = 0; x < GumpArtWidth(part.art); ++x) {
+                if (!GumpArtHitTest(part.art, x, y)) continue;
+                bool covered = false;
+                for (int j = i + 1; j < kParts && !covered; ++j) covered = GumpArtHitTest(parts[j].art, x, y) != 0;
+                if (!covered) shown.emplace_back(x, y);
+            }
+        ASSERT_FALSE(shown.empty()) << part.what;
+        CHueControl grid(0, 0, 125, 280, part.picker, nullptr, 3604, false);
+        std::set<int> offered;
+        for (int r = 0; r < grid.rows; ++r)
+            for (int c = 0; c < grid.columns; ++c) offered.insert(grid.valueAt(r, c));
+        const int keep = creation->hues[part.picker];
+        for (int hue : offered) {
+            creation->hues[part.picker] = hue;
+            creation->RedrawPreview();
+            uint16_t brightest = 0;
+            int best = -1;
+            for (const auto& [x, y] : shown) {
+                const uint16_t c16 = p->pixels()[(py + y) * p->width + px + x];
+                const auto ch = channels(c16);
+                if (ch[0] + ch[1] + ch[2] > best) best = ch[0] + ch[1] + ch[2], brightest = c16;
+            }
+            const auto figure = channels(brightest);
+            const auto swatch = channels(p->pixels()[(154 + 45 * part.swatch + 12) * p->width + 550]);
+            bool alike = true;
+            for (int k = 0; k < 3; ++k) alike = alike && std::abs(figure[k] - swatch[k]) <= 3;
+            if (!alike && unlike++ == 0)
+                first = std::string(part.what) + " in hue entry " + std::to_string(hue) + ": the swatch " +
+                        std::to_string(swatch[0]) + "," + std::to_string(swatch[1]) + "," + std::to_string(swatch[2]) +
+                        " and the figure " + std::to_string(figure[0]) + "," + std::to_string(figure[1]) + "," +
+                        std::to_string(figure[2]) + " (of 31)";
+            ++checked;
+        }
+        creation->hues[part.picker] = keep;
+    }
+    stopClient();
+    EXPECT_GT(checked, 500) << "the hues of the five grids";
+    EXPECT_EQ(unlike, 0) << "hues whose swatch is not the figure's colour, the first: " << first;
+}
+
+// Only a profession's picture takes a click (the title the screen writes beside it does nothing),
+// so the picture shows the name on a plate across its foot: dark letters on a light plate in every
+// button of the top level; a click there picks the profession, one on the title beside it nothing.
+TEST_F(CharacterCreation, AProfessionsNameStandsOnItsPictureWhereAClickPicksIt)
+{
+    std::string script = logInLines(datagen::kDemoAccountName, datagen::kDemoAccountPassword);
+    script += "4000 click 234 358\n4300 move 385 142\n4400 screenshot " + dir.file("top.png") + "\n";
+    script += "4500 click 385 142\n";  // the title "Crafter"
+    script += "4800 screenshot " + dir.file("title-clicked.png") + "\n";
+    script += "5000 click 544 160\n";  // the plate on Crafter's picture
+    script += "5400 quit\n";
+    startClient(serving->loginPort());
+    runScript(script);
+    auto* screen = static_cast<CProfessionGump*>(frontScreens().professionScreen);
+    ASSERT_NE(screen, nullptr);
+    ASSERT_GE(screen->current, 0) << "the click on the plate picked a profession";
+    EXPECT_EQ(screen->records[static_cast<size_t>(screen->current)].name, "Crafter");
+    stopClient();
+
+    const testkit::RgbImage top = frame("top.png"), titleClicked = frame("title-clicked.png");
+    // The three buttons of the top level (Crafter, Scholar, the free choice) stand 79 pixels apart
+    // from (500, 100); a plate is the foot of the 70 x 62 picture at (9, 8) of its button.
+    for (int b = 0; b < 3; ++b) {
+        const int left = 500 + 9 + 2, top0 = 100 + 79 * b + 8 + 62 - 17;
+        int light = 0, dark = 0;
+        for (int y = top0; y < top0 + 15; ++y)
+            for (int x = left; x < left + 66; ++x) {
+                const uint8_t* q = top.at(x, y);
+                light += std::min({q[0], q[1], q[2]}) >= 150;
+                dark += std::max({q[0], q[1], q[2]}) < 80;
+            }
+        EXPECT_GE(light, 300) << "button " << b << ": the plate";
+        EXPECT_GE(dark, 25) << "button " << b << ": the name's letters on it";
+    }
+    int changed = 0;
+    for (int y = 0; y < top.height; ++y)
+        for (int x = 0; x < top.width; ++x) changed += std::memcmp(top.at(x, y), titleClicked.at(x, y), 3) != 0;
+    EXPECT_EQ(changed, 0) << "a click on the title beside the picture changes nothing";
+}
+
+// On the start-city map a city is picked by its name; its pin is a round mark of the place (not a
+// box, which read as one to press), and Dovecote's, which stands apart from its name, takes no click.
+TEST_F(CharacterCreation, ACityIsPickedByItsNameBesideARoundPin)
+{
+    std::string script = toTheLookScreen() + "5800 click 300 78\n6000 text Ra\n6200 click 616 456\n";
+    script += "6800 click 345 157\n7200 quit\n";  // Dovecote's name
+    startClient(serving->loginPort());
+    runScript(script);
+    auto* map = static_cast<CCorvMapGump*>(frontScreens().startCityScreen);
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->selected, 3) << "the click on Dovecote's name";
+    const StartCityPlace& dovecote = kStartCityTable[3];
+    EXPECT_EQ(CCorvMapGump::CityAt(dovecote.markX + 4, dovecote.markY + 4), -1) << "the pin apart from the name";
+    for (int32_t pin : {1209, 1210}) {
+        const int w = GumpArtWidth(pin), h = GumpArtHeight(pin);
+        ASSERT_GT(w, 4) << pin;
+        ASSERT_GT(h, 4) << pin;
+        EXPECT_NE(GumpArtHitTest(pin, w / 2, h / 2), 0) << pin << ": the pin's middle";
+        for (const auto& [x, y] : {std::pair{0, 0}, std::pair{w - 1, 0}, std::pair{0, h - 1}, std::pair{w - 1, h - 1}})
+            EXPECT_EQ(GumpArtHitTest(pin, x, y), 0) << pin << ": the corner " << x << "," << y << " of a round pin";
+    }
+    stopClient();
+}
