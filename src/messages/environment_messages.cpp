@@ -69,8 +69,21 @@ void HandlePersonalLight(const PacketView& m)
     if (CMobile* mobile = FindMobile(serial)) mobile->SetPersonalLight(l);
 }
 
-// The overall light level is not used.
-void HandleOverallLight(const PacketView&) {}
+// The overall light level is the world's darkness (the global light level), at most the darkest
+// there is; the player's personal light lightens it.
+void HandleOverallLight(const PacketView& m)
+{
+    MessageReader r(m);
+    uint8_t level = r.u8();
+    if (!r.ok()) return tooShort("overall light", r);
+    int l = level;
+    if (l > thelightthingie::kMaxDarkness) {
+        ZQReport::warning("overall light: level %d is past %d; taken as %d.\n", l, thelightthingie::kMaxDarkness,
+                          thelightthingie::kMaxDarkness);
+        l = thelightthingie::kMaxDarkness;
+    }
+    thelightthingie::SetGlobalLightLevel(l);
+}
 
 void HandleWeather(const PacketView& m)
 {

@@ -68,6 +68,8 @@ struct LoginRoadPlan {
     // The characters made with 0x00 in this run, by account ("" without a book): the character lists
     // show them after the account's own, and the world is entered with the one just made.
     std::shared_ptr<CreatedCharacters> created = std::make_shared<CreatedCharacters>();
+    // How long each phase of the demo world's day lasts (DemoPlayerPlan::skyTurnMs; 0: the sky stands).
+    uint32_t skyTurnMs = 0;
 };
 
 // The account and password a 0x80 (account log-in) or 0x91 (game log-in) carries.

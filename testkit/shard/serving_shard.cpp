@@ -26,6 +26,7 @@ bool ServingShard::start(uint16_t loginPort, uint16_t gamePort)
     plan.gamePort = m_game.port();
     plan.accounts = m_accounts;
     plan.waitForever = true;
+    plan.skyTurnMs = skyTurnMs;
     Scenario loginSide = loginServerScenario(plan);
     Scenario gameSide = gameServerScenario(plan);
     m_loginThread = std::thread([this, loginSide] { serve(m_login, loginSide, "login server"); });

@@ -27,6 +27,9 @@ public:
     void setClock(const platform::Clock* clock);
     // Each road played or stopped, as a line (from the servers' threads). Before start.
     std::function<void(const std::string& line)> report;
+    // How long each phase of the demo world's day lasts on the clock (0, the default: the sky
+    // stands at morning). Before start.
+    uint32_t skyTurnMs = 0;
 
     // Listens (port 0: a free one) and starts serving on threads of its own.
     bool start(uint16_t loginPort = 0, uint16_t gamePort = 0);

@@ -82,6 +82,11 @@ void use(WorldSession& s, const Bytes& m)
     case UseAnswer::CourseMap: openCourse(s, *t); break;
     case UseAnswer::Book: openDemoBook(s, *t); break;
     case UseAnswer::Shop: openShop(s, *t); break;
+    case UseAnswer::Ring: ringBell(s, *t); break;
+    case UseAnswer::Sign: showSign(s, *t); break;
+    case UseAnswer::Dye: offerDye(s, *t); break;
+    case UseAnswer::PlaceHouse: placeHouse(s, *t); break;
+    case UseAnswer::Lamp: turnLamp(s, *t); break;
     case UseAnswer::Nothing:
         break;
     }
