@@ -322,7 +322,7 @@ AnimFrameImage partFrame(Part part, int action, int column, int frame)
     case 5: p.bob = frame % 5 == 2 ? 1 : 0; break;  // idle: a shrug
     case 6: p.armSwing = 2 * std::sin(phase); break;  // idle: a look around
     case 7: p.war = true; break;
-    case 32: p.stoop = static_cast<int>(std::lround(8 * std::sin(kPi * frame / 4.0))); break;  // a bow
+    case 32: p.stoop = static_cast<int>(std::lround(12 * std::sin(kPi * frame / 4.0))); break;  // a bow
     case 33:  // a wave
         p.wave = true;
         p.waveSwing = 3 * std::sin(kPi * frame / 2.0);

@@ -47,7 +47,7 @@ const VillageThing kThings[] = {
     {v::kBell, art::kBell, "the village bell", v::kBellX, v::kBellY, false, UseAnswer::Ring, ""},
     {v::kSign, art::kSign, "a sign", v::kSignX, v::kSignY, false, UseAnswer::Sign, v::kSignText},
     {v::kDyeTub, art::kDyeTub, "a dye tub", v::kDyeTubX, v::kDyeTubY, false, UseAnswer::Dye, ""},
-    {v::kDeed, art::kDeed, "a deed to a hut", 100, 60, true, UseAnswer::PlaceHouse, ""},
+    {v::kDeed, art::kDeed, "a deed to a hut", 140, 120, true, UseAnswer::PlaceHouse, ""},
 };
 
 Bytes label(const WorldThing& t, const std::string& text)
@@ -147,14 +147,8 @@ void placeHutAt(WorldSession& s, const TargetPick& pick)
     world.village.house = hut.serial;
     world.things.erase(v::kDeed);
     s.note("crafts: the hut stands at " + std::to_string(hut.x) + "," + std::to_string(hut.y));
-    WorldItem item;
-    item.serial = hut.serial;
-    item.graphic = hut.graphic;
-    item.x = static_cast<uint16_t>(hut.x);
-    item.y = static_cast<uint16_t>(hut.y);
-    item.z = static_cast<int8_t>(hut.z);
     s.send(deleteObject(v::kDeed));
-    s.send(worldItem(item));
+    s.send(placeOf(hut));
     s.send(label(hut, "What will you call your hut?"));
     askWithPrompt(s, hut.serial, false);
 }
@@ -241,12 +235,7 @@ void installVillageAnswers(WorldSession& session, const DemoPlayerPlan& player)
         }
         t.x = k.x;
         t.y = k.y;
-        WorldItem item;
-        item.serial = t.serial;
-        item.graphic = t.graphic;
-        item.x = static_cast<uint16_t>(t.x);
-        item.y = static_cast<uint16_t>(t.y);
-        session.send(worldItem(item));
+        session.send(placeOf(t));
     }
     // The lamp in the backpack is the one the player carries.
     if (WorldThing* lamp = world.find(demofill::kPlayerPackLamp)) lamp->use = UseAnswer::Lamp;

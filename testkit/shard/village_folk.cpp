@@ -53,7 +53,7 @@ void say(WorldSession& s, const WorldThing& v, const std::string& text, uint8_t 
 void gesture(WorldSession& s, const WorldThing& v, uint8_t action, const char* what)
 {
     // One play of the gesture's frames, forward, at the figure's usual pace.
-    s.send(mobileAnimation(v.serial, action, 5, 1, 0, 0, 1));
+    s.send(mobileAnimation(v.serial, action, 5, 1, 0, 0, 2));
     s.note(std::string("folk: ") + v.name + " " + what);
 }
 

@@ -16,7 +16,7 @@ namespace w = datagen::demoworld;
 
 constexpr uint8_t kFixedAtPlace = 2, kPositioned = 1;
 constexpr uint8_t kRings = 3;
-constexpr uint32_t kShimmerHue = 0x0035;
+constexpr uint32_t kShimmerHue = 960;  // white
 // The shimmer's frame pace and how many updates it stays: one ring each.
 constexpr uint8_t kShimmerSpeed = 3, kShimmerUpdates = 14;
 constexpr int kBellTop = 12;  // where on the bell the shimmer shows, above its foot

@@ -24,6 +24,8 @@ std::string serialText(uint32_t serial)
     return t;
 }
 
+}  // namespace
+
 // Where the thing is, as the client is told.
 Bytes placeOf(const WorldThing& t)
 {
@@ -40,6 +42,8 @@ Bytes placeOf(const WorldThing& t)
     if (t.hue) w.hue = t.hue;
     return worldItem(w);
 }
+
+namespace {
 
 bool isContainer(const WorldThing& t) { return !t.mobile && t.use == UseAnswer::OpenContainer; }
 

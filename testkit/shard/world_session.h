@@ -370,6 +370,8 @@ void askForTarget(WorldSession& session);
 // into the backpacks) or, on the player's cancel, ends with the player's offer back in the backpack.
 // An equip request (0x13) puts the held thing on the player's free layer (0x2E); any other is put back.
 void installItemAnswers(WorldSession& session);
+// Where a thing is, as the client is told: worn (0x2E), in its container (0x25) or on the ground (0x1A).
+Bytes placeOf(const WorldThing& t);
 // world_status.cpp: a status request (0x34 type 4) answered with the mobile's status (0x11: the
 // player's in full with its gold, another mobile's hits alone).
 void installStatusAnswers(WorldSession& session);
@@ -517,7 +519,7 @@ constexpr int kSignX = w::kHallX - 1, kSignY = w::kHallY + 3;
 constexpr int kDyeTubX = w::kCentreX - 4, kDyeTubY = w::kCentreY;
 constexpr const char* kSignTitle = "The Village Hall";
 constexpr const char* kSignText = "The Village Hall. Hilde the merchant buys and sells within. Open from dawn to dusk.";
-constexpr const char* kGuideUrl = "https://guide.orvane.example/village";
+constexpr const char* kGuideUrl = "https://orvane.example/guide";
 constexpr uint8_t kBow = 32, kWave = 33;                  // the human figure's gestures
 constexpr uint8_t kLampLight = 12;                        // how much the player's lamp lightens the dark
 }  // namespace demovillage
