@@ -53,24 +53,35 @@ void HandleMusic(const PacketView& m)
     PlaySongNumber(song);
 }
 
-// Only a mobile carries a personal light; the level is at most the darkest there is.
+// A light level of a message, at most the darkest there is (a level past it is logged).
+int lightLevel(const char* what, uint8_t level)
+{
+    if (level <= thelightthingie::kMaxDarkness) return level;
+    ZQReport::warning("%s: level %d is past %d; taken as %d.\n", what, level, thelightthingie::kMaxDarkness,
+                      thelightthingie::kMaxDarkness);
+    return thelightthingie::kMaxDarkness;
+}
+
+// Only a mobile carries a personal light.
 void HandlePersonalLight(const PacketView& m)
 {
     MessageReader r(m);
     uint32_t serial = r.u32();
     uint8_t level = r.u8();
     if (!r.ok()) return tooShort("personal light", r);
-    int l = level;
-    if (l > thelightthingie::kMaxDarkness) {
-        ZQReport::warning("personal light: level %d is past %d; taken as %d.\n", l, thelightthingie::kMaxDarkness,
-                          thelightthingie::kMaxDarkness);
-        l = thelightthingie::kMaxDarkness;
-    }
+    const int l = lightLevel("personal light", level);
     if (CMobile* mobile = FindMobile(serial)) mobile->SetPersonalLight(l);
 }
 
-// The overall light level is not used.
-void HandleOverallLight(const PacketView&) {}
+// The overall light level is the world's darkness (the global light level), at most the darkest
+// there is; the player's personal light lightens it.
+void HandleOverallLight(const PacketView& m)
+{
+    MessageReader r(m);
+    uint8_t level = r.u8();
+    if (!r.ok()) return tooShort("overall light", r);
+    thelightthingie::SetGlobalLightLevel(lightLevel("overall light", level));
+}
 
 void HandleWeather(const PacketView& m)
 {

@@ -2,6 +2,7 @@
 #include "datagen/demo_pages.h"
 #include "datagen/shard_accounts.h"
 #include "datagen/desktop_writer.h"
+#include "datagen/demo_village_art.h"
 
 #include "datagen/config_files.h"
 #include "datagen/credits_writer.h"
@@ -97,6 +98,7 @@ void demoTileTables(std::map<int, LandTileEntry>& land, std::map<int, ItemTileEn
     addDemoBookTiles(items);
     addDemoCourseTiles(items);
     addDemoBoardTiles(items);
+    addDemoVillageTiles(items);
 }
 
 namespace {
@@ -173,6 +175,7 @@ void demoArtItems(std::vector<Item>& art, std::vector<Item>& gumps)
     addDemoVendorArt(gumps);
     addDemoCourseArt(art, gumps);
     addDemoCreationArt(gumps);
+    addDemoVillageArt(art, gumps);
 }
 
 bool writeDemoInstall(const std::string& dir, std::string* error)
@@ -281,7 +284,9 @@ bool writeDemoInstall(const std::string& dir, std::string* error)
         return fail(error, why);
     if (!writeLanguageFiles(dir, {"enu"})) return fail(error, "cannot write the language files");
     // Sound effects (the index and data pair) and the 49 songs.
-    if (!writeSoundFiles(dir, demoSounds(), kSoundIds, &why) || !writeSongs(dir, &why)) return fail(error, why);
+    std::vector<SoundItem> sounds = demoSounds();
+    addDemoVillageSounds(sounds);
+    if (!writeSoundFiles(dir, sounds, kSoundIds, &why) || !writeSongs(dir, &why)) return fail(error, why);
     // The intro movie ("music\intro.wve"), which plays on the first launch.
     if (!writeDemoIntro(dir, &why)) return fail(error, why);
     // The credits roll's text and songs.

@@ -89,6 +89,9 @@ struct Pose {
     int bob = 0;             // pixels the whole figure rises
     bool mounted = false;
     bool war = false;
+    int stoop = 0;           // a bow: pixels the shoulders and the head come down
+    bool wave = false;       // a wave (salute): the hand without the sword raised over the head
+    double waveSwing = 0;    // pixels the raised hand sways
 };
 
 // A longsword held at the hand (hx, hy): its blade hangs down and outward (side -1 left, 1 right,
@@ -114,7 +117,7 @@ void drawFigure(Canvas& c, const Pose& p, Part part)
     const bool front = col == 0, back = col == 4, profile = col == 2, toward = col <= 1;
     const int tw = (front || back) ? 6 : profile ? 3 : 5;  // half the torso's width
     const int lift = p.bob;
-    const int hipY = -28 - lift, shoulderY = -47 - lift;
+    const int hipY = -28 - lift, shoulderY = -47 - lift + p.stoop;
     const int face = (front || back) ? 0 : -1;  // the side the figure turns to
 
     auto skin = [&](double, int k) { return k == 0 ? kSkinShade : kSkin; };
@@ -184,6 +187,12 @@ void drawFigure(Canvas& c, const Pose& p, Part part)
         if (p.war) {
             hx = sx + face * 7 + (front ? (sx < 0 ? 3 : -3) : 0);
             hy = shoulderY + 8;
+        } else if (p.wave && !swordHand) {
+            const double out = sx < 0 ? -1 : 1;
+            ex = sx + out * 3;
+            ey = shoulderY - 6;
+            hx = sx + out * 4 + p.waveSwing;
+            hy = shoulderY - 15;
         }
         if (part == Part::Sword) {
             if (swordHand) sword(c, hx, hy, p.war, sx < 0 ? -1 : 1, face);
@@ -314,6 +323,11 @@ AnimFrameImage partFrame(Part part, int action, int column, int frame)
     case 5: p.bob = frame % 5 == 2 ? 1 : 0; break;  // idle: a shrug
     case 6: p.armSwing = 2 * std::sin(phase); break;  // idle: a look around
     case 7: p.war = true; break;
+    case 32: p.stoop = static_cast<int>(std::lround(12 * std::sin(kPi * frame / 4.0))); break;  // a bow
+    case 33:  // a wave
+        p.wave = true;
+        p.waveSwing = 3 * std::sin(kPi * frame / 2.0);
+        break;
     case 23:
     case 24:
     case 25:
@@ -488,9 +502,10 @@ std::vector<DemoAction> demoActions(int body)
 {
     // Walk, run, stand, the two idle actions a standing mobile plays now and then, the two deaths.
     if (body == kHorseBody || body == kDogBody) return {{0, 5}, {1, 5}, {2, 1}, {8, 6}, {9, 5}, {10, 3}, {12, 6}};
-    // Walk and run (also armed), stand, the two idle actions, war, dying, riding.
+    // Walk and run (also armed), stand, the two idle actions, war, dying, riding, a bow and a wave
+    // (the gestures villagers greet with).
     return {{0, 10}, {1, 10}, {2, 10}, {3, 10}, {4, 1}, {5, 5}, {6, 5}, {7, 1},
-            {15, 10}, {21, 6}, {22, 6}, {23, 5}, {24, 5}, {25, 1}};
+            {15, 10}, {21, 6}, {22, 6}, {23, 5}, {24, 5}, {25, 1}, {32, 5}, {33, 5}};
 }
 
 AnimFrameImage demoAnimFrame(int body, int action, int column, int frame)

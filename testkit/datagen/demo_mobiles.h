@@ -1,6 +1,6 @@
 // The demo install's mobiles: "anim.idx"/"anim.mul" with a human-shaped figure of our own drawing
-// (walk, run, stand and its two idle actions, war, death, riding and sitting, in the five stored
-// directions), a horse that walks, runs, stands, idles, dies and serves as a mount, a dog that does
+// (walk, run, stand and its two idle actions, war, death, riding and sitting, a bow and a wave, in
+// the five stored directions), a horse that walks, runs, stands, idles, dies and serves as a mount, a dog that does
 // the same but for the riding, a merchant (the figure dressed, in a body of its own), and worn
 // equipment drawn to fit the figure (tunic, trousers, hair, cloak, boots, and the longsword in its
 // right hand); the tile data of the worn items, the mount item and two chairs, the chairs' art,

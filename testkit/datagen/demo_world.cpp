@@ -250,6 +250,9 @@ std::vector<MultiEntry> demoMulti(int n)
         x1 = 3;
         y1 = 1;
         roof = kSlateRoof;
+    } else if (n == kHut) {
+        x0 = y0 = -1;
+        x1 = y1 = 1;
     }
     auto at = [](uint16_t id, int x, int y, int z, uint32_t flags = 1) {
         return MultiEntry{id, static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(z), flags};
@@ -400,7 +403,7 @@ bool writeDemoWorld(const std::string& dir, std::string* error)
     for (int id : {kGrassTexture, kDirtTexture, kSandTexture, kStoneTexture}) textures.push_back(textureItem(id, demoTexture(id)));
     if (!writeIndexedPair(path(9), path(10), layOutItems(textures))) return fail("cannot write the textures");
     std::vector<Item> multis;
-    for (int n : {kCottage, kHall}) multis.push_back(Item{n, encodeMulti(demoMulti(n)), 0});
+    for (int n : {kCottage, kHall, kHut}) multis.push_back(Item{n, encodeMulti(demoMulti(n)), 0});
     if (!writeIndexedPair(path(13), path(14), layOutItems(multis))) return fail("cannot write the multis");
     LightFiles lights = buildLights(demoLights());
     auto inDir = [&](const char* name) { return (std::filesystem::path(dir) / name).string(); };

@@ -33,8 +33,9 @@ constexpr int kLampLight = 0, kFireLight = 1, kHeldLight = 2;
 // The lamp's animation id when held: one of the gaits of an unarmed hand, so that a mobile holding
 // it walks and runs as one with empty hands (the demo draws no picture for it).
 constexpr uint16_t kLampAnim = 576;
-// The multis: a cottage (multi 0) and a hall (multi 1), and where the world script puts them.
-constexpr int kCottage = 0, kHall = 1;
+// The multis: a cottage (multi 0) and a hall (multi 1), and where the world script puts them; a
+// hut (multi 2) that a house deed places where the player likes.
+constexpr int kCottage = 0, kHall = 1, kHut = 2;
 constexpr int kCottageX = kCentreX - 6, kCottageY = kCentreY - 4;
 constexpr int kHallX = kCentreX + 5, kHallY = kCentreY - 6;
 // A lamp post (a static), the campfire (a static) and a lamp on the ground (an item of the script).
@@ -64,7 +65,7 @@ MapCell demoMapCell(int x, int y);
 std::map<int32_t, std::vector<StaticEntry>> demoStatics();
 // The positions of the trees (statics).
 std::vector<std::pair<int, int>> demoTreePositions();
-// The records of multi n (0 the cottage, 1 the hall), in file order.
+// The records of multi n (0 the cottage, 1 the hall, 2 the hut), in file order.
 std::vector<MultiEntry> demoMulti(int n);
 // Texture id's texels.
 Texture demoTexture(int id);

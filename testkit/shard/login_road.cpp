@@ -424,6 +424,7 @@ Scenario gameServerScenario(const LoginRoadPlan& plan)
     player.y = w::kStandY;
     player.z = w::kStandZ;
     player.walkKeys.assign(std::begin(plan.walkKeys), std::end(plan.walkKeys));
+    player.skyTurnMs = plan.skyTurnMs;
     auto created = plan.created;
     world.world = [player, created, accountSeen](const std::vector<Bytes>& received) {
         DemoPlayerPlan played = player;

@@ -91,6 +91,8 @@ struct LoginRoadPlan {
     // not), each character made, deleted or played into the world. Called from the servers'
     // threads; empty: nothing is told.
     std::function<void(const std::string& line)> tell;
+    // How long each phase of the demo world's day lasts (DemoPlayerPlan::skyTurnMs; 0: the sky stands).
+    uint32_t skyTurnMs = 0;
 };
 
 // The account and password a 0x80 (account log-in) or 0x91 (game log-in) carries.

@@ -43,7 +43,7 @@ int usage()
                  "                the demo's place in the village, or at X,Y,Z with --stand (give the\n"
                  "                client the same place with --world)\n"
                  "       zq-testshard --data DIR --serve [--port N] [--game-port M] [--ping-port P]\n"
-                 "                    [--port-file FILE]\n"
+                 "                    [--sky SECONDS] [--port-file FILE]\n"
                  "  --serve       a login server on N and a game server on M (0 or none: free ports) that\n"
                  "                play the log-in road into the demo island for any number of log-ins, one\n"
                  "                after another, waiting for the player at every step as long as it likes,\n"
@@ -55,12 +55,15 @@ int usage()
                  "                refuse-82-N, refuse-full and refuse-53-N, any password, get the\n"
                  "                refusal they name: see testkit/shard/README.md); its shard\n"
                  "                answers the shard ping on UDP port P (0 or none: a free port; the client\n"
-                 "                binds 12000 itself, so its ShardPingPort must name P)\n");
+                 "                binds 12000 itself, so its ShardPingPort must name P)\n"
+                 "  --sky         the demo world's day turns: each of its phases (morning, afternoon and\n"
+                 "                its rain, evening, night, dawn) lasts SECONDS (also with --world-play;\n"
+                 "                0 or none: the sky stands at morning)\n");
     return 2;
 }
 
 int serve(const datagen::KeyFileValues& keys, const std::string& data, unsigned long port, unsigned long gamePort,
-          unsigned long pingPort, const std::string& portFile)
+          unsigned long pingPort, const std::string& portFile, uint32_t skyTurnMs)
 {
     auto accounts = std::make_shared<std::vector<datagen::ShardAccount>>();
     std::string why;
@@ -70,6 +73,7 @@ int serve(const datagen::KeyFileValues& keys, const std::string& data, unsigned 
         return 1;
     }
     shard::ServingShard serving(keys, accounts);
+    serving.skyTurnMs = skyTurnMs;
     serving.report = [](const std::string& line) {
         std::printf("%s\n", line.c_str());
         std::fflush(stdout);
@@ -100,7 +104,7 @@ int serve(const datagen::KeyFileValues& keys, const std::string& data, unsigned 
 int main(int argc, char** argv)
 {
     std::string data, scenarioPath, portFile;
-    unsigned long port = 0, gamePort = 0, pingPort = 0;
+    unsigned long port = 0, gamePort = 0, pingPort = 0, skySeconds = 0;
     bool worldFill = false, serving = false, worldPlay = false, standGiven = false;
     int standX = datagen::demoworld::kStandX, standY = datagen::demoworld::kStandY, standZ = datagen::demoworld::kStandZ;
     for (int i = 1; i < argc; ++i) {
@@ -116,6 +120,7 @@ int main(int argc, char** argv)
         else if (a == "--port") port = std::strtoul(argv[++i], nullptr, 10);
         else if (a == "--game-port") gamePort = std::strtoul(argv[++i], nullptr, 10);
         else if (a == "--ping-port") pingPort = std::strtoul(argv[++i], nullptr, 10);
+        else if (a == "--sky") skySeconds = std::strtoul(argv[++i], nullptr, 10);
         else if (a == "--stand") {
             char tail = 0;
             if (std::sscanf(argv[++i], "%d,%d,%d%c", &standX, &standY, &standZ, &tail) != 3 || standX < 0 ||
@@ -125,15 +130,17 @@ int main(int argc, char** argv)
         } else return usage();
     }
     if (data.empty() || port > 65535 || gamePort > 65535 || pingPort > 65535 || ((worldFill || worldPlay) && !scenarioPath.empty()) || (worldFill && worldPlay) ||
-        (serving && (worldFill || worldPlay || !scenarioPath.empty())) || (standGiven && !worldPlay))
+        (serving && (worldFill || worldPlay || !scenarioPath.empty())) || (standGiven && !worldPlay) ||
+        skySeconds > 86400 || (skySeconds && !serving && !worldPlay))
         return usage();
+    const uint32_t skyTurnMs = static_cast<uint32_t>(skySeconds * 1000);
 
     datagen::KeyFileValues keys;
     if (!datagen::readKeyFile(data + "/" + datagen::kKeyFileName, keys)) {
         std::fprintf(stderr, "zq-testshard: no usable key file %s/%s\n", data.c_str(), datagen::kKeyFileName);
         return 1;
     }
-    if (serving) return serve(keys, data, port, gamePort, pingPort, portFile);
+    if (serving) return serve(keys, data, port, gamePort, pingPort, portFile, skyTurnMs);
     std::string text = kDefaultScenario;
     if (!scenarioPath.empty()) {
         std::ifstream in(scenarioPath);
@@ -155,6 +162,7 @@ int main(int argc, char** argv)
         player.y = standY;
         player.z = standZ;
         player.facing = 2;
+        player.skyTurnMs = skyTurnMs;
         scenario = shard::demoWorldPlayScenario(player);
     }
     else if (!shard::parseScenario(text, scenario, error)) {

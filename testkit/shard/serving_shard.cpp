@@ -27,6 +27,7 @@ bool ServingShard::start(uint16_t loginPort, uint16_t gamePort)
     plan.accounts = m_accounts;
     plan.waitForever = true;
     plan.tell = [this](const std::string& line) { say(line); };
+    plan.skyTurnMs = skyTurnMs;
     Scenario loginSide = loginServerScenario(plan);
     Scenario gameSide = gameServerScenario(plan);
     m_loginThread = std::thread([this, loginSide] { serve(m_login, loginSide, "login server"); });

@@ -30,6 +30,9 @@ public:
     // character made, deleted or played into the world, each client gone, each road stopped by a
     // fault), from the servers' threads one line at a time. Before start.
     std::function<void(const std::string& line)> report;
+    // How long each phase of the demo world's day lasts on the clock (0, the default: the sky
+    // stands at morning). Before start.
+    uint32_t skyTurnMs = 0;
 
     // Listens (port 0: a free one) and starts serving on threads of its own.
     bool start(uint16_t loginPort = 0, uint16_t gamePort = 0);

@@ -19,6 +19,8 @@ uint64_t steadyMs()
 // The longest single wait, so that a given clock's time and a stop are seen while waiting.
 constexpr uint32_t kWaitSliceMs = 20;
 constexpr uint64_t kNoDeadline = ~uint64_t{0};
+// How often a world that keeps time takes its turn while the client is silent.
+constexpr uint32_t kWorldTurnMs = 100;
 
 std::string idText(uint8_t id)
 {
@@ -418,7 +420,11 @@ TestShard::Read TestShard::readSome(uint32_t timeoutMs)
 
 TestShard::Next TestShard::readMessage(Bytes& out, uint32_t timeoutMs)
 {
-    uint64_t deadline = deadlineAfter(timeoutMs);
+    return readMessageUntil(out, deadlineAfter(timeoutMs), kNoDeadline);
+}
+
+TestShard::Next TestShard::readMessageUntil(Bytes& out, uint64_t deadline, uint64_t quietAt)
+{
     for (;;) {
         if (m_framer.next(out)) {
             std::lock_guard<std::mutex> lock(m_mutex);
@@ -435,6 +441,11 @@ TestShard::Next TestShard::readMessage(Bytes& out, uint32_t timeoutMs)
             fail(m_stopping ? "the shard was stopped" : "no message from the client in time");
             return Next::Failed;
         }
+        if (quietAt != kNoDeadline) {
+            const uint64_t t = now();
+            if (t >= quietAt) return Next::Quiet;
+            if (quietAt - t < slice) slice = static_cast<uint32_t>(quietAt - t);
+        }
         if (readSome(slice) == Read::Closed) return Next::Closed;
     }
 }
@@ -447,6 +458,7 @@ bool TestShard::nextMessage(Bytes& out, uint32_t timeoutMs)
     case Next::Closed:
         return fail("the client closed the connection");
     case Next::Failed:
+    case Next::Quiet:
         break;
     }
     return false;
@@ -464,6 +476,10 @@ bool TestShard::playWorld(const Step& s)
         m_walkPosition = {p.x, p.y, p.z, p.facing};
     };
     std::vector<Bytes> first = world->takeSent();
+    // A world that keeps time takes its first turn at once, and one every kWorldTurnMs of the
+    // shard's clock while the client is silent.
+    if (world->keepsTime())
+        for (Bytes& m : world->onTime(now())) first.push_back(std::move(m));
     keep();
     // Sends the world's messages: Sent, or Gone when the client had closed its end meanwhile (the
     // play is over, as at a close read), or Failed.
@@ -475,17 +491,26 @@ bool TestShard::playWorld(const Step& s)
         return Answer::Failed;
     };
     if (Answer a = answer(first); a != Answer::Sent) return a == Answer::Gone;
+    uint64_t silence = deadlineAfter(s.timeoutMs);
     for (;;) {
         Bytes message;
-        switch (readMessage(message, s.timeoutMs)) {
+        const uint64_t turn = world->keepsTime() ? now() + kWorldTurnMs : kNoDeadline;
+        switch (readMessageUntil(message, silence, turn)) {
         case Next::Message:
             break;
+        case Next::Quiet: {
+            std::vector<Bytes> timed = world->onTime(now());
+            keep();
+            if (Answer a = answer(timed); a != Answer::Sent) return a == Answer::Gone;
+            continue;
+        }
         case Next::Closed:
             note("client closed");
             return true;
         case Next::Failed:
             return false;
         }
+        silence = deadlineAfter(s.timeoutMs);
         note("recv " + idText(message[0]) + " length=" + std::to_string(message.size()));
         std::vector<Bytes> answers = world->onClientMessage(message);
         keep();

@@ -127,7 +127,7 @@ public:
 
 private:
     enum class Read { Data, Nothing, Closed };
-    enum class Next { Message, Closed, Failed };
+    enum class Next { Message, Closed, Failed, Quiet };
     bool play(const Scenario& scenario);
     bool step(const Step& s, const Scenario& scenario);
     uint64_t now() const;
@@ -136,6 +136,9 @@ private:
     bool waitLeft(uint64_t deadline, uint32_t& slice) const;
     Read readSome(uint32_t timeoutMs);
     Next readMessage(Bytes& out, uint32_t timeoutMs);
+    // The next message before the deadline (a failure after it), or Quiet once `quietAt` has come
+    // without one.
+    Next readMessageUntil(Bytes& out, uint64_t deadline, uint64_t quietAt);
     bool nextMessage(Bytes& out, uint32_t timeoutMs);
     bool playWorld(const Step& s);
     // Writes the wire; a write the client does not take fails the shard, unless `report` is false.

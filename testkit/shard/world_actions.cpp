@@ -34,12 +34,20 @@ void targetAnswer(WorldSession& s, const Bytes& m)
     uint16_t x = r.u16(), y = r.u16(), z = r.u16(), graphic = r.u16();
     if (!r.ok()) return s.note("target: a 0x6C too short to read");
     char line[160];
-    if (serial == 0 && x == 0xFFFF && y == 0xFFFF)
+    const bool cancelled = serial == 0 && x == 0xFFFF && y == 0xFFFF;
+    if (cancelled)
         std::snprintf(line, sizeof line, "target: #%u cancelled", id);
     else
         std::snprintf(line, sizeof line, "target: #%u answered type=%u serial=0x%08X at %u,%u,%d graphic=0x%04X", id,
                       type, serial, x, y, static_cast<int16_t>(z), graphic);
     s.note(line);
+    // A request that waits for its answer gets it once.
+    auto& awaited = s.world().awaitedTargets;
+    auto it = awaited.find(id);
+    if (it == awaited.end()) return;
+    auto then = std::move(it->second);
+    awaited.erase(it);
+    then(s, TargetPick{type, id, serial, x, y, static_cast<int16_t>(z), graphic, cancelled});
 }
 
 void nameRequest(WorldSession& s, const Bytes& m)

@@ -102,6 +102,11 @@ void use(WorldSession& s, const Bytes& m)
     case UseAnswer::Shop:
         if (!tooFar(s, *t, t->hearing)) openShop(s, *t);
         break;
+    case UseAnswer::Ring: ringBell(s, *t); break;
+    case UseAnswer::Sign: showSign(s, *t); break;
+    case UseAnswer::Dye: offerDye(s, *t); break;
+    case UseAnswer::PlaceHouse: placeHouse(s, *t); break;
+    case UseAnswer::Lamp: turnLamp(s, *t); break;
     case UseAnswer::Nothing:
         break;
     }

@@ -122,6 +122,14 @@ std::vector<Bytes> WorldSession::onClientMessage(const Bytes& message)
 
 void WorldSession::follow(Handler follower) { m_followers.push_back(std::move(follower)); }
 
+void WorldSession::keepTime(Clockwork clockwork) { m_clockwork.push_back(std::move(clockwork)); }
+
+std::vector<Bytes> WorldSession::onTime(uint64_t nowMs)
+{
+    for (const Clockwork& c : m_clockwork) c(*this, nowMs);
+    return takeSent();
+}
+
 std::vector<Bytes> WorldSession::takeSent()
 {
     std::vector<Bytes> out;
@@ -313,6 +321,7 @@ void installDemoAnswers(WorldSession& session, const DemoPlayerPlan& player)
     installCombatAnswers(session);
     installGuideAnswers(session);
     installHelpAnswers(session);
+    installVillageAnswers(session, player);
     // Last: what every part put into the world comes into view.
     installViewAnswers(session);
 }

@@ -28,6 +28,8 @@
 
 namespace shard {
 
+class WorldSession;
+
 // A client message read field by field (big-endian); a read past the end gives zeros and clears ok().
 class FieldReader {
 public:
@@ -63,6 +65,12 @@ enum class UseAnswer {
     CourseMap,      // the map item's course window (0x90) with the pins kept for it (0x56)
     Book,           // its book opened (world_books.cpp): a spellbook's spells, a book's header and pages
     Shop,           // the vendor's buy window (world_shop.cpp): its goods (0x3C), their prices (0x74), 0x24
+    // The village's things (village_*.cpp):
+    Ring,           // the bell rings: a sequence (0x7B) of its shimmer (0xC0) and its sound (0x54), thrice
+    Sign,           // its sign (0x8B) with `useText`
+    Dye,            // the hue picker (0x95); the hue chosen dyes the player's tunic
+    PlaceHouse,     // a house deed: the placement target of its hut (0x99)
+    Lamp,           // a lamp the player carries: lit and put out (the player's personal light, 0x4E)
 };
 
 // One thing of the world: an item or a mobile.
@@ -108,6 +116,18 @@ struct WorldThing {
     uint32_t price = 0;
     // A mobile's hits, as its status tells them; an attack takes some (world_combat.cpp).
     uint16_t hits = 20, maxHits = 25;
+    // What the villager also does, after its answer, for speech that holds a word: the act of that
+    // name (village_folk.cpp: "bow", "wave", "ask-name", "web-guide", "version", "time", "fetch").
+    std::vector<std::pair<std::string, std::string>> acts;
+};
+
+// What a target request's answer (0x6C) named: a place, an object, or nothing when cancelled.
+struct TargetPick {
+    uint8_t type = 0;
+    uint32_t id = 0, serial = 0;
+    int x = 0, y = 0, z = 0;
+    uint16_t graphic = 0;
+    bool cancelled = false;
 };
 
 struct WorldPlayer {
@@ -210,6 +230,29 @@ struct WorldState {
     // The things on the ground the client was told of and has not let go (world_view.cpp): sent to
     // it and within its update range since.
     std::set<uint32_t> inView;
+    // The target requests waiting for their answers, by id: what the answer does (the answers of
+    // the others are only noted).
+    std::map<uint32_t, std::function<void(WorldSession&, const TargetPick&)>> awaitedTargets;
+    // The village's own state (village_*.cpp): its sky, the area whose music plays, the prompts and
+    // questions asked and not answered yet, and what the player made there.
+    struct Village {
+        uint32_t skyTurnMs = 0;           // how long a phase of the day lasts (0: the sky stands)
+        bool skyStarted = false;
+        uint64_t skyStartMs = 0, lastWeatherMs = 0;
+        size_t phase = 0;                 // of kSkyPhases
+        int area = -1;                    // of kMusicAreas, whose music was sent last
+        struct Prompt {
+            uint32_t id = 0, serial = 0;  // the prompt's id and the one it asks for
+            bool unicode = false;
+        };
+        std::vector<Prompt> prompts;
+        uint32_t nextPrompt = 1;
+        uint32_t versionAsker = 0;        // the villager waiting for the client's version (0: none)
+        uint32_t versionCheck = 0;        // the number the version check sent, echoed back
+        std::string playerCalled;         // what the player told the guard its name is
+        uint32_t house = 0;               // the hut the deed placed (0: none yet)
+        bool lampLit = false;
+    } village;
     // The thing with the serial, made (or found) with its graphic and name.
     WorldThing& add(uint32_t serial, uint16_t graphic, const std::string& name);
     // The thing with the serial, or null (the player is not one of the things).
@@ -229,6 +272,13 @@ public:
     bool answers(uint8_t id) const { return static_cast<bool>(m_handlers[id]); }
     // Runs after the answer to every client message (a part that follows what others change).
     void follow(Handler follower);
+    // Runs at every turn of the shard's clock while the world plays (about ten a second), with the
+    // clock's time in milliseconds: a part that acts on its own, as the demo's sky does.
+    using Clockwork = std::function<void(WorldSession& session, uint64_t nowMs)>;
+    void keepTime(Clockwork clockwork);
+    bool keepsTime() const { return !m_clockwork.empty(); }
+    // A turn of the clockwork: what it sends, after what was sent before and not taken yet.
+    std::vector<Bytes> onTime(uint64_t nowMs);
 
     // One client message: the answers its handler sends (none for an id without one), after what
     // was sent before it and not taken yet.
@@ -250,6 +300,7 @@ private:
     WorldState m_world;
     std::array<Handler, 256> m_handlers;
     std::vector<Handler> m_followers;
+    std::vector<Clockwork> m_clockwork;
     std::vector<Bytes> m_out;
     std::vector<std::string> m_notes;
 };
@@ -289,6 +340,9 @@ struct DemoPlayerPlan {
     std::vector<uint32_t> messengerAsked;
     // The character was made in this run: the player is built from it (else the demo's Wanderer).
     std::optional<MadeCharacter> made;
+    // How long each phase of the demo's day lasts on the shard's clock (village_sky.cpp); 0, the
+    // default: the sky stands at morning.
+    uint32_t skyTurnMs = 0;
 };
 // Reads what the world entry asked for from the messages received before the world played.
 void noteWorldEntryRequests(DemoPlayerPlan& plan, const std::vector<Bytes>& received);
@@ -381,6 +435,51 @@ struct DemoPlace {
 // The places the guard shows the way to, in the picker's order (the last entry is no place).
 extern const DemoPlace kDemoPlaces[];
 extern const size_t kDemoPlaceCount;
+// village_*.cpp: the village's own things and doings (installVillageAnswers installs them all).
+// village_sky.cpp: the demo's day in phases of the plan's skyTurnMs: each phase sends its time of day
+// (0x5B), its overall light (0x4F) and its weather (0x65, the rain renewed while it lasts), and the
+// ambient sound turns to the rain and back (0x54 mode 0); the player's lamp lit and put out (0x4E).
+// village_sounds.cpp: the bell by the hall (a sequence 0x7B of its shimmer 0xC0 and its sound 0x54,
+// three times over) and each area's music (0x6D) as the player comes into it.
+// village_crafts.cpp: the sign on the hall (0x8B), the dye tub (0x95 and its answer: the tunic dyed,
+// 0x2E, with a sparkle 0xC0 in the hue), the house deed (0x99; the place picked, 0x6C, takes the hut
+// or is refused; then the house's name asked with a prompt 0x9A).
+// village_folk.cpp: the villagers' acts after their answers (a bow or a wave 0x6E, the guard's
+// question of the player's name with a prompt 0xC2, the guide's web page 0xA5, the version query and
+// check 0xBD and 0xBE, the time of day, the dog fetching a stick 0x23); the prompts' answers.
+void installVillageAnswers(WorldSession& session, const DemoPlayerPlan& player);
+void installVillageSky(WorldSession& session, const DemoPlayerPlan& player);
+void installVillageSounds(WorldSession& session);
+void installVillageCrafts(WorldSession& session);
+void installVillageFolk(WorldSession& session);
+// The acts of the villager for speech (lower case) that holds their words.
+void actOnSpeech(WorldSession& session, WorldThing& villager, const std::string& words);
+// What the village's things do when used (world_objects.cpp hands them on).
+void ringBell(WorldSession& session, const WorldThing& bell);
+void showSign(WorldSession& session, const WorldThing& sign);
+void offerDye(WorldSession& session, const WorldThing& tub);
+void placeHouse(WorldSession& session, const WorldThing& deed);
+void turnLamp(WorldSession& session, const WorldThing& lamp);
+// Asks the player with a text prompt (0x9A, or 0xC2 when unicode) for `serial`; the answer comes to
+// answerPrompt (village_folk.cpp), which hands it to the part that asked.
+void askWithPrompt(WorldSession& session, uint32_t serial, bool unicode);
+// A villager tells the time of day, by the sky's phase, and the client's clock is set to it (0x5B)
+// (village_sky.cpp).
+void tellTime(WorldSession& session, const WorldThing& villager);
+// The phases of the demo's day: the hour it starts at, its overall light (0 bright, 31 dark) and
+// its rain (the weather's count, 0 none), and how a villager tells its time.
+struct SkyPhase {
+    const char* name;
+    uint8_t hour;
+    uint8_t light;
+    uint8_t rain;
+    const char* time;
+};
+extern const SkyPhase kSkyPhases[];
+extern const size_t kSkyPhaseCount;
+// The house deed's prompt answered: the hut takes the name (village_crafts.cpp).
+void nameHouse(WorldSession& session, const std::string& name);
+
 // The player's gold: the coins inside what it wears, counted through every container.
 uint32_t playerGold(const WorldState& world);
 // world_skills.cpp: skills requests answered with the whole list (0x3A), lock changes (0x3A)
@@ -444,6 +543,21 @@ constexpr int kX = datagen::demoworld::kHallX - 1, kY = datagen::demoworld::kHal
 constexpr int kHearing = 8;
 }  // namespace demovendor
 void installShopAnswers(WorldSession& session);
+// The village's things: where they stand and what they are.
+namespace demovillage {
+namespace w = datagen::demoworld;
+constexpr uint32_t kBell = 0x40000701, kSign = 0x40000702, kDyeTub = 0x40000703, kDeed = 0x40000704;
+constexpr uint32_t kHut = 0x40000705;
+// The bell and the sign by the hall's door, the dye tub by the cottage.
+constexpr int kBellX = w::kHallX + 2, kBellY = w::kHallY + 3;
+constexpr int kSignX = w::kHallX - 1, kSignY = w::kHallY + 3;
+constexpr int kDyeTubX = w::kCentreX - 4, kDyeTubY = w::kCentreY;
+constexpr const char* kSignTitle = "The Village Hall";
+constexpr const char* kSignText = "The Village Hall. Hilde the merchant buys and sells within. Open from dawn to dusk.";
+constexpr const char* kGuideUrl = "https://orvane.example/guide";
+constexpr uint8_t kBow = 32, kWave = 33;                  // the human figure's gestures
+constexpr uint8_t kLampLight = 12;                        // how much the player's lamp lightens the dark
+}  // namespace demovillage
 void openShop(WorldSession& session, const WorldThing& vendor);
 // After its spoken answer, what the vendor does for speech (lower case) that holds "sell" (the
 // sell list) or else "buy" (the buy window).

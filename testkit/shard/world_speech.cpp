@@ -116,6 +116,7 @@ void answerSpeech(WorldSession& s, Said said)
         s.note("speech: " + v.name + " answers '" + reply + "'");
         std::u16string text(reply.begin(), reply.end());  // the replies are ASCII
         s.send(saying(said, v.serial, v.graphic, v.replyType, v.replyHue, kReplyFont, v.name, reply, text));
+        actOnSpeech(s, v, words);
         if (!v.comeWord.empty() && words.find(v.comeWord) != std::string::npos) comeAlong(s, v);
         if (v.use == UseAnswer::Shop) answerShopSpeech(s, v, words);
     }

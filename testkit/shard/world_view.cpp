@@ -26,7 +26,7 @@ int multiExtent(uint16_t graphic)
 {
     static const std::map<int, int> extents = [] {
         std::map<int, int> out;
-        for (int n : {datagen::demoworld::kCottage, datagen::demoworld::kHall}) {
+        for (int n : {datagen::demoworld::kCottage, datagen::demoworld::kHall, datagen::demoworld::kHut}) {
             const std::vector<datagen::MultiEntry> records = datagen::demoMulti(n);
             int extent = 0;
             for (size_t i = 1; i < records.size(); ++i)

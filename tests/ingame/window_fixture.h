@@ -189,6 +189,16 @@ public:
     std::vector<Due> dues;
     // Where the player stands (on the ground, z 0): the demo's place unless a test moves it first.
     int standX = w::kStandX, standY = w::kStandY;
+    // How long a phase of the demo world's day lasts (0: the sky stands); with a day that turns, the
+    // shard keeps the test's clock, so that the phases come at the script's times.
+    uint32_t skyTurnMs = 0;
+
+    // A test that failed before its finish leaves the shard waiting, on the test's clock perhaps,
+    // which no longer moves: it is stopped before it is joined.
+    ~ShardWindowTest() override
+    {
+        if (shard) shard->stop();
+    }
 
     bool answerPending() const override
     {
@@ -222,6 +232,8 @@ public:
         player.y = standY;
         player.facing = 2;
         player.placeFirst = true;
+        player.skyTurnMs = skyTurnMs;
+        if (skyTurnMs) shard->setClock(&clock);
         shard::appendDemoWorldEntry(scenario, player);
         int initial = 1;
         if (steps.empty()) {
@@ -237,7 +249,10 @@ public:
             // the player sees of the world), the labels answering the single clicks the client sends
             // for the mobiles that come into view, and what it answers for the requests of world
             // entry: the messenger number, the skills list and the tip.
-            for (const shard::Bytes& m : shard::demoWorldSession(player)->takeSent()) initial += m[0] == 0x78 ? 2 : 1;
+            auto world = shard::demoWorldSession(player);
+            for (const shard::Bytes& m : world->takeSent()) initial += m[0] == 0x78 ? 2 : 1;
+            // A day that turns begins with its first phase.
+            if (skyTurnMs) initial += static_cast<int>(world->onTime(0).size());
             initial += 3;
             scenario.steps.push_back(std::move(play));
         } else {

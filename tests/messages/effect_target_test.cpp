@@ -19,6 +19,7 @@
 #include "platform/process.h"
 #include "shard/gump_messages.h"
 #include "shard/speech_messages.h"
+#include "world/model/light.h"
 
 #include "support/browser_question.h"
 #include "support/temp_dir.h"
@@ -214,6 +215,25 @@ TEST_F(Effects, MusicLightWeatherAndTime)
     EXPECT_EQ(p->personalLight, 31) << "no level past the darkest";
     receive(shard::personalLight(kLamp, 4));  // an item carries no personal light: nothing happens
     EXPECT_EQ(p->personalLight, 31);
+}
+
+// The overall light is the world's darkness, which the player's personal light lightens.
+TEST_F(Effects, TheOverallLightDarkensTheWorldAndThePersonalLightLightensIt)
+{
+    CPlayerMobile* p = CObjectManager::player;
+    receive(shard::overallLight(20));
+    EXPECT_EQ(thelightthingie::globalLightLevel, 20);
+    EXPECT_EQ(thelightthingie::DarknessLevel(), 20);
+    receive(shard::personalLight(kPlayer, 6));
+    EXPECT_EQ(thelightthingie::globalLightLevel, 20) << "the personal light leaves the server's level";
+    EXPECT_EQ(thelightthingie::DarknessLevel(), 14);
+    receive(shard::overallLight(200));
+    EXPECT_EQ(thelightthingie::globalLightLevel, 31) << "no level past the darkest";
+    receive(shard::overallLight(0));
+    EXPECT_EQ(thelightthingie::DarknessLevel(), 0) << "day: the personal light cannot make it brighter than none";
+    receive(shard::personalLight(kPlayer, 0));
+    EXPECT_EQ(p->personalLight, 0);
+    EXPECT_EQ(thelightthingie::globalLightLevel, 0);
 }
 
 TEST_F(Effects, SequencesRecordTheirSoundsAndSlipsShowOneWaitingBox)

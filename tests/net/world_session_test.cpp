@@ -8,6 +8,9 @@
 #include "shard/shop_messages.h"
 #include "shard/world_fill.h"
 #include "shard/world_session.h"
+#include "shard/speech_messages.h"
+#include "shard/login_messages.h"
+#include "datagen/demo_village_art.h"
 #include "datagen/language_files.h"
 
 #include <gtest/gtest.h>
@@ -187,33 +190,41 @@ TEST_F(DemoWorldSession, RefusesAStepIntoTheWallOrTheWaterWithTheServersPlace)
 
 TEST_F(DemoWorldSession, SaysThePlayersSpeechBackAndTheVillagersInRangeAnswer)
 {
-    // The guard stands two tiles away, the dog three: both hear.
+    // The guard stands two tiles away, the dog three: both hear, and the merchant in the hall; the
+    // guard bows to the greeting and the merchant waves.
     std::vector<Bytes> a = answer(said(0, "Hail, friends"));
-    ASSERT_EQ(a.size(), 3u);
+    ASSERT_EQ(a.size(), 6u);
     EXPECT_EQ(speechOf(a[0]), std::make_pair(plan.serial, std::string("Hail, friends")));
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&a[0][14])), "Wanderer") << "the speaker's name";
     EXPECT_EQ(a[0][9], 0) << "its type";
     EXPECT_EQ(speechOf(a[1]), std::make_pair(f::kGuard, std::string("Well met, Wanderer!")));
-    EXPECT_EQ(speechOf(a[2]), std::make_pair(f::kDog, std::string("*tilts its head*")));
-    EXPECT_EQ(a[2][9], 2) << "the dog emotes";
+    EXPECT_EQ(a[2][0], 0x6E) << "the guard bows";
+    EXPECT_EQ(speechOf(a[3]), std::make_pair(f::kDog, std::string("*tilts its head*")));
+    EXPECT_EQ(a[3][9], 2) << "the dog emotes";
+    EXPECT_EQ(speechOf(a[4]), std::make_pair(shard::demovendor::kVendor, std::string("Good day to you, Wanderer!")));
+    EXPECT_EQ(a[5][0], 0x6E) << "the merchant waves";
 
-    // In UTF-16 the answers are UTF-16 too; an emote gets none.
+    // In UTF-16 the answers are UTF-16 too (the guard's question after its answer, which a prompt
+    // follows, is its own); an emote gets none.
     a = answer(saidUnicode(0, u"What is your name?"));
-    ASSERT_EQ(a.size(), 3u);
+    ASSERT_EQ(a.size(), 5u);
     EXPECT_EQ(a[0][0], 0xAE);
     EXPECT_EQ(be32(a[1], 3), f::kGuard);
     EXPECT_EQ(a[1][0], 0xAE);
     const std::string reply = "I am the guard of this village.";
     ASSERT_GE(a[1].size(), 48 + 2 * reply.size());
     for (size_t i = 0; i < reply.size(); ++i) EXPECT_EQ(a[1][48 + 2 * i + 1], reply[i]);
+    EXPECT_EQ(a[3][0], 0xC2);
+    EXPECT_EQ(be32(a[4], 3), f::kDog);
     EXPECT_EQ(answer(saidUnicode(2, u"*waves*")).size(), 1u);
 
     // Far from both, only the echo comes back; a yell carries farther.
     at(C + 14, R + 5, 0, kEast);
     EXPECT_EQ(answer(said(0, "hello")).size(), 1u);
     a = answer(said(9, "HELLO!"));
-    ASSERT_EQ(a.size(), 2u);
+    ASSERT_EQ(a.size(), 5u) << "the guard's answer and bow, the merchant's answer and wave";
     EXPECT_EQ(speechOf(a[1]).first, f::kGuard);
+    EXPECT_EQ(speechOf(a[3]).first, shard::demovendor::kVendor);
 }
 
 TEST_F(DemoWorldSession, AnswersUsesAndClicksOnItsThings)
@@ -237,7 +248,8 @@ TEST_F(DemoWorldSession, AnswersUsesAndClicksOnItsThings)
     a = answer(serialMessage(0x06, f::kPlayerPack));
     ASSERT_EQ(a.size(), 2u);
     EXPECT_EQ(a[0], (Bytes{0x24, 0x40, 0x00, 0x04, 0x01, 0x00, 0x3C}));
-    EXPECT_EQ((a[1][3] << 8) | a[1][4], 5) << "the coins, the lamp, the map, the blank book and the spellbook inside";
+    EXPECT_EQ((a[1][3] << 8) | a[1][4], 6)
+        << "the coins, the lamp, the map, the blank book, the spellbook and the house deed inside";
 
     a = answer(serialMessage(0x06, f::kGroundLamp));
     ASSERT_EQ(a.size(), 1u);
@@ -756,7 +768,7 @@ TEST_F(DemoWorldSession, TheVendorOpensItsShopAndItsSellList)
     a = answer(said(0, "sell"));
     ASSERT_EQ(a.size(), 5u);
     EXPECT_EQ(a[4], shard::sellList(v::kVendor, {{f::kPlayerPackLamp, w::kLamp, 0, 1, v::kLampBuys, "oil lamp"}}));
-    EXPECT_EQ(answer(said(0, "hail")).size(), 3u) << "to anything else the vendor says nothing";
+    EXPECT_EQ(answer(said(0, "Nice day")).size(), 3u) << "to anything else the vendor says nothing";
 }
 
 // A purchase made: the windows close (0x3B result 0), each piece of the stock comes into the
@@ -961,6 +973,317 @@ TEST_F(DemoWorldSession, AnswersTheHelpRequestWithTheDemosHelp)
     for (const char* offered : {"guard", "buy or sell", "chest", "notice board", "dog"})
         EXPECT_NE(text.find(offered), std::string::npos) << offered;
     EXPECT_TRUE(answer({0x9B}).empty());
+}
+
+// ---- the village's own things and doings
+
+namespace vl = shard::demovillage;
+
+// A client message with its length after the id, from its body.
+Bytes sized(uint8_t id, const Bytes& body)
+{
+    Bytes m{id, 0, 0};
+    m.insert(m.end(), body.begin(), body.end());
+    return withLength(m);
+}
+void put32(Bytes& b, uint32_t v)
+{
+    for (int shift : {24, 16, 8, 0}) b.push_back(static_cast<uint8_t>(v >> shift));
+}
+void put16(Bytes& b, uint16_t v)
+{
+    b.push_back(static_cast<uint8_t>(v >> 8));
+    b.push_back(static_cast<uint8_t>(v));
+}
+uint16_t be16(const Bytes& m, size_t at) { return static_cast<uint16_t>(m.at(at) << 8 | m.at(at + 1)); }
+// The target answer (0x6C) for a place.
+Bytes placePicked(uint32_t id, int x, int y, int z = 0)
+{
+    Bytes m{0x6C, 1};
+    put32(m, id);
+    m.push_back(0);
+    put32(m, 0);
+    put16(m, static_cast<uint16_t>(x));
+    put16(m, static_cast<uint16_t>(y));
+    put16(m, static_cast<uint16_t>(z));
+    put16(m, 3);  // the grass under the cursor
+    return m;
+}
+// A prompt's answer: 0x9A with 8-bit text, or 0xC2 with a language and little-endian UTF-16.
+Bytes promptAnswered(bool unicode, uint32_t serial, uint32_t id, uint32_t type, const std::u16string& text)
+{
+    Bytes b;
+    put32(b, serial);
+    put32(b, id);
+    put32(b, type);
+    if (unicode) {
+        b.insert(b.end(), {'E', 'N', 'U', 0});
+        for (char16_t u : text) b.insert(b.end(), {static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8)});
+    } else {
+        for (char16_t u : text) b.push_back(static_cast<uint8_t>(u));
+        b.push_back(0);
+    }
+    return sized(unicode ? 0xC2 : 0x9A, b);
+}
+// The ids of the messages.
+std::vector<uint8_t> idsOf(const std::vector<Bytes>& messages)
+{
+    std::vector<uint8_t> ids;
+    for (const Bytes& m : messages) ids.push_back(m.at(0));
+    return ids;
+}
+// The speech (0x1C) among the messages spoken by the serial, in order.
+std::vector<std::string> linesOf(const std::vector<Bytes>& messages, uint32_t serial)
+{
+    std::vector<std::string> lines;
+    for (const Bytes& m : messages)
+        if (m.at(0) == 0x1C && be32(m, 3) == serial) lines.push_back(speechOf(m).second);
+    return lines;
+}
+
+TEST_F(DemoWorldSession, TheVillagesThingsStandInTheWorldWithTheVillagesMusic)
+{
+    std::set<uint32_t> items;
+    std::vector<uint16_t> songs;
+    for (const Bytes& m : placed) {
+        if (m[0] == 0x1A) items.insert(be32(m, 3) & 0x7FFFFFFFu);
+        if (m[0] == 0x6D) songs.push_back(be16(m, 1));
+    }
+    for (uint32_t serial : {vl::kBell, vl::kSign, vl::kDyeTub}) EXPECT_TRUE(items.count(serial)) << std::hex << serial;
+    EXPECT_FALSE(items.count(vl::kDeed)) << "the deed lies in the backpack";
+    EXPECT_EQ(world->world().find(vl::kDeed)->container, f::kPlayerPack);
+    EXPECT_EQ(songs, (std::vector<uint16_t>{31})) << "the village's music at the start";
+}
+
+TEST_F(DemoWorldSession, TheBellRingsThriceAsASequenceOfItsShimmerAndItsSound)
+{
+    std::vector<Bytes> a = answer(serialMessage(0x06, vl::kBell));
+    ASSERT_EQ(idsOf(a), (std::vector<uint8_t>{0x7B, 0xC0, 0x54, 0x7B}));
+    EXPECT_EQ(a[0], (Bytes{0x7B, 0})) << "the sequence starts";
+    EXPECT_EQ(a[1][1], 2) << "the shimmer stays at the bell's place";
+    EXPECT_EQ(be16(a[1], 12), vl::kBellX);
+    EXPECT_EQ(be16(a[1], 14), vl::kBellY);
+    EXPECT_EQ(a[2][1], 1) << "a positioned sound";
+    EXPECT_EQ(be16(a[2], 2), datagen::demovillage::kBellSound);
+    EXPECT_EQ(be16(a[2], 6), vl::kBellX);
+    EXPECT_EQ(a[3], (Bytes{0x7B, 3})) << "and plays three times";
+}
+
+TEST_F(DemoWorldSession, TheSignShowsItsWordsOnTheSignsBoard)
+{
+    std::vector<Bytes> a = answer(serialMessage(0x06, vl::kSign));
+    ASSERT_EQ(a.size(), 1u);
+    EXPECT_EQ(a[0], shard::sign(vl::kSign, datagen::demovillage::kSignArt, vl::kSignTitle, vl::kSignText));
+}
+
+TEST_F(DemoWorldSession, TheDyeTubOffersItsHuesAndTheHueChosenDyesTheTunic)
+{
+    std::vector<Bytes> a = answer(serialMessage(0x06, vl::kDyeTub));
+    ASSERT_EQ(a.size(), 1u);
+    EXPECT_EQ(a[0], shard::huePicker(vl::kDyeTub, datagen::demovillage::kDyeTub, datagen::demovillage::kDyeTub));
+    auto chosen = [](uint32_t serial, uint16_t hue) {
+        Bytes m{0x95};
+        put32(m, serial);
+        put16(m, datagen::demovillage::kDyeTub);
+        put16(m, hue);
+        return m;
+    };
+    a = answer(chosen(vl::kDyeTub, 0x0157));
+    ASSERT_EQ(idsOf(a), (std::vector<uint8_t>{0x2E, 0xC0, 0x1C}));
+    EXPECT_EQ(a[0], shard::equipItem(f::kPlayerTunic, datagen::demomobiles::kTunic, 0, datagen::demomobiles::kTunicLayer,
+                                     plan.serial, 0x0157));
+    EXPECT_EQ(a[1][1], 3) << "a sparkle on the player";
+    EXPECT_EQ(be32(a[1], 2), plan.serial);
+    EXPECT_EQ(be32(a[1], 28), 0x0157u) << "in the hue chosen";
+    EXPECT_EQ(world->world().find(f::kPlayerTunic)->hue, 0x0157);
+    EXPECT_EQ(linesOf(a, plan.serial), (std::vector<std::string>{"You dye your tunic."}));
+    EXPECT_EQ(be16(answer(chosen(vl::kDyeTub, 5000)).at(0), 13), 1001) << "a hue past the table is the last";
+    EXPECT_TRUE(answer(chosen(f::kChest, 0x0157)).empty()) << "the chest is no dye tub";
+    EXPECT_TRUE(answer(Bytes{0x95, 0x40, 0, 7, 3, 0}).empty()) << "cut short";
+    EXPECT_EQ(world->world().find(f::kPlayerTunic)->hue, 1001);
+}
+
+TEST_F(DemoWorldSession, TheDeedPlacesItsHutOnOpenGroundAndAsksItsName)
+{
+    std::vector<Bytes> a = answer(serialMessage(0x06, vl::kDeed));
+    ASSERT_EQ(idsOf(a), (std::vector<uint8_t>{0x1C, 0x99}));
+    const uint32_t id = be32(a[1], 2);
+    EXPECT_EQ(be16(a[1], 18), w::kHut) << "the hut's multi follows the cursor";
+    // In the water, on the hill's slope, beside the chest, under the player: refused, and the deed
+    // asked again each time.
+    struct Refused {
+        const char* what;
+        int x, y;
+        const char* why;
+    };
+    const Refused refusals[] = {{"the water", w::kOriginX + 2, w::kOriginY + 2, "in the water"},
+                                {"the slope's top", w::kSlopeX + 2, w::kSlopeY0 + 2, "on ground that is not flat"},
+                                {"the chest", f::kChestX + 1, f::kChestY, "too near a wooden chest"},
+                                {"the player", C, R, "where you stand"}};
+    uint32_t ask = id;
+    for (const Refused& r : refusals) {
+        SCOPED_TRACE(r.what);
+        a = answer(placePicked(ask, r.x, r.y));
+        ASSERT_EQ(a.size(), 1u);
+        EXPECT_EQ(speechOf(a[0]).second, std::string("The hut cannot stand there: ") + r.why + ".");
+        EXPECT_TRUE(answer(placePicked(ask, C + 1, R + 7)).empty()) << "a request answers once";
+        ask = be32(answer(serialMessage(0x06, vl::kDeed)).at(1), 2);
+    }
+    // The open grass south of the village takes it: the deed goes, the hut comes, and its name is
+    // asked in an 8-bit prompt.
+    a = answer(placePicked(ask, C + 1, R + 7));
+    ASSERT_EQ(idsOf(a), (std::vector<uint8_t>{0x1D, 0x1A, 0x1C, 0x9A}));
+    EXPECT_EQ(a[0], shard::deleteObject(vl::kDeed));
+    EXPECT_EQ(be32(a[1], 3) & 0x7FFFFFFFu, vl::kHut);
+    EXPECT_EQ(be16(a[1], 7), 0x4000 + w::kHut);
+    EXPECT_EQ(world->world().find(vl::kDeed), nullptr);
+    const uint32_t prompt = be32(a[3], 7);
+    a = answer(promptAnswered(false, vl::kHut, prompt, 1, u"Rosehip"));
+    ASSERT_EQ(a.size(), 1u);
+    EXPECT_EQ(speechOf(a[0]), std::make_pair(vl::kHut, std::string("The hut is called Rosehip now.")));
+    a = answer(serialMessage(0x09, vl::kHut));
+    ASSERT_EQ(a.size(), 1u);
+    EXPECT_EQ(speechOf(a[0]).second, "Rosehip") << "a click names it";
+    EXPECT_TRUE(answer(promptAnswered(false, vl::kHut, prompt, 1, u"Again")).empty()) << "a prompt answers once";
+}
+
+TEST_F(DemoWorldSession, TheGuardBowsAndAsksTheNameWithAPromptThatTheNextLineAnswers)
+{
+    std::vector<Bytes> a = answer(said(0, "hail"));
+    std::vector<Bytes> bows;
+    for (const Bytes& m : a)
+        if (m[0] == 0x6E && be32(m, 1) == f::kGuard) bows.push_back(m);
+    ASSERT_EQ(bows.size(), 1u);
+    EXPECT_EQ(be32(bows[0], 1), f::kGuard);
+    EXPECT_EQ(be16(bows[0], 5), vl::kBow);
+
+    a = answer(saidUnicode(0, u"What is your name?"));
+    EXPECT_EQ(linesOf(a, f::kGuard), (std::vector<std::string>{"And what is your name, traveller?"}));
+    auto promptOf = [](const std::vector<Bytes>& messages) {
+        for (const Bytes& m : messages)
+            if (m[0] == 0xC2) return m;
+        return Bytes{};
+    };
+    const Bytes asked = promptOf(a);
+    ASSERT_FALSE(asked.empty()) << "a UTF-16 prompt";
+    EXPECT_EQ(be32(asked, 3), f::kGuard);
+    const uint32_t id = be32(asked, 7);
+    a = answer(promptAnswered(true, f::kGuard, id, 1, u"Ravena"));
+    EXPECT_EQ(linesOf(a, f::kGuard), (std::vector<std::string>{"Well met, Ravena! I shall remember you."}));
+    EXPECT_EQ(world->world().village.playerCalled, "Ravena");
+    // Asked again and refused (Escape answers with type 0).
+    a = answer(said(0, "name"));
+    a = answer(promptAnswered(true, f::kGuard, be32(promptOf(a), 7), 0, u""));
+    EXPECT_EQ(linesOf(a, f::kGuard), (std::vector<std::string>{"Keep your name to yourself, then."}));
+    EXPECT_TRUE(answer(promptAnswered(true, f::kGuard, 999, 1, u"Nobody")).empty()) << "never asked";
+}
+
+TEST_F(DemoWorldSession, TheGuardAsksTheClientsVersionAndChecksIt)
+{
+    // The version the client tells at its world entry is only noted.
+    const Bytes told = sized(0xBD, Bytes{'1', '.', '2', '6', '.', '4', 'a', 0});
+    EXPECT_TRUE(answer(told).empty());
+    std::vector<Bytes> a = answer(said(0, "version"));
+    EXPECT_EQ(linesOf(a, f::kGuard), (std::vector<std::string>{"Show me your papers, Wanderer."}));
+    EXPECT_EQ(std::count(a.begin(), a.end(), shard::versionQuery()), 1);
+    a = answer(told);
+    ASSERT_EQ(idsOf(a), (std::vector<uint8_t>{0x1C, 0xBE}));
+    EXPECT_EQ(speechOf(a[0]), std::make_pair(f::kGuard, std::string("Version 1.26.4a. And the seal?")));
+    const uint32_t number = be32(a[1], 3);
+    auto checked = [](uint32_t value) {
+        Bytes b;
+        put32(b, value);
+        b.insert(b.end(), {'1', '.', '2', '6', '.', '4', 'a', 0});
+        return sized(0xBE, b);
+    };
+    a = answer(checked(number));
+    EXPECT_EQ(linesOf(a, f::kGuard), (std::vector<std::string>{"The seal is true. Welcome to the village."}));
+    // A check that echoes another number is found out.
+    answer(said(0, "version"));
+    answer(told);
+    a = answer(checked(number + 1));
+    EXPECT_EQ(linesOf(a, f::kGuard), (std::vector<std::string>{"The seal is broken. I will keep an eye on you."}));
+    // Another client's version is not this shard's.
+    answer(said(0, "version"));
+    a = answer(sized(0xBD, Bytes{'9', '.', '9', 0}));
+    EXPECT_EQ(linesOf(a, f::kGuard), (std::vector<std::string>{"Version 9.9? These papers are not from here."}));
+    EXPECT_TRUE(answer(checked(number)).empty()) << "no check was asked";
+}
+
+TEST_F(DemoWorldSession, TheGuidesWordsOfferTheWebPageAndTheGuardTellsTheTime)
+{
+    std::vector<Bytes> a = answer(said(0, "Where is the guide?"));
+    EXPECT_EQ(std::count(a.begin(), a.end(), shard::webPage(vl::kGuideUrl)), 1);
+    a = answer(said(0, "What time is it?"));
+    EXPECT_EQ(linesOf(a, f::kGuard), (std::vector<std::string>{"Let me look at the sky.", "It is nine o'clock in the morning."}));
+    EXPECT_EQ(std::count(a.begin(), a.end(), shard::timeOfDay(9, 0, 0)), 1);
+}
+
+TEST_F(DemoWorldSession, TheDogFetchesTheStickThePlayerThrows)
+{
+    std::vector<Bytes> a = answer(said(0, "fetch!"));
+    std::vector<Bytes> throws;
+    for (const Bytes& m : a)
+        if (m[0] == 0x23) throws.push_back(m);
+    ASSERT_EQ(throws.size(), 1u);
+    EXPECT_EQ(be16(throws[0], 1), datagen::demovillage::kStick);
+    EXPECT_EQ(be32(throws[0], 8), plan.serial) << "from the player";
+    EXPECT_EQ(be32(throws[0], 17), f::kDog) << "to the dog";
+    EXPECT_EQ(linesOf(a, f::kDog), (std::vector<std::string>{"*bounds after the stick*"}));
+}
+
+TEST_F(DemoWorldSession, TheLampInTheBackpackLightensTheDarkAroundThePlayer)
+{
+    std::vector<Bytes> a = answer(serialMessage(0x06, f::kPlayerPackLamp));
+    ASSERT_EQ(idsOf(a), (std::vector<uint8_t>{0x4E, 0x1C}));
+    EXPECT_EQ(a[0], shard::personalLight(plan.serial, vl::kLampLight));
+    EXPECT_EQ(speechOf(a[1]).second, "You light the lamp.");
+    a = answer(serialMessage(0x06, f::kPlayerPackLamp));
+    EXPECT_EQ(a.at(0), shard::personalLight(plan.serial, 0));
+    EXPECT_EQ(speechOf(a.at(1)).second, "You put out the lamp.");
+}
+
+TEST_F(DemoWorldSession, TheSkyTurnsThroughTheDayWithTheRainAndTheLight)
+{
+    EXPECT_FALSE(world->keepsTime()) << "by default the sky stands";
+    plan.skyTurnMs = 60000;
+    at(C, R, 0, kEast);
+    ASSERT_TRUE(world->keepsTime());
+    const uint64_t t0 = 5'000'000;
+    EXPECT_EQ(world->onTime(t0), (std::vector<Bytes>{shard::timeOfDay(9, 0, 0), shard::overallLight(0)})) << "morning";
+    EXPECT_TRUE(world->onTime(t0 + 59999).empty());
+    EXPECT_EQ(world->onTime(t0 + 60000),
+              (std::vector<Bytes>{shard::timeOfDay(15, 0, 0), shard::overallLight(3), shard::weather(1, 40, 15),
+                                  shard::sound(0, datagen::demovillage::kRainSound, 0, 0, 0)}))
+        << "the afternoon brings the rain";
+    EXPECT_EQ(world->onTime(t0 + 75000), (std::vector<Bytes>{shard::weather(1, 40, 15)})) << "renewed while it lasts";
+    EXPECT_EQ(world->onTime(t0 + 120000),
+              (std::vector<Bytes>{shard::timeOfDay(19, 0, 0), shard::overallLight(12), shard::weather(1, 25, 15)}))
+        << "dusk, in a lighter rain";
+    EXPECT_EQ(world->onTime(t0 + 180000), (std::vector<Bytes>{shard::timeOfDay(23, 0, 0), shard::overallLight(21),
+                                                              shard::weather(0, 0, 15), shard::sound(0, 0, 0, 0, 0)}))
+        << "night ends the rain";
+    std::vector<Bytes> a = answer(said(0, "time"));
+    EXPECT_EQ(linesOf(a, f::kGuard).back(), "It is eleven o'clock at night.");
+    EXPECT_EQ(world->onTime(t0 + 240000), (std::vector<Bytes>{shard::timeOfDay(5, 0, 0), shard::overallLight(9)}));
+    EXPECT_EQ(world->onTime(t0 + 300000), (std::vector<Bytes>{shard::timeOfDay(9, 0, 0), shard::overallLight(0)}))
+        << "and the day begins again";
+}
+
+TEST_F(DemoWorldSession, EachAreaPlaysItsMusicAsThePlayerComesIntoIt)
+{
+    // South of the hall's door, then through it: the hall's music once inside its walls.
+    at(w::kHallX, w::kHallY + 3, 0, kNorth);
+    EXPECT_TRUE(answer(step(kNorth, 0, 0x1001)).size() == 2u) << "into the doorway: still the village";
+    std::vector<Bytes> a = answer(step(kNorth, 1, 0x1002));
+    ASSERT_EQ(a.size(), 3u);
+    EXPECT_EQ(a[2], shard::music(37));
+    EXPECT_EQ(answer(step(kNorth, 2, 0x1003)).size(), 2u) << "no new music within the same area";
+    answer(step(kSouth, 3, 0x1004));  // a turn
+    EXPECT_EQ(answer(step(kSouth, 4, 0x1005)).size(), 2u) << "still in the hall";
+    a = answer(step(kSouth, 5, 0x10000001));
+    ASSERT_EQ(a.size(), 3u);
+    EXPECT_EQ(a[2], shard::music(31)) << "back in the village";
 }
 
 }  // namespace

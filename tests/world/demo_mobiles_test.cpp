@@ -65,7 +65,7 @@ TEST(DemoMobiles, TheInspectorDrawsOneFrameAsTheClientDecodesIt)
             ASSERT_EQ(colourAt(image, 39 - x, y), palette[static_cast<size_t>(want.at(x, y))]) << x << "," << y;
         }
 
-    EXPECT_EQ(inspect({"anim", "--data", demo, "400", "33", "3", "0", "--png", png}).exitCode, 1) << "no such group";
+    EXPECT_EQ(inspect({"anim", "--data", demo, "400", "34", "3", "0", "--png", png}).exitCode, 1) << "no such group";
     EXPECT_EQ(inspect({"anim", "--data", demo, "400", "4", "3", "1", "--png", png}).exitCode, 1) << "no such frame";
     EXPECT_EQ(inspect({"anim", "--data", demo, "400", "4", "8", "0", "--png", png}).exitCode, 2);
     EXPECT_EQ(inspect({"anim", "--data", demo, "400", "4", "3", "0", "--png", png, "--hue", "x"}).exitCode, 2);

@@ -1,5 +1,6 @@
 #include "world_fixture.h"
 
+#include "world/model/light.h"
 #include "world/model/player.h"
 
 #include "appstate/app_hooks.h"
@@ -414,25 +415,34 @@ TEST_F(ObjectsTest, NotorietyIsReadModuloOneHundredAndTheFirstHighValueIsRemembe
     delete other;
 }
 
-TEST_F(ObjectsTest, ThePlayersPersonalLightChangesTheGlobalLightWhileInTheWorld)
+// The player's personal light lightens the server's darkness once: the global level stays the
+// server's, and a change while in the world redraws the view and the radar.
+TEST_F(ObjectsTest, ThePlayersPersonalLightLightensTheDarknessAndLeavesTheGlobalLevel)
 {
-    int light = 0;
-    worldHooks().adjustGlobalLight = [&](int d) { light += d; };
+    int radar = 0;
+    worldHooks().refreshRadar = [&] { ++radar; };
+    thelightthingie::globalLightLevel = 20;
     CObjectManager::player = new CPlayerMobile(1, 400, 0);
     CPlayerMobile* p = CObjectManager::player;
     p->SetPersonalLight(5);  // not in the world: stored only
-    EXPECT_EQ(light, 0);
+    EXPECT_EQ(radar, 0);
+    EXPECT_EQ(thelightthingie::DarknessLevel(), 15);
     p->AddToWorld(10, 10, 0);
-    EXPECT_EQ(light, 5);
+    EXPECT_EQ(radar, 1);
     p->SetPersonalLight(8);
-    EXPECT_EQ(light, 8);
+    EXPECT_EQ(radar, 2);
+    EXPECT_EQ(thelightthingie::globalLightLevel, 20) << "the server's level is not moved";
+    EXPECT_EQ(thelightthingie::DarknessLevel(), 12);
+    p->SetPersonalLight(30);
+    EXPECT_EQ(thelightthingie::DarknessLevel(), 0) << "never below no darkness";
     p->RemoveFromWorld();
-    EXPECT_EQ(light, 0);
+    EXPECT_EQ(thelightthingie::globalLightLevel, 20);
     auto* m = new CMobile(20, 400, 0);
     m->AddToWorld(10, 10, 0);
     m->SetPersonalLight(9);
     EXPECT_EQ(m->personalLight, 0) << "only the player's counts";
     delete m;
+    thelightthingie::globalLightLevel = 0;
 }
 
 TEST_F(ObjectsTest, WalkKeysFillTheFirstFreeSlotAndAreTakenInSlotOrder)

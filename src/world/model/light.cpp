@@ -436,7 +436,6 @@ void thelightthingie::startup()
     if (!f.indexBytes || !f.dataBytes) ZQReport::warning("thelightthingie::startup: no light images: nothing gives light.\n");
     WorldHooks& h = worldHooks();
     h.invalidateLightArea = InvalidateLight;
-    h.adjustGlobalLight = AdjustGlobalLight;
 }
 
 void thelightthingie::shutdown() { ZQReport::debug("thelightthingie::shutdown:\n"); }
@@ -484,8 +483,6 @@ void thelightthingie::SetGlobalLightLevel(int level)
     if (worldHooks().refreshRadar) worldHooks().refreshRadar();
     DrawManager::InvalidateAll();
 }
-
-void thelightthingie::AdjustGlobalLight(int delta) { globalLightLevel += delta; }
 
 int thelightthingie::DarknessLevel()
 {

@@ -29,11 +29,13 @@ public:
     // null and 0 drop them.
     static void UseImages(const uint8_t* index, size_t indexSize, const uint8_t* data, size_t dataSize);
 
-    // The global light level (a darkness, the server's) and its changes; a change redraws the view.
+    // The global light level (a darkness, the server's overall light level) and its change, which
+    // redraws the view. The player's personal light is not added to it: it lightens the darkness
+    // once, below.
     static int32_t globalLightLevel;
     static void SetGlobalLightLevel(int level);
-    static void AdjustGlobalLight(int delta);
-    // The darkness of a block before the lights: global less personal, 0..31; 0 for a ghost.
+    // The darkness of a block before the lights: global less the player's personal light, 0..31; 0
+    // for a ghost.
     static int DarknessLevel();
 
     // A light image: width x height lift values, row by row.

@@ -239,7 +239,6 @@ void CMobile::SetPersonalLight(int level)
 {
     if (!IsPlayer()) return;
     if (level != personalLight && !detached && !container) {
-        if (worldHooks().adjustGlobalLight) worldHooks().adjustGlobalLight(level - personalLight);
         if (worldHooks().refreshRadar) worldHooks().refreshRadar();
         DrawManager::InvalidateAll();
     }

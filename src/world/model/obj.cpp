@@ -329,7 +329,6 @@ void CObj::AddToWorld(int x, int y, int z)
     if (IsPlayer()) {
         int light = static_cast<CDynamicObj*>(this)->personalLight;
         if (light != 0) {
-            if (worldHooks().adjustGlobalLight) worldHooks().adjustGlobalLight(light);
             if (worldHooks().refreshRadar) worldHooks().refreshRadar();
             DrawManager::InvalidateAll();
         }
@@ -623,7 +622,6 @@ void CDynamicObj::RemoveFromWorld()
     }
     if (inWorld && !IsMobile()) DrawManager::RoofMayHaveChanged();
     if (inWorld && personalLight != 0) {
-        if (worldHooks().adjustGlobalLight) worldHooks().adjustGlobalLight(-personalLight);
         if (worldHooks().refreshRadar) worldHooks().refreshRadar();
         DrawManager::InvalidateAll();
     }

@@ -53,7 +53,6 @@ struct WorldHooks {
     // circle's start-up; empty: nothing)
     std::function<void(const CObj&)> invalidateLightArea;
     Call dirtyTransparencyCircle;                          // dirties the circle's rectangle when it is on
-    std::function<void(int delta)> adjustGlobalLight;      // raises the global light level by delta
     Call refreshRadar;                                     // rebuilds the radar when it is open
 
     // ---- walking (the player's step state) and the object manager
