@@ -36,6 +36,7 @@ namespace {
 namespace w = datagen::demoworld;
 namespace f = shard::demofill;
 namespace v = shard::demovendor;
+namespace vil = shard::demovillage;
 
 // The world directions' steps (0 north, clockwise) and the key that walks each: a key walks its
 // screen direction, which is the world direction plus one.
@@ -55,7 +56,8 @@ std::vector<int> walkToTheMerchant(int x, int y, int z)
     std::map<std::pair<int, int>, int> height;
     auto blocked = [](int tx, int ty) {
         return (tx == f::kGuardX && ty == f::kGuardY) || (tx == f::kDogX && ty == f::kDogStepY) ||
-               (tx == v::kX && ty == v::kY);
+               (tx == v::kX && ty == v::kY) || (tx == vil::kBellX && ty == vil::kBellY) ||
+               (tx == vil::kSignX && ty == vil::kSignY) || (tx == vil::kDyeTubX && ty == vil::kDyeTubY);
     };
     std::queue<Node> open;
     open.push({x, y, z});
@@ -76,6 +78,8 @@ std::vector<int> walkToTheMerchant(int x, int y, int z)
             // No drop off the stair's platform on the way: a walker goes round by the ground.
             if (from.count({nx, ny}) || blocked(nx, ny) || !island.canStep(n.x, n.y, n.z, d, nz) || nz < n.z - 10)
                 continue;
+            // The client turns a diagonal step aside when a thing stands on either tile beside it.
+            if (d % 2 == 1 && (blocked(nx, n.y) || blocked(n.x, ny))) continue;
             from[{nx, ny}] = {{n.x, n.y}, d};
             open.push({nx, ny, nz});
         }
