@@ -11,6 +11,7 @@
 #include "base/lifecycle.h"
 #include "base/report.h"
 #include "config/config.h"
+#include "config/config_file.h"
 #include "config/config_hooks.h"
 #include "data/data_settings.h"
 #include "data/filemanager.h"
@@ -230,6 +231,7 @@ public:
         theApp() = CApp();
         shutdownSequenceStarted = false;
         config() = ClientConfig{};
+        forgetConfigDirectives();
         ZQReport::log().reset();
         restoreEnvironment(m_environment);
         if (!std::getenv("ZQ_KEEP_TEST_DIRS")) testkit::removeTree(m_testDir);
