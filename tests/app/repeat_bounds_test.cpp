@@ -54,6 +54,7 @@
 #include <poll.h>
 #include <typeinfo>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -207,6 +208,25 @@ void boardWithNotes(bool open)
     }
 }
 
+// The i-th of 5,000 multis (the cottage and the hall in turn) at (dx, dy) from the player; nothing
+// past the 5,000th.
+void placeMulti(uint32_t first, int i, int dx, int dy)
+{
+    if (i >= kManyObjects) return;
+    shard::WorldItem w;
+    w.serial = first + static_cast<uint32_t>(i);
+    w.graphic = static_cast<uint16_t>(0x4000 + (i % 2 ? datagen::demoworld::kCottage : datagen::demoworld::kHall));
+    w.x = static_cast<uint16_t>(CObjectManager::player->locX + dx);
+    w.y = static_cast<uint16_t>(CObjectManager::player->locY + dy);
+    deliver(shard::worldItem(w));
+}
+
+// The dog's i-th speech of a type (0 plain, 10 kept).
+void dogSays(uint8_t type, int i)
+{
+    deliver(shard::speech(fill::kDog, fill::kDogBody, type, 0x3B2, 3, "Rex", "woof " + std::to_string(i)));
+}
+
 // The multi items the world keeps.
 size_t multisKept()
 {
@@ -236,7 +256,31 @@ struct Row {
     size_t mostList = 0;
 };
 
-class RepeatBounds : public shardclient::DemoWorldTest, public testing::WithParamInterface<int> {
+// The demo world with the client's main loop.
+class FrameTest : public shardclient::DemoWorldTest {
+public:
+    void startFrames()
+    {
+        m_loop.emplace(theApp());
+        m_loop->begin();
+    }
+    // One pass of the loop that runs the whole frame step: due by the frame interval and past the
+    // step's own gate (76 ms), without the catch-up of a late frame. Returns the main thread's
+    // processor time for it.
+    double frame()
+    {
+        m_loop->begin();
+        clock.advance(80);
+        const double start = threadMs();
+        EXPECT_TRUE(m_loop->pass());
+        return threadMs() - start;
+    }
+
+private:
+    std::optional<MainLoop> m_loop;
+};
+
+class RepeatBounds : public FrameTest, public testing::WithParamInterface<int> {
 public:
     // The shard reads what the handlers send back (menu answers, chat requests) and answers none
     // of it beyond the demo world's own.
@@ -435,10 +479,7 @@ public:
         t.push_back({"0x95: a dye picker for one item asked for again and again", {},
                      [](int) { deliver(shard::huePicker(0x4000C000, 0x0FAB, 0)); },
                      [](const CGump& g) { return g.IsHueGump(); }, 1});
-        t.push_back({"0x1C: the dog's overhead texts", {},
-                     [](int i) {
-                         deliver(shard::speech(fill::kDog, fill::kDogBody, 0, 0x3B2, 3, "Rex", "woof " + std::to_string(i)));
-                     },
+        t.push_back({"0x1C: the dog's overhead texts", {}, [](int i) { dogSays(0, i); },
                      [](const CGump& g) { return g.IsBarkGump(); }, 16});
         t.push_back({"0x1C: system lines into the journal", {},
                      [](int i) {
@@ -495,29 +536,11 @@ public:
         // keeps their items (the range counts a multi's extent), and most of their pieces stay out
         // of the world.
         t.push_back({"0x1A: 5,000 multis at the edge of the range", {},
-                     [](int i) {
-                         if (i >= kManyObjects) return;
-                         shard::WorldItem w;
-                         w.serial = 0x400A0000 + static_cast<uint32_t>(i);
-                         w.graphic = static_cast<uint16_t>(0x4000 + (i % 2 ? datagen::demoworld::kCottage
-                                                                          : datagen::demoworld::kHall));
-                         w.x = static_cast<uint16_t>(CObjectManager::player->locX + 19 + i % 3);
-                         w.y = static_cast<uint16_t>(CObjectManager::player->locY + 19 + i / 3 % 3);
-                         deliver(shard::worldItem(w));
-                     },
+                     [](int i) { placeMulti(0x400A0000, i, 19 + i % 3, 19 + i / 3 % 3); },
                      [](const CGump&) { return false; }, 0, multisKept, static_cast<size_t>(CObjectManager::kMostMultis)});
         // Multis far beyond the range, each released as it comes: their pieces' memory is reused.
         t.push_back({"0x1A: 5,000 multis far from the player", {},
-                     [](int i) {
-                         if (i >= kManyObjects) return;
-                         shard::WorldItem w;
-                         w.serial = 0x40050000 + static_cast<uint32_t>(i);
-                         w.graphic = static_cast<uint16_t>(0x4000 + (i % 2 ? datagen::demoworld::kCottage
-                                                                          : datagen::demoworld::kHall));
-                         w.x = static_cast<uint16_t>(CObjectManager::player->locX + 40 + i % 50 * 20);
-                         w.y = static_cast<uint16_t>(CObjectManager::player->locY + 40 + i / 50 * 20);
-                         deliver(shard::worldItem(w));
-                     },
+                     [](int i) { placeMulti(0x40050000, i, 40 + i % 50 * 20, 40 + i / 50 * 20); },
                      [](const CGump&) { return false; }, 0, multisKept, static_cast<size_t>(CObjectManager::kMostMultis)});
         t.push_back({"0x70: moving effects from the player to the dog", {},
                      [](int) {
@@ -561,10 +584,7 @@ public:
                                                3, "", "coins " + std::to_string(i)));
                      },
                      [](const CGump& g) { return g.IsBarkGump(); }, CBarkGump::kMostOverheadTexts});
-        t.push_back({"0x1C type 10: the dog's kept texts", {},
-                     [](int i) {
-                         deliver(shard::speech(fill::kDog, fill::kDogBody, 10, 0x3B2, 3, "Rex", "woof " + std::to_string(i)));
-                     },
+        t.push_back({"0x1C type 10: the dog's kept texts", {}, [](int i) { dogSays(10, i); },
                      [](const CGump& g) { return g.IsBarkGump(); }, 16});
         t.push_back({"0xC1: numbered texts of a section no file holds", {},
                      [](int i) {
@@ -583,17 +603,7 @@ TEST_P(RepeatBounds, KeepsItsWindowsMemoryAndFrameBounded)
     SCOPED_TRACE(row.name);
     startGame();
     if (HasFatalFailure()) return;
-    MainLoop loop(theApp());
-    loop.begin();
-    // One pass of the loop that runs the whole frame step: due by the frame interval and past the
-    // step's own gate (76 ms), without the catch-up of a late frame.
-    auto frame = [&] {
-        loop.begin();
-        clock.advance(80);
-        const double start = threadMs();
-        EXPECT_TRUE(loop.pass());
-        return threadMs() - start;
-    };
+    startFrames();
     if (row.prepare) row.prepare();
     if (HasFatalFailure()) return;
     frame();  // the row's starting picture drawn
@@ -692,19 +702,13 @@ TEST_F(TradeBound, TheOldestTradeIsCancelledAsThePlayersCloseCancelsIt)
 
 // The tips a server sends without end write their number into "zq.cfg" once a frame at most: the
 // flood of a frame leaves the file holding the last number, written once.
-class TipSetting : public shardclient::DemoWorldTest {};
+class TipSetting : public FrameTest {};
 
 TEST_F(TipSetting, ATipFloodWritesTheLastNumberOncePerFrame)
 {
     startGame();
     if (HasFatalFailure()) return;
-    MainLoop loop(theApp());
-    loop.begin();
-    auto frame = [&] {
-        loop.begin();
-        clock.advance(80);
-        EXPECT_TRUE(loop.pass());
-    };
+    startFrames();
     frame();
     auto writes = [] {
         const std::string log = testkit::readTextFile(ZQReport::log().currentPath());
