@@ -120,7 +120,7 @@ void CApp::startup()
 
 void CApp::shutdown()
 {
-    ZQReport::message("CApp::shutdown: begin.\n");
+    ZQReport::debug("CApp::shutdown: begin.\n");
     if (!g_appStarted) return;
     CApp& app = theApp();
     app.shardNames.clear();

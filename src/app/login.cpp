@@ -116,6 +116,11 @@ void attemptEnded(unsigned generation, bool connected)
 {
     if (generation != g_walk.generation || !g_walk.active) return;
     if (connected) {
+        uint32_t address = 0;
+        uint16_t port = 0;
+        if (theApp().chosenServer(address, port))
+            ZQReport::message("CApp::ConnectLoginServer: connected to the login server %u.%u.%u.%u:%u.\n", address >> 24,
+                              (address >> 16) & 255, (address >> 8) & 255, address & 255, port);
         endList();
         finishWalk(true);
         return;
@@ -200,7 +205,7 @@ void CApp::setChosenServer(uint32_t address, uint16_t port)
 
 bool ChooseServer(bool backup)
 {
-    ZQReport::outputText("File:%s, Function:ChooseServer: begin.\n", "login.cpp");
+    ZQReport::debug("File:%s, Function:ChooseServer: begin.\n", "login.cpp");
     CApp& app = theApp();
     app.setWorldEntered(false);
     if (CClientSock* sock = currentConnection()) {
@@ -268,6 +273,8 @@ void CApp::CancelConnectLoginServer()
 
 void CApp::VerifyAccount(const char* account, const char* password, uint8_t loginKey)
 {
+    // The account name and the password are the player's field texts: never logged.
+    ZQReport::message("CApp::VerifyAccount: logging in.\n");
     netGumpHooks().OpenWaitingGump("Verifying Account... ", true, false);
     PacketStorage<kAccountLoginLength> message;
     BuildAccountLogin(message, account ? account : "", password ? password : "", loginKey);
@@ -284,6 +291,7 @@ void CApp::CreateCharacter()
     netGumpHooks().OpenWaitingGump("Creating character... ", false, false);
     choices.name = config().PlayerName.c_str();
     choices.slot = static_cast<uint32_t>(config().DefaultChar);
+    ZQReport::message("CApp::CreateCharacter: making the character '%s'.\n", choices.name);
     PacketStorage<kCreateCharacterLength> message;
     BuildCreateCharacter(message, choices);
     sendToCurrentConnection(message);
@@ -291,6 +299,7 @@ void CApp::CreateCharacter()
 
 void CApp::EnterWorld(const char* name, const char* password, uint32_t slot)
 {
+    ZQReport::message("CApp::EnterWorld: playing the character '%s'.\n", name ? name : "");
     netGumpHooks().OpenWaitingGump("Entering Corvessa...", true, false);
     PacketStorage<kPlayCharacterLength> message;
     BuildPlayCharacter(message, name ? name : "", password ? password : "", slot);

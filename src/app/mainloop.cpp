@@ -34,12 +34,13 @@ bool MainLoop::pass()
         if (s.translateAccelerator) s.translateAccelerator(event);
         if (s.dispatchEvent) s.dispatchEvent(event);
         callService(s.soundUpdate);
-        callService(s.translationPoll);
     }
 
-    // 2. The network links, then the sound streams again.
+    // 2. The network links and the local peers' links (each pass, events or none), then the sound
+    // streams again.
     callService(s.pollConnection);
     callService(s.pollMessenger);
+    callService(s.translationPoll);
     callService(s.soundUpdate);
 
     // 3. Pacing.
@@ -87,7 +88,7 @@ int MainLoop::run()
     if (m_afterFirstFrame) m_afterFirstFrame();
     while (pass()) waitForWork();
     // How often the loop woke for how long it ran: an idle loop wakes about once a frame.
-    ZQReport::message("MainLoop::run: %llu passes and %llu waits in %u ms.\n", static_cast<unsigned long long>(m_passes),
+    ZQReport::debug("MainLoop::run: %llu passes and %llu waits in %u ms.\n", static_cast<unsigned long long>(m_passes),
                       static_cast<unsigned long long>(m_waits), m_app.clock().ticks() - m_startTick);
     return m_exitCode;
 }

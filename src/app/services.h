@@ -17,12 +17,12 @@ struct Services {
     // Main loop, per window message.
     std::function<bool(const platform::Event&)> translateAccelerator;  // the accelerator table
     std::function<void(const platform::Event&)> dispatchEvent;         // the window procedure
-    Call soundUpdate;       // SoundManager::Update
-    Call translationPoll;   // LanguageTranslationServer::Packet::update
+    Call soundUpdate;       // SoundManager::Update (per pass as well)
 
     // Main loop, per pass.
     Call pollConnection;    // CClientSock::Poll of the current connection
     Call pollMessenger;     // CGMSSock::Poll of the messenger link
+    Call translationPoll;   // LanguageTranslationServer::Packet::update
 
     // Frame step, in its order.
     Call releaseDataMappings;  // CDHDCache::ReleaseRetiredMappings: no item pointer is held here

@@ -1,18 +1,22 @@
 // The windows of vendors and maps joined to the client: the radar opened by its gump numbers,
-// updated by the gump manager's frame update and rebuilt at once when the light around the player
-// changes; the shop opened by its number for a vendor, closed when the vendor's goods are sent
-// again, told the player's gold and the changes of the goods, and raised with its bill.
+// updated by the gump manager's frame update, rebuilt at once when the light around the player
+// changes and written to the desktop; the shop opened by its number for a vendor, closed when the
+// vendor's goods are sent again, told the player's gold and the changes of the goods, and raised
+// with its bill.
 #include "app/services.h"
 
 #include "gump/core/gump_links.h"
 #include "gump/core/gump_manager.h"
 #include "gump/core/open_gump.h"
 #include "gump/core/gump_watch.h"
+#include "gump/desktop/desktop.h"
 #include "ingame/radar_gump.h"
 #include "ingame/shop_gump.h"
 #include "messages/message_links.h"
 #include "world/model/objects.h"
 #include "world/model/world_hooks.h"
+
+#include <utility>
 
 namespace {
 
@@ -37,6 +41,17 @@ void wireVendorAndMapWindows()
     worldHooks().refreshRadar = [] {
         if (CRadarGump* radar = openRadar()) radar->Refresh();
     };
+    // The radar is written to the desktop at its place, with 1 for the small one (5010) and 0 for
+    // the large one; the desktop opens that number again at that place.
+    DesktopKindHandler radar;
+    radar.save = [](CGump* g, DesktopRecord& r) {
+        if (!g->IsRadarGump()) return false;
+        r.x = g->x;
+        r.y = g->y;
+        r.flag = g->artId == gumpnumber::Radar ? 1 : 0;
+        return true;
+    };
+    RegisterDesktopKind(DSK_RADAR, std::move(radar));
 
     RegisterGumpNumber(gumpnumber::Shop, [](const GumpOpenRequest& r) -> CGump* {
         if (!r.object || !r.object->IsMobile()) return nullptr;

@@ -22,7 +22,10 @@
 #include "gfx/graphic_manager.h"
 #include "gfx/hue.h"
 #include "gfx/skill_names.h"
+#include "frontend/char_select.h"
+#include "frontend/front_end.h"
 #include "gfx/skip_draw_handler.h"
+#include "gump/controls/control_links.h"
 #include "gump/core/gump_manager.h"
 #include "gump/core/mouse.h"
 #include "gump/text/input_window.h"
@@ -67,7 +70,7 @@ std::unique_ptr<platform::NamedLock> g_clientMappingLock;
 void startReport()
 {
     ZQReport::start();
-    ZQReport::message("reached winmain!\n");
+    ZQReport::debug("reached winmain!\n");
 }
 void stopReport() { ZQReport::stop(); }
 
@@ -106,7 +109,7 @@ void startPacketManager()
 
 void beginWinApp()
 {
-    ZQReport::message("CWinApp::startup(): begin.\n");
+    ZQReport::debug("CWinApp::startup(): begin.\n");
     ClearWinAppState();
 }
 
@@ -244,6 +247,9 @@ void markShutdownStarted() { shutdownSequenceStarted = true; }
 // After the loop: the player and the speech line join this step when they are built.
 void deleteAfterLoopObjects()
 {
+    // A character list built for a server's list of no characters is never added to the windows
+    // (the client went on to make one): when the client ends there, it goes with the other objects.
+    if (CLoginGump* list = frontScreens().characterList; list && !GumpIsLinked(list)) delete list;
     if (appHooks().deletePlayer) appHooks().deletePlayer();
     if (appHooks().deleteInputWindow) appHooks().deleteInputWindow();
     NetStartup::deleteConnectionAndNetInfo();
@@ -382,9 +388,10 @@ int WinMain(const ClientOptions& options)
         if (options.worldGiven) EnterLocalWorld(options);
     }
 
-    ZQReport::message("WinMain: just before main program loop.\n");
+    ZQReport::debug("WinMain: just before main program loop.\n");
     int code = loop.run();
     g_mainLoop = nullptr;
+    ZQReport::message("WinMain: the client ends (exit code %d).\n", code);
 
     runSteps(kAfterLoopSteps);
     return code;

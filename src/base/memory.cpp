@@ -16,19 +16,19 @@ bool isFreedPattern(const void* p)
 
 void MemoryManager::start()
 {
-    ZQReport::message("MemoryManager::start\n");
-    if (!g_everStarted) ZQReport::message("MemoryManager::started\n");
+    ZQReport::debug("MemoryManager::start\n");
+    if (!g_everStarted) ZQReport::debug("MemoryManager::started\n");
     g_everStarted = true;
     g_started = true;
 }
 
 void MemoryManager::shutdown()
 {
-    ZQReport::message("MemoryManager::shutdown: stopping...\n");
+    ZQReport::debug("MemoryManager::shutdown: stopping...\n");
     if (g_started) {
-        ZQReport::message("MemoryManager::report:\n");
-        ZQReport::message(" MemoryManager__OVERLOAD_GLOBAL_NEW_AND_DELETE not defined. nothing to report.\n");
-        ZQReport::message("MemoryManager::stopped.\n");
+        ZQReport::debug("MemoryManager::report:\n");
+        ZQReport::debug(" MemoryManager__OVERLOAD_GLOBAL_NEW_AND_DELETE not defined. nothing to report.\n");
+        ZQReport::debug("MemoryManager::stopped.\n");
     }
     g_started = false;
 }

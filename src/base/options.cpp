@@ -156,7 +156,7 @@ const char* clientUsage()
            "  --headless          run without a window (for tests and scripts)\n"
            "  --desktop WxHxBPP   the desktop the headless client reports (default 1024x768x32)\n"
            "  --exit-after-ms N   quit after N milliseconds of main loop\n"
-           "  --input-script FILE replay the input in FILE (see the README's testing section)\n"
+           "  --input-script FILE replay the input in FILE (see docs/running.md)\n"
            "  --screenshot-dir DIR  write every presented frame as DIR/frame-NNNNNN.png\n"
            "  --screenshot-last FILE  write the last presented frame as PNG at exit\n"
            "  --virtual-clock     time passes only while the client waits: a script replays\n"

@@ -6,6 +6,7 @@
 #include "platform/file_io.h"
 #include "platform/message_box.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -18,6 +19,7 @@ const char* caption(ReportLog::Kind kind)
     case ReportLog::Kind::Warning: return "ZQReport::warning: ";
     case ReportLog::Kind::Message: return "ZQReport::message: ";
     case ReportLog::Kind::Plain: return "";
+    case ReportLog::Kind::Debug: return "ZQReport::debug: ";
     }
     return "";
 }
@@ -29,7 +31,8 @@ unsigned mask(ReportLog::Kind kind)
     case ReportLog::Kind::Error: return kReportError;
     case ReportLog::Kind::Warning: return kReportWarning;
     case ReportLog::Kind::Message: return kReportMessage;
-    case ReportLog::Kind::Plain: return kReportPlain;
+    case ReportLog::Kind::Plain:
+    case ReportLog::Kind::Debug: return kReportPlain;
     }
     return kReportPlain;
 }
@@ -221,5 +224,26 @@ void ZQReport::error(const char* format, ...) { ZQ_REPORT_BODY(ReportLog::Kind::
 void ZQReport::warning(const char* format, ...) { ZQ_REPORT_BODY(ReportLog::Kind::Warning); }
 void ZQReport::message(const char* format, ...) { ZQ_REPORT_BODY(ReportLog::Kind::Message); }
 void ZQReport::outputText(const char* format, ...) { ZQ_REPORT_BODY(ReportLog::Kind::Plain); }
+
+namespace {
+std::atomic<int> g_debugging{-1};  // -1: the environment not read yet; reports come from any thread
+}
+
+bool ZQReport::debugging()
+{
+    if (g_debugging < 0) {
+        const char* v = std::getenv("ZQ_DEBUG");
+        g_debugging = v && *v && std::strcmp(v, "0") != 0 ? 1 : 0;
+    }
+    return g_debugging != 0;
+}
+
+void ZQReport::setDebugging(bool on) { g_debugging = on ? 1 : 0; }
+
+void ZQReport::debug(const char* format, ...)
+{
+    if (!debugging()) return;
+    ZQ_REPORT_BODY(ReportLog::Kind::Debug);
+}
 
 #undef ZQ_REPORT_BODY

@@ -1,5 +1,7 @@
 // The report log: five levels of printf-style reports, one log file per running client, the errata
-// file for reports made after the log stopped, and the fatal report that ends the program.
+// file for reports made after the log stopped, and the fatal report that ends the program; and the
+// debug level below them (each step of a routine, what each call was given), written only while
+// debugging is on: the environment's ZQ_DEBUG is set and not "0", or a program turns it on.
 #pragma once
 
 #include "platform/named_lock.h"
@@ -25,7 +27,7 @@ enum ReportLevel : unsigned {
 // One report log. The client uses the process-wide one through ZQReport; tests make their own.
 class ReportLog {
 public:
-    enum class Kind { Fatal, Error, Warning, Message, Plain };
+    enum class Kind { Fatal, Error, Warning, Message, Plain, Debug };
 
     // dir: the folder of the log files; empty means the user's state folder, looked up at start.
     explicit ReportLog(std::string dir = std::string());
@@ -85,6 +87,10 @@ public:
     static void warning(const char* format, ...) ZQ_PRINTF(1, 2);
     static void message(const char* format, ...) ZQ_PRINTF(1, 2);
     static void outputText(const char* format, ...) ZQ_PRINTF(1, 2);
+    // The debug level: nothing at all unless debugging() is on.
+    static void debug(const char* format, ...) ZQ_PRINTF(1, 2);
+    static bool debugging();
+    static void setDebugging(bool on);
 
     static ReportLog& log();
 };

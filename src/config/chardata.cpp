@@ -22,7 +22,7 @@ void CApp::LoadCharData()
     std::string perChar = perCharacterPath(kCharData);
     std::string bytes;
     if ((perChar.empty() || !readClientFile(perChar, bytes)) && !readClientFile(kCharData, bytes)) {
-        ZQReport::message("CApp::LoadCharData: cannot open file '%s'.\n", kCharData);
+        ZQReport::debug("CApp::LoadCharData: cannot open file '%s'.\n", kCharData);
     } else if (bytes.size() < kCharDataSize) {
         ZQReport::error("CApp::LoadCharData: file '%s' holds %zu bytes, not %zu; keeping the defaults.\n", kCharData,
                         bytes.size(), kCharDataSize);

@@ -186,8 +186,8 @@ bool writeIfChanged(const std::string& path, const std::string& text, const std:
     std::string old;
     if (platform::isRegularFile(path) && platform::readWholeFile(path, old, text.size() + 1) && old == text) return true;
     if (!platform::writeFileAtomic(path, text)) return false;
-    if (keys.empty()) ZQReport::message("writeClientFile: wrote '%s' (%zu bytes).\n", path.c_str(), text.size());
-    else ZQReport::message("writeClientFile: wrote '%s' (%zu bytes): %s.\n", path.c_str(), text.size(), keys.c_str());
+    if (keys.empty()) ZQReport::debug("writeClientFile: wrote '%s' (%zu bytes).\n", path.c_str(), text.size());
+    else ZQReport::debug("writeClientFile: wrote '%s' (%zu bytes): %s.\n", path.c_str(), text.size(), keys.c_str());
     return true;
 }
 
@@ -340,7 +340,7 @@ bool getZQCfgDirective(const char* key, std::string& out)
         if (found) return;
         std::string k = lineKey(line);
         if (k.empty()) return;
-        ZQReport::outputText("getZQCfgDirective: found '%s'.\n", k.c_str());
+        ZQReport::debug("getZQCfgDirective: found '%s'.\n", k.c_str());
         if (!equalsNoCase(k.c_str(), key)) return;
         size_t at = line.find(k) + k.size();
         if (at < line.size()) ++at;  // the key's delimiter

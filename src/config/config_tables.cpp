@@ -243,7 +243,7 @@ std::vector<std::string> keptLines(const std::string& text, const char* logLine)
     forEachConfigLine(text, [&](size_t, size_t, const std::string& l) {
         if (!IsOptionTableLine(l)) kept.push_back(l);
     });
-    ZQReport::outputText("%s", logLine);
+    ZQReport::debug("%s", logLine);
     while (!kept.empty() && kept.back().empty()) kept.pop_back();
     return kept;
 }
@@ -442,15 +442,15 @@ void SaveConfigOptionsOldWay()
 
 void SaveConfigOptions()
 {
-    ZQReport::outputText("SaveConfigOptionsOldWay Start ---.\n");
+    ZQReport::debug("SaveConfigOptionsOldWay Start ---.\n");
     SaveConfigOptionsOldWay();
-    ZQReport::outputText("SaveConfigOptionsOldWay End ---.\n");
-    ZQReport::outputText("SaveConfigOptions: save character specific info.\n");
+    ZQReport::debug("SaveConfigOptionsOldWay End ---.\n");
+    ZQReport::debug("SaveConfigOptions: save character specific info.\n");
     theApp().SaveCharData();
-    ZQReport::outputText("SaveConfigOptions: saved character specific info.\n");
+    ZQReport::debug("SaveConfigOptions: saved character specific info.\n");
     std::string rel = perCharacterPath("zq.cfg");
     if (rel.empty()) {
-        ZQReport::outputText("Servername or CApp::name no good, returning.\n");
+        ZQReport::debug("Servername or CApp::name no good, returning.\n");
         return;
     }
     std::string text;

@@ -107,7 +107,7 @@ int32_t clampedCacheSize()
 
 void initMaxInstall(const std::string& hd)
 {
-    ZQReport::message("CDHDCache::Init(): CApp::hdConfig == MaxHD.\n");
+    ZQReport::debug("CDHDCache::Init(): CApp::hdConfig == MaxHD.\n");
     std::string paths[kNumDataFiles];
     for (int id = 0; id < kNumDataFiles; ++id) {
         paths[id] = locate(hd, kDataFiles[id].name);
@@ -131,38 +131,38 @@ void initCachedInstall(const std::string& hd, const std::string& cd)
     g.dataSize = fileBytes - g.dataStart;
     g.nodes.assign(static_cast<size_t>(g.numBlocks), LookupNode{});
     resetLookup();
-    ZQReport::message("CDHDCache::Init(): making a cache of size %lld bytes.\n", static_cast<long long>(fileBytes));
+    ZQReport::debug("CDHDCache::Init(): making a cache of size %lld bytes.\n", static_cast<long long>(fileBytes));
 
     // A new, empty cache every run. The space is reserved, not written: it reads as zeros.
-    ZQReport::message("CDHDCache::Init(): creating cache...\n");
+    ZQReport::debug("CDHDCache::Init(): creating cache...\n");
     if (g.cachePath.empty()) {
         ZQReport::error("CDHDCache::Init(): there is no cache folder; files from the CD folder are unavailable.\n");
     } else {
         std::error_code ec;
         fs::remove(g.cachePath, ec);
         g.cacheFile = std::make_unique<CMMF_Wr>(g.cachePath.c_str(), fileBytes);
-        ZQReport::message("CDHDCache::Init(): opening cache...\n");
+        ZQReport::debug("CDHDCache::Init(): opening cache...\n");
         g.cacheBase = g.cacheFile->Open();
         if (!g.cacheBase) g.cacheFile.reset();
     }
     if (g.cacheBase) {
         g.cacheSize = fileBytes;
-        ZQReport::message("CDHDCache::Init(): re-interpreting cache memory...\n");
-        ZQReport::message("CDHDCache::Init(): copying data into cache memory...\n");
+        ZQReport::debug("CDHDCache::Init(): re-interpreting cache memory...\n");
+        ZQReport::debug("CDHDCache::Init(): copying data into cache memory...\n");
         layOutLists();
     }
-    ZQReport::message("CDHDCache::Init(): building cache lookup table...\n");
+    ZQReport::debug("CDHDCache::Init(): building cache lookup table...\n");
 
-    ZQReport::message("CDHDCache::Init(): memory-mapping CD files...\n");
+    ZQReport::debug("CDHDCache::Init(): memory-mapping CD files...\n");
     for (int id = 0; id < kNumDataFiles; ++id) {
         const char* name = kDataFiles[id].name;
-        ZQReport::message("CDHDCache::Init(): trying to open '%s', with mode 'rb'\n", (hd + name).c_str());
+        ZQReport::debug("CDHDCache::Init(): trying to open '%s', with mode 'rb'\n", (hd + name).c_str());
         std::string path = locate(hd, name);
         if (readable(path)) {
             mapFile(id, path, true);
             continue;
         }
-        ZQReport::message("CDHDCache::Init(): trying to open '%s', with mode 'rb'\n", (cd + name).c_str());
+        ZQReport::debug("CDHDCache::Init(): trying to open '%s', with mode 'rb'\n", (cd + name).c_str());
         path = locate(cd, name);
         if (readable(path)) {
             mapFile(id, path, false);
@@ -225,7 +225,7 @@ void CDHDCache::noteContentChanged() { ++g_generation; }
 
 void CDHDCache::startup()
 {
-    ZQReport::message("CDHDCache::startup(): begin.\n");
+    ZQReport::debug("CDHDCache::startup(): begin.\n");
     for (int id = 0; id < kNumDataFiles; ++id) {
         unmapFile(id);
         g.files[id].onInstallPath = false;
@@ -252,7 +252,7 @@ void CDHDCache::startup()
 
 void CDHDCache::Init()
 {
-    ZQReport::message("CDHDCache::Init(): begin.\n");
+    ZQReport::debug("CDHDCache::Init(): begin.\n");
     if (g.initDone) return;
     g.initDone = true;
     noteContentChanged();
@@ -267,7 +267,7 @@ void CDHDCache::Init()
 
 void CDHDCache::shutdown()
 {
-    ZQReport::message("CDHDCache::shutdown: shutting down...\n");
+    ZQReport::debug("CDHDCache::shutdown: shutting down...\n");
     g.nodes.clear();
     g.nodes.shrink_to_fit();
     resetLookup();
@@ -286,12 +286,12 @@ void CDHDCache::shutdown()
         g.files[id].onInstallPath = false;
     }
     UnloadVersionFile();
-    ZQReport::message("CDHDCache::shutdown: removing cache file '%s'\n", g.cachePath.c_str());
+    ZQReport::debug("CDHDCache::shutdown: removing cache file '%s'\n", g.cachePath.c_str());
     if (!g.cachePath.empty()) {
         std::error_code ec;
         fs::remove(g.cachePath, ec);
     }
-    ZQReport::message("CDHDCache::shutdown: shut down\n");
+    ZQReport::debug("CDHDCache::shutdown: shut down\n");
     g.initDone = false;
     noteContentChanged();
 }

@@ -4,7 +4,6 @@
 #include "base/bytes.h"
 #include "base/lifecycle.h"
 #include "base/report.h"
-#include "base/trace.h"
 #include "data/cdhdcache.h"
 #include "data/cdhdcache_state.h"
 #include "platform/message_box.h"
@@ -170,31 +169,31 @@ void removeNode(int32_t i)
 void layOutLists()
 {
     g_reportedDamage = false;
-    zqtrace::trace("CDHDCache::layOutLists: step 1.\n");
+    ZQReport::debug("CDHDCache::layOutLists: step 1.\n");
     setEnd(UsedHead, -1);
     setEnd(UsedTail, -1);
-    zqtrace::trace("CDHDCache::layOutLists: step 2.\n");
+    ZQReport::debug("CDHDCache::layOutLists: step 2.\n");
     setEnd(FreeHead, 0);
     setEnd(FreeTail, 0);
-    zqtrace::trace("CDHDCache::layOutLists: step 3.\n");
+    ZQReport::debug("CDHDCache::layOutLists: step 3.\n");
     set(0, Size, static_cast<int32_t>(g.dataSize));
     set(0, FileId, -1);
-    zqtrace::trace("CDHDCache::layOutLists: step 4.\n");
+    ZQReport::debug("CDHDCache::layOutLists: step 4.\n");
     set(0, Offset, static_cast<int32_t>(g.dataStart));
     set(0, Next, -1);
-    zqtrace::trace("CDHDCache::layOutLists: step 5.\n");
+    ZQReport::debug("CDHDCache::layOutLists: step 5.\n");
     set(0, Prev, -1);
     set(0, FirstItem, -1);
-    zqtrace::trace("CDHDCache::layOutLists: step 6.\n");
+    ZQReport::debug("CDHDCache::layOutLists: step 6.\n");
     int32_t last = g.numBlocks - 1;
     setEnd(SpareHead, last >= 1 ? 1 : -1);
-    zqtrace::trace("CDHDCache::layOutLists: step 7.\n");
+    ZQReport::debug("CDHDCache::layOutLists: step 7.\n");
     setEnd(SpareTail, last >= 1 ? last : -1);
-    zqtrace::trace("CDHDCache::layOutLists: step 8.\n");
-    zqtrace::trace("CDHDCache::layOutLists: step 9.\n");
-    zqtrace::trace("CDHDCache::layOutLists: step 10.\n");
-    zqtrace::trace("CDHDCache::layOutLists: step 11.\n");
-    zqtrace::trace("CDHDCache::layOutLists: step 12. numBlockHeaders=%d\n", g.numBlocks);
+    ZQReport::debug("CDHDCache::layOutLists: step 8.\n");
+    ZQReport::debug("CDHDCache::layOutLists: step 9.\n");
+    ZQReport::debug("CDHDCache::layOutLists: step 10.\n");
+    ZQReport::debug("CDHDCache::layOutLists: step 11.\n");
+    ZQReport::debug("CDHDCache::layOutLists: step 12. numBlockHeaders=%d\n", g.numBlocks);
     for (int32_t b = 1; b <= last; ++b) {
         uint8_t* h = fieldAt(b, Size);
         writeLe32(h + 4 * Size, 0);
@@ -204,9 +203,9 @@ void layOutLists()
         writeLe32(h + 4 * Prev, b > 1 ? b - 1 : -1);
         writeLe32(h + 4 * FirstItem, -1);
     }
-    zqtrace::trace("CDHDCache::layOutLists: step 13.\n");
-    zqtrace::trace("CDHDCache::layOutLists: step 14.\n");
-    zqtrace::trace("CDHDCache::layOutLists: step 15.\n");
+    ZQReport::debug("CDHDCache::layOutLists: step 13.\n");
+    ZQReport::debug("CDHDCache::layOutLists: step 14.\n");
+    ZQReport::debug("CDHDCache::layOutLists: step 15.\n");
 }
 
 void unlinkUsed(int32_t block) { unlink(block, UsedHead, UsedTail); }

@@ -2,7 +2,6 @@
 
 #include "base/memory.h"
 #include "base/report.h"
-#include "base/trace.h"
 #include "platform/dirs.h"
 #include "platform/file_io.h"
 #include "platform/settings.h"
@@ -107,8 +106,8 @@ OpenFile* entryOfStream(std::FILE* stream)
 
 void printSearchPaths(const char* heading)
 {
-    ZQReport::outputText("%s", heading);
-    for (const std::string& p : g_searchPaths) ZQReport::outputText(" %s\n", p.c_str());
+    ZQReport::debug("%s", heading);
+    for (const std::string& p : g_searchPaths) ZQReport::debug(" %s\n", p.c_str());
 }
 
 std::string withSeparator(std::string path)
@@ -171,7 +170,7 @@ std::FILE* openAndRegister(const char* name, const std::string& path, const char
         refused = true;
         return nullptr;
     }
-    zqtrace::trace("FileManager::open: opened '%s' with mode '%s'.\n", path.c_str(), mode);
+    ZQReport::debug("FileManager::open: opened '%s' with mode '%s'.\n", path.c_str(), mode);
     return s;
 }
 
@@ -179,7 +178,7 @@ std::FILE* openAndRegister(const char* name, const std::string& path, const char
 
 void FileManager::startup()
 {
-    ZQReport::outputText("FileManager::startup: starting...\n");
+    ZQReport::debug("FileManager::startup: starting...\n");
     if (g_started) return;
     g_hdPath.clear();
     g_cdPath.clear();
@@ -203,6 +202,9 @@ void FileManager::startup()
     if (!g_cdPath.empty()) addSearchPath((g_cdPath + "tutorial" + kPathSeparator).c_str());
 
     printSearchPaths("FileManager::startup: search paths are:\n");
+    ZQReport::message("FileManager::startup: the data files are read from '%s'%s%s; settings are written to '%s'.\n",
+                      g_hdPath.c_str(), g_cdPath.empty() ? "" : " and '", g_cdPath.empty() ? "" : (g_cdPath + "'").c_str(),
+                      g_writePath.empty() ? "(nowhere)" : g_writePath.c_str());
     g_started = true;
     g_starting = false;
 }
@@ -282,7 +284,7 @@ void FileManager::setHDPath()
     size_t cut = exe.find_last_of('/');
     g_hdPath = cut == std::string::npos ? std::string() : exe.substr(0, cut + 1);
     if (g_hdPath.empty()) ZQReport::fatal("FileManager::setHDPath: HDPath not set\n");
-    ZQReport::outputText("FileManager::setHDPath: set HDPath to '%s'\n", g_hdPath.c_str());
+    ZQReport::debug("FileManager::setHDPath: set HDPath to '%s'\n", g_hdPath.c_str());
 }
 
 void FileManager::setCDPath()
@@ -296,10 +298,10 @@ void FileManager::setCDPath()
     g_cdPath = cd;
     if (g_cdPath.empty()) {
         // A second folder is optional: most installs hold everything in the install folder.
-        zqtrace::trace("FileManager::setCDPath: CDPath not set\n");
+        ZQReport::debug("FileManager::setCDPath: CDPath not set\n");
         return;
     }
-    zqtrace::trace("FileManager::setCDPath: set CDPath to '%s'\n", g_cdPath.c_str());
+    ZQReport::debug("FileManager::setCDPath: set CDPath to '%s'\n", g_cdPath.c_str());
     addSearchPath(g_cdPath.c_str());
 }
 
@@ -408,7 +410,7 @@ std::string FileManager::findInInstallFolders(const char* name)
 
 std::FILE* FileManager::open(const char* name, const char* mode)
 {
-    zqtrace::trace("FileManager::open: begin. filename='%s'\n", name ? name : "");
+    ZQReport::debug("FileManager::open: begin. filename='%s'\n", name ? name : "");
     autoStart("open");
     if (!name || !mode) return nullptr;
     std::string rel = toRelativePath(name);
@@ -433,20 +435,20 @@ std::FILE* FileManager::open(const char* name, const char* mode)
             return nullptr;
         }
         if (!f.streams.empty())
-            zqtrace::trace("FileManager::open: file '%s' currently open. opening it once more.\n",
+            ZQReport::debug("FileManager::open: file '%s' currently open. opening it once more.\n",
                            f.actualName.c_str());
         f.actualName = target;
         f.streams.push_back(s);
         f.size = fileSize(target);
         ++f.timesOpened;
-        zqtrace::trace("FileManager::open: file '%s' now open %d times.\n", f.givenName.c_str(), f.timesOpened);
+        ZQReport::debug("FileManager::open: file '%s' now open %d times.\n", f.givenName.c_str(), f.timesOpened);
         stream = s;
         break;
     }
-    zqtrace::trace("FileManager::open: finished searching list of opened files.\n");
+    ZQReport::debug("FileManager::open: finished searching list of opened files.\n");
 
     if (!stream) {
-        zqtrace::trace("FileManager::open: looking for file with name 'as-is' on all search paths.\n");
+        ZQReport::debug("FileManager::open: looking for file with name 'as-is' on all search paths.\n");
         std::vector<std::string> candidates;
         if (writing) {
             std::string target = prepareWriteTarget(rel, mode);
@@ -459,7 +461,7 @@ std::FILE* FileManager::open(const char* name, const char* mode)
                 ZQReport::error("FileManager::open: path '%s' is too long.\n", path.c_str());
                 continue;
             }
-            zqtrace::trace("FileManager::open: trying to open '%s' with mode '%s'.\n", path.c_str(), mode);
+            ZQReport::debug("FileManager::open: trying to open '%s' with mode '%s'.\n", path.c_str(), mode);
             bool refused = false;
             stream = openAndRegister(name, path, mode, refused);
             if (refused) return nullptr;
@@ -467,10 +469,10 @@ std::FILE* FileManager::open(const char* name, const char* mode)
         }
     }
     if (!stream && !writing) {
-        zqtrace::trace("FileManager::open: failed to open '%s' with given mode '%s' on any of paths in "
+        ZQReport::debug("FileManager::open: failed to open '%s' with given mode '%s' on any of paths in "
                        "searchPaths.\n",
                        name, mode);
-        zqtrace::trace("FileManager::open ('fuzzy find'): looking for '%s' on searchPaths, but ignoring case.\n",
+        ZQReport::debug("FileManager::open ('fuzzy find'): looking for '%s' on searchPaths, but ignoring case.\n",
                        name);
         for (const std::string& sp : g_searchPaths) {
             std::string path = findIgnoringCase(sp, rel);
@@ -482,18 +484,18 @@ std::FILE* FileManager::open(const char* name, const char* mode)
         }
     }
     if (!stream) {
-        zqtrace::trace("FileManager::open: failed to open '%s' with given mode '%s' on any of paths in "
+        ZQReport::debug("FileManager::open: failed to open '%s' with given mode '%s' on any of paths in "
                        "searchPaths, even by ignoring case.\n",
                        name, mode);
         return nullptr;
     }
-    zqtrace::trace("FileManager::open: seeking to start of file.\n");
+    ZQReport::debug("FileManager::open: seeking to start of file.\n");
     return stream;
 }
 
 std::FILE* FileManager::openAbsolute(const char* path, const char* mode)
 {
-    zqtrace::trace("FileManager::openAbsolute: begin. filename='%s'\n", path ? path : "");
+    ZQReport::debug("FileManager::openAbsolute: begin. filename='%s'\n", path ? path : "");
     autoStart("openAbsolute");
     if (!path || !mode || !*path) return nullptr;
     std::FILE* stream = nullptr;
@@ -509,27 +511,27 @@ std::FILE* FileManager::openAbsolute(const char* path, const char* mode)
         f.streams.push_back(s);
         f.size = fileSize(f.actualName);
         ++f.timesOpened;
-        zqtrace::trace("FileManager::openAbsolute: file '%s' now open %d times.\n", f.givenName.c_str(),
+        ZQReport::debug("FileManager::openAbsolute: file '%s' now open %d times.\n", f.givenName.c_str(),
                        f.timesOpened);
         stream = s;
         break;
     }
-    zqtrace::trace("FileManager::openAbsolute: finished searching list of opened files.\n");
+    ZQReport::debug("FileManager::openAbsolute: finished searching list of opened files.\n");
     if (!stream) {
-        zqtrace::trace("FileManager::openAbsolute: looking for file with name 'as-is'.\n");
-        zqtrace::trace("FileManager::openAbsolute: trying to open '%s' with mode '%s'.\n", path, mode);
+        ZQReport::debug("FileManager::openAbsolute: looking for file with name 'as-is'.\n");
+        ZQReport::debug("FileManager::openAbsolute: trying to open '%s' with mode '%s'.\n", path, mode);
         stream = openStream(path, mode);
         if (!stream) {
-            zqtrace::trace("FileManager::openAbsolute: failed to open '%s'.\n", path);
+            ZQReport::debug("FileManager::openAbsolute: failed to open '%s'.\n", path);
             return nullptr;
         }
         if (!addFile(path, path, mode, stream)) {
             std::fclose(stream);
             return nullptr;
         }
-        zqtrace::trace("FileManager::openAbsolute: opened '%s' with mode '%s'.\n", path, mode);
+        ZQReport::debug("FileManager::openAbsolute: opened '%s' with mode '%s'.\n", path, mode);
     }
-    zqtrace::trace("FileManager::openAbsolute: seeking to start of file.\n");
+    ZQReport::debug("FileManager::openAbsolute: seeking to start of file.\n");
     return stream;
 }
 
@@ -560,7 +562,7 @@ bool FileManager::addFile(const char* givenName, const char* actualName, const c
     f.timesOpened = 1;
     f.size = fileSize(actualName);
     g_openFiles.push_back(std::move(f));
-    zqtrace::trace("FileManager::addOpenFile: file '%s' added to list. size is %lld.\n", givenName,
+    ZQReport::debug("FileManager::addOpenFile: file '%s' added to list. size is %lld.\n", givenName,
                    static_cast<long long>(g_openFiles.back().size));
     return true;
 }
@@ -573,7 +575,7 @@ int FileManager::close(std::FILE* stream)
         ZQReport::warning("FileManager::close: trying to close unopened or unknown file!\n");
         return 0;
     }
-    zqtrace::trace("FileManager::close: closing file '%s'.\n", f->actualName.c_str());
+    ZQReport::debug("FileManager::close: closing file '%s'.\n", f->actualName.c_str());
     f->streams.erase(std::find(f->streams.begin(), f->streams.end(), stream));
     return std::fclose(stream);
 }
@@ -590,9 +592,16 @@ size_t FileManager::read(void* buffer, size_t itemSize, size_t count, std::FILE*
     if (!stream) return 0;
     if (OpenFile* f = entryOfStream(stream)) ++f->numreads;
     size_t items = std::fread(buffer, itemSize, count, stream);
-    if (items != count)
-        ZQReport::warning("FileManager::read: items_read(%d) != count(%d)\n", static_cast<int>(items),
-                          static_cast<int>(count));
+    // A read that asks for more than the file holds ends at its end: callers that read a file
+    // whole in blocks meet that at every file's end, so only a failed read is worth a warning.
+    if (items != count) {
+        if (std::ferror(stream))
+            ZQReport::warning("FileManager::read: items_read(%d) != count(%d)\n", static_cast<int>(items),
+                              static_cast<int>(count));
+        else
+            ZQReport::debug("FileManager::read: items_read(%d) != count(%d)\n", static_cast<int>(items),
+                            static_cast<int>(count));
+    }
     return items;
 }
 
@@ -618,7 +627,7 @@ long FileManager::load(const char* name, uint8_t*& buffer, long capacity)
         } else {
             bool allocated = false;
             if (!buffer) {
-                zqtrace::trace("FileManager::load: file '%s'. allocating %lld bytes of memory\n", name,
+                ZQReport::debug("FileManager::load: file '%s'. allocating %lld bytes of memory\n", name,
                                static_cast<long long>(len));
                 buffer = static_cast<uint8_t*>(MemoryManager::GetMem(static_cast<long>(len), "FileManager::load"));
                 allocated = true;
@@ -638,16 +647,16 @@ long FileManager::load(const char* name, uint8_t*& buffer, long capacity)
         close(stream);
     }
     if (loaded > 0) return loaded;
-    zqtrace::trace("FileManager::load: failed to load '%s'.\n", name ? name : "");
+    ZQReport::debug("FileManager::load: failed to load '%s'.\n", name ? name : "");
     return 0;
 }
 
 void FileManager::reportOpenFiles()
 {
-    ZQReport::outputText("FileManager::reportOpenFiles:\n");
-    ZQReport::outputText(" open timesOpened         size numreads            givenName actualName\n");
+    ZQReport::debug("FileManager::reportOpenFiles:\n");
+    ZQReport::debug(" open timesOpened         size numreads            givenName actualName\n");
     for (const OpenFile& f : g_openFiles) {
-        ZQReport::outputText("%s %11d %12lld %8d %20s %s\n", f.streams.empty() ? "   no" : "  yes", f.timesOpened,
+        ZQReport::debug("%s %11d %12lld %8d %20s %s\n", f.streams.empty() ? "   no" : "  yes", f.timesOpened,
                              static_cast<long long>(f.size), f.numreads, f.givenName.c_str(), f.actualName.c_str());
     }
 }

@@ -33,7 +33,7 @@ const char* checkedName(const char* name)
 
 CMMF::CMMF(const char* name) : m_name(checkedName(name))
 {
-    ZQReport::message("CMMF::CMMF: begin. file '%s'\n", m_name.c_str());
+    ZQReport::debug("CMMF::CMMF: begin. file '%s'\n", m_name.c_str());
 }
 
 CMMF::~CMMF() { Close(); }
@@ -78,7 +78,7 @@ void CMMF::Close()
 
 CMMF_Wr::CMMF_Wr(const char* name, int64_t size) : m_name(checkedName(name)), m_size(size)
 {
-    ZQReport::message("CMMF_Wr::CMMF_Wr(const char *theName, int theSize): begin.\n");
+    ZQReport::debug("CMMF_Wr::CMMF_Wr(const char *theName, int theSize): begin.\n");
 }
 
 CMMF_Wr::~CMMF_Wr()

@@ -297,7 +297,7 @@ void readPatchTable(const char* name)
 
 void LoadVersionFile()
 {
-    ZQReport::outputText("LoadVersionFile(): begin.\n");
+    ZQReport::debug("LoadVersionFile(): begin.\n");
     CDHDCache::noteContentChanged();
     if (!dataSettings().UseVerData) return;
     if (g_table.loaded) UnloadVersionFile();
@@ -311,7 +311,7 @@ void LoadVersionFile()
     if (!known) return;
 
     clearTable();
-    ZQReport::outputText("LoadVersionFile(): mapping file '%s'.\n", info.actualName.c_str());
+    ZQReport::debug("LoadVersionFile(): mapping file '%s'.\n", info.actualName.c_str());
     g_table.file = std::make_unique<CMMF>(info.actualName.c_str());
     g_table.base = g_table.file->Open();
     if (!g_table.base) {

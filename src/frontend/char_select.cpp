@@ -397,6 +397,8 @@ void DeleteCharConfirmButton(CGump* box)
     }
     DeleteFrontWaitingBox();
     delete box;  // shows the list again
+    ZQReport::message("DeleteCharConfirmButton: deleting the character '%s'.\n",
+                      theApp().characterNames[std::clamp(slot, 0, CApp::kMaxCharacters - 1)].c_str());
     OpenFrontWaitingBox("Deleting character... ", list, false, false);
     PacketStorage<kDeleteCharacterLength> request;
     BuildDeleteCharacter(request, "", static_cast<uint32_t>(slot));

@@ -176,6 +176,9 @@ void clearSessionFlags()
     app.inGame = false;
     app.loginConnecting = false;
     app.shardChosen = false;
+    // Out of the world: no keep-alive goes to the fresh connection, and nothing saves a desktop for
+    // the character that left.
+    app.setWorldEntered(false);
 }
 
 }  // namespace
@@ -242,6 +245,10 @@ void ReplayIntroButton(CGump*)
 
 void ReturnToMainMenu()
 {
+    if (theApp().worldEntered() || theApp().inGame)
+        ZQReport::message("ReturnToMainMenu: logged out of the world; back at the main menu.\n");
+    else
+        ZQReport::message("ReturnToMainMenu: back at the main menu.\n");
     replaceConnectionAfterLogout();
     clearSessionFlags();
     if (CGump* pointer = CGumpManager::questPointer()) pointer->visible = 0;

@@ -275,6 +275,7 @@ void PlayShard(int32_t id)
     theApp().shardName = e ? e->name : std::string();
     config().ShardName = theApp().shardName;
     config().LastServerID = id;
+    ZQReport::message("PlayShard: the shard '%s' was chosen.\n", theApp().shardName.c_str());
     saveConfigDirective("LastServerID", std::to_string(id).c_str());
     PacketStorage<kSelectServerLength> request;
     BuildSelectServer(request, static_cast<uint16_t>(id));

@@ -2,7 +2,6 @@
 
 #include "base/bytes.h"
 #include "base/report.h"
-#include "base/trace.h"
 #include "config/config.h"
 #include "data/filemanager.h"
 #include "data/mmf.h"
@@ -282,11 +281,11 @@ void deleteFonts()
 
 // ---- CFont
 
-CFont::CFont() { zqtrace::trace("CFont::CFont(): begin.\n"); }
+CFont::CFont() { ZQReport::debug("CFont::CFont(): begin.\n"); }
 
 CFont::~CFont()
 {
-    zqtrace::trace("CFont::~CFont()\n");
+    ZQReport::debug("CFont::~CFont()\n");
     for (GumpBitmap*& g : m_glyphs) {
         FreeGumpBitmap(g, kGlyphTag);
         g = nullptr;
@@ -375,7 +374,7 @@ int CFont::DrawGlyph(int x, int y, int hue, int code, TextTarget target, const R
 
 void FontManager::startup()
 {
-    ZQReport::outputText("FontManager::startup: starting...\n");
+    ZQReport::debug("FontManager::startup: starting...\n");
     deleteFonts();
     LoadFonts();
     for (int font : kPartialHueFonts) {
@@ -390,19 +389,19 @@ void FontManager::startup()
     VerdataTargets targets = verdataTargets();
     targets.fonts = &patchTarget();
     setVerdataTargets(targets);
-    ZQReport::outputText("FontManager::startup: started.\n");
+    ZQReport::debug("FontManager::startup: started.\n");
 }
 
 void FontManager::shutdown()
 {
-    ZQReport::outputText("FontManager::shutdown: stopping...\n");
+    ZQReport::debug("FontManager::shutdown: stopping...\n");
     if (verdataTargets().fonts == &patchTarget()) {
         VerdataTargets targets = verdataTargets();
         targets.fonts = nullptr;
         setVerdataTargets(targets);
     }
     deleteFonts();
-    ZQReport::outputText("FontManager::shutdown: stopped.\n");
+    ZQReport::debug("FontManager::shutdown: stopped.\n");
 }
 
 void FontManager::LoadFonts()
@@ -763,7 +762,7 @@ int FontManager::GetStringWrapEndXY(int font, int index, const char* text, int w
     if (!f || !text) return 0;
     TextCopy copy;
     copyText(text, copy, "GetStringWrapEndXY");
-    ZQReport::message("FontManager::GetStringWrapEndXY - msg is %d bytes\n", copy.length + 1);
+    ZQReport::debug("FontManager::GetStringWrapEndXY - msg is %d bytes\n", copy.length + 1);
     wrapPosition(*f, copy, index, wrapWidth, x, y);
     return 1;
 }

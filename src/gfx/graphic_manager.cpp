@@ -55,7 +55,7 @@ const uint16_t* GraphicManager::GreyTable()
 
 void GraphicManager::startup()
 {
-    ZQReport::message("GraphicManager::startup: begin.\n");
+    ZQReport::debug("GraphicManager::startup: begin.\n");
     GraphicState& s = state();
     s.palette.fill(0);
     size_t got = readFile("palette.mul", s.palette.data(), s.palette.size());

@@ -106,7 +106,7 @@ void takeKeptPatches()
 
 void HueManager::startup()
 {
-    ZQReport::message("HueManager::startup: begin.\n");
+    ZQReport::debug("HueManager::startup: begin.\n");
     loadFile();
     for (HueEntry& e : table())
         for (uint16_t& c : e.colors)

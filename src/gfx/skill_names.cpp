@@ -40,10 +40,5 @@ void LoadSkillNames()
         if (t.names[i][0]) t.order[t.sortedCount++] = static_cast<uint8_t>(i);
     std::stable_sort(t.order, t.order + t.sortedCount,
                      [&](uint8_t a, uint8_t b) { return std::strcmp(t.names[a], t.names[b]) < 0; });
-    // Each skills window reads the names again: the line is said when what it says changes.
-    static int s_saidCount = -1, s_saidNamed = -1;
-    if (t.count != s_saidCount || t.sortedCount != s_saidNamed)
-        ZQReport::message("LoadSkillNames: %d skills, %d named.\n", t.count, t.sortedCount);
-    s_saidCount = t.count;
-    s_saidNamed = t.sortedCount;
+    ZQReport::debug("LoadSkillNames: %d skills, %d named.\n", t.count, t.sortedCount);
 }

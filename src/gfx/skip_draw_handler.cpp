@@ -194,7 +194,7 @@ bool ArtItem::check(int32_t id, const uint8_t* bytes, int32_t length, int32_t /*
 
 void SkipDrawHandler::startup()
 {
-    ZQReport::message("SkipDrawHandler::startup: begin.\n");
+    ZQReport::debug("SkipDrawHandler::startup: begin.\n");
     artItems().clear();
     BlendTable(0);
     DarkenTable();

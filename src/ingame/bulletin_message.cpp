@@ -169,14 +169,18 @@ void CBBMsgGump::paintBackground(GumpBitmap* p) const
     const Rect all{0, 0, p->width, p->height};
     int lh = 0, lb = 0;
     FontManager::LineMetrics(kLabelFont, lh, lb);
+    // The labels' text stands from rows 40, 56 and 72 down; each value follows its label on the
+    // label's baseline, in whatever fonts the two are (see the folder's README).
     const char* labels[3] = {"Author:", "Time:", "Subject:"};
-    for (int i = 0; i < 3; ++i) FontManager::Drawstring(kTextLeft, lb + 40 + 16 * i, kLabelFont, kLabelHue, labels[i], p, all);
+    const std::string* values[3] = {&m_poster, &m_time, m_compose ? nullptr : &m_subject};
     const Rect right{0, 0, kTextRight + 1, p->height};
-    FontManager::DrawStringBufEllips(kTextLeft + labelWidth("Author:") + 4, m_baseline + 46, kFont, kHue, m_poster.c_str(), p, right);
-    FontManager::DrawStringBufEllips(kTextLeft + labelWidth("Time:") + 4, m_baseline + 62, kFont, kHue, m_time.c_str(), p, right);
-    if (!m_compose)
-        FontManager::DrawStringBufEllips(kTextLeft + labelWidth("Subject:") + 4, m_baseline + 78, kFont, kHue,
-                                         m_subject.c_str(), p, right);
+    for (int i = 0; i < 3; ++i) {
+        const int baseline = lb + 40 + 16 * i;
+        FontManager::Drawstring(kTextLeft, baseline, kLabelFont, kLabelHue, labels[i], p, all);
+        if (values[i])
+            FontManager::DrawStringBufEllips(kTextLeft + labelWidth(labels[i]) + 4, baseline, kFont, kHue,
+                                             values[i]->c_str(), p, right);
+    }
     TileArtHorizontally(kTextLeft, 110, kDividerArt, p, Rect{kTextLeft, 110, kTextRight, 110 + std::max(GumpArtHeight(kDividerArt), 1)});
 }
 

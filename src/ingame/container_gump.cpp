@@ -268,7 +268,10 @@ void CContainerGump::refresh()
     const Rect r = m_stale;
     ++m_renders;
     uint16_t* px = p->pixels();
-    if (m_artYOffset != 0) std::memset(px, 0, static_cast<size_t>(width) * static_cast<size_t>(height) * sizeof(uint16_t));
+    // The art is a keyed copy: where it is transparent it writes nothing, so the stale rectangle is
+    // cleared first, or what an item that left or moved drew there would stay.
+    for (int yy = r.top; yy < r.bottom; ++yy)
+        std::memset(px + static_cast<size_t>(yy) * width + r.left, 0, static_cast<size_t>(r.right - r.left) * sizeof(uint16_t));
     GumpArtDrawClipped(CopySpan, artId, r, 0, m_artYOffset, px, width, height);
     CContainerObj* c = container();
     if (!c || !c->contents) return;

@@ -123,7 +123,7 @@ void CheckboxOptionItem::Draw(GumpBitmap* p, int32_t top, const Rect& clip)
 
 void CheckboxOptionItem::Apply()
 {
-    ZQReport::outputText("CheckboxOptionItem::Apply: begin.\n");
+    ZQReport::debug("CheckboxOptionItem::Apply: begin.\n");
     SetBoolOptionValue(key.text(), ticked != 0);
     // Automatic translation of received speech and translation on demand are one switch: the
     // speech path reads both again, as it does when the configuration is read.
@@ -177,7 +177,7 @@ void ColorOptionItem::Draw(GumpBitmap* p, int32_t top, const Rect& clip)
 
 void ColorOptionItem::Apply()
 {
-    ZQReport::outputText("ColorOptionItem::Apply: begin.\n");
+    ZQReport::debug("ColorOptionItem::Apply: begin.\n");
     SetColorOptionValue(key.text(), value);
 }
 
@@ -248,7 +248,7 @@ void SliderOptionItem::Draw(GumpBitmap* p, int32_t top, const Rect& clip)
 
 void SliderOptionItem::Apply()
 {
-    ZQReport::outputText("SliderOptionItem::Apply: begin.\n");
+    ZQReport::debug("SliderOptionItem::Apply: begin.\n");
     SetIntOptionValue(key.text(), value);
 }
 
@@ -305,7 +305,7 @@ void UnifontOptionItem::Draw(GumpBitmap* p, int32_t top, const Rect& clip)
 
 void UnifontOptionItem::Apply()
 {
-    ZQReport::outputText("UnifontOptionItem::Apply: begin.\n");
+    ZQReport::debug("UnifontOptionItem::Apply: begin.\n");
     SetFontOptionValue(key.text(), value);
 }
 
@@ -343,7 +343,7 @@ void RadioOptionItem::Draw(GumpBitmap* p, int32_t top, const Rect& clip)
 
 void RadioOptionItem::Apply()
 {
-    ZQReport::outputText("RadioOptionItem::Apply: begin.\n");
+    ZQReport::debug("RadioOptionItem::Apply: begin.\n");
     SetSavedRadioConfigOption(key.text(), current.text() ? current.text() : u"");
 }
 

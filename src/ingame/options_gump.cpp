@@ -278,7 +278,7 @@ void OptionsGump::OnRButtonUp(int, int) { CloseOnRButtonUp(); }
 
 void OptionsGump::HandleButtonPress(int32_t value)
 {
-    ZQReport::outputText("OptionsGump::HandleButtonPress: begin. param=%d\n", value);
+    ZQReport::debug("OptionsGump::HandleButtonPress: begin. param=%d\n", value);
     switch (value) {
     case kUnlock:
     case kRevealWords:
@@ -304,20 +304,20 @@ void OptionsGump::HandleButtonPress(int32_t value)
 
 void OptionsGump::Apply()
 {
-    ZQReport::outputText("OptionsGump::Apply: begin.\n");
+    ZQReport::debug("OptionsGump::Apply: begin.\n");
     restartNoticeFlag() = false;
-    ZQReport::outputText("OptionsGump::Apply: handle generic items.\n");
+    ZQReport::debug("OptionsGump::Apply: handle generic items.\n");
     for (const auto& item : items) item->Apply();
-    ZQReport::outputText("OptionsGump::Apply: handle macros.\n");
+    ZQReport::debug("OptionsGump::Apply: handle macros.\n");
     applyMacros();
-    ZQReport::outputText("OptionsGump::Apply: save macros.\n");
+    ZQReport::debug("OptionsGump::Apply: save macros.\n");
     CApp::SaveMacros();
-    ZQReport::outputText("OptionsGump::Apply: handle filters.\n");
+    ZQReport::debug("OptionsGump::Apply: handle filters.\n");
     applyFilters();
-    ZQReport::outputText("OptionsGump::Apply: save filters.\n");
+    ZQReport::debug("OptionsGump::Apply: save filters.\n");
     CApp::SaveLists(0);
     CApp::SaveLists(1);
-    ZQReport::outputText("OptionsGump::Apply: save config options.\n");
+    ZQReport::debug("OptionsGump::Apply: save config options.\n");
     // Out of the world there is no desktop to write, but the settings still go to their files.
     if (theApp().worldEntered()) CGumpManager::SaveDesktopAndSettings();
     else SaveConfigOptions();

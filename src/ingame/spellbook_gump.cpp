@@ -189,9 +189,11 @@ void CSpellbookGump::drawSpellPage(GumpBitmap* p, int spell, int pageX, int page
     const SpellEntry& e = spellTable().spells[static_cast<size_t>(spell)];
     const int b6 = baselineOf(kTitleFont), b9 = baselineOf(kListFont);
     // The circle's name centred over the page, clear of the corner on the left, short of x 321 on the right.
+    // It is measured in the font it is drawn in: measured in the narrower list font, a long name ran
+    // past its place into the right page's corner.
     const char* circle = CircleName(spell / 8);
     int w = 0, h = 0, b = 0;
-    FontManager::GetStringExtent(kListFont, circle, &w, &h, &b);
+    FontManager::GetStringExtent(kTitleFont, circle, &w, &h, &b);
     int cx = (pageX + pageRight) / 2 - w / 2;
     if (left) cx = std::max(cx, kLeftCornerX + GumpArtWidth(kLeftCornerArt));
     else cx = std::min(cx, kRightCornerX - w);

@@ -80,7 +80,7 @@ void loadLanguageCodes()
         ZQReport::warning("LanguageManager::loadLanguageCodes: file 'langcode.iff'. no bytes read.\n");
         return;
     }
-    ZQReport::message("LanguageManager::loadLanguageCodes: loaded %d bytes from file 'langcode.iff'.\n",
+    ZQReport::debug("LanguageManager::loadLanguageCodes: loaded %d bytes from file 'langcode.iff'.\n",
                       static_cast<int>(bytes.size()));
     Iff iff(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     iff.setName("langcode.iff");
@@ -130,18 +130,18 @@ void loadLanguageCodes()
     iff.exitForm(makeIffTag("WIN3"));
     iff.exitForm(makeIffTag("LANG"));
     iff.exitForm(makeIffTag("DATA"));
-    ZQReport::message("LanguageManager::loadLanguageCodes: loaded language codes.\n");
+    ZQReport::debug("LanguageManager::loadLanguageCodes: loaded language codes.\n");
 }
 
 void logUserCode()
 {
-    ZQReport::message("LanguageManager::setUserLanguageCodeString: userLanguageCodeString='%s'.\n", state().userCode);
+    ZQReport::debug("LanguageManager::setUserLanguageCodeString: userLanguageCodeString='%s'.\n", state().userCode);
 }
 
 void setLanguageDefaults()
 {
     ManagerState& s = state();
-    ZQReport::message("LanguageManager::setLanguageDefaults: start...\n");
+    ZQReport::debug("LanguageManager::setLanguageDefaults: start...\n");
     if (s.userCode[0] == '\0') {
         std::string sys = LanguageManager::codeForLocale(platform::systemLocale());
         setCode(s.userCode, sys.empty() ? (defaultCode() ? defaultCode()->code : "enu") : sys.c_str());
@@ -155,7 +155,7 @@ void setLanguageDefaults()
         logUserCode();
         s.user = findCode(s.userCode);
     }
-    ZQReport::message("LanguageManager::setLanguageDefaults: stop...\n");
+    ZQReport::debug("LanguageManager::setLanguageDefaults: stop...\n");
 }
 
 LanguageSection* findLoaded(const char* file, const char* code, const char* section, bool thisLanguageOnly)
@@ -176,8 +176,8 @@ LanguageSection* findLoaded(const char* file, const char* code, const char* sect
 
 void preLoad()
 {
-    ZQReport::message("LanguageManager::preLoad.\n");
-    ZQReport::message("LanguageManager::preLoad: user language set to '%s'.\n", state().userCode);
+    ZQReport::debug("LanguageManager::preLoad.\n");
+    ZQReport::debug("LanguageManager::preLoad: user language set to '%s'.\n", state().userCode);
     for (const std::string& name : LanguageManager::preloadedSectionNames())
         LanguageManager::loadSection(name.c_str(), state().user, name.c_str());
     // The preload only tries: a section it missed is searched for once more when first asked for.
@@ -241,7 +241,7 @@ void LanguageManager::startup(Preload preload)
     }
     LanguageTranslationServer::install();
     LanguageTranslationServer::setUserLanguageCode(s.userCode);
-    ZQReport::message("LanguageManager::findSupportedLanguages.\n");
+    ZQReport::debug("LanguageManager::findSupportedLanguages.\n");
     if (preload == Preload::Now) preLoad();
     ZQReport::message("LanguageManager::startup: user language set to '%s'.\n", s.userCode);
 }

@@ -1,6 +1,7 @@
 // The translation server link and its socket.
 #include "language/translation_server.h"
 
+#include "base/repeated_report.h"
 #include "base/report.h"
 #include "base/unicode.h"
 #include "config/config.h"
@@ -9,12 +10,14 @@
 #include "platform/clock.h"
 #include "platform/message_box.h"
 #include "platform/named_lock.h"
+#include "platform/peer_identity.h"
 #include "platform/process.h"
 
 #include <cctype>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 // ---------------------------------------------------------------------------------------------
 // SimpleSocket
@@ -155,6 +158,13 @@ struct LinkState {
     std::vector<uint8_t> unsent;                               // request bytes the socket did not take yet
     TranslationReplyReader replies;
     int32_t nextId = 1;
+    // What a server can repeat without end is logged once, then counted.
+    RepeatedReport unknownReplies{ReportLog::Kind::Warning, "LanguageTranslationServer::Packet::update",
+                                  "replies for ids no request waits for, dropped"};
+    RepeatedReport malformedReplies{ReportLog::Kind::Error, "LanguageTranslationServer::Packet::update",
+                                    "pieces of replies without the end of their text, dropped"};
+    RepeatedReport expiredRequests{ReportLog::Kind::Warning, "LanguageTranslationServer::Packet::update",
+                                   "requests without a reply in time, shown untranslated"};
 
     uint32_t address = LanguageTranslationServer::kDefaultAddress;
     uint16_t port = LanguageTranslationServer::kDefaultPort;
@@ -204,6 +214,15 @@ void putLe32(uint8_t* p, uint32_t v)
     p[3] = static_cast<uint8_t>(v >> 24);
 }
 
+// The counts of the repeated reports are written when the link ends.
+void finishReports()
+{
+    LinkState& s = link();
+    s.unknownReplies.finish();
+    s.malformedReplies.finish();
+    s.expiredRequests.finish();
+}
+
 // Hands a request that will get no reply its text as it is, so that the requester shows it.
 void giveUntranslated(LanguageTranslationServer::Request& request)
 {
@@ -226,6 +245,7 @@ void loseConnection(const char* why)
     s.socket.reset();
     s.unsent.clear();
     s.replies.clear();
+    finishReports();
     std::deque<LanguageTranslationServer::Request> open;
     open.swap(s.requests);
     for (LanguageTranslationServer::Request& r : open) giveUntranslated(r);
@@ -245,9 +265,9 @@ void expireRequests()
         giveUntranslated(r);  // may make new requests, or end the link
     }
     if (expired > 0)
-        ZQReport::warning("LanguageTranslationServer::Packet::update: %d request(s) had no reply after %u ms; their "
-                          "texts are shown untranslated.\n",
-                          expired, LanguageTranslationServer::kRequestTimeoutMs);
+        s.expiredRequests.note("LanguageTranslationServer::Packet::update: %d request(s) had no reply after %u ms; "
+                               "their texts are shown untranslated.\n",
+                               expired, LanguageTranslationServer::kRequestTimeoutMs);
 }
 
 // Sends as much of the waiting request bytes as the socket takes now.
@@ -277,6 +297,15 @@ void advanceConnect()
     if (s.socket) {
         if (s.socket->Connect()) {
             s.connecting = false;
+            // Connected to whoever listens: kept only when that is the server this client trusts.
+            const std::string why = LanguageTranslationServer::untrustedListener(s.port, s.serverPid);
+            if (!why.empty()) {
+                ZQReport::error("LanguageTranslationServer::connect: the program listening on %s:%d is not trusted: "
+                                "%s. Translation is off; speech is shown as it was said.\n",
+                                dotted(s.address).c_str(), s.port, why.c_str());
+                s.socket.reset();
+                return;
+            }
             s.connected = true;
             ZQReport::message("LanguageTranslationServer::connect: connected to the translation server at %s:%d.\n",
                               dotted(s.address).c_str(), s.port);
@@ -355,6 +384,12 @@ void LanguageTranslationServer::install()
                         ZQReport::message("LanguageTranslationServer::install: started '%s' (process %d).\n",
                                           program.c_str(), started.pid);
                         connect();
+                    } else if (started.error == platform::StartError::NotFound) {
+                        // An install without a translation server is an ordinary one: said once,
+                        // as information.
+                        ZQReport::message("LanguageTranslationServer::install: there is no translation server "
+                                          "'%s'; speech is shown as it was written.\n",
+                                          program.c_str());
                     } else {
                         ZQReport::warning("LanguageTranslationServer::install: %s. Text is not translated.\n",
                                           started.message.c_str());
@@ -374,8 +409,10 @@ void LanguageTranslationServer::uninstall()
     LinkState& s = link();
     if (!s.installed) return;
     s.socket.reset();  // the server sees the link end first
+    platform::setWaitSocket(platform::WaitSlot::TranslationLink, -1, false);
     s.connected = false;
     s.connecting = false;
+    finishReports();
     if (s.serverPid > 0) {
         endServer(s.serverPid);
         s.serverPid = -1;
@@ -566,20 +603,58 @@ bool LanguageTranslationServer::Packet::send(const Request& request)
 void LanguageTranslationServer::Packet::update()
 {
     LinkState& s = link();
-    if (!s.installed || !s.enabled) return;
-    if (s.connecting) advanceConnect();
-    if (s.connected && flushUnsent()) {
-        // What came since the last call (a bounded amount, so one call never runs long).
-        for (int i = 0; i < 64 && s.connected; ++i) {
-            size_t n = s.socket->Receive();
-            if (n == 0) break;
-            s.replies.append(s.socket->receiveArea(), n);
+    if (s.installed && s.enabled) {
+        if (s.connecting) advanceConnect();
+        if (s.connected && flushUnsent()) {
+            // What came since the last call (a bounded amount, so one call never runs long).
+            for (size_t taken = 0; taken < kMostReceivedPerUpdate && s.connected;) {
+                size_t n = s.socket->Receive();
+                if (n == 0) break;
+                s.replies.append(s.socket->receiveArea(), n);
+                taken += n;
+            }
+            bool lost = s.socket->broken();
+            if (takeReplies() && lost) loseConnection("the translation server closed the link");
         }
-        bool lost = s.socket->broken();
-        if (!takeReplies()) return;  // a callback ended the link
-        if (lost) loseConnection("the translation server closed the link");
+        if (s.installed) expireRequests();
+        s.unknownReplies.poll();
+        s.malformedReplies.poll();
+        s.expiredRequests.poll();
     }
-    expireRequests();
+    // The main loop's wait ends for the link: a connect's outcome, a reply, room for what waits.
+    if (s.socket && s.socket->isOpen() && (s.connecting || s.connected))
+        platform::setWaitSocket(platform::WaitSlot::TranslationLink, s.socket->handle(),
+                                s.connecting || !s.unsent.empty());
+    else
+        platform::setWaitSocket(platform::WaitSlot::TranslationLink, -1, false);
+}
+
+std::string LanguageTranslationServer::untrustedListener(uint16_t port, int startedServer)
+{
+    std::optional<std::vector<uint64_t>> listeners = platform::loopbackListeners(port);
+    if (!listeners) return "the system does not tell which process listens on the port";
+    if (listeners->empty()) return "no process listens on the port any more";
+    std::vector<int> trusted;
+    if (startedServer > 0 && platform::processRunning(startedServer)) trusted.push_back(startedServer);
+    const int lockHolder = platform::NamedLock::holder(kServerLockName);
+    if (lockHolder > 0 && lockHolder != startedServer) trusted.push_back(lockHolder);
+    for (uint64_t socket : *listeners) {
+        bool held = false;
+        for (int pid : trusted) held = held || platform::processHoldsSocket(pid, socket);
+        if (held) continue;
+        std::string why = "it is neither the translation server this client started";
+        why += startedServer > 0 && !platform::processRunning(startedServer) ? " (which has ended)" : "";
+        why += " nor the one holding the server's lock";
+        const int other = platform::findSocketHolder(socket);
+        if (other > 0) {
+            const std::string name = platform::processName(other);
+            why += " (it is process " + std::to_string(other) + (name.empty() ? "" : ", \"" + name + "\"") + ")";
+        } else {
+            why += " (it is a process this client cannot see into)";
+        }
+        return why;
+    }
+    return std::string();
 }
 
 bool LanguageTranslationServer::Packet::takeReplies()
@@ -590,10 +665,10 @@ bool LanguageTranslationServer::Packet::takeReplies()
         TranslationReplyReader::Result r = s.replies.next(reply);
         if (r == TranslationReplyReader::Result::NeedMore) return true;
         if (r == TranslationReplyReader::Result::Malformed) {
-            ZQReport::error("LanguageTranslationServer::Packet::update: a reply of more than %d bytes without the end "
-                            "of its text; %d bytes dropped.\n",
-                            static_cast<int>(TranslationReplyReader::kMaxReply),
-                            static_cast<int>(TranslationReplyReader::kMaxReply));
+            s.malformedReplies.note("LanguageTranslationServer::Packet::update: a reply of more than %d bytes without "
+                                    "the end of its text; %d bytes dropped.\n",
+                                    static_cast<int>(TranslationReplyReader::kMaxReply),
+                                    static_cast<int>(TranslationReplyReader::kMaxReply));
             continue;
         }
         size_t found = s.requests.size();
@@ -604,9 +679,9 @@ bool LanguageTranslationServer::Packet::takeReplies()
             }
         }
         if (found == s.requests.size()) {
-            ZQReport::warning("LanguageTranslationServer::Packet::update: reply for id %d, which no request waits "
-                              "for (any more), dropped.\n",
-                              reply.id);
+            s.unknownReplies.note("LanguageTranslationServer::Packet::update: reply for id %d, which no request waits "
+                                  "for (any more), dropped.\n",
+                                  reply.id);
             continue;
         }
         // Answered: out of the list before its callback runs (which may make new requests).

@@ -19,6 +19,7 @@ public:
     virtual ~SocketBase();
     bool isOpen() const { return m_socket.isOpen(); }
     void close() { m_socket.close(); }
+    int handle() const { return m_socket.handle(); }
 
 protected:
     platform::TcpSocket m_socket;
@@ -106,6 +107,8 @@ public:
     // (a server that was just started needs a moment before it listens).
     static constexpr uint32_t kConnectTimeoutMs = 10000;
     static constexpr uint32_t kConnectRetryMs = 100;
+    // Bytes received from the server that one update takes at most (the rest waits for the next).
+    static constexpr size_t kMostReceivedPerUpdate = 64 * 1024;
     // Bytes of requests that may wait for the socket; a request beyond it is not made.
     static constexpr size_t kMaxUnsentBytes = 64 * 1024;
     // The longest text a request carries: one request fills the send queue.
@@ -141,8 +144,14 @@ public:
     // The request id, or -1 when no request was made (the caller then shows the text untranslated).
     static int32_t translate(const char16_t* prefix, const char16_t* text, TranslationCallback callback,
                              void* userData, uint32_t value);
-    // Begins connecting to the server; Packet::update carries the attempt on.
+    // Begins connecting to the server; Packet::update carries the attempt on. A connection is
+    // kept only when the process listening on the port is the server this client started (while
+    // it runs) or the one holding the server's lock: see untrustedListener.
     static void connect();
+    // Empty when every socket listening for 127.0.0.1:port belongs to the server process this
+    // client started (still running) or to the holder of the server's lock; else why the listener
+    // is not trusted.
+    static std::string untrustedListener(uint16_t port, int startedServer);
 
     // The settings the configuration sets.
     static void setEnabled(bool on);
@@ -178,8 +187,8 @@ public:
     class Packet {
     public:
         // Carries a pending connect on, sends what waits, hands every whole reply to its request's
-        // callback, and gives the requests that waited kRequestTimeoutMs their texts untranslated.
-        // Called after every window message.
+        // callback, and gives the requests that waited kRequestTimeoutMs their texts untranslated;
+        // then names the link's socket to the main loop's wait. Called once every main-loop pass.
         static void update();
         static int32_t generateId();
         // Builds the request on the wire and sends it; false when the link cannot take it.

@@ -89,7 +89,12 @@ void HandleMapPlotCommand(const PacketView& m)
     CMapObj* map = findMap(serial);
     CCourseGump* g = map ? courseOf(*map) : nullptr;
     if (!g) {
-        ZQReport::warning("HandleMapPlotCommand: 0x%08X is no map item with an open course; skipped.\n", serial);
+        // A map whose window the player closed still hears the server's answer to that close (its
+        // editing state): an ordinary end, so no warning. A serial that names no map is one.
+        if (map)
+            ZQReport::debug("HandleMapPlotCommand: 0x%08X is no map item with an open course; skipped.\n", serial);
+        else
+            ZQReport::warning("HandleMapPlotCommand: 0x%08X is no map item with an open course; skipped.\n", serial);
         return;
     }
     switch (command) {

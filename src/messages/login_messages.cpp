@@ -183,6 +183,8 @@ void autoLogIn()
 // The cities' and characters' second half of 0xA9 and 0x81: the boxes and the list shown.
 void showCharacterChoice()
 {
+    ZQReport::message("showCharacterChoice: the game server took the log-in; the account has %d character(s).\n",
+                      theApp().characterCount);
     call(L().deleteWaitingBox);
     call(L().showLoginPanel, false);
     if (theApp().characterCount == 0 && L().startNewCharacter) L().startNewCharacter();
@@ -343,7 +345,10 @@ void HandleLoginDenied(const PacketView& message)
     endRoad();
     call(L().deleteWaitingBox);
     std::string scratch;
-    if (const char* text = loginDeniedText(reason, scratch)) {
+    const char* text = loginDeniedText(reason, scratch);
+    ZQReport::message("HandleLoginDenied: the login server refused the log-in (reason %u): %s\n", reason,
+                      text ? text : "no reason given");
+    if (text) {
         bool logout = reason < 1 || reason > 3;
         openBox(text, WaitingBoxOwner::LoginPanel, true, logout);
     } else {
@@ -384,6 +389,7 @@ void HandleServerList(const PacketView& message)
         e.zoneDistance = ZoneDistance(e.timeZone, local);
         table.push_back(e);
     }
+    ZQReport::message("HandleServerList: the log-in was accepted; the login server offers %u shard(s).\n", count);
     call(L().deleteWaitingBox);
     call(L().deleteCharacterList);
     call(L().showLoginPanel, false);
@@ -453,6 +459,8 @@ void HandleFirstCharacterList(const PacketView& message)
         theApp().startCities.clear();
     }
     shuffleStartCitiesByCity();
+    ZQReport::message("HandleFirstCharacterList: the log-in was accepted; the login server offers %zu shard(s).\n",
+                      table.size());
     call(L().deleteWaitingBox);
     call(L().deleteCharacterList);
     call(L().showLoginPanel, false);
@@ -498,6 +506,8 @@ void HandleCharacterListAfterDelete(const PacketView& message)
     MessageReader slots(message);
     slots.u8();
     readCharacterSlots(slots);
+    ZQReport::message("HandleCharacterListAfterDelete: the character was deleted; the account has %u character(s).\n",
+                      count);
     call(L().deleteWaitingBox);
     call(L().showCharacterList);
 }
@@ -515,9 +525,10 @@ void HandleDeleteRefused(const PacketView& message)
         "That character is not old enough to delete. The character must be 7 days old before it can be deleted.",
         "That character is currently queued for backup and cannot be deleted.",
     };
+    const char* text = reason < 5 ? kTexts[reason] : "Couldn't carry out your request.";
+    ZQReport::message("HandleDeleteRefused: the game server kept the character (reason %u): %s\n", reason, text);
     call(L().deleteWaitingBox);
-    openBox(reason < 5 ? kTexts[reason] : "Couldn't carry out your request.", WaitingBoxOwner::CharacterList, true,
-            false);
+    openBox(text, WaitingBoxOwner::CharacterList, true, false);
 }
 
 void HandleGameServer(const PacketView& message)
@@ -530,6 +541,7 @@ void HandleGameServer(const PacketView& message)
     setConnectionSeed(key);
     CClientSock* current = currentConnection();
     if (address == 0) {
+        ZQReport::message("HandleGameServer: the shard is full; it gave no game server.\n");
         call(L().deleteWaitingBox);
         openBox("The server you have selected is full, sorry for the inconvenience.  Please use another server or try "
                 "again later.",
@@ -539,6 +551,8 @@ void HandleGameServer(const PacketView& message)
         if (current) current->Close();
         return;
     }
+    ZQReport::message("HandleGameServer: connecting to the game server %u.%u.%u.%u:%u.\n", address >> 24,
+                      (address >> 16) & 255, (address >> 8) & 255, address & 255, port);
     SetMainWindowTitle("Connecting...");
     // The same server is the one this connection talks to: its peer's address and port.
     if (current && current->peerAddress() == address && current->peerPort() == port) {
@@ -557,6 +571,14 @@ void HandleLoginError(const PacketView& message)
     MessageReader r(message);
     uint8_t code = r.u8();
     if (tooShort(r, "HandleLoginError")) return;
+    ZQReport::message("HandleLoginError: the game server answered the log-in with code %u (%s).\n", code,
+                      code == 0   ? "incorrect password"
+                      : code == 1 ? "no such character"
+                      : code == 2 ? "the character exists already"
+                      : code == 5 ? "another character of the account is in the world"
+                      : code == 6 ? "the login servers and the world are out of step"
+                      : code == 7 ? "idle for too long"
+                                  : "could not attach");
     theApp().loginConnecting = false;
     call(L().deleteWaitingBox);
     call(L().deleteProfessionScreen);
@@ -651,6 +673,11 @@ void HandleCharacterConfirmed(const PacketView& message)
     call(L().deleteStartCityScreen);
     call(L().deleteCreationScreen);
 
+    {
+        int slot = std::clamp(config().DefaultChar, 0, CApp::kMaxCharacters - 1);
+        ZQReport::message("HandleCharacterConfirmed: entered the world as '%s' on '%s' at %u,%u,%d.\n",
+                          theApp().characterNames[slot].c_str(), theApp().shardName.c_str(), x, y, z);
+    }
     TextManager::AddSystemText(0, 3, "Welcome to Orvane Online!");
     CApp::ClearScreenBuffer();
     theApp().setWorldEntered(true);

@@ -113,13 +113,12 @@ void HandlePlayerUpdate(const PacketView& message)
     p->locX = static_cast<int16_t>(x);
     p->locY = static_cast<int16_t>(y);
     p->locZ = z;
-    p->SetGraphic(body & 0x3FFF);
+    p->SetLook(body & 0x3FFF, NormalizeHue(hue));
     p->lightByte = static_cast<uint8_t>(directionOf(direction));
     p->UpdateDrawZ();
     if (!p->detached) p->AddToDrawList();
 
     uint8_t oldFlags = p->statusFlags;
-    p->hue = NormalizeHue(hue);
     p->SetStatusFlags(flags);
     Walk::Reset(-1, -1, -1, -1);
     if (movementHooks().clearWeather) movementHooks().clearWeather();

@@ -110,14 +110,16 @@ void StopMessengerProgram()
 
 CGMSSock::CGMSSock()
 {
-    ZQReport::message("CSocket::CSocket() begin.\n");
-    ZQReport::message("CGMSSock::CGMSSock(): begin.\n");
+    ZQReport::debug("CSocket::CSocket() begin.\n");
+    ZQReport::debug("CGMSSock::CGMSSock(): begin.\n");
 }
 
 CGMSSock::~CGMSSock() { close(); }
 
 void CGMSSock::close()
 {
+    m_longLines.finish();
+    m_unsent.finish();
     m_socket.close();
     m_connected = false;
     m_trusted = false;
@@ -285,9 +287,10 @@ void CGMSSock::Poll()
         return;
     }
     if (r.readable) {
-        for (;;) {
+        // A bounded amount per pass: the rest waits in the socket for the next one.
+        for (size_t taken = 0; taken < kMostReadPerPoll;) {
             if (m_reader.freeBytes() == 0) break;
-            const size_t asked = m_reader.freeBytes();
+            const size_t asked = std::min(m_reader.freeBytes(), kMostReadPerPoll - taken);
             platform::IoResult got = m_socket.recv(m_reader.freeSpace(), asked);
             if (got.status == platform::IoStatus::WouldBlock) break;
             if (got.status != platform::IoStatus::Ok || got.bytes == 0) {
@@ -296,6 +299,8 @@ void CGMSSock::Poll()
                 return;
             }
             m_reader.commit(got.bytes);
+            m_bytesReceived += got.bytes;
+            taken += got.bytes;
             // A full area is cut into lines (or dropped) before more is read.
             if (got.bytes < asked) break;
             SplitMessages();
@@ -304,6 +309,8 @@ void CGMSSock::Poll()
     }
     if (r.writable) Flush();
     if (m_reader.buffered()) SplitMessages();
+    m_longLines.poll();
+    m_unsent.poll();
 }
 
 bool CGMSSock::Flush()
@@ -340,31 +347,48 @@ void CGMSSock::SplitMessages()
                 ZQReport::message("CGMSSock: the messenger program is connected.\n");
                 continue;
             }
-            ZQReport::error("CGMSSock: the listener on port %u is not the messenger program this client "
-                            "started (its first line is not the token); it is not trusted.\n",
-                            static_cast<unsigned>(m_port));
-            close();
-            m_connectUntilMs = 0;
-            s.viewState = 0;
+            refuse("its first line is not the token");
             return;
         }
         if (tooLong) {
-            ZQReport::warning("CGMSSock::SplitMessages: a line of more than %zu units is ignored.\n",
-                              messenger::kWorkUnits);
+            m_longLines.note("CGMSSock::SplitMessages: a line of more than %zu units is ignored.\n",
+                             messenger::kWorkUnits);
             continue;
         }
         HandleMessengerCommand(line);
     }
-    if (m_reader.discarding())
-        ZQReport::warning("CGMSSock::SplitMessages: a line longer than the receive area is being dropped.\n");
+    if (!m_socket.isOpen()) return;
+    // A line that filled the receive area without its end is dropped, and the rest of it as it
+    // comes: told once per line, however long it runs.
+    for (; m_droppedSeen < m_reader.droppedLines(); ++m_droppedSeen) {
+        // The token line is short: a first line that fills the area is no proof.
+        if (!m_trusted) {
+            m_droppedSeen = m_reader.droppedLines();
+            refuse("its first line is longer than the receive area");
+            return;
+        }
+        m_longLines.note("CGMSSock::SplitMessages: a line longer than the receive area (%zu bytes) is dropped.\n",
+                         messenger::kAreaSize);
+    }
+}
+
+void CGMSSock::refuse(const char* why)
+{
+    ZQReport::error("CGMSSock: the listener on port %u is not the messenger program this client started (%s); it "
+                    "is not trusted.\n",
+                    static_cast<unsigned>(m_port), why);
+    close();
+    m_connectUntilMs = 0;
+    messengerState().viewState = 0;
 }
 
 size_t CGMSSock::SendMessage(const std::u16string& line)
 {
     const size_t bytes = 2 * line.size() + 2;
     if (m_send.size() + bytes > messenger::kAreaSize) {
-        ZQReport::error("CGMSSock::SendMessage: a line of %zu bytes does not fit the send area; it is not sent.\n",
-                        bytes);
+        m_unsent.note("CGMSSock::SendMessage: a line of %zu bytes does not fit the send area (%zu bytes wait); it is "
+                      "not sent.\n",
+                      bytes, m_send.size());
         return 0;
     }
     messenger::AppendLineBytes(m_send, line);

@@ -9,6 +9,7 @@
 // Lines are UTF-16LE units ended by one zero unit. All calls come from the main thread.
 #pragma once
 
+#include "base/repeated_report.h"
 #include "messenger/messenger_protocol.h"
 #include "platform/tcp_socket.h"
 
@@ -18,6 +19,10 @@
 
 class CGMSSock {
 public:
+    // Bytes one Poll takes from the socket at most: two receive areas. What a peer sends beyond it
+    // waits for the next pass, so a peer that never stops sending cannot hold the pass.
+    static constexpr size_t kMostReadPerPoll = 2 * messenger::kAreaSize;
+
     CGMSSock();
     ~CGMSSock();
     CGMSSock(const CGMSSock&) = delete;
@@ -32,7 +37,8 @@ public:
     // A rate-limited Launch after the link went down, while the game connection is up.
     static void Reconnect(const char* reason);
 
-    // Once per main-loop pass: carries a connect on, reads, sends what waits, handles whole lines.
+    // Once per main-loop pass: carries a connect on, gives up a listener that has not proved itself
+    // in time, reads (at most kMostReadPerPoll), sends what waits, handles whole lines.
     void Poll();
     // One send of what waits; true when bytes remain pending.
     bool Flush();
@@ -47,11 +53,16 @@ public:
     bool connected() const { return m_socket.isOpen() && m_connected && m_trusted; }
     bool trusted() const { return m_trusted; }
     size_t pendingBytes() const { return m_send.size(); }
+    // Every byte read from the program since the link was made (tests).
+    uint64_t bytesReceived() const { return m_bytesReceived; }
     const std::vector<uint8_t>& pending() const { return m_send; }
     void close();
 
 private:
     void lost(const char* reason);
+    // The listener is not the program this client started: closed, logged (why), not tried again
+    // until the link is next started.
+    void refuse(const char* why);
     // The connection is made: the client's token line goes first, and the deadline for the
     // program's starts.
     void connectionMade();
@@ -66,6 +77,12 @@ private:
     uint64_t m_nextTryMs = 0;
     uint32_t m_address = 0;
     uint16_t m_port = 0;
+    uint64_t m_bytesReceived = 0;
+    size_t m_droppedSeen = 0;  // the reader's dropped lines already reported
+    // What the program can repeat without end is logged once, then counted.
+    RepeatedReport m_longLines{ReportLog::Kind::Warning, "CGMSSock::SplitMessages", "over-long lines dropped"};
+    RepeatedReport m_unsent{ReportLog::Kind::Error, "CGMSSock::SendMessage",
+                            "lines that do not fit the send area, not sent"};
 };
 
 // The link object (null when none), its creation and deletion (closing its socket).

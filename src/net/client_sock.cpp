@@ -28,7 +28,7 @@ constexpr uint32_t kLostConnectionPaceMs = 76;
 
 // ---------------------------------------------------------------------------------------- CSocket
 
-CSocket::CSocket() { ZQReport::message("CSocket::CSocket() begin.\n"); }
+CSocket::CSocket() { ZQReport::debug("CSocket::CSocket() begin.\n"); }
 
 CSocket::~CSocket() { Close(); }
 
@@ -42,8 +42,8 @@ bool CSocket::SetBlocking() { return m_socket.setNonBlocking(false); }
 
 CClientSock::CClientSock() : m_gameCipher(std::make_unique<GameStreamCipher>()), m_send(new uint8_t[kBufferSize])
 {
-    ZQReport::message("GroupedPackets::GroupedPackets(): begin.\n");
-    ZQReport::message("CClientSock::CClientSock(): begin.\n");
+    ZQReport::debug("GroupedPackets::GroupedPackets(): begin.\n");
+    ZQReport::debug("CClientSock::CClientSock(): begin.\n");
     BuildHuffmanTree();
     const NetKeyMaterial* keys = NetKeys::current();
     m_gameCipher->Init(true, keys ? static_cast<int>(keys->firstKey) : 0);
@@ -427,13 +427,14 @@ void pollCurrentConnection()
     CClientSock* sock = g_current;
     // A pending connect ends the wait when it becomes writable (made or refused).
     if (sock && sock->isOpen())
-        platform::setWaitSocket(sock->handle(), sock->pendingCount() > 0 || sock->connectPending());
-    else platform::setWaitSocket(-1, false);
+        platform::setWaitSocket(platform::WaitSlot::GameConnection, sock->handle(),
+                                sock->pendingCount() > 0 || sock->connectPending());
+    else platform::setWaitSocket(platform::WaitSlot::GameConnection, -1, false);
 }
 
 void deleteAllConnections()
 {
-    platform::setWaitSocket(-1, false);
+    platform::setWaitSocket(platform::WaitSlot::GameConnection, -1, false);
     CClientSock* current = g_current;
     CClientSock* previous = g_previous;
     g_current = nullptr;

@@ -12,7 +12,7 @@ CNetInfo* g_netInfo = nullptr;
 // closed peer never raises SIGPIPE because every send passes MSG_NOSIGNAL.
 CNetInfo::CNetInfo()
 {
-    ZQReport::message("CNetInfo::CNetInfo(): begin.\n");
+    ZQReport::debug("CNetInfo::CNetInfo(): begin.\n");
     m_started = true;
 }
 

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-void PacketManager::startup() { ZQReport::message("PacketManager::startup: begin.\n"); }
+void PacketManager::startup() { ZQReport::debug("PacketManager::startup: begin.\n"); }
 
 bool PacketManager::reserve(PacketBuffer& buffer, uint32_t count)
 {

@@ -7,13 +7,22 @@
 #include "platform/message_box.h"
 #include "platform/sysinfo.h"
 #include "platform/system.h"
+#include "platform/tcp_socket.h"
 #include "platform/window.h"
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <span>
 
 namespace platform::detail {
+
+// A socket the main loop's wait watches, one per link (tcp_socket.h: WaitSlot).
+struct WaitSocket {
+    int fd = -1;
+    bool wantWrite = false;
+};
+using WaitSockets = std::array<WaitSocket, kWaitSlots>;
 
 // A backend's main window, with the output that frames are presented on.
 class NativeWindow : public Window {
@@ -44,9 +53,9 @@ public:
     virtual BackendKind kind() const = 0;
     // Takes the next event of the backend's own source (SDL's queue); false when none.
     virtual bool pollNative(Event& out) = 0;
-    // Blocks until something may have arrived or the time-out ran out. When socketFd is not -1, the
-    // wait also ends when that socket is readable (or writable, with wantWrite).
-    virtual void waitNative(uint32_t timeoutMs, int socketFd, bool wantWrite) = 0;
+    // Blocks until something may have arrived or the time-out ran out. The wait also ends when one
+    // of the sockets (those not -1) is readable (or writable, with wantWrite).
+    virtual void waitNative(uint32_t timeoutMs, const WaitSockets& sockets) = 0;
     // Ends a waitNative early; safe from any thread.
     virtual void wake() = 0;
     virtual DesktopMode desktopMode() const = 0;
@@ -92,8 +101,9 @@ std::unique_ptr<Backend> makeHeadlessBackend(const DesktopMode& desktop);
 // The running backend, or null before init and after shutdown.
 Backend* backend();
 
-// True when the socket is ready (readable, or writable with wantWrite) or in error; never waits.
-bool socketReady(int fd, bool wantWrite);
+// True when one of the sockets is ready (readable, or writable with wantWrite) or in error; never
+// waits.
+bool socketReady(const WaitSockets& sockets);
 
 // A descriptor that the quit-signal handler writes one byte to, so that a waiting loop wakes (-1: none).
 void setSignalWakeFd(int fd);

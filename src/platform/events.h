@@ -68,7 +68,7 @@ bool pollEvent(Event& out);
 uint16_t modifierState();
 
 // Waits up to timeoutMs until an event is waiting, leaving it queued; false when the time ran out.
-// The wait also ends early when the socket given to setWaitSocket (tcp_socket.h) becomes ready.
+// The wait also ends early when a socket given to setWaitSocket (tcp_socket.h) becomes ready.
 // With a manual clock the wait does not block: the clock moves on by the time-out instead.
 bool waitForEvents(uint32_t timeoutMs);
 

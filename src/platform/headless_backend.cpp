@@ -199,12 +199,13 @@ public:
     BackendKind kind() const override { return BackendKind::Headless; }
     bool pollNative(Event&) override { return false; }
 
-    void waitNative(uint32_t timeoutMs, int socketFd, bool wantWrite) override
+    void waitNative(uint32_t timeoutMs, const WaitSockets& sockets) override
     {
-        pollfd p[2];
+        pollfd p[1 + kWaitSlots];
         nfds_t n = 0;
         if (m_pipe[0] >= 0) p[n++] = pollfd{m_pipe[0], POLLIN, 0};
-        if (socketFd >= 0) p[n++] = pollfd{socketFd, static_cast<short>(POLLIN | (wantWrite ? POLLOUT : 0)), 0};
+        for (const WaitSocket& s : sockets)
+            if (s.fd >= 0) p[n++] = pollfd{s.fd, static_cast<short>(POLLIN | (s.wantWrite ? POLLOUT : 0)), 0};
         if (n == 0) {
             ::usleep(timeoutMs * 1000u);
             return;

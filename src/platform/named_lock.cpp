@@ -1,6 +1,7 @@
 #include "platform/named_lock.h"
 
 #include "platform/dirs.h"
+#include "platform/peer_identity.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -60,5 +61,7 @@ bool NamedLock::isHeld(const std::string& name)
     ::close(fd);  // also drops the probe's own lock when it got one
     return held;
 }
+
+int NamedLock::holder(const std::string& name) { return fileLockHolder(lockPath(name)); }
 
 }  // namespace platform

@@ -21,6 +21,9 @@ public:
 
     // True while some holder (this process included) has the lock.
     static bool isHeld(const std::string& name);
+    // The process that holds the lock (this one included); -1 when none does or the system does not
+    // tell (peer_identity.h).
+    static int holder(const std::string& name);
 
 private:
     NamedLock(std::string name, int fd) : m_name(std::move(name)), m_fd(fd) {}

@@ -8,6 +8,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdlib>
@@ -348,10 +349,11 @@ private:
     sdl_testing::PresentCounts m_counts;
 };
 
-// SDL waits only on its own events, so a thread of its own watches the socket the main loop waits
-// on and turns its readiness into an SDL event. The main thread names the socket before each wait;
-// naming the one already watched costs nothing, so a loop waiting on the same connection wakes only
-// for its events, its socket and its time-out. The thread also takes the quit signals' wake byte.
+// SDL waits only on its own events, so a thread of its own watches the sockets the main loop waits
+// on (one per link) and turns their readiness into an SDL event. The main thread names the sockets
+// before each wait; naming those already watched costs nothing, so a loop waiting on the same links
+// wakes only for its events, their sockets and its time-out. The thread also takes the quit
+// signals' wake byte.
 class SocketWatcher {
 public:
     explicit SocketWatcher(Uint32 wakeType) : m_wakeType(wakeType)
@@ -388,16 +390,23 @@ public:
     // The descriptor the quit-signal handler writes its wake byte to.
     int signalFd() const { return m_pipe[1]; }
 
-    // Watches fd (-1: none) from now on; readiness wakes the next or current wait once, then the
-    // socket is watched again only when it is named again.
-    void watch(int fd, bool wantWrite)
+    // Watches the sockets (-1: none in that slot) from now on; a socket's readiness wakes the next
+    // or current wait once, then it is watched again only when it is named again.
+    void watch(const WaitSockets& sockets)
     {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            if (fd == m_fd && wantWrite == m_wantWrite && (m_armed || fd < 0)) return;
-            m_fd = fd;
-            m_wantWrite = wantWrite;
-            m_armed = fd >= 0;
+            bool changed = false;
+            for (size_t i = 0; i < kWaitSlots; ++i) {
+                Slot& slot = m_slots[i];
+                const WaitSocket& s = sockets[i];
+                if (s.fd == slot.fd && s.wantWrite == slot.wantWrite && (slot.armed || s.fd < 0)) continue;
+                slot.fd = s.fd;
+                slot.wantWrite = s.wantWrite;
+                slot.armed = s.fd >= 0;
+                changed = true;
+            }
+            if (!changed) return;
         }
         poke('w');
     }
@@ -419,13 +428,19 @@ private:
     void run()
     {
         for (;;) {
-            pollfd p[2];
+            pollfd p[1 + kWaitSlots];
+            size_t slotOf[1 + kWaitSlots] = {};
             nfds_t n = 1;
             p[0] = pollfd{m_pipe[0], POLLIN, 0};
             {
                 std::lock_guard<std::mutex> lock(m_mutex);
                 if (m_quit) return;
-                if (m_armed) p[n++] = pollfd{m_fd, static_cast<short>(POLLIN | (m_wantWrite ? POLLOUT : 0)), 0};
+                for (size_t i = 0; i < kWaitSlots; ++i) {
+                    const Slot& slot = m_slots[i];
+                    if (!slot.armed) continue;
+                    slotOf[n] = i;
+                    p[n++] = pollfd{slot.fd, static_cast<short>(POLLIN | (slot.wantWrite ? POLLOUT : 0)), 0};
+                }
             }
             if (::poll(p, n, -1) < 0) continue;  // a signal
             if (p[0].revents & POLLIN) {
@@ -436,22 +451,29 @@ private:
                 if (signalled) wakeMainThread();
                 continue;  // the watched socket may have changed: look again
             }
-            if (n == 2 && p[1].revents != 0) {
-                {
-                    std::lock_guard<std::mutex> lock(m_mutex);
-                    if (m_fd == p[1].fd) m_armed = false;  // until the main loop waits on it again
+            bool ready = false;
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                for (nfds_t k = 1; k < n; ++k) {
+                    if (p[k].revents == 0) continue;
+                    ready = true;
+                    Slot& slot = m_slots[slotOf[k]];
+                    if (slot.fd == p[k].fd) slot.armed = false;  // until the main loop waits on it again
                 }
-                wakeMainThread();
             }
+            if (ready) wakeMainThread();
         }
     }
 
     Uint32 m_wakeType;
     int m_pipe[2] = {-1, -1};
+    struct Slot {
+        int fd = -1;
+        bool wantWrite = false;
+        bool armed = false;
+    };
     std::mutex m_mutex;
-    int m_fd = -1;
-    bool m_wantWrite = false;
-    bool m_armed = false;
+    Slot m_slots[kWaitSlots];
     bool m_quit = false;
     std::thread m_thread;
 };
@@ -488,20 +510,21 @@ public:
         }
     }
 
-    // The socket's readiness comes as an SDL event from the watcher thread; without the thread the
+    // The sockets' readiness comes as an SDL event from the watcher thread; without the thread the
     // wait goes in short slices.
-    void waitNative(uint32_t timeoutMs, int socketFd, bool wantWrite) override
+    void waitNative(uint32_t timeoutMs, const WaitSockets& sockets) override
     {
-        if (socketFd >= 0 && socketReady(socketFd, wantWrite)) return;
-        if (m_watcher.running() || socketFd < 0) {
-            m_watcher.watch(socketFd, wantWrite);
+        if (socketReady(sockets)) return;
+        const bool anySocket = std::any_of(sockets.begin(), sockets.end(), [](const WaitSocket& s) { return s.fd >= 0; });
+        if (m_watcher.running() || !anySocket) {
+            m_watcher.watch(sockets);
             ++m_nativeWaits;
             SDL_WaitEventTimeout(nullptr, static_cast<int>(timeoutMs));
             return;
         }
         Uint32 start = SDL_GetTicks();
         for (;;) {
-            if (socketReady(socketFd, wantWrite)) return;
+            if (socketReady(sockets)) return;
             Uint32 waited = SDL_GetTicks() - start;
             if (waited >= timeoutMs) return;
             Uint32 slice = timeoutMs - waited < kSocketSliceMs ? timeoutMs - waited : kSocketSliceMs;

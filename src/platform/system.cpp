@@ -25,8 +25,8 @@ std::mutex g_boxMutex;
 std::vector<RecordedMessageBox> g_boxes;
 volatile std::sig_atomic_t g_quitSignal = 0;
 std::atomic<int> g_signalWakeFd{-1};
-std::atomic<int> g_waitSocket{-1};
-std::atomic<bool> g_waitSocketWrite{false};
+std::atomic<int> g_waitSocket[kWaitSlots] = {-1, -1};
+std::atomic<bool> g_waitSocketWrite[kWaitSlots] = {false, false};
 std::atomic<uint16_t> g_modifiers{0};
 
 std::atomic<int> g_modalWaits{0};
@@ -67,17 +67,22 @@ namespace detail {
 Backend* backend() { return g_backend.get(); }
 void setSignalWakeFd(int fd) { g_signalWakeFd.store(fd); }
 
-bool socketReady(int fd, bool wantWrite)
+bool socketReady(const WaitSockets& sockets)
 {
-    pollfd p{fd, static_cast<short>(POLLIN | (wantWrite ? POLLOUT : 0)), 0};
-    return ::poll(&p, 1, 0) > 0 && p.revents != 0;
+    pollfd p[kWaitSlots];
+    nfds_t n = 0;
+    for (const WaitSocket& s : sockets)
+        if (s.fd >= 0) p[n++] = pollfd{s.fd, static_cast<short>(POLLIN | (s.wantWrite ? POLLOUT : 0)), 0};
+    return n > 0 && ::poll(p, n, 0) > 0;
 }
 }  // namespace detail
 
-void setWaitSocket(int handle, bool wantWrite)
+void setWaitSocket(WaitSlot slot, int handle, bool wantWrite)
 {
-    g_waitSocketWrite.store(wantWrite);
-    g_waitSocket.store(handle);
+    const size_t i = static_cast<size_t>(slot);
+    if (i >= kWaitSlots) return;
+    g_waitSocketWrite[i].store(wantWrite);
+    g_waitSocket[i].store(handle);
 }
 
 bool init(const InitOptions& options, std::string* error)
@@ -194,7 +199,9 @@ bool waitForEvents(uint32_t timeoutMs)
         clock().sleepMs(timeoutMs);
         return false;
     }
-    g_backend->waitNative(timeoutMs, g_waitSocket.load(), g_waitSocketWrite.load());
+    detail::WaitSockets sockets;
+    for (size_t i = 0; i < kWaitSlots; ++i) sockets[i] = {g_waitSocket[i].load(), g_waitSocketWrite[i].load()};
+    g_backend->waitNative(timeoutMs, sockets);
     return true;
 }
 

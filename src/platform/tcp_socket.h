@@ -122,8 +122,11 @@ uint32_t localIPv4Address();
 // 127.0.0.1 in host byte order.
 constexpr uint32_t kLoopbackAddress = 0x7F000001u;
 
-// The main loop's wait (waitForEvents) also ends when this socket becomes readable (or writable,
-// when asked for). One socket at a time; -1 removes it.
-void setWaitSocket(int handle, bool wantWrite);
+// The links whose sockets the main loop's wait (waitForEvents) watches: one socket each.
+enum class WaitSlot { GameConnection, TranslationLink };
+constexpr size_t kWaitSlots = 2;
+// The main loop's wait also ends when the link's socket becomes readable (or writable, when asked
+// for); a handle of -1 removes it.
+void setWaitSocket(WaitSlot slot, int handle, bool wantWrite);
 
 }  // namespace platform

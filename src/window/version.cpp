@@ -17,7 +17,7 @@ int32_t g_end = 0;
 
 void CVersionManager::startup()
 {
-    ZQReport::message("CVersionManager::startup: begin.\n");
+    ZQReport::debug("CVersionManager::startup: begin.\n");
     int32_t next = 0;
     for (int r = 0; r < kRangeCount; ++r) {
         g_base[r] = next;

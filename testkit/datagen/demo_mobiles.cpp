@@ -169,7 +169,8 @@ void drawFigure(Canvas& c, const Pose& p, Part part)
             segment(c, hx, hipY, kx, ky, w + 1, cloth);
             segment(c, kx, ky, ax, ay - 1, w + 1, cloth);
         } else if (part == Part::Boots) {
-            segment(c, ax, ay - 2, ax, ay, w + 1, leather);
+            // Grey leather (which a hue colours) with brown soles (which stay), as on the paperdoll.
+            segment(c, ax, ay - 2, ax, ay, w + 1, cloth);
             segment(c, ax, ay, fx, fy, w + 1, leather);
         }
     }

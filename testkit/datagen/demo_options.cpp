@@ -104,9 +104,11 @@ const char* const kLayout[] = {
     "##", "#TAB9", "Filters",
     "Words on the profanity list are masked in speech. To ignore someone, double click (new) and "
     "then the character.",
+    // The tab's captions stand at fixed places: the third, after the password-lock box, has the 138
+    // pixels up to the change-password button (which stands before the fourth).
     "Profanity filter", "#DUMMY",
     "Ignore list", "#DUMMY",
-    "Lock with password", "#DUMMY",
+    "Password lock", "#DUMMY",
     "Change password", "#DUMMY",
     "#END",
 };

@@ -18,6 +18,8 @@ constexpr uint16_t kLeather = rgb555(16, 9, 4), kLeatherLight = rgb555(21, 13, 6
 constexpr uint16_t kWhite = rgb555(31, 31, 28), kInk = rgb555(6, 4, 2);
 
 constexpr uint16_t grey(int level) { return rgb555(level, level, level); }
+// The garments' greys: the middle of the greys their worn animations are drawn in.
+constexpr uint16_t kTunicGrey = grey(19), kTrousersGrey = grey(16), kHairGrey = grey(11), kCloakGrey = grey(17);
 
 // The minimise corner of a window (the window's own button lies over it without art): leather
 // with a light bar low in it, as a window's "_".
@@ -102,8 +104,10 @@ Picture worn(int animation, bool female)
 {
     Picture p(kFigureWidth, kFigureHeight);
     switch (animation) {
+    // The garments are grey, as their worn animations in the world are, so that an item's hue
+    // colours it alike on the paperdoll and in the world.
     case dm::kTunicAnim: {
-        const uint16_t c = rgb555(6, 16, 8), d = rgb555(4, 11, 5);
+        const uint16_t c = kTunicGrey, d = grey(13);
         p.fillRect(female ? 57 : 52, 56, female ? 57 : 67, 90, c);
         p.fillRect(36, 60, 22, 52, c);
         p.fillRect(113, 60, 22, 52, c);
@@ -111,18 +115,18 @@ Picture worn(int animation, bool female)
         break;
     }
     case dm::kTrousersAnim:
-        p.fillRect(58, 138, 54, 30, rgb555(12, 8, 4));
-        p.fillRect(58, 168, 26, 52, rgb555(12, 8, 4));
-        p.fillRect(86, 168, 26, 52, rgb555(12, 8, 4));
+        p.fillRect(58, 138, 54, 30, kTrousersGrey);
+        p.fillRect(58, 168, 26, 52, kTrousersGrey);
+        p.fillRect(86, 168, 26, 52, kTrousersGrey);
         break;
     case dm::kHairAnim:
-        p.fillEllipse(85, 14, 19, 9, rgb555(9, 5, 2));
-        p.fillRect(67, 12, 6, female ? 44 : 18, rgb555(9, 5, 2));
-        p.fillRect(97, 12, 6, female ? 44 : 18, rgb555(9, 5, 2));
+        p.fillEllipse(85, 14, 19, 9, kHairGrey);
+        p.fillRect(67, 12, 6, female ? 44 : 18, kHairGrey);
+        p.fillRect(97, 12, 6, female ? 44 : 18, kHairGrey);
         break;
     case dm::kCloakAnim:
-        p.fillRect(28, 52, 114, 150, rgb555(20, 3, 3));
-        p.fillRect(28, 198, 114, 4, rgb555(14, 2, 2));
+        p.fillRect(28, 52, 114, 150, kCloakGrey);
+        p.fillRect(28, 198, 114, 4, grey(12));
         break;
     case dm::kBootsAnim:
         // Grey leather (which a hue colours) with brown soles (which stay).
@@ -248,8 +252,8 @@ void addDemoPaperdollArt(std::vector<Item>& art, std::vector<Item>& gumps)
         uint16_t graphic;
         uint16_t colour;
     };
-    for (Small s : {Small{kSword, rgb555(24, 25, 27)}, Small{dm::kTunic, rgb555(6, 16, 8)},
-                    Small{dm::kTrousers, rgb555(12, 8, 4)}, Small{dm::kCloak, rgb555(20, 3, 3)},
+    for (Small s : {Small{kSword, rgb555(24, 25, 27)}, Small{dm::kTunic, kTunicGrey},
+                    Small{dm::kTrousers, kTrousersGrey}, Small{dm::kCloak, kCloakGrey},
                     Small{dm::kBoots, grey(14)}}) {
         const int32_t id = 0x4000 + s.graphic;
         bool present = false;

@@ -2,6 +2,7 @@
 
 #include "datagen/font_writer.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace datagen {
@@ -48,25 +49,58 @@ Stamp& stamp()
     return s;
 }
 
+namespace {
+
+// The box a text's ink fills when stamped from x 0 on the baseline 0: its first and last inked
+// column and its top and bottom inked row (first > last: no ink).
+struct InkBox {
+    int first, last, top, bottom;
+};
+InkBox inkBox(Stamp& s, const std::string& word, int height)
+{
+    const int margin = 8 + height, wide = s.width(word) + 2 * margin, high = 3 * margin;
+    Picture probe(wide, high);
+    s.draw(probe, word, margin, 2 * margin, 1);
+    InkBox b{wide, -1, high, -1};
+    for (int y = 0; y < probe.height; ++y)
+        for (int x = 0; x < probe.width; ++x)
+            if (probe.at(x, y)) {
+                b.first = std::min(b.first, x - margin), b.last = std::max(b.last, x - margin);
+                b.top = std::min(b.top, y - 2 * margin), b.bottom = std::max(b.bottom, y - 2 * margin);
+            }
+    return b;
+}
+
+}  // namespace
+
 void labelButton(Picture& p, const std::string& word, uint16_t ink, uint16_t halo, bool pressed)
 {
-    static Stamp ten(10), nine(9);
-    Stamp* sizes[] = {&stamp(), &ten, &nine};
-    Stamp* s = sizes[2];
+    static Stamp ten(10), nine(9), eight(8);
+    Stamp* sizes[] = {&stamp(), &ten, &nine, &eight};
+    // The word's ink is centred; with its halo it keeps a pixel of the face clear of the border on
+    // each side, in the pressed look (a pixel to the right and lower) too: border, face, halo, ink.
+    constexpr int kClear = 3;
     int size = 11;
+    Stamp* s = sizes[3];
+    InkBox box{0, -1, 0, -1};
     for (Stamp* candidate : sizes) {
-        if (candidate->width(word) <= p.width - 4) {
-            s = candidate;
-            break;
-        }
-        --size;
+        box = inkBox(*candidate, word, p.height);
+        s = candidate;
+        if (box.last - box.first + 1 <= p.width - 2 * kClear - 1) break;
+        if (candidate != sizes[3]) --size;
     }
-    if (size < 9) size = 9;
     Picture text(p.width, p.height);
     const int shift = pressed ? 1 : 0;
-    // The baseline sits so that a capital's height is centred on the face.
+    const int inkWidth = std::max(box.last - box.first + 1, 0);
+    // The baseline sits so that a capital's height is centred on the face, raised or lowered as far
+    // as a descender or an accent needs to keep clear of the border.
     const int capital = size * 3 / 4;
-    s->draw(text, word, (p.width - s->width(word)) / 2 + shift, (p.height + capital) / 2 + shift, 1);
+    int baseline = (p.height + capital) / 2;
+    if (box.bottom >= box.top && box.bottom - box.top + 1 <= p.height - 2 * kClear - 1) {
+        baseline = std::min(baseline, p.height - 2 - kClear - box.bottom);
+        baseline = std::max(baseline, kClear - box.top);
+    }
+    s->draw(text, word, (p.width - 1 - inkWidth) / 2 - box.first + shift, baseline + shift, 1);
     Picture out = p;
     for (int y = 0; y < p.height; ++y)
         for (int x = 0; x < p.width; ++x) {

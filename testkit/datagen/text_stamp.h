@@ -32,10 +32,11 @@ private:
 // The labels' stamp: 11 pixels.
 Stamp& stamp();
 
-// Writes a button's word across its face: centred, in the largest of the label sizes (11, 10, 9
-// pixels) that leaves a margin of two pixels each side, a pixel lower and to the right when the
-// look is the pressed one, and in `ink` with a one-pixel halo of `halo`, so that the word reads on
-// any face. Only the face's opaque pixels take the word.
+// Writes a button's word across its face: its ink centred, in the largest of the label sizes (11,
+// 10, 9, 8 pixels) whose ink and halo keep a pixel of the face clear of the one-pixel border on each
+// side, a pixel lower and to the right when the look is the pressed one, and in `ink` with a
+// one-pixel halo of `halo`, so that the word reads on any face. Only the face's opaque pixels take
+// the word.
 void labelButton(Picture& p, const std::string& word, uint16_t ink, uint16_t halo, bool pressed = false);
 
 // A one-pixel edge round the picture.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 
 namespace shard {
 
@@ -42,16 +43,68 @@ std::string field(const Bytes& m, size_t at, size_t n)
     return out;
 }
 
-// The account's characters: its own, then those made in this run.
-std::vector<CharacterSlot> charactersOf(const std::vector<std::string>& own, CreatedCharacters& created,
-                                        const std::string& account)
+std::string lowered(std::string text)
+{
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The account's characters: its own that were not deleted, then those made in this run. The
+// caller holds the mutex.
+std::vector<CharacterSlot> charactersHeld(const std::vector<std::string>& own, CreatedCharacters& created,
+                                          const std::string& account)
 {
     std::vector<CharacterSlot> slots;
-    for (const std::string& c : own) slots.push_back(CharacterSlot{c, ""});
-    std::lock_guard<std::mutex> lock(created.mutex);
+    const std::set<std::string>& deleted = created.deletedByAccount[account];
+    for (const std::string& c : own)
+        if (slots.size() < 5 && !deleted.count(lowered(c))) slots.push_back(CharacterSlot{c, ""});
     for (const MadeCharacter& c : created.byAccount[account])
         if (slots.size() < 5) slots.push_back(CharacterSlot{c.name, ""});
     return slots;
+}
+
+std::vector<CharacterSlot> charactersOf(const std::vector<std::string>& own, CreatedCharacters& created,
+                                        const std::string& account)
+{
+    std::lock_guard<std::mutex> lock(created.mutex);
+    return charactersHeld(own, created, account);
+}
+
+// The account's own characters (those of its book entry, or the plan's without a book; a refusal
+// account has the plan's).
+std::vector<std::string> ownCharacters(const LoginRoadPlan& plan, const std::string& account)
+{
+    if (plan.accounts && askedRefusal(account).kind == AskedRefusal::None) {
+        const datagen::ShardAccount* a = datagen::findShardAccount(*plan.accounts, account);
+        return a ? a->characters : std::vector<std::string>{};
+    }
+    std::vector<std::string> names;
+    for (const CharacterSlot& c : plan.characters) names.push_back(c.name);
+    return names;
+}
+
+// 0x83: the password (30 bytes), the slot. The character in the slot of the account's list goes for
+// the run and the list comes again (0x86); a slot that holds none, or a password that is not the
+// character's (the demo's characters have none), is refused (0x85).
+Bytes deleteCharacter(const LoginRoadPlan& plan, const std::string& account, const Bytes& m)
+{
+    FieldReader r(m);
+    const std::string password = r.fixedText(30);
+    const uint32_t slot = r.u32();
+    constexpr uint8_t kBadPassword = 0, kNoSuchCharacter = 1;
+    if (!r.ok()) return deleteRefused(kNoSuchCharacter);
+    CreatedCharacters& created = *plan.created;
+    const std::vector<std::string> own = ownCharacters(plan, account);
+    std::lock_guard<std::mutex> lock(created.mutex);
+    std::vector<CharacterSlot> slots = charactersHeld(own, created, account);
+    if (slot >= slots.size()) return deleteRefused(kNoSuchCharacter);
+    if (password != slots[slot].password) return deleteRefused(kBadPassword);
+    const std::string name = lowered(slots[slot].name);
+    std::vector<MadeCharacter>& made = created.byAccount[account];
+    auto it = std::find_if(made.begin(), made.end(), [&](const MadeCharacter& c) { return lowered(c.name) == name; });
+    if (it != made.end()) made.erase(it);
+    else created.deletedByAccount[account].insert(name);
+    return characterListAfterDelete(charactersHeld(own, created, account));
 }
 
 // The account book's answer to a log-in: nothing more to send when it lets the client in (or
@@ -62,17 +115,43 @@ Step checkAccount(const LoginRoadPlan& plan, bool gameServer, std::shared_ptr<st
     s.kind = Step::Answer;
     auto book = plan.accounts;
     auto created = plan.created;
-    s.answer = [book, gameServer, created, accountSeen](const Bytes& received, bool& ends) {
+    s.answer = [plan, book, gameServer, created, accountSeen](const Bytes& received, bool& ends) {
         std::string name, password;
         const datagen::ShardAccount* account = nullptr;
-        if (loginCredentials(received, name, password)) account = datagen::findShardAccount(*book, name);
+        const bool read = loginCredentials(received, name, password);
+        const AskedRefusal refusal = read ? askedRefusal(name) : AskedRefusal{};
+        if (refusal.kind == AskedRefusal::LoginDenied) {
+            ends = true;
+            return std::vector<Bytes>{loginDenied(refusal.code)};
+        }
+        if (accountSeen) *accountSeen = name;
+        if (refusal.kind != AskedRefusal::None) {
+            if (!gameServer) return std::vector<Bytes>{};
+            return std::vector<Bytes>{characterList(charactersOf(ownCharacters(plan, name), *created, name), demoStartCityEntries())};
+        }
+        if (read) account = datagen::findShardAccount(*book, name);
         if (!account || !account->accepts(password)) {
             ends = true;
             return std::vector<Bytes>{loginDenied(0)};
         }
         if (!gameServer) return std::vector<Bytes>{};
-        if (accountSeen) *accountSeen = name;
         return std::vector<Bytes>{characterList(charactersOf(account->characters, *created, name), demoStartCityEntries())};
+    };
+    return s;
+}
+
+// The server choice (0xA0) answered with the game server's address (0x8C), or, for an account
+// that asks for the full server, with address 0, after which the client leaves.
+Step serverAddressFor(const LoginRoadPlan& plan, std::shared_ptr<std::string> accountSeen)
+{
+    Step s;
+    s.kind = Step::Answer;
+    s.answer = [plan, accountSeen](const Bytes&, bool& ends) {
+        if (askedRefusal(*accountSeen).kind == AskedRefusal::ServerFull) {
+            ends = true;
+            return std::vector<Bytes>{gameServerAddress(0, 0, 0)};
+        }
+        return std::vector<Bytes>{gameServerAddress(plan.gameAddress, plan.gamePort, plan.key)};
     };
     return s;
 }
@@ -99,28 +178,28 @@ Step playOrCreate(const LoginRoadPlan& plan, std::shared_ptr<std::string> accoun
     Step s;
     s.kind = Step::Converse;
     auto created = plan.created;
-    auto book = plan.accounts;
-    std::vector<std::string> plain;
-    for (const CharacterSlot& c : plan.characters) plain.push_back(c.name);
-    s.converse = [plan, created, book, accountSeen, plain](const Bytes& m, bool& done) {
+    s.converse = [plan, created, accountSeen](const Bytes& m, bool& done) {
         const std::string account = accountSeen ? *accountSeen : std::string();
         if (m.empty()) {
             done = true;
             return std::vector<Bytes>{};
         }
         if (m[0] == 0x5D) {
+            // A refusal account's play request gets the log-in error it asks for; the list stays.
+            const AskedRefusal refusal = askedRefusal(account);
+            if (refusal.kind == AskedRefusal::LoginError) return std::vector<Bytes>{loginError(refusal.code)};
             done = true;
             std::lock_guard<std::mutex> lock(created->mutex);
             return std::vector<Bytes>{worldEntryOf(plan, created->find(account, field(m, 5, 30)))};
         }
+        if (m[0] == 0x83) return std::vector<Bytes>{deleteCharacter(plan, account, m)};
         MadeCharacter made;
         if (m[0] != 0x00 || !readCreateRequest(m, made)) return std::vector<Bytes>{};
-        std::vector<std::string> names = plain;
-        if (book)
-            if (const datagen::ShardAccount* a = datagen::findShardAccount(*book, account)) names = a->characters;
+        const std::vector<std::string> own = ownCharacters(plan, account);
         std::lock_guard<std::mutex> lock(created->mutex);
+        std::vector<std::string> names;
+        for (const CharacterSlot& c : charactersHeld(own, *created, account)) names.push_back(c.name);
         std::vector<MadeCharacter>& ours = created->byAccount[account];
-        for (const MadeCharacter& c : ours) names.push_back(c.name);
         if (uint8_t code = refusedCharacterName(made.name, names)) return std::vector<Bytes>{loginError(code)};
         const IslandSpot spot = startCitySpot(made.startCity);
         made.x = spot.x;
@@ -142,6 +221,27 @@ Scenario waitingAsPlanned(Scenario sc, const LoginRoadPlan& plan)
 }
 
 }  // namespace
+
+AskedRefusal askedRefusal(const std::string& account)
+{
+    const std::string name = lowered(account);
+    const std::string prefix = "refuse-";
+    AskedRefusal out;
+    if (name.compare(0, prefix.size(), prefix) != 0) return out;
+    const std::string what = name.substr(prefix.size());
+    if (what == "full") {
+        out.kind = AskedRefusal::ServerFull;
+        return out;
+    }
+    unsigned code = 0;
+    char tail = 0;
+    int id = 0;
+    if (std::sscanf(what.c_str(), "%d-%u%c", &id, &code, &tail) != 2 || code > 255 || (id != 82 && id != 53))
+        return out;
+    out.kind = id == 82 ? AskedRefusal::LoginDenied : AskedRefusal::LoginError;
+    out.code = static_cast<uint8_t>(code);
+    return out;
+}
 
 const MadeCharacter* CreatedCharacters::find(const std::string& account, const std::string& name) const
 {
@@ -240,14 +340,16 @@ Scenario loginServerScenario(const LoginRoadPlan& plan)
     Scenario sc;
     sc.ignored.insert(0xA4);  // the hardware profile, when the client's changed
     sc.steps = {simple(Step::Accept), simple(Step::Seed), simple(Step::Login), expect(0x80)};
-    if (plan.accounts) sc.steps.push_back(checkAccount(plan, false, nullptr));
+    auto accountSeen = std::make_shared<std::string>();
+    if (plan.accounts) sc.steps.push_back(checkAccount(plan, false, accountSeen));
     ShardListEntry entry;
     entry.index = plan.shardIndex;
     entry.name = plan.shardName;
     entry.address = plan.gameAddress;
     sc.steps.push_back(send(gameServerList(1, {entry})));
     sc.steps.push_back(expect(0xA0));
-    sc.steps.push_back(send(gameServerAddress(plan.gameAddress, plan.gamePort, plan.key)));
+    if (plan.accounts) sc.steps.push_back(serverAddressFor(plan, accountSeen));
+    else sc.steps.push_back(send(gameServerAddress(plan.gameAddress, plan.gamePort, plan.key)));
     Step close = simple(Step::WaitClose);
     close.timeoutMs = plan.closeTimeoutMs;
     sc.steps.push_back(close);
@@ -277,8 +379,8 @@ Scenario gameServerScenario(const LoginRoadPlan& plan)
     // Chat button on.
     sc.steps.push_back(send(serverFeature(kChatFeature)));
     sc.steps.push_back(expect(0xBD));
-    appendDemoWorldFill(sc);
-    // Then the demo world plays until the client leaves, as the character the client played.
+    // Then the demo world plays until the client leaves, as the character the client played: it
+    // sends what the player sees first (world_view.cpp).
     Step world = simple(Step::Play);
     world.timeoutMs = plan.closeTimeoutMs;
     DemoPlayerPlan player;

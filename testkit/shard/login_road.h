@@ -15,18 +15,32 @@
 #include <map>
 #include <mutex>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace shard {
 
-// The characters made in a run, by account: each as its create request chose it.
+// The characters made in a run, by account: each as its create request chose it; and the names of
+// the account's own characters deleted in the run (gone from its lists until the shard stops).
 struct CreatedCharacters {
     std::mutex mutex;
     std::map<std::string, std::vector<MadeCharacter>> byAccount;
+    std::map<std::string, std::set<std::string>> deletedByAccount;  // names in lower case
     // The one of the account with the name (case ignored), or null.
     const MadeCharacter* find(const std::string& account, const std::string& name) const;
 };
+
+// A refusal of the log-in road that a maintainer asks for with the account name (any password), so
+// that each box the client shows for one can be seen: "refuse-82-N" the login server's log-in
+// denial 0x82 with reason N; "refuse-full" the full server's 0x8C (address 0) after the server is
+// chosen; "refuse-53-N" the game server's log-in error 0x53 with code N in answer to the play
+// request, after the list of the account's one character.
+struct AskedRefusal {
+    enum Kind { None, LoginDenied, ServerFull, LoginError } kind = None;
+    uint8_t code = 0;
+};
+AskedRefusal askedRefusal(const std::string& account);
 
 // Reads a create request (0x00, 104 bytes; a hue of the request is the hue number + 1, as the
 // client sends it, and is kept so); false for one too short or without a name.
@@ -66,7 +80,10 @@ struct LoginRoadPlan {
     // refused with 0x82 reason 0, and the game server lists the account's own characters.
     std::shared_ptr<const std::vector<datagen::ShardAccount>> accounts;
     // The characters made with 0x00 in this run, by account ("" without a book): the character lists
-    // show them after the account's own, and the world is entered with the one just made.
+    // show them after the account's own, and the world is entered with the one just made. A delete
+    // request (0x83) at the character list takes a character of the account away for the run: the
+    // list comes again without it (0x86), or a refusal (0x85: 1 for a slot that holds none, 0 for a
+    // password that is not the character's).
     std::shared_ptr<CreatedCharacters> created = std::make_shared<CreatedCharacters>();
 };
 

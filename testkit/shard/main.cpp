@@ -51,7 +51,9 @@ int usage()
                  "                for as long as the client stays, until the shard is stopped (SIGINT or\n"
                  "                SIGTERM); DIR also\n"
                  "                holds shard-accounts.txt (zq-datagen demo writes one): the accounts and\n"
-                 "                characters it lets in (others get the refusal 0x82); its shard\n"
+                 "                characters it lets in (others get the refusal 0x82; the accounts\n"
+                 "                refuse-82-N, refuse-full and refuse-53-N, any password, get the\n"
+                 "                refusal they name: see testkit/shard/README.md); its shard\n"
                  "                answers the shard ping on UDP port P (0 or none: a free port; the client\n"
                  "                binds 12000 itself, so its ShardPingPort must name P)\n");
     return 2;

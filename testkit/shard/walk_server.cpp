@@ -1,5 +1,7 @@
 #include "shard/walk_server.h"
 
+#include "shard/world_messages.h"
+
 #include <cstdio>
 #include <sstream>
 
@@ -120,18 +122,15 @@ std::vector<std::string> WalkServer::takeNotes()
 
 Bytes WalkServer::playerUpdate() const
 {
-    Bytes b{0x20};
-    put32(b, m_plan.serial);
-    put16(b, m_plan.body);
-    b.push_back(0);
-    put16(b, m_plan.hue);
-    b.push_back(0);  // status flags
-    put16(b, m_x);
-    put16(b, m_y);
-    put16(b, 0);  // area
-    b.push_back(static_cast<uint8_t>(m_facing));
-    b.push_back(static_cast<uint8_t>(static_cast<int8_t>(m_z)));
-    return b;
+    MobileState m;
+    m.serial = m_plan.serial;
+    m.body = m_plan.body;
+    m.hue = m_plan.hue;
+    m.x = static_cast<uint16_t>(m_x);
+    m.y = static_cast<uint16_t>(m_y);
+    m.z = static_cast<int8_t>(m_z);
+    m.direction = static_cast<uint8_t>(m_facing);
+    return shard::playerUpdate(m);
 }
 
 Bytes WalkServer::newKey()

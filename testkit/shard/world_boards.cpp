@@ -136,12 +136,6 @@ void installBoardAnswers(WorldSession& session)
     const uint32_t water = b.posts.back().serial;
     addPost(b, water, "Maren", "RE: Mind the water", "Day 1, noon", {"Thank you, guard."});
 
-    WorldItem item;
-    item.serial = db::kBoard;
-    item.graphic = datagen::demoboards::kBoard;
-    item.x = static_cast<uint16_t>(db::kX);
-    item.y = static_cast<uint16_t>(db::kY);
-    session.send(worldItem(item));
     session.answer(0x71, boardMessage);
 }
 

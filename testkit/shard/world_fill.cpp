@@ -31,7 +31,7 @@ std::vector<Bytes> demoWorldFill()
     WorldItem coins = placed(kGroundCoins, w::kCoins, kGroundCoinsX, kGroundCoinsY);
     coins.amount = kGroundCoinsAmount;
     coins.hue = kGroundCoinsHue;
-    coins.flags = 0x20;
+    coins.flags = kGroundCoinsFlags;
     out.push_back(worldItem(coins));
     // The hall's table with the chronicle on it.
     out.push_back(worldItem(placed(kHallTable, datagen::demobooks::kTable, kHallTableX, kHallTableY)));
@@ -47,15 +47,16 @@ std::vector<Bytes> demoWorldFill()
         ContainedItem{kChestLamp, w::kLamp, 0, 1, 60, 40, kChest, 0},
     }));
     // The guard with its equipment, and coins put into its backpack.
-    MobileState guard{kGuard, kHumanBody, at(kGuardX), at(kGuardY), 0, 4, 0x03EA, 0, 1};
-    out.push_back(mobileIncoming(guard, {
-                                            WornItem{kGuardShirt, kShirt, static_cast<uint8_t>(kShirtLayer), kShirtHue},
-                                            WornItem{kGuardLamp, w::kLamp, static_cast<uint8_t>(kLampLayer), {}},
-                                            WornItem{kGuardPack, w::kChest, static_cast<uint8_t>(kPackLayer), {}},
-                                        }));
+    MobileState guard{kGuard, kHumanBody, at(kGuardX), at(kGuardY), 0, kGuardFacing, kGuardHue, 0, 1};
+    std::vector<WornItem> worn;
+    for (const Worn& t : kGuardWears) {
+        worn.push_back(WornItem{t.serial, t.graphic, static_cast<uint8_t>(t.layer), {}});
+        if (t.hue) worn.back().hue = t.hue;
+    }
+    out.push_back(mobileIncoming(guard, worn));
     out.push_back(containerItem({kPackCoins, w::kCoins, 0, kPackCoinsAmount, 20, 20, kGuardPack, 0}));
     // The dog comes into view and takes a step.
-    MobileState dog{kDog, kDogBody, at(kDogX), at(kDogY), 0, 4, 0, 0, 3};
+    MobileState dog{kDog, kDogBody, at(kDogX), at(kDogY), 0, kDogFacing, 0, 0, kDogNotoriety};
     out.push_back(mobileIncoming(dog, {}));
     dog.y = at(kDogStepY);
     out.push_back(mobileMoved(dog));
@@ -120,18 +121,16 @@ Scenario demoWorldPlayScenario(const DemoPlayerPlan& player)
         sc.steps.push_back(s);
     }
     appendDemoWorldEntry(sc, player);
-    appendDemoWorldFill(sc);
-    for (Bytes& message : demoWorldGreeting()) {
-        Step s;
-        s.kind = Step::Send;
-        s.bytes = std::move(message);
-        sc.steps.push_back(std::move(s));
-    }
+    // The world sends what the player sees (world_view.cpp), then the greeting.
     Step play;
     play.kind = Step::Play;
     DemoPlayerPlan placed = player;
     placed.placeFirst = true;
-    play.world = [placed](const std::vector<Bytes>&) { return demoWorldSession(placed); };
+    play.world = [placed](const std::vector<Bytes>&) {
+        std::unique_ptr<WorldSession> session = demoWorldSession(placed);
+        for (Bytes& message : demoWorldGreeting()) session->send(std::move(message));
+        return session;
+    };
     play.timeoutMs = kWaitForever;
     sc.steps.push_back(std::move(play));
     return sc;

@@ -24,23 +24,6 @@ std::string serialText(uint32_t serial)
     return t;
 }
 
-// Where the thing is, as the client is told.
-Bytes placeOf(const WorldThing& t)
-{
-    if (t.container && t.layer) return equipItem(t.serial, t.graphic, 0, t.layer, t.container, t.hue);
-    if (t.container)
-        return containerItem({t.serial, t.graphic, 0, t.amount, t.containerX, t.containerY, t.container, t.hue});
-    WorldItem w;
-    w.serial = t.serial;
-    w.graphic = t.graphic;
-    w.x = static_cast<uint16_t>(t.x);
-    w.y = static_cast<uint16_t>(t.y);
-    w.z = static_cast<int8_t>(t.z);
-    if (t.amount > 1) w.amount = t.amount;
-    if (t.hue) w.hue = t.hue;
-    return worldItem(w);
-}
-
 bool isContainer(const WorldThing& t) { return !t.mobile && t.use == UseAnswer::OpenContainer; }
 
 void pickUp(WorldSession& s, const Bytes& m)
@@ -68,7 +51,7 @@ void pickUp(WorldSession& s, const Bytes& m)
         rest.amount = static_cast<uint16_t>(lifted.amount - amount);
         lifted.amount = amount;
         world.things[rest.serial] = rest;
-        s.send(placeOf(rest));
+        s.send(itemPlace(rest));
         s.note("world: " + std::to_string(amount) + " of " + lifted.name + " lifted, " +
                std::to_string(rest.amount) + " left as " + serialText(rest.serial));
     } else {
@@ -105,14 +88,14 @@ void openTrade(WorldSession& s, const WorldThing& partner, WorldThing item)
         c.container = world.player.serial;
         c.use = UseAnswer::OpenContainer;
         world.things[c.serial] = c;
-        s.send(placeOf(c));
+        s.send(itemPlace(c));
     }
     s.send(tradeOpen(partner.serial, trade.own, trade.theirs, partner.name));
     item.container = trade.own;
     item.containerX = kDefaultX;
     item.containerY = kDefaultY;
     world.things[item.serial] = item;
-    s.send(placeOf(item));
+    s.send(itemPlace(item));
     WorldThing offer;
     offer.serial = world.nextSerial++;
     offer.graphic = kOfferedLamp;
@@ -121,7 +104,7 @@ void openTrade(WorldSession& s, const WorldThing& partner, WorldThing item)
     offer.containerX = 30;
     offer.containerY = 15;
     world.things[offer.serial] = offer;
-    s.send(placeOf(offer));
+    s.send(itemPlace(offer));
     s.note("world: a trade with " + partner.name + " opened, " + item.name + " offered");
 }
 
@@ -143,7 +126,7 @@ void endTrade(WorldSession& s, bool completed)
                 t.containerX = kDefaultX;
                 t.containerY = kDefaultY;
                 world.things[t.serial] = t;
-                s.send(placeOf(t));
+                s.send(itemPlace(t));
             } else {
                 s.send(deleteObject(t.serial));
             }
@@ -220,14 +203,14 @@ void drop(WorldSession& s, const Bytes& m)
         target->amount = static_cast<uint16_t>(target->amount + t.amount);
         s.note("world: " + t.name + " put onto " + target->name);
         s.send(deleteObject(t.serial));
-        s.send(placeOf(*target));
+        s.send(itemPlace(*target));
         return;
     } else {
         s.note("world: " + t.name + " cannot go to " + serialText(into) + "; put back");
         t.layer = wornOn;
     }
     world.things[t.serial] = t;
-    s.send(placeOf(t));
+    s.send(itemPlace(t));
 }
 
 // 0x13: the held thing goes on the player's layer when that layer is free; anything else puts it
@@ -256,7 +239,7 @@ void equip(WorldSession& s, const Bytes& m)
         s.note("world: " + t.name + " cannot be worn on layer " + std::to_string(layer) + " of " + serialText(mobile) +
                "; put back");
         world.things[t.serial] = t;
-        s.send(placeOf(t));
+        s.send(itemPlace(t));
         return;
     }
     t.container = mobile;
@@ -264,7 +247,7 @@ void equip(WorldSession& s, const Bytes& m)
     t.containerX = t.containerY = 0;
     world.things[t.serial] = t;
     s.note("world: " + t.name + " worn on layer " + std::to_string(layer));
-    s.send(placeOf(t));
+    s.send(itemPlace(t));
 }
 
 }  // namespace

@@ -140,6 +140,14 @@ Bytes mobileMoved(const MobileState& m)
     return w.finish();
 }
 
+Bytes playerUpdate(const MobileState& m)
+{
+    MessageWriter w(0x20);
+    w.u32(m.serial).u16(m.body).u8(0).u16(m.hue).u8(m.flags).u16(m.x).u16(m.y).u16(0).u8(m.direction);
+    w.u8(static_cast<uint8_t>(m.z));
+    return w.finish();
+}
+
 Bytes mobileIncoming(const MobileState& m, const std::vector<WornItem>& worn, bool terminated)
 {
     MessageWriter w(0x78);
@@ -222,6 +230,14 @@ Bytes dataUpdate(uint8_t id, const Bytes& body)
     }
     for (size_t i = 1; i < length; ++i) w.u8(i - 1 < body.size() ? body[i - 1] : 0);
     return w.finish();
+}
+
+Bytes tipText(uint8_t kind, uint32_t number, const std::string& text)
+{
+    MessageWriter m(0xA6);
+    m.u8(kind).u32(number).u16(static_cast<uint16_t>(text.size()));
+    m.bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    return m.finish();
 }
 
 }  // namespace shard

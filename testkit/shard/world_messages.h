@@ -84,6 +84,8 @@ struct WornItem {
     std::optional<uint16_t> hue;  // written (with bit 15 of the graphic) only when given
 };
 Bytes mobileMoved(const MobileState& m);
+// 0x20, the player's full update: body, hue, status flags, place (area 0), facing (notoriety unused).
+Bytes playerUpdate(const MobileState& m);
 // With terminated false the closing zero serial is left out.
 Bytes mobileIncoming(const MobileState& m, const std::vector<WornItem>& worn, bool terminated = true);
 
@@ -135,6 +137,11 @@ Bytes deathAnimation(uint32_t mobile, uint32_t corpse, uint32_t value);  // 0xAF
 Bytes followNotice(uint32_t follower, uint32_t followed);  // 0x15
 Bytes groupNotice(uint32_t first, uint32_t second);        // 0x39
 Bytes mobileName(uint32_t serial, const std::string& name);  // 0x98
+
+// 0xA6: a tip (kind 0) or notice (1) with its number, or (another kind) a text the client shows
+// without keeping a number; carriage returns end its paragraphs.
+Bytes tipText(uint8_t kind, uint32_t number, const std::string& text);
+constexpr uint8_t kTipKind = 0, kNoticeKind = 1, kPlainTextKind = 2;
 
 Bytes serverFeature(uint16_t bits);  // 0xB9
 constexpr uint16_t kChatFeature = 0x0001;  // the feature bit that offers chat

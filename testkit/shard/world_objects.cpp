@@ -1,5 +1,6 @@
 // The demo world's things: a double-click (0x06) gets the thing's use answer (its container opened
-// with its contents, its paperdoll, or a line over it, in words or numbered), a single click (0x09) its name as a label;
+// with its contents within reach, its paperdoll, or a line over it, in words or numbered), a single
+// click (0x09) its name as a label;
 // the client's keep-alive (0x73) is answered in kind and its log-out notice (0x01) noted.
 #include "shard/speech_messages.h"
 #include "shard/world_messages.h"
@@ -12,6 +13,8 @@ namespace shard {
 namespace {
 
 constexpr uint8_t kLabel = 6, kEmote = 2;
+// A container opens within two tiles of the player; farther, the player hears that it is too far.
+constexpr int kReach = 2;
 constexpr uint8_t kBackpackLayer = 21;
 constexpr uint16_t kItemNameHue = 0x03B2, kMobileNameHue = 0x0059, kFont = 3;
 
@@ -35,6 +38,19 @@ bool clickedSerial(WorldSession& s, const Bytes& m, const char* what, uint32_t& 
 Bytes label(const WorldThing& t, const std::string& text, uint8_t type = kLabel)
 {
     return speech(t.serial, t.graphic, type, t.mobile ? kMobileNameHue : kItemNameHue, kFont, t.name, text);
+}
+
+// The thing is farther from the player than `tiles` (or nowhere in the world): the server's line
+// says so, and the use gets no other answer.
+bool tooFar(WorldSession& s, const WorldThing& t, int tiles)
+{
+    const WorldState& world = s.world();
+    int x = 0, y = 0;
+    const bool placed = worldPlaceOf(world, t, x, y);
+    if (placed && tilesApart(x, y, world.player.x, world.player.y) <= tiles) return false;
+    s.note("world: " + t.name + " is too far away to use");
+    s.send(speech(kNobody, 0, kLabel, kItemNameHue, kFont, "System", "That is too far away."));
+    return true;
 }
 
 // 0x24 with the container's gump, then its contents (0x3C) when it holds anything.
@@ -65,7 +81,9 @@ void use(WorldSession& s, const Bytes& m)
     }
     s.note("world: use of " + t->name);
     switch (t->use) {
-    case UseAnswer::OpenContainer: openContainerOf(s, *t); break;
+    case UseAnswer::OpenContainer:
+        if (!tooFar(s, *t, kReach)) openContainerOf(s, *t);
+        break;
     case UseAnswer::Paperdoll:
         s.send(openPaperdoll(t->serial, t->useText.empty() ? t->name : t->useText, 0));
         break;
@@ -81,7 +99,9 @@ void use(WorldSession& s, const Bytes& m)
     case UseAnswer::Board: openBoard(s, *t); break;
     case UseAnswer::CourseMap: openCourse(s, *t); break;
     case UseAnswer::Book: openDemoBook(s, *t); break;
-    case UseAnswer::Shop: openShop(s, *t); break;
+    case UseAnswer::Shop:
+        if (!tooFar(s, *t, t->hearing)) openShop(s, *t);
+        break;
     case UseAnswer::Nothing:
         break;
     }

@@ -190,14 +190,19 @@ WorldState demoWorldState(const DemoPlayerPlan& plan)
                                    f::kGroundCoinsY);
     groundCoins.amount = f::kGroundCoinsAmount;
     groundCoins.hue = f::kGroundCoinsHue;
+    groundCoins.flags = f::kGroundCoinsFlags;
     groundCoins.use = UseAnswer::Label;
     groundCoins.useText = "You count " + coins(f::kGroundCoinsAmount) + ".";
     WorldThing& lamp = item(f::kGroundLamp, w::kLamp, "an oil lamp", f::kGroundLampX, f::kGroundLampY);
     lamp.use = UseAnswer::Label;
     lamp.useText = "The lamp burns with a steady flame.";
+    lamp.lit = true;
+    lamp.facing = static_cast<uint8_t>(w::kLampLight);
 
     WorldThing& guard = item(f::kGuard, f::kHumanBody, "Guard", f::kGuardX, f::kGuardY);
     guard.mobile = true;
+    guard.facing = f::kGuardFacing;
+    guard.hue = f::kGuardHue;
     guard.use = UseAnswer::Paperdoll;
     guard.useText = "Guard, the village watch";
     guard.hearing = 12;
@@ -214,9 +219,13 @@ WorldState demoWorldState(const DemoPlayerPlan& plan)
     // menus: they are answered there.
     guard.otherwise = "Hmm? Speak plainly, %s.";
     guard.offersMenu = true;
-    inside(f::kGuardShirt, f::kShirt, "a shirt", f::kGuard, 0, 0).hue = f::kShirtHue;
-    inside(f::kGuardLamp, w::kLamp, "an oil lamp", f::kGuard, 0, 0);
-    WorldThing& pack = inside(f::kGuardPack, w::kChest, "a backpack", f::kGuard, 0, 0);
+    // What the guard wears, each on its layer (the fill's equipment of 0x78).
+    for (const demofill::Worn& worn : demofill::kGuardWears) {
+        WorldThing& t = inside(worn.serial, worn.graphic, worn.name, f::kGuard, 0, 0);
+        t.layer = static_cast<uint8_t>(worn.layer);
+        t.hue = worn.hue;
+    }
+    WorldThing& pack = s.things[f::kGuardPack];
     pack.use = UseAnswer::OpenContainer;
     pack.gump = 0x003C;
     inside(f::kPackCoins, w::kCoins, coins(f::kPackCoinsAmount), f::kGuardPack, 20, 20).amount = f::kPackCoinsAmount;
@@ -252,8 +261,8 @@ WorldState demoWorldState(const DemoPlayerPlan& plan)
         if (c.facialHairItem && !c.sex)
             wear(f::kPlayerFacialHair, c.facialHairItem, "facial hair", dm::kFacialHairLayer, c.facialHairHue);
     } else {
-        wear(f::kPlayerTunic, dm::kTunic, "a tunic", dm::kTunicLayer, 0);
-        wear(f::kPlayerTrousers, dm::kTrousers, "a pair of trousers", dm::kTrousersLayer, 0);
+        wear(f::kPlayerTunic, dm::kTunic, "a tunic", dm::kTunicLayer, f::kPlayerTunicHue);
+        wear(f::kPlayerTrousers, dm::kTrousers, "a pair of trousers", dm::kTrousersLayer, f::kPlayerTrousersHue);
         wear(f::kPlayerBoots, dm::kBoots, "a pair of boots", dm::kBootsLayer, f::kPlayerBootsHue);
         wear(f::kPlayerHair, dm::kHair, "hair", dm::kHairLayer, 0);
     }
@@ -273,6 +282,8 @@ WorldState demoWorldState(const DemoPlayerPlan& plan)
 
     WorldThing& dog = item(f::kDog, f::kDogBody, "a dog", f::kDogX, f::kDogStepY);
     dog.mobile = true;
+    dog.facing = f::kDogFacing;
+    dog.notoriety = f::kDogNotoriety;
     dog.use = UseAnswer::Emote;
     dog.useText = "*wags its tail*";
     dog.hearing = 4;
@@ -301,6 +312,9 @@ void installDemoAnswers(WorldSession& session, const DemoPlayerPlan& player)
     installShopAnswers(session);
     installCombatAnswers(session);
     installGuideAnswers(session);
+    installHelpAnswers(session);
+    // Last: what every part put into the world comes into view.
+    installViewAnswers(session);
 }
 
 std::unique_ptr<WorldSession> demoWorldSession(const DemoPlayerPlan& player)

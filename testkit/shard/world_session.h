@@ -22,6 +22,7 @@
 #include <map>
 #include <optional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,12 @@ struct WorldThing {
     uint8_t layer = 0;       // worn by the container (a mobile or the player) on this layer; 0: inside it
     uint16_t containerX = 0, containerY = 0;
     bool mobile = false;
+    // How it comes into view (world_view.cpp): a mobile's facing, or an item's light when `lit` (the
+    // direction byte of 0x1A); its status flags and a mobile's notoriety.
+    uint8_t facing = 0;
+    bool lit = false;
+    uint8_t flags = 0;
+    uint8_t notoriety = 1;
     UseAnswer use = UseAnswer::Nothing;
     std::string useText;
     uint32_t useNumber = 0;
@@ -200,6 +207,9 @@ struct WorldState {
         std::vector<Buys> buys;
         int purchases = 0, sales = 0;  // made this run
     } shop;
+    // The things on the ground the client was told of and has not let go (world_view.cpp): sent to
+    // it and within its update range since.
+    std::set<uint32_t> inView;
     // The thing with the serial, made (or found) with its graphic and name.
     WorldThing& add(uint32_t serial, uint16_t graphic, const std::string& name);
     // The thing with the serial, or null (the player is not one of the things).
@@ -225,6 +235,8 @@ public:
     std::vector<Bytes> onClientMessage(const Bytes& message);
     // What was sent and not taken yet (the parts' first messages, before any client message).
     std::vector<Bytes> takeSent();
+    // What was sent and not taken yet, for a part that follows what the others tell the client.
+    const std::vector<Bytes>& pending() const { return m_out; }
 
     // From a handler: a message to the client, and a line for the transcript.
     void send(Bytes message);
@@ -290,6 +302,28 @@ std::unique_ptr<WorldSession> demoWorldSession(const DemoPlayerPlan& player);
 void installDemoAnswers(WorldSession& session, const DemoPlayerPlan& player);
 
 // The parts (one file each).
+// world_view.cpp: what the client sees of the world. Every thing on the ground (an item, a house,
+// a mobile with what it wears) is sent (0x1A, 0x78) each time it comes within the update range of
+// the player: kUpdateRange tiles along each axis, widened for a house by its extent as the client
+// measures it. It follows what the other parts send (0x1A and 0x78 bring a thing into view, 0x1D
+// takes it out) and counts a thing out of range as let go, as the client lets it go; at the start
+// and after every client message it sends what came into range. Installed after every other part,
+// so that their things are in the world.
+constexpr int kUpdateRange = 18;
+void installViewAnswers(WorldSession& session);
+// What tells the client where a thing is: for an item 0x1A on the ground, 0x2E worn, 0x25 in a
+// container; for a mobile 0x78 with what it wears (its things on a layer).
+Bytes itemPlace(const WorldThing& item);
+Bytes thingMessage(const WorldState& world, const WorldThing& thing);
+// A mobile's first 16 bytes of 0x77 and 0x78.
+struct MobileState;
+MobileState mobileStateOf(const WorldThing& mobile);
+// The tiles between two places: the larger of the distances along the two axes.
+int tilesApart(int x0, int y0, int x1, int y1);
+// Where a thing is in the world: its own place on the ground, or that of what holds it (the
+// player's for the player's own things); false for one held by nothing in the world.
+bool worldPlaceOf(const WorldState& world, const WorldThing& thing, int& x, int& y);
+
 // world_walk.cpp: 0x02 step requests acknowledged (0x22) or, into what the island's ground does not
 // take, refused (0x21), each with a new walk key (0xBF); 0x22 resynchronisation answered with 0x20.
 // With placeFirst it sends the player update and the first walk keys at once.
@@ -357,8 +391,8 @@ void installSkillAnswers(WorldSession& session, const DemoPlayerPlan& player);
 // The whole skills list (0x3A) sent for a skills request (0x34 type 5), which the status answers
 // (world_status.cpp, the one 0x34 handler) pass on.
 void answerSkillsRequest(WorldSession& session);
-// world_boards.cpp: the bulletin board by the hall. At the start the board is put into the world
-// (0x1A); a use of it (world_objects.cpp) opens it (0x71 sub-command 0) with its messages (0x3C).
+// world_boards.cpp: the bulletin board by the hall. The board stands in the world (world_view.cpp
+// sends it, 0x1A); a use of it (world_objects.cpp) opens it (0x71 sub-command 0) with its messages (0x3C).
 // The client's 0x71 are answered: a summary request with the message's summary, a body request
 // with its body, a post with a new message in the board (0x25), whose summary the client then asks
 // for; the removal of the player's own message that nobody answered takes it away (0x1D).
@@ -374,6 +408,9 @@ void openBoard(WorldSession& session, const WorldThing& board);
 constexpr int kDemoCoursePins = 50;
 void installCourseAnswers(WorldSession& session);
 void openCourse(WorldSession& session, const WorldThing& map);
+// world_help.cpp: the help request (0x9B) answered with a text window (0xA6, kPlainTextKind) of what
+// the demo offers.
+void installHelpAnswers(WorldSession& session);
 // world_books.cpp: the chronicle on the hall's table, a blank book and the spellbook in the
 // backpack. A use of a book (UseAnswer::Book) opens it: a book with its header (0x93) and, when
 // writable, all its pages; the spellbook with 0x24 (gump 0xFFFF) and its spells (0x3C). Page
@@ -383,7 +420,7 @@ void openCourse(WorldSession& session, const WorldThing& map);
 void addDemoBooks(WorldState& world, uint32_t backpack);
 void openDemoBook(WorldSession& session, const WorldThing& thing);
 void installBookAnswers(WorldSession& session);
-// world_shop.cpp: the vendor in the hall. At the start it comes into view (0x78) wearing its two
+// world_shop.cpp: the vendor in the hall. It comes into view (0x78, world_view.cpp) wearing its two
 // shop containers. Its use (UseAnswer::Shop) or the speech "buy" opens its buy window: the goods
 // of both containers (0x3C), their prices and names (0x74), 0x24 with gump 48, then the player's
 // full status (0x11), whose gold the bill shows; the speech

@@ -377,15 +377,7 @@ void installShopAnswers(WorldSession& session)
     world.shop.stock = v::kStock;
     world.shop.pieces = v::kPieces;
     world.shop.buys = {{w::kLamp, v::kLampBuys, "oil lamp"}, {datagen::demopaperdoll::kSword, v::kSwordBuys, "longsword"}};
-
-    MobileState m;
-    m.serial = vendor.serial;
-    m.body = vendor.graphic;
-    m.x = static_cast<uint16_t>(vendor.x);
-    m.y = static_cast<uint16_t>(vendor.y);
-    m.direction = 3;  // towards the door
-    session.send(mobileIncoming(m, {WornItem{v::kStock, v::kShopContainer, v::kStockLayer, {}},
-                                    WornItem{v::kPieces, v::kShopContainer, v::kPiecesLayer, {}}}));
+    vendor.facing = 3;  // towards the door; it comes into view wearing its shop containers
     session.answer(0x3B, purchase);
     session.answer(0x9F, sale);
 }

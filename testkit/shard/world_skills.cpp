@@ -41,11 +41,7 @@ Bytes skillList(const WorldState& world)
 
 Bytes tip(const WorldState& world, unsigned number)
 {
-    const std::string& text = world.tips[number];
-    MessageWriter m(0xA6);
-    m.u8(0).u32(number).u16(static_cast<uint16_t>(text.size()));
-    m.bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
-    return m.finish();
+    return tipText(kTipKind, number, world.tips[number]);
 }
 
 // The tip after (or before) a number; a number outside the list starts it.

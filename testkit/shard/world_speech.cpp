@@ -67,15 +67,8 @@ void comeAlong(WorldSession& s, WorldThing& v)
 {
     for (int i = 0; i < v.comeSteps; ++i) {
         ++v.x;
-        MobileState m;
-        m.serial = v.serial;
-        m.body = v.graphic;
-        m.x = static_cast<uint16_t>(v.x);
-        m.y = static_cast<uint16_t>(v.y);
-        m.z = static_cast<int8_t>(v.z);
-        m.direction = 2;  // east
-        m.hue = v.hue;
-        s.send(mobileMoved(m));
+        v.facing = 2;  // east
+        s.send(mobileMoved(mobileStateOf(v)));
     }
     s.note("speech: " + v.name + " walks to " + std::to_string(v.x) + "," + std::to_string(v.y));
 }

@@ -76,4 +76,20 @@ std::string firstMissingInOrder(const std::string& text, const std::vector<std::
     return std::string();
 }
 
+size_t countOccurrences(const std::string& text, const std::string& piece)
+{
+    if (piece.empty()) return 0;
+    size_t n = 0;
+    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++n;
+    return n;
+}
+
+size_t bytesAfterLineWith(const std::string& text, const std::string& piece)
+{
+    const size_t at = text.find(piece);
+    if (at == std::string::npos) return text.size();
+    const size_t lineEnd = text.find('\n', at);
+    return lineEnd == std::string::npos ? 0 : text.size() - lineEnd - 1;
+}
+
 }  // namespace testkit

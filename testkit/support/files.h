@@ -24,4 +24,10 @@ std::vector<std::string> splitLines(const std::string& text);
 // empty when it holds them all.
 std::string firstMissingInOrder(const std::string& text, const std::vector<std::string>& pieces);
 
+// How many times the text holds the piece (overlapping ones each counted).
+size_t countOccurrences(const std::string& text, const std::string& piece);
+// The bytes of the text after the end of its first line that holds the piece (a log's growth since
+// that line); the whole text's size when no line holds it.
+size_t bytesAfterLineWith(const std::string& text, const std::string& piece);
+
 }  // namespace testkit

@@ -205,6 +205,7 @@ public:
             ::setenv(var, dir.c_str(), 1);
         }
         m_environment = currentEnvironment();
+        m_debugging = ZQReport::debugging();
     }
 
     void OnTestEnd(const testing::TestInfo&) override
@@ -233,11 +234,13 @@ public:
         config() = ClientConfig{};
         forgetConfigDirectives();
         ZQReport::log().reset();
+        ZQReport::setDebugging(m_debugging);
         restoreEnvironment(m_environment);
         if (!std::getenv("ZQ_KEEP_TEST_DIRS")) testkit::removeTree(m_testDir);
     }
 
 private:
+    bool m_debugging = false;  // the debug level as the run's environment set it
     ProcessTables m_tables;
     std::string m_testDir;
     int m_count = 0;

@@ -42,7 +42,7 @@ inline void demoWorldLogInScenario(uint32_t seed, shard::Scenario& scenario, int
     complete.bytes = shard::loginComplete();
     scenario.steps.push_back(confirm);
     scenario.steps.push_back(complete);
-    shard::appendDemoWorldFill(scenario);
+    // The world sends what the player sees of it when it starts.
     shard::Scenario play;
     char line[96];
     std::snprintf(line, sizeof line, "play at=%d,%d,0,2 serial=0x11 timeout=30000\n", x, y);
@@ -56,6 +56,8 @@ public:
     std::unique_ptr<shard::TestShard> shard;
     // Where the player stands at world entry (on flat land: z 0).
     int standX = datagen::demoworld::kStandX, standY = datagen::demoworld::kStandY;
+    // The install folder the client reads (empty: the demo install).
+    std::string dataDir;
 
     // Every step request is answered before a network pass ends.
     bool answerPending() const override { return Walk::state().outstanding != 0; }
@@ -97,7 +99,8 @@ public:
         if (HasFatalFailure()) return;
         ClientOptions options;
         std::string why;
-        ASSERT_TRUE(parseClientOptions({"--headless", "--data", testkit::demoInstallDir(), "--world",
+        ASSERT_TRUE(parseClientOptions({"--headless", "--data", dataDir.empty() ? testkit::demoInstallDir() : dataDir,
+                                        "--world",
                                         std::to_string(standX) + "," + std::to_string(standY) + ",0",
                                         "--game-server", "127.0.0.1:" + std::to_string(shard->port()), "--game-key",
                                         "0x5EED0003"},

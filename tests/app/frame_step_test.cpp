@@ -297,3 +297,30 @@ TEST_F(FrameFixture, ExitAfterPostsTheQuitMessageOnTheLoopsClock)
 }
 
 }  // namespace
+
+// The links are polled once every pass, whether window events came or not: the translation link
+// of an idle client connects and its requests time out as the network's and the messenger's do.
+TEST_F(FrameFixture, EveryPassPollsEachLinkOnceWithOrWithoutEvents)
+{
+    Services& s = services();
+    s.pollConnection = [this] { calls.push_back("network"); };
+    s.pollMessenger = [this] { calls.push_back("messenger"); };
+    s.translationPoll = [this] { calls.push_back("translation"); };
+    MainLoop loop(app);
+    loop.begin();
+    for (int events : {0, 1, 5}) {
+        SCOPED_TRACE(events);
+        calls.clear();
+        for (int i = 0; i < events; ++i) {
+            platform::Event e;
+            e.kind = platform::EventKind::Command;
+            e.wParam = 40001 + static_cast<uint32_t>(i);
+            platform::postEvent(e);
+        }
+        EXPECT_TRUE(loop.pass());
+        EXPECT_EQ(count("dispatch"), events);
+        EXPECT_EQ(count("network"), 1);
+        EXPECT_EQ(count("messenger"), 1);
+        EXPECT_EQ(count("translation"), 1);
+    }
+}

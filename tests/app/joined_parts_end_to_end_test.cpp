@@ -1,8 +1,9 @@
 // The joins between the client's parts, as a player meets them: the whole client in this process
 // against the test shard's demo world over loopback, driven by key macros and an input script
 // through the real main loop. Closing the window saves the desktop and the macros and the next start
-// restores them; the Walk macro steps on the wire; LastTarget answers with the target answered
-// before; war mode brings a combat song; and a villager's overhead text follows it as it walks.
+// restores them (the radar too, at its place and in its size); the Walk macro steps on the wire;
+// LastTarget answers with the target answered before; war mode brings a combat song; and a
+// villager's overhead text follows it as it walks.
 #include "demo_world_fixture.h"
 #include "shard_client_fixture.h"
 
@@ -14,6 +15,7 @@
 #include "datagen/keyfile_writer.h"
 #include "gump/text/bark_gump.h"
 #include "gump/core/gump_manager.h"
+#include "gump/core/open_gump.h"
 #include "messages/login_messages.h"
 #include "gump/desktop/macros.h"
 #include "platform/keys.h"
@@ -89,6 +91,12 @@ public:
     {
         KeyMacro m;
         m.virtualKey = static_cast<int>(platform::virtualKeyFromName(key));
+        // The key's scan code as well, by which the macro file names the key.
+        for (uint32_t scan = 0; scan < static_cast<uint32_t>(kKeyNameCount); ++scan)
+            if (platform::virtualKeyOfScanCode(scan) == static_cast<uint32_t>(m.virtualKey)) {
+                m.scanCode = static_cast<int>(scan << 16);
+                break;
+            }
         m.actionCount = 1;
         m.actions[0].kind = kind;
         m.actions[0].argument = argument;
@@ -168,6 +176,59 @@ TEST_F(JoinedParts, ClosingTheWindowSavesTheDesktopAndMacrosAndTheNextStartResto
     ASSERT_EQ(restored.size(), 2u);
     EXPECT_EQ(restored[1].actions[0].text, "hello");
     EXPECT_EQ(restored[0].actions[0].kind, macro::Open);
+    endGame();
+}
+
+// The radar (F7 here: the Open Overview macro) is part of the desktop as the options window is: the
+// small one, dragged aside, comes back where it was left at the next world entry; pressed again
+// while it is open it gives way to the large one, which comes back as the large one.
+TEST_F(JoinedParts, TheRadarComesBackAtItsPlaceAndInItsSizeAfterTheNextWorldEntry)
+{
+    startGame();
+    if (HasFatalFailure()) return;
+    macroState().macros = {macroOn("F7", macro::Open, macro::Overview)};
+    auto radar = [] { return CGumpManager::radarGump(); };
+    auto line = [](int t, const char* what, int x, int y) {
+        return std::to_string(t) + " " + what + " " + std::to_string(x) + " " + std::to_string(y) + "\n";
+    };
+    struct Round {
+        int presses;   // of F7
+        int number;    // the radar it leaves open
+        int dx, dy;    // dragged this far by its rim's middle
+    };
+    const Round rounds[] = {{1, 5010, 40, 30}, {1, 5011, -20, 50}};
+    for (const Round& round : rounds) {
+        SCOPED_TRACE(round.number);
+        std::string keys;
+        for (int i = 0; i < round.presses; ++i) keys += std::to_string(300 + 300 * i) + " key F7\n";
+        play(keys + "1200 quit\n");
+        if (HasFatalFailure()) return;
+        CGump* r = radar();
+        ASSERT_NE(r, nullptr) << "the macro opened the radar";
+        ASSERT_EQ(r->artId, round.number);
+        // A press on the radar's picture near its top, moved in steps, released: the window follows.
+        const int x0 = r->x + r->width / 2, y0 = r->y + 6;
+        const int x1 = x0 + round.dx, y1 = y0 + round.dy;
+        std::string drag = line(300, "move", x0, y0) + line(310, "ldown", x0, y0);
+        for (int i = 1; i <= 8; ++i) drag += line(310 + 30 * i, "move", x0 + round.dx * i / 8, y0 + round.dy * i / 8);
+        // The window manager's close saves the desktop.
+        play(drag + line(700, "lup", x1, y1) + "1000 quit\n");
+        if (HasFatalFailure()) return;
+        r = radar();
+        ASSERT_NE(r, nullptr);
+        const int x = r->x, y = r->y;
+        ASSERT_EQ(x, x0 - r->width / 2 + round.dx) << "the drag moved the radar";
+
+        // What the next world entry runs opens the same radar where it stood.
+        delete r;
+        ASSERT_EQ(radar(), nullptr);
+        LoadCharacterSettings();
+        r = radar();
+        ASSERT_NE(r, nullptr) << "the desktop reopened the radar";
+        EXPECT_EQ(r->artId, round.number);
+        EXPECT_EQ(r->x, x);
+        EXPECT_EQ(r->y, y);
+    }
     endGame();
 }
 

@@ -15,11 +15,15 @@
 #include <filesystem>
 #include <thread>
 #include <gtest/gtest.h>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
+
+// The debug level on, for the tests that follow the routines' own steps.
+const std::map<std::string, std::string> kDebugOn{{"ZQ_DEBUG", "1"}};
 
 std::string reportLog(int n = 0) { return testkit::readTextFile(testkit::stateDir() + "/ZQReport" + std::to_string(n) + ".log"); }
 
@@ -32,7 +36,7 @@ void expectInOrder(const std::string& text, const std::vector<std::string>& line
 TEST(Startup, HeadlessRunStartsInOrderAndShutsDownInReverse)
 {
     testkit::ProcessResult r =
-        testkit::runProcess({ZQ_BINARY, "--data", testkit::demoInstallDir(), "--headless", "--exit-after-ms", "500"});
+        testkit::runProcess({ZQ_BINARY, "--data", testkit::demoInstallDir(), "--headless", "--exit-after-ms", "500"}, kDebugOn);
     ASSERT_TRUE(r.exited) << r.err;
     EXPECT_EQ(r.exitCode, 0) << r.err;
     std::string log = reportLog();
@@ -76,7 +80,7 @@ TEST(Startup, HeadlessRunStartsInOrderAndShutsDownInReverse)
 TEST(Startup, IdleLoopDoesNotSpin)
 {
     testkit::ProcessResult r = testkit::runProcess(
-        {ZQ_BINARY, "--data", testkit::demoInstallDir(), "--headless", "--virtual-clock", "--exit-after-ms", "20000"});
+        {ZQ_BINARY, "--data", testkit::demoInstallDir(), "--headless", "--virtual-clock", "--exit-after-ms", "20000"}, kDebugOn);
     ASSERT_TRUE(r.exited) << r.err;
     EXPECT_EQ(r.exitCode, 0);
     std::string log = reportLog();
@@ -110,7 +114,7 @@ TEST(Startup, AStartWritesTheConfigurationOnceAndAnUnchangedStartNotAtAll)
     };
     auto start = [&] {
         testkit::ProcessResult r = testkit::runProcess({ZQ_BINARY, "--data", testkit::demoInstallDir(), "--headless", "--config",
-                                                        folder.file("config"), "--virtual-clock", "--exit-after-ms", "300"});
+                                                        folder.file("config"), "--virtual-clock", "--exit-after-ms", "300"}, kDebugOn);
         ASSERT_TRUE(r.exited) << r.err;
         ASSERT_EQ(r.exitCode, 0) << r.err;
     };
@@ -137,10 +141,10 @@ TEST(Startup, AStartWritesTheConfigurationOnceAndAnUnchangedStartNotAtAll)
 TEST(Startup, SecondClientBesideARunningOneIsRefused)
 {
     testkit::ChildProcess first(
-        {ZQ_BINARY, "--data", testkit::demoInstallDir(), "--headless", "--exit-after-ms", "60000"});
+        {ZQ_BINARY, "--data", testkit::demoInstallDir(), "--headless", "--exit-after-ms", "60000"}, kDebugOn);
     ASSERT_TRUE(first.started());
     ASSERT_TRUE(testkit::waitForFileContaining(testkit::stateDir() + "/ZQReport0.log",
-                                               "WinMain: just before main program loop.", 20000));
+                                               "MainLoop: the first frame was presented", 20000));
 
     testkit::ProcessResult second =
         testkit::runProcess({ZQ_BINARY, "--data", testkit::demoInstallDir(), "--headless", "--exit-after-ms", "500"});
@@ -182,7 +186,7 @@ TEST_P(RefusalTest, EndsAtOnceWithCodeOneAndTheReasonLogged)
     }
     testkit::ProcessResult r =
         testkit::runProcess({ZQ_BINARY, "--data", testkit::demoInstallDir(), "--headless", "--desktop", c.desktop,
-                             "--exit-after-ms", "500"});
+                             "--exit-after-ms", "500"}, kDebugOn);
     ASSERT_TRUE(r.exited);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find(c.text), std::string::npos) << r.err;
@@ -227,7 +231,7 @@ TEST(Startup, CommandLine)
 TEST(Startup, ADemoStartReadsEachDataFileAsLongAsItIsAndLogsNoRiddle)
 {
     testkit::ProcessResult r =
-        testkit::runProcess({ZQ_BINARY, "--data", testkit::demoInstallDir(), "--headless", "--exit-after-ms", "300"});
+        testkit::runProcess({ZQ_BINARY, "--data", testkit::demoInstallDir(), "--headless", "--exit-after-ms", "300"}, kDebugOn);
     ASSERT_TRUE(r.exited) << r.err;
     EXPECT_EQ(r.exitCode, 0) << r.err;
     const std::string log = reportLog();
@@ -239,24 +243,28 @@ TEST(Startup, ADemoStartReadsEachDataFileAsLongAsItIsAndLogsNoRiddle)
     }
 }
 
-// The file manager's steps are traces: a start logs none of them (and no warning for a file found
-// on a later search path) unless ZQ_TRACE asks for them.
-TEST(Startup, TracesAreOffUnlessAskedFor)
+// The routines' steps are the debug level: a start logs none of them (the managers' "begin.", the
+// file manager's opens and closes, no warning for a file found on a later search path) unless
+// ZQ_DEBUG asks for them.
+TEST(Startup, TheDebugLevelIsOffUnlessAskedFor)
 {
-    auto start = [](const std::string& trace) {
+    auto start = [](const std::string& debug) {
         testkit::ProcessResult r = testkit::runProcess(
-            {ZQ_BINARY, "--data", testkit::demoInstallDir(), "--headless", "--exit-after-ms", "300"}, {{"ZQ_TRACE", trace}});
+            {ZQ_BINARY, "--data", testkit::demoInstallDir(), "--headless", "--exit-after-ms", "300"}, {{"ZQ_DEBUG", debug}});
         EXPECT_EQ(r.exitCode, 0) << r.err;
         return reportLog();
     };
-    const std::string quiet = start("");
-    ASSERT_NE(quiet.find("WinMain: just before main program loop."), std::string::npos);
-    for (const char* trace : {"FileManager::open: begin.", "FileManager::close: closing", "failed to open",
-                              "CDHDCache::layOutLists: step"})
-        EXPECT_EQ(quiet.find(trace), std::string::npos) << trace;
-    const std::string traced = start("1");
-    EXPECT_NE(traced.find("FileManager::open: begin."), std::string::npos);
-    EXPECT_GT(traced.size(), 2 * quiet.size());
+    for (const char* off : {"", "0"}) {
+        const std::string quiet = start(off);
+        ASSERT_NE(quiet.find("MainLoop: the first frame was presented"), std::string::npos);
+        for (const char* debug : {"ZQReport::debug: ", "begin.", "FileManager::close: closing", "failed to open",
+                                  "CDHDCache::layOutLists: step", "FileManager::reportOpenFiles"})
+            EXPECT_EQ(quiet.find(debug), std::string::npos) << debug;
+    }
+    const std::string debugged = start("1");
+    EXPECT_NE(debugged.find("ZQReport::debug: FileManager::open: begin."), std::string::npos);
+    EXPECT_NE(debugged.find("ZQReport::debug: WinMain: just before main program loop."), std::string::npos);
+    EXPECT_NE(debugged.find("ZQReport::debug: FileManager::reportOpenFiles:"), std::string::npos);
 }
 
 // On SDL's ALSA driver, a machine without a sound card (or with one) prints nothing of the ALSA

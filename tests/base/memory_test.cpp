@@ -77,6 +77,7 @@ TEST(MemoryManager, StartAndShutdownLogTheirLines)
 {
     ZQReport::start();
     std::string path = ZQReport::log().currentPath();
+    ZQReport::setDebugging(true);  // the manager's lines are at the debug level
     MemoryManager::start();
     MemoryManager::start();
     MemoryManager::shutdown();

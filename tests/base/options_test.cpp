@@ -1,4 +1,4 @@
-// The README's table of options and the client's --help text name the same options.
+// The table of options in docs/running.md and the client's --help text name the same options.
 #include "base/options.h"
 #include "zq_test_paths.h"
 
@@ -22,10 +22,10 @@ std::set<std::string> optionsIn(const std::string& text, const std::string& lead
     return out;
 }
 
-TEST(Options, TheReadmesTableListsEveryOptionOfTheHelpTextAndNoOther)
+TEST(Options, TheRunningPagesTableListsEveryOptionOfTheHelpTextAndNoOther)
 {
-    std::ifstream in(std::string(ZQ_SOURCE_DIR) + "/README.md");
-    ASSERT_TRUE(in) << "README.md";
+    std::ifstream in(std::string(ZQ_SOURCE_DIR) + "/docs/running.md");
+    ASSERT_TRUE(in) << "docs/running.md";
     std::stringstream readme;
     readme << in.rdbuf();
     // The table's rows: "| `--data DIR` | ..." and "| `--game-server A:P`, `--game-key N` | ...".

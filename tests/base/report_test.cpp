@@ -118,3 +118,25 @@ TEST(ZQReportDeathTest, FatalEndsTheProcessWithANonZeroCode)
 }
 
 }  // namespace
+
+namespace {
+
+// The debug level writes nothing while it is off, and its lines carry their own caption while it
+// is on (ZQ_DEBUG turns it on for a whole run: the start-up tests run the client so).
+TEST(ZQReportDebug, WritesOnlyWhileDebuggingIsOn)
+{
+    const bool was = ZQReport::debugging();
+    ZQReport::start();
+    const std::string path = ZQReport::log().currentPath();
+    ASSERT_FALSE(path.empty());
+    ZQReport::setDebugging(false);
+    ZQReport::debug("ReportTest: hidden %d\n", 1);
+    ZQReport::setDebugging(true);
+    ZQReport::debug("ReportTest: shown %d\n", 2);
+    ZQReport::setDebugging(was);
+    const std::string text = testkit::readTextFile(path);
+    EXPECT_EQ(text.find("ReportTest: hidden"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nZQReport::debug: ReportTest: shown 2\n"), std::string::npos) << text;
+}
+
+}  // namespace

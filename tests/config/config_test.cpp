@@ -1,5 +1,6 @@
 // The configuration reader, setter and single-key writers, on files in a private config folder.
 #include "app/winmain.h"
+#include "base/report.h"
 #include "appstate/app.h"
 #include "config/config.h"
 #include "config/config_file.h"
@@ -271,6 +272,7 @@ TEST_F(ConfigFixture, SingleKeyWriterReplacesOneLineAndKeepsEveryOtherByte)
 TEST_F(ConfigFixture, TheLogNamesTheKeysEachWriteSaved)
 {
     writeConfig("zq.cfg", "Sound=on\r\n");
+    ZQReport::setDebugging(true);  // the writes are told at the debug level
     const std::string before = testkit::readTextFile(testkit::stateDir() + "/ZQReport0.log");
     saveConfigDirective("AcctID", "miriam");
     {

@@ -66,7 +66,9 @@ testkit::ProcessResult inspect(std::vector<std::string> args)
 TEST(DataFiles, ClientStartsOnTheGeneratedDemoWithoutAnErrorLine)
 {
     std::string demo = makeDemo("demo");
-    testkit::ProcessResult r = testkit::runProcess({ZQ_BINARY, "--data", demo, "--headless", "--exit-after-ms", "200"});
+    // With the debug level on, the log follows the routines' own steps.
+    testkit::ProcessResult r =
+        testkit::runProcess({ZQ_BINARY, "--data", demo, "--headless", "--exit-after-ms", "200"}, {{"ZQ_DEBUG", "1"}});
     ASSERT_TRUE(r.exited) << r.err;
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.err, "");

@@ -1,4 +1,3 @@
-#include "base/trace.h"
 #include "data/filemanager.h"
 
 #include "base/memory.h"
@@ -118,9 +117,9 @@ TEST_F(FileManagerTest, NamesDifferingOnlyInCaseResolveDeterministically)
     put(install.file("LANGUAGE/langcode.iff"), "three");
     // No exact match: the first name in sorted order at each step ("LANGUAGE" < "Language"); the
     // trace tells of the search.
-    zqtrace::setTracing(true);
+    ZQReport::setDebugging(true);
     EXPECT_EQ(readName("language\\langcode.iff"), "three");
-    zqtrace::setTracing(false);
+    ZQReport::setDebugging(false);
     EXPECT_NE(log().find("ignoring case"), std::string::npos);
     // An exact match wins over any other spelling.
     put(install.file("Hues.MUL"), "capitals");
@@ -290,6 +289,7 @@ TEST_F(FileManagerTest, ShutdownPrintsTheOpenFileTable)
     char c;
     FileManager::read(&c, 1, 1, f);
     FileManager::close(f);
+    ZQReport::setDebugging(true);  // the table is written at the debug level
     FileManager::shutdown();
     std::string text = log();
     EXPECT_NE(text.find(" open timesOpened         size numreads            givenName actualName\n"),

@@ -1,5 +1,7 @@
 #include "datafiles_fixture.h"
 
+#include "base/report.h"
+
 #include <cstring>
 
 namespace {
@@ -85,6 +87,7 @@ TEST_F(VerdataTest, PatchFileFoundOnTheCdFolderIsMappedFromThere)
 {
     writeAll(Folder::Install);
     writeVerdata({itemPatch(4, 2, {7})}, Folder::Cd);
+    ZQReport::setDebugging(true);  // the mapping is told at the debug level
     start();
     EXPECT_EQ(item(4, 2).bytes, std::vector<uint8_t>{7});
     EXPECT_NE(log().find("LoadVersionFile(): mapping file '" + cd.file("verdata.mul") + "'"), std::string::npos);

@@ -3,6 +3,7 @@
 // windows and leaves no error in the log. The box took the keyboard from the log-in panel's field;
 // handing it back would repaint the field from art the closed data cache no longer gives.
 #include "front_client_fixture.h"
+#include "base/report.h"
 
 #include "datagen/shard_accounts.h"
 #include "gump/controls/simple_gumps.h"
@@ -38,6 +39,7 @@ TEST_F(QuitWithABox, TheRefusalBoxUpAtQuitGoesWithoutAnError)
 {
     // A mistyped password: the shard refuses it and the client shows its message box, which stays
     // up (the player does not dismiss it) until the client quits.
+    ZQReport::setDebugging(true);  // the managers' shutdowns are told at the debug level
     runScript(logInLines(datagen::kDemoAccountName, std::string(datagen::kDemoAccountPassword) + "x", false) +
               "3000 quit\n");
     CWaitingGump* box = CWaitingGump::From(CGumpManager::currentWaitingBox());

@@ -1,6 +1,7 @@
 // The macro editor rows: a list filled from a macro keeps one empty row at its end (up to ten
-// rows), a row set to "(NONE)" is removed with the rows below moving up, an action change rebuilds
-// the argument field, the lists' entries, and scrolling.
+// rows), a row set to "(NONE)" is removed with the rows below moving up (a full list left with one
+// empty row at its end), an action change rebuilds the argument field, the lists' entries, and
+// scrolling.
 #include "gump/controls/button_gump.h"
 #include "gump/controls/list_box.h"
 #include "gump/core/gump_manager.h"
@@ -104,6 +105,40 @@ TEST_F(MacroEditor, NoneRemovesTheRowAndTheRowsBelowMoveUp)
     // Removing a row of a full list makes room for an empty row again.
     list->RemoveCommand(list->rows().back());
     EXPECT_EQ(actions(), (std::vector<int>{macro::Bow, macro::Salute, 0})) << "the removed empty row is replaced";
+}
+
+// A full list (ten rows) that loses a row gets its empty row back only when it had none: after ten
+// actions one empty row follows the nine left; after nine actions and the empty row, the empty row
+// that is still there stays the only one.
+TEST_F(MacroEditor, ARowRemovedFromATenRowListLeavesOneEmptyRowAtItsEnd)
+{
+    const int S = macro::Say, B = macro::Bow, T = macro::Salute;
+    struct Case {
+        const char* what;
+        bool lastSet;  // the empty tenth row was given an action
+        std::vector<int> after;
+    } cases[] = {
+        {"ten actions", true, {S, B, B, B, B, B, B, T, B, 0}},
+        {"nine actions and the empty row", false, {S, B, B, B, B, B, B, T, 0}},
+    };
+    for (const Case& c : cases) {
+        for (CMacroCmdGump* r : list->rows()) delete r;
+        std::vector<MacroAction> nine(9, MacroAction{macro::Bow, 0, ""});
+        nine.front() = MacroAction{macro::Say, 0, "a"};
+        nine.back() = MacroAction{macro::Salute, 0, ""};
+        fill(nine);
+        ASSERT_EQ(list->rows().size(), 10u) << c.what;
+        if (c.lastSet) {
+            CMacroCmdGump* last = list->rows().back();
+            choose(last, last->actionField, macro::Bow, "Bow");
+            ASSERT_EQ(list->rows().size(), 10u) << c.what << ": ten rows take no empty row";
+        }
+        CMacroCmdGump* third = list->rows()[2];
+        choose(third, third->actionField, kMacroNoneId, "(NONE)");
+        EXPECT_EQ(actions(), c.after) << c.what;
+        std::vector<CMacroCmdGump*> rows = list->rows();
+        for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i]->y, 14 + 26 * static_cast<int>(i)) << c.what;
+    }
 }
 
 TEST_F(MacroEditor, ChangingTheActionRebuildsTheArgument)

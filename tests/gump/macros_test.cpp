@@ -1,6 +1,7 @@
 // Keyboard macros: the files read and written (key names from "keynames.txt", the flags found from
-// the end of a header, skipped macros, bounded lines), the key matching, and macros played step by
-// step against a recording connection (say, walk, open, delay, wait for a target, retries).
+// the end of a header, skipped macros, an unknown action in its slot, bounded lines), the key
+// matching, and macros played step by step against a recording connection (say, walk, open,
+// delay, wait for a target, retries).
 #include "recording_connection.h"
 
 #include "appstate/app.h"
@@ -13,6 +14,11 @@
 #include "gump/core/open_gump.h"
 #include "gump/desktop/macros.h"
 #include "platform/keys.h"
+
+#include "support/files.h"
+#include "support/process.h"
+#include "support/temp_dir.h"
+#include "zq_test_paths.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -122,6 +128,49 @@ TEST_F(Macros, ActionArgumentsAndLimits)
     EXPECT_EQ(k.actions[8].kind, macro::Walk);
     EXPECT_EQ(k.actions[8].argument, 0);
     EXPECT_EQ(k.actions[9].kind, macro::Bow);
+}
+
+// A line that names no action takes its slot: the actions after it keep their places (and the
+// tenth line is still the last one read), and playing it is a step that does nothing.
+TEST_F(Macros, AnUnknownActionTakesItsSlotAndItsStepDoesNothing)
+{
+    std::string text = "F4 0 0 0\nSay one\nJump high\nSay two\n";
+    for (int i = 0; i < 7; ++i) text += "Bow\n";
+    text += "Salute\n########\n";  // the eleventh line
+    std::vector<KeyMacro> m = parse(text);
+    ASSERT_EQ(m.size(), 1u);
+    ASSERT_EQ(m[0].actionCount, 10);
+    EXPECT_EQ(m[0].actions[1].kind, 0);
+    EXPECT_EQ(m[0].actions[2].kind, macro::Say);
+    EXPECT_EQ(m[0].actions[2].text, "two");
+    EXPECT_EQ(m[0].actions[9].kind, macro::Bow) << "the Salute after ten lines is left out";
+
+    testkit::RecordingConnection conn;
+    ASSERT_TRUE(conn.open());
+    theApp().inGame = true;
+    play("F4 0 0 0\nSay one\nJump high\nSay two\n########\n");
+    std::vector<std::string> said;
+    for (int i = 0; i < 3; ++i) {
+        CApp::StepMacro();
+        std::vector<Bytes> sent = conn.take();
+        said.push_back(sent.empty() ? "" : textOf(sent[0]).find("one") != std::string::npos ? "one" : "two");
+    }
+    EXPECT_EQ(said, (std::vector<std::string>{"one", "", "two"}));
+    EXPECT_EQ(macroState().running, -1);
+}
+
+// zq-inspect shows such a line in its place, as the step it is.
+TEST_F(Macros, InspectShowsAnUnknownActionInItsPlace)
+{
+    testkit::TempDir dir("zqmacros");
+    ASSERT_TRUE(testkit::writeTextFile(dir.file("keynames.txt"), datagen::keyNamesText(datagen::pcKeyNames())));
+    ASSERT_TRUE(testkit::writeTextFile(dir.file("macros.txt"), "F4 0 0 0\nSay one\nJump high\nSay two\n########\n"));
+    testkit::ProcessResult r = testkit::runProcess({ZQ_INSPECT_BINARY, "macros", dir.file("macros.txt")});
+    ASSERT_TRUE(r.exited) << r.err;
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("3 actions\n  Say \"one\"\n  (an unknown action: its step does nothing) 0\n  Say \"two\"\n"),
+              std::string::npos)
+        << r.out;
 }
 
 TEST_F(Macros, WrittenWithTheKeyNamesTheyAreReadWith)

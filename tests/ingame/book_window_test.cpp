@@ -196,6 +196,9 @@ TEST_F(BookWindow, TheHallsChronicleOpensOnItsFirstPageAndATurnAsksTheShardForTh
     standY = w::kHallY - 1;
     start();
     if (HasFatalFailure()) return;
+    // The hall came into view after the player was placed in it: the first frame finds the roof
+    // over the player again and leaves it out, as this does.
+    DrawManager::UpdateRoof();
     int bookX = 0, bookY = 0;
     ASSERT_TRUE(pointOn(CObjectManager::FindObject(f::kChronicle), bookX, bookY)) << "the chronicle is in sight";
 

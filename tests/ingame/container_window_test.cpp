@@ -3,7 +3,8 @@
 // opens the backpack (0x24, 0x3C), and a right click closes the paperdoll; the backpack is dragged
 // aside by its leather; a double-click on the chest opens it; the items stand at their places in the presented
 // frames; the lamp is dragged out of the chest and dropped into the backpack, and the shard reads
-// each message and answers with the lamp's new place.
+// each message and answers with the lamp's new place. Then a window filled item by item, and one
+// whose items leave and move, compared pixel by pixel with the window opened afresh.
 #include "window_fixture.h"
 
 #include "gfx/gump_art.h"
@@ -25,14 +26,14 @@ class ContainerWindows : public ShardWindowTest {};
 
 TEST_F(ContainerWindows, BackpackAndChestOpenShowTheirItemsAndTakeADraggedLamp)
 {
+    // A step east of the village's centre: the chest stands within reach (two tiles).
+    standX = w::kStandX + 1;
     start();
     if (HasFatalFailure()) return;
-    CDynamicObj* chestLamp = CObjectManager::FindObject(f::kChestLamp);
-    CDynamicObj* chestCoins = CObjectManager::FindObject(f::kChestCoins);
-    ASSERT_NE(chestLamp, nullptr) << "the fill put the lamp into the chest";
-    ASSERT_NE(chestCoins, nullptr);
-    const ArtItem* lampArt = SkipDrawHandler::GetArt(chestLamp->ShownArt());
-    const ArtItem* coinArt = SkipDrawHandler::GetArt(chestCoins->ShownArt());
+    EXPECT_EQ(CObjectManager::FindObject(f::kChestLamp), nullptr) << "what the chest holds comes when it opens";
+    // The lamp's art, and the art of a pile of more than five coins (gold shows its amount).
+    const ArtItem* lampArt = SkipDrawHandler::GetArt(w::kLamp + 0x4000);
+    const ArtItem* coinArt = SkipDrawHandler::GetArt(w::kCoins + 0x4000 + 2);
     ASSERT_TRUE(lampArt && coinArt);
     int lx = 0, ly = 0, cx = 0, cy = 0;
     ASSERT_TRUE(opaquePixelNearMiddle(lampArt, lx, ly));
@@ -65,7 +66,7 @@ TEST_F(ContainerWindows, BackpackAndChestOpenShowTheirItemsAndTakeADraggedLamp)
                          // The lamp: pressed, moved five pixels (a lift), carried into the backpack.
                          dragFromTo(6500, lampInChestX, lampInChestY, dropX, dropY) + moveTo(8500, 630, 470) +
                          screenshotAt(8900, dir.file("after.png")) + "9100 quit\n";
-    dues = {{1600, 0x88, 1}, {2400, 0x24, 1}, {2400, 0x3C, 2}, {5400, 0x24, 2}, {8300, 0x25, 2}};
+    dues = {{1600, 0x88, 1}, {2400, 0x24, 1}, {2400, 0x3C, 1}, {5400, 0x24, 2}, {5400, 0x3C, 2}, {8300, 0x25, 1}};
     runScript(script);
     if (HasFatalFailure()) return;
 
@@ -84,7 +85,7 @@ TEST_F(ContainerWindows, BackpackAndChestOpenShowTheirItemsAndTakeADraggedLamp)
     testkit::RgbImage both = frame("backpack-and-chest.png"), after = frame("after.png");
     // The chest's art, the chest's coins (the pile's upper copy) and the backpack's coins.
     EXPECT_TRUE(pixelIs(both, chestX + 20, chestY + 150, GumpArtHitTest(73, 20, 150)));
-    const int pile = chestCoins->IsPile() ? 5 : 0;
+    const int pile = 0;  // gold is drawn once, in the art of its amount
     EXPECT_TRUE(pixelIs(both, chestX + 30 + pile + cx, chestY + 30 + pile + cy, SkipDrawHandler::GetPixel(coinArt, cx, cy)));
     EXPECT_TRUE(pixelIs(both, packX + 70 + pile + cx, movedPackY + 90 + pile + cy, SkipDrawHandler::GetPixel(coinArt, cx, cy)));
     EXPECT_TRUE(pixelIs(both, lampInChestX, lampInChestY, SkipDrawHandler::GetPixel(lampArt, lx, ly)));
@@ -147,6 +148,74 @@ TEST_F(ContainerWindows, AnOpenChestFilledItemByItemIsRenderedOncePerFrame)
     EXPECT_NE(window->GetItemAt(40 + 5, 40 + 5), nullptr) << "the coins are there to be picked";
     runScript(moveTo(300, 630, 470) + "400 quit\n");
     if (HasFatalFailure()) return;
+    finish();
+}
+
+// The player's backpack holds a lamp near its right edge and coins near its top-left corner, both
+// reaching past the bag's outline into what is transparent in its art. The server deletes the lamp
+// (0x1D) and moves the coins (0x25) while the window shows them; the window then shows exactly what
+// the same backpack opened afresh with its final contents shows, pixel for pixel: no trace of the
+// old coins or the lamp is left where the world shows through.
+TEST_F(ContainerWindows, ItemsThatLeaveOrMoveLeaveNoPixelsBehind)
+{
+    constexpr uint32_t kLamp = 0x40007101, kCoins = 0x40007102;
+    const shard::ContainedItem lamp{kLamp, w::kLamp, 0, 1, 200, 140, f::kPlayerPack, 0};
+    const shard::ContainedItem coins{kCoins, w::kCoins, 0, 1, 10, 20, f::kPlayerPack, 0};
+    shard::ContainedItem moved = coins;
+    moved.x = moved.y = 100;
+    const std::string open = sendLine(shard::openContainer(f::kPlayerPack, CContainerGump::kBackpackArt));
+    // Each use request of the backpack (0x06) lets the shard go on: first the changes, then the
+    // window opened again with what the backpack holds now.
+    std::string steps = sendLine(shard::equipItem(f::kPlayerPack, datagen::demopaperdoll::kBackpack, 0, f::kPackLayer,
+                                                  kPlayer, 0)) +
+                        open + sendLine(shard::containerContents({lamp, coins})) + "expect 0x06\n" +
+                        sendLine(shard::deleteObject(kLamp)) + sendLine(shard::containerItem(moved)) +
+                        "expect 0x06\n" + open + sendLine(shard::containerContents({moved})) + "wait-close\n";
+    start(steps);
+    if (HasFatalFailure()) return;
+    auto* pack = static_cast<CContainerObj*>(CObjectManager::FindObject(f::kPlayerPack));
+    ASSERT_TRUE(pack && pack->IsContainer());
+    auto* window = static_cast<CContainerGump*>(pack->contentsGump);
+    ASSERT_NE(window, nullptr);
+    // Both items reach past the bag: some of their pixels fall where the bag's art is transparent.
+    auto outside = [&](const shard::ContainedItem& item) {
+        const CDynamicObj* o = CObjectManager::FindObject(item.serial);
+        const ArtItem* a = o ? SkipDrawHandler::GetArt(o->ShownArt()) : nullptr;
+        int n = 0;
+        for (int y = 0; a && y < a->height(); ++y)
+            for (int x = 0; x < a->width(); ++x) {
+                const int px = item.x + x, py = item.y + y;
+                n += SkipDrawHandler::GetPixel(a, x, y) != 0 && px < window->width && py < window->height &&
+                     GumpArtHitTest(CContainerGump::kBackpackArt, px, py) == 0;
+            }
+        return n;
+    };
+    EXPECT_GT(outside(lamp), 0);
+    EXPECT_GT(outside(coins), 0);
+    runScript(moveTo(300, 630, 470) + "400 quit\n");
+    if (HasFatalFailure()) return;
+    ASSERT_NE(window->renderCount(), 0) << "the window was shown with both items";
+
+    sendUse(f::kPlayerPack);
+    dues = {{0, 0x1D, 1}};
+    runScript(moveTo(300, 630, 470) + "400 quit\n");
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(CObjectManager::FindObject(kLamp), nullptr) << "the lamp is gone";
+    ASSERT_EQ(CObjectManager::FindObject(kCoins)->locX, 100) << "the coins moved";
+    ASSERT_EQ(pack->contentsGump, window);
+    const std::vector<uint16_t> changed = picturePixels(window->picture());
+
+    // The window closed and opened afresh by the server with the backpack's contents as they are now.
+    delete window;
+    sendUse(f::kPlayerPack);
+    dues = {{0, 0x24, 2}, {0, 0x3C, 2}};
+    runScript(moveTo(300, 630, 470) + "400 quit\n");
+    if (HasFatalFailure()) return;
+    auto* fresh = static_cast<CContainerGump*>(pack->contentsGump);
+    ASSERT_NE(fresh, nullptr);
+    ASSERT_NE(CObjectManager::FindObject(kCoins), nullptr);
+    EXPECT_EQ(differingPixels(changed, picturePixels(fresh->picture())), 0u)
+        << "pixels of the changed window that a fresh one does not show";
     finish();
 }
 

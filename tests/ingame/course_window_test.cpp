@@ -180,7 +180,7 @@ TEST_F(CourseWindow, TheDemoWorldsMapKeepsItsPinsForTheRun)
                          // Closed (which ends the editing) and opened again.
                          rightClickAt(5800, newX - 50, newY) + doubleClickAt(6600, mapX, mapY) + moveTo(7400, 630, 470) +
                          screenshotAt(7800, dir.file("again.png")) + "8000 quit\n";
-    dues = {{1600, 0x88, 1}, {2400, 0x24, 1}, {2400, 0x3C, 2}, {3900, 0x90, 1}, {4700, 0x56, 5}, {7300, 0x90, 2}, {7300, 0x56, 11}};
+    dues = {{1600, 0x88, 1}, {2400, 0x24, 1}, {2400, 0x3C, 1}, {3900, 0x90, 1}, {4700, 0x56, 5}, {7300, 0x90, 2}, {7300, 0x56, 11}};
     runScript(script);
     if (HasFatalFailure()) return;
     CCourseGump* g = course();

@@ -43,14 +43,9 @@ TEST_F(DemoGuidance, AttackingTheDogInWarModeHangsItsHealthBarUnderIt)
     if (HasFatalFailure()) return;
     CDynamicObj* dog = CObjectManager::FindObject(f::kDog);
     ASSERT_NE(dog, nullptr);
-    // The dog took its step after the last frame was drawn, so its drawn bounds are a step behind:
-    // the point is taken from its cell (the demo's dog stands left of and under the cell's point).
+    // The dog stands where the world put it when it came into view.
     int dx = 0, dy = 0;
-    GetCellScreenPosition(dog->locX, dog->locY, dx, dy);
-    int ox = 0, oy = 0;
-    CGumpManager::GameViewOffset(ox, oy);
-    dx += ox - 20;
-    dy += oy + 8;
+    ASSERT_TRUE(pointOn(dog, dx, dy));
     // War (the demo's Ctrl+Shift+F10), a double click on the dog, then peace.
     std::string script = closeTip() + "500 key ctrl+shift+F10\n" + doubleClickAt(900, dx, dy) +
                          screenshotAt(1600, dir.file("fight.png")) + "1700 key ctrl+shift+F10\n2300 quit\n";

@@ -5,6 +5,7 @@
 // start, the desktop), the window deleting itself from its buttons and a right click, and the
 // macro that opens it.
 #include "options_fixture.h"
+#include "base/report.h"
 
 #include "appstate/app.h"
 #include "config/config_tables.h"
@@ -327,6 +328,7 @@ TEST_F(OptionsWindow, ApplyKeepsTheMessengerStoresAndLogsItsStages)
     desktopLinks().resetMessengerStores = [&resets] { ++resets; };
     desktopLinks().playerSerial = [] { return 0x1234u; };
     open();
+    ZQReport::setDebugging(true);  // the stages are told at the debug level
     apply();
     EXPECT_EQ(resets, 0) << "the session goes on with its mail";
     const char* const stages[] = {"begin.", "handle generic items.", "handle macros.", "save macros.",

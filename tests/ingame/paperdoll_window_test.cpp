@@ -4,7 +4,8 @@
 // which asks the server to equip it (0x07, then 0x13 with its layer) and shows it again when the
 // server says so; the backpack opens from the paperdoll and the tunic is dragged into it (0x08).
 // Then the layer order and the covered layers for a few equipment sets (pixels of the rendered
-// picture), and a paperdoll that closes while a drag lights it.
+// picture), a paperdoll that closes while a drag lights it, and an open paperdoll whose mobile takes
+// a new body or hue, compared pixel by pixel with one opened after the change.
 #include "window_fixture.h"
 
 #include "appstate/server_feature.h"
@@ -12,6 +13,8 @@
 #include "datagen/demo_mobiles.h"
 #include "datagen/demo_paperdoll_art.h"
 #include "gfx/gump_art.h"
+#include "gfx/hue.h"
+#include "gfx/spans.h"
 #include "gump/controls/button_gump.h"
 #include "gump/core/drag_gump.h"
 #include "gump/core/gump_links.h"
@@ -47,6 +50,14 @@ public:
         return p && x < p->width && y < p->height ? p->pixels()[y * p->width + x] : 0;
     }
     static uint16_t art(int32_t id, int fx, int fy) { return GumpArtHitTest(id, fx, fy); }
+    // The colour of an art pixel under a hue number as the server sends it (the whole item hued).
+    static uint16_t huedArt(int32_t id, int fx, int fy, int hueNumber)
+    {
+        uint16_t source = art(id, fx, fy), out = 0;
+        SetSpanHue(HueManager::HueIndex(hueNumber));
+        HueKeyedSpan(&out, &source, 1);
+        return out;
+    }
     // The paperdoll's button of an up art, pressed as a click does.
     static bool press(CPaperdollGump* doll, int32_t upArt)
     {
@@ -92,7 +103,8 @@ TEST_F(PaperdollWindow, OpensDressedAndTakesItsItemsOffAndOnByDrag)
                          doubleClickAt(3800, bagX, bagY) +
                          dragFromTo(4800, chestX, chestY, packX + 110, packY + 110) + moveTo(6600, 630, 470) +
                          screenshotAt(7000, dir.file("undressed.png")) + "7200 quit\n";
-    dues = {{1600, 0x88, 1}, {3400, 0x2E, 7}, {4500, 0x3C, 2}, {6500, 0x25, 2}};
+    // The backpack's contents come when it opens (0x3C), the tunic into it (0x25).
+    dues = {{1600, 0x88, 1}, {3400, 0x2E, 7}, {4500, 0x3C, 1}, {6500, 0x25, 1}};
     runScript(script);
     if (HasFatalFailure()) return;
 
@@ -131,12 +143,14 @@ TEST_F(PaperdollWindow, OpensDressedAndTakesItsItemsOffAndOnByDrag)
     const int32_t tunicArt = CPaperdollGump::kItemArtBase + dm::kTunicAnim;
     const int32_t bootsArt = CPaperdollGump::kItemArtBase + dm::kBootsAnim;
     EXPECT_TRUE(pixelIs(dressed, bladeX, bladeY, art(swordArt, kBladeX, kBladeY)));
-    EXPECT_TRUE(pixelIs(dressed, chestX, chestY, art(tunicArt, kChestX, kChestY)));
+    EXPECT_TRUE(pixelIs(dressed, chestX, chestY, huedArt(tunicArt, kChestX, kChestY, f::kPlayerTunicHue)))
+        << "the grey tunic in Wanderer's green";
     int bootX = 0, bootY = 0;
     screen(kBootX, kBootY, bootX, bootY);
     EXPECT_FALSE(pixelIs(dressed, bootX, bootY, art(bootsArt, kBootX, kBootY))) << "the boots are hued";
     EXPECT_FALSE(pixelIs(dressed, bootX, bootY, 0));
-    EXPECT_FALSE(pixelIs(undressed, chestX, chestY, art(tunicArt, kChestX, kChestY))) << "the body shows";
+    EXPECT_FALSE(pixelIs(undressed, chestX, chestY, huedArt(tunicArt, kChestX, kChestY, f::kPlayerTunicHue)))
+        << "the body shows";
     EXPECT_FALSE(pixelIs(undressed, chestX, chestY, art(CPaperdollGump::kOwnArt, 8 + kChestX, 19 + kChestY)));
     EXPECT_TRUE(pixelIs(undressed, bladeX, bladeY, art(swordArt, kBladeX, kBladeY)));
     finish();
@@ -184,7 +198,8 @@ TEST_F(PaperdollWindow, DrawsTheLayersInOrderAndLeavesCoveredLayersOut)
     // Dressed: the cloak (20) first, under the tunic (5); the boots (3) over the trousers (4).
     doll->Redraw();
     EXPECT_EQ(figurePixel(doll, kCloakX, kCloakY), art(cloakArt, kCloakX, kCloakY)) << "the cloak beside the body";
-    EXPECT_EQ(figurePixel(doll, kChestX, kChestY), art(tunicArt, kChestX, kChestY)) << "the tunic over the cloak";
+    EXPECT_EQ(figurePixel(doll, kChestX, kChestY), huedArt(tunicArt, kChestX, kChestY, f::kPlayerTunicHue))
+        << "the tunic over the cloak";
     EXPECT_EQ(figurePixel(doll, kBootX, kBootY) != 0, true);
     EXPECT_EQ(figurePixel(doll, kHairX, kHairY), art(hairArt, kHairX, kHairY));
 
@@ -397,5 +412,85 @@ TEST_F(PaperdollWindow, ClosingWhileADragLightsItLeavesTheDragSafe)
     CObjectManager::itemHeld = false;
     finish();
 }
+
+// A server that changes a mobile's body or hue while its paperdoll is open: the figure follows, so
+// that the window shows what a paperdoll opened after the change shows, pixel for pixel. The player
+// takes its body and hue from its full update (0x20: a ghost, then a hued human); another mobile from
+// a move (0x77) or its whole description (0x78), the new look taken with the queued step.
+struct LookChange {
+    const char* what;
+    uint32_t mobile;
+    std::vector<shard::Bytes> changes;  // sent one at a time, a frame between
+};
+
+class PaperdollFollowsTheLook : public PaperdollWindow, public testing::WithParamInterface<LookChange> {};
+
+void PrintTo(const LookChange& c, std::ostream* out) { *out << c.what; }
+
+shard::MobileState playerState(uint16_t body, uint16_t hue)
+{
+    return shard::MobileState{kPlayer, body, static_cast<uint16_t>(w::kStandX), static_cast<uint16_t>(w::kStandY), 0, 2,
+                              hue, 0, 1};
+}
+shard::MobileState guardState(uint16_t body, uint16_t hue)
+{
+    return shard::MobileState{f::kGuard, body, static_cast<uint16_t>(f::kGuardX), static_cast<uint16_t>(f::kGuardY), 0, 4,
+                              hue, 0, 1};
+}
+
+const LookChange kLookChanges[] = {
+    {"ThePlayersUpdateMakesAGhostThenAHuedHuman", kPlayer,
+     {shard::playerUpdate(playerState(402, 0)), shard::playerUpdate(playerState(400, 0x0026))}},
+    {"AnotherMobilesMoveChangesItsBodyAndHue", f::kGuard, {shard::mobileMoved(guardState(401, 0x0026))}},
+    {"AnotherMobilesDescriptionChangesItsBodyAndHue", f::kGuard,
+     {shard::mobileIncoming(guardState(401, 0x0026), {})}},
+};
+
+TEST_P(PaperdollFollowsTheLook, LikeAPaperdollOpenedAfterTheChange)
+{
+    const LookChange& c = GetParam();
+    // Each use request (0x06) the test sends lets the shard go on: the next change, then the
+    // paperdoll opened again.
+    const std::string open = sendLine(shard::openPaperdoll(c.mobile, "Wanderer", 0));
+    std::string steps = open;
+    for (const shard::Bytes& m : c.changes) steps += "expect 0x06\n" + sendLine(m);
+    steps += "expect 0x06\n" + open + "wait-close\n";
+    start(steps);
+    if (HasFatalFailure()) return;
+    auto* mobile = static_cast<CMobile*>(CObjectManager::FindObject(c.mobile));
+    ASSERT_TRUE(mobile && mobile->IsMobile());
+    CPaperdollGump* doll = PaperdollOf(*mobile);
+    ASSERT_NE(doll, nullptr);
+    auto pixels = [](CPaperdollGump* d) {
+        d->OpaqueArea();  // what the next draw shows: a pending redraw runs first
+        return picturePixels(d->framePicture(0));
+    };
+    const std::vector<uint16_t> before = pixels(doll);
+    auto next = [&](uint8_t id) {
+        sendUse(c.mobile);
+        dues = {{0, id, shardclient::g_counts[id] + 1}};
+        runScript(moveTo(300, 630, 470) + "600 quit\n");
+    };
+    for (const shard::Bytes& m : c.changes) {
+        next(m[0]);
+        if (HasFatalFailure()) return;
+    }
+    ASSERT_EQ(PaperdollOf(*mobile), doll);
+    EXPECT_EQ(mobile->hue, 0x0026) << "the world's figure took the change";
+    const std::vector<uint16_t> changed = pixels(doll);
+    EXPECT_NE(changed, before);
+
+    delete doll;
+    next(0x88);
+    if (HasFatalFailure()) return;
+    CPaperdollGump* fresh = PaperdollOf(*mobile);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(differingPixels(changed, pixels(fresh)), 0u)
+        << "pixels of the open paperdoll that one opened after the change does not show";
+    finish();
+}
+
+INSTANTIATE_TEST_SUITE_P(Paperdoll, PaperdollFollowsTheLook, testing::ValuesIn(kLookChanges),
+                         [](const testing::TestParamInfo<LookChange>& i) { return std::string(i.param.what); });
 
 }  // namespace

@@ -17,6 +17,8 @@
 #include "gfx/skip_draw_handler.h"
 #include "gump/core/gump.h"
 #include "gump/core/gump_manager.h"
+#include "net/builders.h"
+#include "net/client_sock.h"
 #include "platform/display.h"
 #include "shard/world_fill.h"
 #include "shard/world_session.h"
@@ -151,6 +153,19 @@ inline bool opaquePixelNearMiddle(const ArtItem* a, int& px, int& py)
     return best >= 0;
 }
 
+// A window's picture as a list of pixels, row by row (empty without a picture).
+inline std::vector<uint16_t> picturePixels(const GumpBitmap* p)
+{
+    return p ? std::vector<uint16_t>(p->pixels(), p->pixels() + size_t{p->width} * p->height) : std::vector<uint16_t>{};
+}
+// How many pixels of two pictures differ; a pixel one of them lacks counts as differing.
+inline size_t differingPixels(const std::vector<uint16_t>& a, const std::vector<uint16_t>& b)
+{
+    size_t n = a.size() > b.size() ? a.size() - b.size() : b.size() - a.size();
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) n += a[i] != b[i];
+    return n;
+}
+
 // The frame pixel equals a 5-5-5 colour.
 inline bool pixelIs(const testkit::RgbImage& image, int x, int y, uint16_t colour555)
 {
@@ -208,8 +223,7 @@ public:
         player.facing = 2;
         player.placeFirst = true;
         shard::appendDemoWorldEntry(scenario, player);
-        shard::appendDemoWorldFill(scenario);
-        int initial = static_cast<int>(shard::demoWorldFill().size()) + 1;
+        int initial = 1;
         if (steps.empty()) {
             shard::Step play;
             play.kind = shard::Step::Play;
@@ -220,15 +234,18 @@ public:
             };
             play.timeoutMs = 20000;
             // What the world sends first (the placement, its walk keys, the player's clothes, what
-            // it puts into the world), the labels answering the single clicks the client sends for
-            // the mobiles that come into view (the fill's two and each the world sends), and what it
-            // answers for the requests of world entry: the messenger number, the skills list and the
-            // tip.
+            // the player sees of the world), the labels answering the single clicks the client sends
+            // for the mobiles that come into view, and what it answers for the requests of world
+            // entry: the messenger number, the skills list and the tip.
             for (const shard::Bytes& m : shard::demoWorldSession(player)->takeSent()) initial += m[0] == 0x78 ? 2 : 1;
-            initial += 5;
+            initial += 3;
             scenario.steps.push_back(std::move(play));
         } else {
-            initial += 2;  // the walk step's placement and keys
+            // The demo fill, then the walk step's placement and keys.
+            shard::Scenario filled;
+            shard::appendDemoWorldFill(filled);
+            for (shard::Step& s : filled.steps) scenario.steps.push_back(std::move(s));
+            initial += static_cast<int>(shard::demoWorldFill().size()) + 2;
             shard::Scenario more;
             ASSERT_TRUE(shard::parseScenario(walk + steps, more, error)) << error;
             // The sends before the scenario's first wait arrive with the fill.
@@ -269,6 +286,14 @@ public:
         std::string t;
         for (const std::string& line : shard->transcript()) t += line + "\n";
         return t;
+    }
+    // The client asks the server to use an object (0x06), as a double-click does; a scenario's
+    // "expect 0x06" lets the shard go on.
+    static void sendUse(uint32_t serial)
+    {
+        PacketStorage<kUseObjectLength> m;
+        BuildUseObject(m, serial);
+        if (CClientSock* sock = currentConnection()) sock->SendPacket(m);
     }
     // The client messages the shard read with one of the ids, in order.
     std::vector<shard::Bytes> received(std::initializer_list<uint8_t> ids) const

@@ -1,5 +1,6 @@
 // Language sections and the language manager on generated language files.
 #include "app/winmain.h"
+#include "base/report.h"
 #include "config/config.h"
 #include "data/filemanager.h"
 #include "language/language.h"
@@ -195,6 +196,7 @@ TEST_F(LanguageFixture, PreloadedSectionsAreThereAfterStartup)
 TEST_F(LanguageFixture, AStartThatPreloadsLaterLoadsWhatIsAskedForAndTheRestAfterwards)
 {
     ASSERT_TRUE(datagen::writeLanguageFiles(data.path(), {"enu"}));
+    ZQReport::setDebugging(true);  // the preload is told at the debug level
     LanguageManager::startup(LanguageManager::Preload::Later);
     EXPECT_STREQ(LanguageManager::getUserLanguageCodeString(), "enu");
     EXPECT_EQ(log().find("LanguageManager::preLoad."), std::string::npos) << "nothing preloaded yet";

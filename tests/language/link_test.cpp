@@ -291,7 +291,8 @@ TEST_F(LinkFixture, TranslateMakesNoRequestUnlessConnected)
     EXPECT_FALSE(LTS::isServerAvailable());
     ASSERT_TRUE(LTS::setSourceLanguage("deu"));
     EXPECT_EQ(LTS::translate(nullptr, u"hallo", record, &got, 1), -1);
-    EXPECT_NE(clientLog().find("LanguageTranslationServer::install: cannot start"), std::string::npos) << clientLog();
+    EXPECT_NE(clientLog().find("LanguageTranslationServer::install: there is no translation server"), std::string::npos)
+        << clientLog();
     LanguageManager::shutdown();
 
     // Switched off in the configuration: no server is started.

@@ -20,7 +20,9 @@
 #include "datagen/font_writer.h"
 #include "support/files.h"
 #include "support/hang_guard.h"
+#include "support/process.h"
 #include "support/temp_dir.h"
+#include "support/test_env.h"
 #include "zq_test_paths.h"
 
 #include <chrono>
@@ -385,3 +387,121 @@ TEST_F(LinkTest, ALinkTargetCannotAddCommandLines)
     EXPECT_EQ(r.find("recv: /o"), std::string::npos) << r;
     EXPECT_EQ(r.find("recv: /g page\\r\\n/o"), std::string::npos) << r;
 }
+
+namespace {
+
+std::string clientLog() { return testkit::readTextFile(testkit::stateDir() + "/ZQReport0.log"); }
+
+bool noticeShown(const std::string& text)
+{
+    for (CGump* g = CGumpManager::head(); g; g = g->next)
+        if (g->IsBarkGump() && dynamic_cast<CUnicodeBarkGump*>(g) && static_cast<CBarkGump*>(g)->KeptText() == text)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+// A program that took the port streams without end (one endless line, or zero units): the client
+// reads a bounded amount per pass and refuses it with one line in the log (at once for the line,
+// since the token line is short; at the trust deadline for the zero units, which make no line).
+// It tries again as a lost link is: at once the first time, then not for a minute.
+struct SquatterStream {
+    const char* name;
+    const char* what;
+    const char* why;  // the log's reason
+};
+
+void PrintTo(const SquatterStream& s, std::ostream* os) { *os << s.name; }
+
+class StreamingSquatter : public LinkTest, public testing::WithParamInterface<SquatterStream> {};
+
+TEST_P(StreamingSquatter, IsRefusedWithOneLineAndNeverHoldsAPass)
+{
+    testkit::ChildProcess squatter({ZQ_FAKE_MESSENGER_BINARY, "-O:" + std::to_string(port),
+                                    std::string("--squat=") + GetParam().what});
+    ASSERT_TRUE(squatter.started());
+    ASSERT_TRUE(recordHas("squatting"));
+    messengerSettings().trustDeadlineMs = 1000;
+    auto* game = new OpenGameConnection();
+    replaceCurrentConnection(game);
+    ASSERT_TRUE(game->isOpen());
+
+    ASSERT_TRUE(CGMSSock::Launch(port));
+    // The client's own program cannot listen (the port is taken) and ends.
+    ASSERT_TRUE(recordHas("squatter accepted"));
+    int polls = 0;
+    bool everTrusted = false;
+    const bool refusedTwice = pollUntil([&] {
+        ++polls;
+        everTrusted = everTrusted || messengerLink()->trusted();
+        return testkit::countOccurrences(clientLog(), GetParam().why) >= 2;
+    });
+    EXPECT_TRUE(refusedTwice) << clientLog();
+    EXPECT_LE(messengerLink()->bytesReceived(), static_cast<uint64_t>(polls) * CGMSSock::kMostReadPerPoll)
+        << "one pass reads a bounded amount";
+    // Polled on: nothing more is logged (the next try is a minute away).
+    const size_t before = clientLog().size();
+    for (int i = 0; i < 200; ++i) {
+        messengerLink()->Poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    const std::string log = clientLog();
+    EXPECT_EQ(log.size(), before) << log.substr(before);
+    EXPECT_EQ(testkit::countOccurrences(log, GetParam().why), 2u) << log;
+    EXPECT_EQ(log.find("being dropped"), std::string::npos);
+    EXPECT_FALSE(everTrusted);
+    EXPECT_EQ(Messenger::messageCount(), 0);
+    replaceCurrentConnection(nullptr);
+    deleteRetiredConnections();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Link, StreamingSquatter,
+    testing::Values(SquatterStream{"EndlessLine", "line", "its first line is longer than the receive area"},
+                    SquatterStream{"ZeroUnits", "zeros", "has not proved itself within 1000 ms"}),
+    [](const testing::TestParamInfo<SquatterStream>& info) { return std::string(info.param.name); });
+
+// What the proven program can repeat without end: a line and a count in the log, not a line each,
+// and the link still up (the notice after the flood shows).
+struct ProgramFlood {
+    const char* name;
+    const char* mode;
+    const char* repeats;
+    const char* firstLine;  // the one full report
+};
+
+void PrintTo(const ProgramFlood& f, std::ostream* os) { *os << f.name; }
+
+class FloodingProgram : public LinkTest, public testing::WithParamInterface<ProgramFlood> {};
+
+TEST_P(FloodingProgram, GrowsTheLogByALineAndACount)
+{
+    ::setenv("ZQ_FAKE_MESSENGER_MODE", GetParam().mode, 1);
+    ::setenv("ZQ_FAKE_MESSENGER_FLOOD", GetParam().repeats, 1);
+    ASSERT_TRUE(CGMSSock::Launch(port));
+    int polls = 0;
+    ASSERT_TRUE(pollUntil(
+        [&] {
+            ++polls;
+            return noticeShown("after the flood");
+        },
+        120000))
+        << recorded();
+    EXPECT_TRUE(MessengerConnected());
+    EXPECT_LE(messengerLink()->bytesReceived(), static_cast<uint64_t>(polls) * CGMSSock::kMostReadPerPoll);
+    DeleteMessengerLink();  // the link ends: the last count is written
+    ::unsetenv("ZQ_FAKE_MESSENGER_FLOOD");
+    const std::string log = clientLog();
+    const size_t grown = testkit::bytesAfterLineWith(log, "the messenger program is connected");
+    const std::string tail = log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
+    EXPECT_EQ(testkit::countOccurrences(log, GetParam().firstLine), 1u) << tail;
+    EXPECT_LT(grown, 4096u) << tail;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Link, FloodingProgram,
+    testing::Values(ProgramFlood{"ListRequests", "flood-p", "100000", "does not fit the send area"},
+                    ProgramFlood{"OverLongLines", "long-lines", "500", "a line longer than the receive area"},
+                    ProgramFlood{"OneEndlessLine", "endless", "33554432", "a line longer than the receive area"}),
+    [](const testing::TestParamInfo<ProgramFlood>& info) { return std::string(info.param.name); });

@@ -218,6 +218,8 @@ TEST_F(DemoWorldSession, SaysThePlayersSpeechBackAndTheVillagersInRangeAnswer)
 
 TEST_F(DemoWorldSession, AnswersUsesAndClicksOnItsThings)
 {
+    // Within reach of the chest (two tiles west of it).
+    at(f::kChestX - 2, f::kChestY, 0, kEast);
     std::vector<Bytes> a = answer(serialMessage(0x06, f::kChest));
     ASSERT_EQ(a.size(), 2u);
     EXPECT_EQ(a[0], (Bytes{0x24, 0x40, 0x00, 0x02, 0x03, 0x00, 0x49}));
@@ -491,11 +493,14 @@ TEST_F(DemoWorldSession, AMadeCharacterEntersAsItWasMade)
 TEST_F(DemoWorldSession, DressesThePlayerAnswersEquipRequestsAndStatusRequests)
 {
     ASSERT_EQ(dressing.size(), 6u);
-    ASSERT_EQ(placed.size(), 2u) << "the notice board and the vendor";
-    EXPECT_EQ(placed[0][0], 0x1A);
-    EXPECT_EQ(be32(placed[0], 3) & 0x7FFFFFFF, shard::demoboard::kBoard);
-    EXPECT_EQ(placed[1][0], 0x78);
-    EXPECT_EQ(be32(placed[1], 3), shard::demovendor::kVendor);
+    // From the village's centre the player sees every thing on the ground: each sent once.
+    std::set<uint32_t> seen, onTheGround;
+    for (const Bytes& m : placed)
+        if (m[0] == 0x1A || m[0] == 0x78) EXPECT_TRUE(seen.insert(be32(m, 3) & 0x7FFFFFFF).second) << std::hex << be32(m, 3);
+    for (const auto& [serial, t] : world->world().things)
+        if (!t.container) onTheGround.insert(serial);
+    EXPECT_EQ(seen, onTheGround);
+    EXPECT_TRUE(seen.count(shard::demoboard::kBoard) && seen.count(shard::demovendor::kVendor) && seen.count(f::kGuard));
     for (const Bytes& m : dressing) {
         EXPECT_EQ(m[0], 0x2E);
         EXPECT_EQ(be32(m, 9), plan.serial);
@@ -847,6 +852,115 @@ TEST_F(DemoWorldSession, ASaleTakesTheThingAndGivesItsPrice)
     a = answer(said(0, "sell"));
     ASSERT_EQ(a.size(), 5u);
     EXPECT_EQ(speechOf(a[4]), std::make_pair(v::kVendor, std::string("You have nothing I would buy, Wanderer.")));
+}
+
+
+// The things the player sees come with the update range (18 tiles along each axis; a house's widened
+// by its extent): a thing that leaves it is let go, as the client lets it go, and sent again when
+// the player comes back; a mobile comes with what it wears.
+TEST_F(DemoWorldSession, SendsEachThingAgainEachTimeItComesIntoRange)
+{
+    namespace v = shard::demovendor;
+    // West of the village on a row where the island takes steps east and back: the vendor stands
+    // 19 tiles east, one past the range; the hall's house reaches into it.
+    const int x = v::kX - shard::kUpdateRange - 1;
+    int y = 0, z = 0;
+    const shard::DemoTerrain& island = shard::DemoTerrain::furnishedIsland();
+    for (int row = R - 3; row <= R + 3 && !y; ++row) {
+        const int ground = datagen::demoMapCell(x, row).z;
+        int there = 0, back = 0;
+        if (island.canStep(x, row, ground, kEast, there) && island.canStep(x + 1, row, there, 6, back)) y = row, z = ground;
+    }
+    ASSERT_NE(y, 0) << "a row that takes the steps";
+    at(x, y, z, kNorth);
+    auto serialsIn = [](const std::vector<Bytes>& messages, uint8_t id) {
+        std::set<uint32_t> out;
+        for (const Bytes& m : messages)
+            if (m[0] == id) out.insert(be32(m, 3) & 0x7FFFFFFF);
+        return out;
+    };
+    EXPECT_FALSE(serialsIn(placed, 0x78).count(v::kVendor)) << "out of range at the start";
+    EXPECT_TRUE(serialsIn(placed, 0x1A).count(f::kHall)) << "the hall's extent brings it into range";
+    EXPECT_TRUE(serialsIn(placed, 0x78).count(f::kGuard));
+
+    uint32_t key = 0x1001;
+    uint8_t sequence = 0;
+    auto walk = [&](int direction) {
+        std::vector<Bytes> a = answer(step(static_cast<uint8_t>(direction), sequence++, key));
+        EXPECT_EQ(a.at(0)[0], 0x22) << "the step goes";
+        key = be32(a.at(1), 5);
+        return a;
+    };
+    // A turn, then the step east: the vendor comes, wearing its two shop containers.
+    walk(kEast);
+    std::vector<Bytes> a = walk(kEast);
+    ASSERT_EQ(serialsIn(a, 0x78), std::set<uint32_t>{v::kVendor});
+    const Bytes* vendor = nullptr;
+    for (const Bytes& m : a)
+        if (m[0] == 0x78) vendor = &m;
+    ASSERT_EQ(vendor->size(), 19u + 2 * 7 + 4) << "the body, two worn things without hues, the closing zero";
+    EXPECT_EQ(be32(*vendor, 19), v::kStock);
+    EXPECT_EQ((*vendor)[25], v::kStockLayer);
+    EXPECT_EQ(be32(*vendor, 26), v::kPieces);
+    EXPECT_EQ((*vendor)[32], v::kPiecesLayer);
+    // A turn that keeps it in range sends nothing more of it; back out of range (the client lets it
+    // go) and in again, it comes again.
+    EXPECT_TRUE(serialsIn(walk(6), 0x78).empty());
+    EXPECT_TRUE(serialsIn(walk(6), 0x78).empty());
+    walk(kEast);
+    EXPECT_EQ(serialsIn(walk(kEast), 0x78), std::set<uint32_t>{v::kVendor});
+}
+
+// A container opens within reach (two tiles); from farther the server's line says it is too far
+// away, and the vendor's shop opens only within her hearing.
+TEST_F(DemoWorldSession, OpensAContainerOnlyWithinReach)
+{
+    auto tooFar = [](const std::vector<Bytes>& a) {
+        return a.size() == 1 && speechOf(a[0]) == std::make_pair(0xFFFFFFFFu, std::string("That is too far away."));
+    };
+    at(f::kChestX - 3, f::kChestY, 0, kEast);
+    EXPECT_TRUE(tooFar(answer(serialMessage(0x06, f::kChest)))) << "three tiles";
+    at(f::kChestX - 6, f::kChestY - 2, 0, kEast);
+    EXPECT_TRUE(tooFar(answer(serialMessage(0x06, f::kChest)))) << "six tiles";
+    at(f::kChestX - 2, f::kChestY + 2, 0, kEast);
+    std::vector<Bytes> a = answer(serialMessage(0x06, f::kChest));
+    ASSERT_EQ(a.size(), 2u) << "two tiles along both axes";
+    EXPECT_EQ(a[0][0], 0x24);
+    // The guard's backpack is measured from the guard who wears it; the player's own opens anywhere.
+    at(f::kGuardX + 3, f::kGuardY, 0, kEast);
+    EXPECT_TRUE(tooFar(answer(serialMessage(0x06, f::kGuardPack))));
+    EXPECT_EQ(answer(serialMessage(0x06, f::kPlayerPack)).at(0)[0], 0x24);
+    at(f::kGuardX + 2, f::kGuardY + 1, 0, kEast);
+    EXPECT_EQ(answer(serialMessage(0x06, f::kGuardPack)).at(0)[0], 0x24);
+    namespace v = shard::demovendor;
+    at(v::kX - v::kHearing - 1, v::kY, 0, kEast);
+    EXPECT_TRUE(tooFar(answer(serialMessage(0x06, v::kVendor)))) << "past her hearing";
+    at(v::kX - v::kHearing, v::kY, 0, kEast);
+    a = answer(serialMessage(0x06, v::kVendor));
+    ASSERT_FALSE(a.empty());
+    EXPECT_NE(a[0][0], 0x1C) << "her shop opens";
+}
+
+// The help request (0x9B: a type and 256 bytes of text) is answered with a text window that keeps
+// no number and says what the demo offers; one cut short gets nothing.
+TEST_F(DemoWorldSession, AnswersTheHelpRequestWithTheDemosHelp)
+{
+    Bytes request(258, 0);
+    request[0] = 0x9B;
+    std::vector<Bytes> a = answer(request);
+    ASSERT_EQ(a.size(), 1u);
+    const Bytes& m = a[0];
+    ASSERT_GE(m.size(), 10u);
+    EXPECT_EQ(m[0], 0xA6);
+    EXPECT_EQ((m[1] << 8) | m[2], static_cast<int>(m.size()));
+    EXPECT_EQ(m[3], shard::kPlainTextKind);
+    EXPECT_EQ(be32(m, 4), 0u);
+    const size_t length = static_cast<size_t>((m[8] << 8) | m[9]);
+    ASSERT_EQ(m.size(), 10 + length);
+    const std::string text(m.begin() + 10, m.end());
+    for (const char* offered : {"guard", "buy or sell", "chest", "notice board", "dog"})
+        EXPECT_NE(text.find(offered), std::string::npos) << offered;
+    EXPECT_TRUE(answer({0x9B}).empty());
 }
 
 }  // namespace

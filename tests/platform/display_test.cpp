@@ -386,13 +386,32 @@ TEST_F(Sdl, TextMouseAndWindowEvents)
     EXPECT_EQ(e[8].wParam, kSysCommandRestore);
 }
 
+// A byte written to the pair's far end 30 ms from now ends the loop's waits long before their
+// time-out. Other SDL events may end a wait first; the bound is half the wait's time-out, both
+// scaled for a loaded machine.
+void expectDataEndsTheWait(int pair[2])
+{
+    std::thread sender([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        ASSERT_EQ(::write(pair[1], "x", 1), 1);
+    });
+    auto start = std::chrono::steady_clock::now();
+    char c = 0;
+    const auto bound = std::chrono::milliseconds(testkit::hangGuardMs(30'000u));
+    while (::recv(pair[0], &c, 1, MSG_DONTWAIT) != 1 && std::chrono::steady_clock::now() - start < bound)
+        waitForEvents(testkit::hangGuardMs(60'000u));
+    sender.join();
+    EXPECT_EQ(c, 'x');
+    EXPECT_LT(std::chrono::steady_clock::now() - start, bound) << "the wait ran to its time-out";
+}
+
 // A wait on the connection's socket is one wait on SDL for its whole time-out, not a wait in slices;
 // data arriving from elsewhere ends it, each time the loop waits again.
 TEST_F(Sdl, AWaitOnASocketIsOneWaitThatTheSocketsDataEnds)
 {
     int pair[2];
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
-    setWaitSocket(pair[0], false);
+    setWaitSocket(WaitSlot::GameConnection, pair[0], false);
     drain();
     const uint64_t w0 = sdl_testing::nativeWaits();
     waitForEvents(150);
@@ -400,29 +419,35 @@ TEST_F(Sdl, AWaitOnASocketIsOneWaitThatTheSocketsDataEnds)
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         drain();
-        std::thread sender([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(30));
-            ASSERT_EQ(::write(pair[1], "x", 1), 1);
-        });
-        auto start = std::chrono::steady_clock::now();
-        char c = 0;
-        // Other SDL events may end a wait first; the data ends one long before the time-out. The
-        // bound is half the wait's time-out, both scaled for a loaded machine.
-        const auto bound = std::chrono::milliseconds(testkit::hangGuardMs(30'000u));
-        while (::recv(pair[0], &c, 1, MSG_DONTWAIT) != 1 && std::chrono::steady_clock::now() - start < bound)
-            waitForEvents(testkit::hangGuardMs(60'000u));
-        sender.join();
-        EXPECT_EQ(c, 'x');
-        EXPECT_LT(std::chrono::steady_clock::now() - start, bound) << "the wait ran to its time-out";
+        expectDataEndsTheWait(pair);
     }
     // A socket that is ready already ends the wait without one.
     ASSERT_EQ(::write(pair[1], "y", 1), 1);
     const uint64_t w1 = sdl_testing::nativeWaits();
     waitForEvents(60'000);
     EXPECT_EQ(sdl_testing::nativeWaits(), w1);
-    setWaitSocket(-1, false);
+    setWaitSocket(WaitSlot::GameConnection, -1, false);
     ::close(pair[0]);
     ::close(pair[1]);
+}
+
+// With both links' sockets named, data on the translation link's ends the one wait, as data on the
+// connection's does.
+TEST_F(Sdl, DataOnEitherWatchedSocketEndsTheWait)
+{
+    int game[2], translation[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, game), 0);
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, translation), 0);
+    setWaitSocket(WaitSlot::GameConnection, game[0], false);
+    setWaitSocket(WaitSlot::TranslationLink, translation[0], false);
+    for (int* pair : {translation, game}) {
+        SCOPED_TRACE(pair == game ? "game" : "translation");
+        drain();
+        expectDataEndsTheWait(pair);
+    }
+    setWaitSocket(WaitSlot::GameConnection, -1, false);
+    setWaitSocket(WaitSlot::TranslationLink, -1, false);
+    for (int fd : {game[0], game[1], translation[0], translation[1]}) ::close(fd);
 }
 
 TEST_F(Sdl, TheWindowSizesAndPresents)

@@ -76,21 +76,31 @@ TEST(TcpSocket, RefusedConnectFails)
     EXPECT_TRUE(closed.poll(false, 0).failed);
 }
 
-TEST(TcpSocket, EventWaitEndsWhenTheWatchedSocketIsReadable)
+// Each link's socket ends the wait when it is readable, while the other link's socket stays quiet.
+TEST(TcpSocket, EventWaitEndsWhenAWatchedSocketIsReadable)
 {
     platform::InitOptions init;
     init.backend = platform::BackendKind::Headless;
     ASSERT_TRUE(platform::init(init, nullptr));
-    Pair p;
-    ASSERT_TRUE(p.server->sendAll("x", 1, 1000));
-    ASSERT_TRUE(p.client.poll(false, testkit::hangGuardMs(5000u)).readable);
-    platform::setWaitSocket(p.client.handle(), false);
-    auto start = std::chrono::steady_clock::now();
-    // The bound is half the wait's time-out, both scaled for a loaded machine.
-    platform::waitForEvents(testkit::hangGuardMs(20000u));
-    auto waited = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(waited, std::chrono::milliseconds(testkit::hangGuardMs(10000u))) << "the wait ended with the data, not the time-out";
-    platform::setWaitSocket(-1, false);
+    for (platform::WaitSlot slot : {platform::WaitSlot::GameConnection, platform::WaitSlot::TranslationLink}) {
+        SCOPED_TRACE(static_cast<int>(slot));
+        const platform::WaitSlot other = slot == platform::WaitSlot::GameConnection
+                                             ? platform::WaitSlot::TranslationLink
+                                             : platform::WaitSlot::GameConnection;
+        Pair ready, quiet;
+        ASSERT_TRUE(ready.server->sendAll("x", 1, 1000));
+        ASSERT_TRUE(ready.client.poll(false, testkit::hangGuardMs(5000u)).readable);
+        platform::setWaitSocket(other, quiet.client.handle(), false);
+        platform::setWaitSocket(slot, ready.client.handle(), false);
+        auto start = std::chrono::steady_clock::now();
+        // The bound is half the wait's time-out, both scaled for a loaded machine.
+        platform::waitForEvents(testkit::hangGuardMs(20000u));
+        auto waited = std::chrono::steady_clock::now() - start;
+        EXPECT_LT(waited, std::chrono::milliseconds(testkit::hangGuardMs(10000u)))
+            << "the wait ended with the data, not the time-out";
+        platform::setWaitSocket(slot, -1, false);
+        platform::setWaitSocket(other, -1, false);
+    }
     platform::shutdown();
 }
 

@@ -50,7 +50,7 @@ TEST_F(Replay, AScriptedSessionEndsInAPictureAPersonCanOpen)
          "--screenshot-dir", dir.file("frames")});
     ASSERT_TRUE(r.exited) << r.err;
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_NE(log().find("WinMain: just before main program loop.\n"), std::string::npos);
+    EXPECT_NE(log().find("MainLoop: the first frame was presented"), std::string::npos);
     EXPECT_NE(log().find("ZQReport: stopping...\n"), std::string::npos);
 
     testkit::RgbImage image;
@@ -104,7 +104,8 @@ TEST_F(Replay, TheSdlWindowClosesCleanlyFromItsCloseButton)
     std::string s = script("300 quit\n");
     std::string png = dir.file("sdl.png");
     testkit::ProcessResult r =
-        testkit::runProcess({ZQ_BINARY, "--data", testkit::demoInstallDir(), "--input-script", s, "--screenshot-last", png}, {{"SDL_VIDEODRIVER", "dummy"}});
+        testkit::runProcess({ZQ_BINARY, "--data", testkit::demoInstallDir(), "--input-script", s, "--screenshot-last", png},
+                            {{"SDL_VIDEODRIVER", "dummy"}, {"ZQ_DEBUG", "1"}});
     ASSERT_TRUE(r.exited) << r.err;
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(log().find("MemoryManager::stopped.\n"), std::string::npos);

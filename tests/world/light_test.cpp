@@ -1,5 +1,6 @@
 // The light pass: darkness from the global and personal levels, light images lifting it, their
-// owners and occlusion, the coloured pass, and the checks of the light files.
+// owners and occlusion (a player's light at its draw height), the coloured pass, and the checks of
+// the light files.
 #include "frame_fixture.h"
 
 #include "config/config.h"
@@ -145,6 +146,31 @@ TEST_F(LightTest, ATorchHeldByAMobileLightsAroundTheMobileNotWhereTheTorchLastLa
     int lift = held.values[(held.height / 2) * held.width + held.width / 2];
     EXPECT_EQ(at(c), grey(31 - lift)) << "held light 2 centred at the mobile's ground point";
     EXPECT_EQ(at(centreOf(kX - 5, kY - 5)), 0) << "the torch's old place is dark";
+}
+
+// The player's picture stands at its draw height (partway up a stair it leads the z), and so does the
+// light of the torch it holds: centred where the picture is, not a step's rise away at its z.
+TEST_F(LightTest, APlayersLightStandsAtItsDrawHeight)
+{
+    thelightthingie::globalLightLevel = 31;
+    CPlayerMobile* p = CObjectManager::player;
+    p->AddToWorld(kX + 3, kY, 0);
+    p->drawZ = 10;
+    CDynamicObj* torch = NewDynamicObj(0x40000001, kTorch, 0);
+    torch->AddToWorld(kX - 5, kY - 5, 0);
+    torch->SetEquipLayer(p, 2);
+    lightAll();
+    thelightthingie::LightImage held;
+    ASSERT_TRUE(thelightthingie::GetImage(2, held));
+    const int lift = held.values[(held.height / 2) * held.width + held.width / 2];
+    auto centre = [](int z) {
+        WorldPixel g = worldPixel(kX + 3, kY, z);
+        return std::pair<int, int>{g.x + 1 - DrawManager::scrollX, g.y + 20 - 22 - DrawManager::scrollY};
+    };
+    EXPECT_EQ(at(centre(10)), grey(31 - lift)) << "the light's middle at the draw height";
+    EXPECT_NE(at(centre(0)), grey(31 - lift)) << "not at the z, 40 pixels lower";
+    const Rect r = thelightthingie::LightRect(*p, held);
+    EXPECT_EQ(r.top + held.height / 2, centre(10).second);
 }
 
 TEST_F(LightTest, ColouredLightsLiftTheChannelsTheirGraphicChooses)

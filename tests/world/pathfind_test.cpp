@@ -1,6 +1,7 @@
 // Pathfinding on the flat world around the player: routes around walls that never cut a corner,
 // none to an enclosed tile, the tolerance of one tile, the window of the draw list, the server's
-// path requests, and the path walk that turns before it moves and never skips a refused step.
+// path requests, an improved open node keeping its place in the open list, and the path walk that
+// turns before it moves and never skips a refused step.
 #include "walk_fixture.h"
 
 #include "config/config.h"
@@ -101,6 +102,27 @@ TEST_F(PathTest, TheNodeLimitEndsASearch)
     EXPECT_EQ(PathManager::FindPath(X, Y, 0, X + 4, Y, 0, 20, 0), nullptr);
     EXPECT_EQ(PathManager::expandedCount(), 21);
     EXPECT_NE(PathManager::FindPath(X, Y, 0, X + 4, Y, 0, 500, 0), nullptr);
+}
+
+// Two walls south-west of the player, the goal beyond the second. Expanding (0, 3) (from the start)
+// finds a cheaper way to the open node (-1, 4): g 5 becomes 4, f 7.24 becomes 6.24. The node keeps
+// its place in the open list, behind (1, 1) (f 6.66) and (-4, 5) (f 7.0), so those are taken first
+// and the goal is reached from (-4, 5): seven steps round the west of the walls, after 17 nodes. (A
+// queue that moved the improved node forward would take it next and step through (-2, 5), six
+// steps.)
+TEST_F(PathTest, AnImprovedOpenNodeKeepsItsPlaceInTheOpenList)
+{
+    wall(X - 1, Y + 2);
+    wall(X - 3, Y + 4);
+    PathNode* goal = PathManager::FindPath(X, Y, 0, X - 3, Y + 5, 0, 500, 0);
+    ASSERT_NE(goal, nullptr);
+    EXPECT_EQ(PathManager::expandedCount(), 17);
+    std::vector<std::pair<int, int>> steps;
+    for (PathNode* n : route(goal)) steps.emplace_back(n->x - X, n->y - Y);
+    const std::vector<std::pair<int, int>> west = {{0, 0}, {-1, 1}, {-2, 1}, {-3, 2}, {-4, 3}, {-4, 4}, {-4, 5}, {-3, 5}};
+    EXPECT_EQ(steps, west);
+    EXPECT_EQ(goal->g, 7.0f);
+    expectWalkable(route(goal));
 }
 
 TEST_F(PathTest, TheSearchStaysInsideTheWindowOfTheDrawList)

@@ -82,7 +82,8 @@ int runMacros(const InspectArgs& given)
                     m.virtualKey, m.actionCount);
         for (int i = 0; i < m.actionCount; ++i) {
             const MacroAction& a = m.actions[i];
-            std::printf("  %s", MacroActionName(a.kind));
+            const char* name = MacroActionName(a.kind);
+            std::printf("  %s", name ? name : "(an unknown action: its step does nothing)");
             if (MacroActionHasText(a.kind)) std::printf(" \"%s\"", a.text.c_str());
             else std::printf(" %d", a.argument);
             std::printf("\n");

@@ -238,7 +238,7 @@ int CursorIndexForKind(int kind, bool peace)
 
 void MouseManager::startup()
 {
-    ZQReport::message("MouseManager::startup: begin.\n");
+    ZQReport::debug("MouseManager::startup: begin.\n");
     mousestate::State& s = state();
     {
         std::lock_guard<std::mutex> p(s.positionLock), t(s.typeLock), i(s.imageLock);

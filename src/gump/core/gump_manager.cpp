@@ -115,7 +115,7 @@ void GumpCursor::gumpDying(CGump* gump)
 
 void CGumpManager::startup()
 {
-    ZQReport::message("CGumpManager::startup(): begin.\n");
+    ZQReport::debug("CGumpManager::startup(): begin.\n");
     gumpmanager::State& s = state();
     s = gumpmanager::State{};
     ScreenSurfaces& surfaces = screenSurfaces();
@@ -129,7 +129,7 @@ void CGumpManager::startup()
 
 void CGumpManager::shutdown()
 {
-    ZQReport::message("CGumpManager::shutdown(): begin.\n");
+    ZQReport::debug("CGumpManager::shutdown(): begin.\n");
     gumpmanager::State& s = state();
     while (s.head) delete s.head;  // each gump unlinks itself
     delete s.tooltip;

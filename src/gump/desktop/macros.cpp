@@ -260,11 +260,12 @@ std::vector<KeyMacro> ParseMacros(const std::string& text, const KeyNameTable& n
         while (r.next(line, ended)) {
             if (!line.empty() && line[0] == '#') break;
             if (!ended || line.empty() || m.actionCount >= kMacroActions) continue;
+            // An action that names none of the table's takes its slot and does nothing when played,
+            // so the actions after it keep their places.
             MacroAction a = parseAction(line);
-            if (a.kind == 0) {
-                ZQReport::warning("CApp::LoadMacros: '%s': unknown action '%s' ignored.\n", fileName, line.c_str());
-                continue;
-            }
+            if (a.kind == 0)
+                ZQReport::warning("CApp::LoadMacros: '%s': unknown action '%s'; its step does nothing.\n", fileName,
+                                  line.c_str());
             m.actions[m.actionCount++] = a;
         }
         out.push_back(m);

@@ -192,7 +192,7 @@ void CInputGump::RedrawUnicode(const char16_t* text, int hue, int)
 
 // ---- the input window -------------------------------------------------------------------------------
 
-CInputWindow::CInputWindow() { ZQReport::message("CInputWindow::CInputWindow(): begin.\n"); }
+CInputWindow::CInputWindow() { ZQReport::debug("CInputWindow::CInputWindow(): begin.\n"); }
 
 CInputWindow::~CInputWindow()
 {

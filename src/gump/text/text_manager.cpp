@@ -141,7 +141,7 @@ void updateJournalWindows()
 
 void TextManager::startup()
 {
-    ZQReport::message("TextManager::startup: begin.\n");
+    ZQReport::debug("TextManager::startup: begin.\n");
     freeJournal();
     g_prefix = BarkPrefix{};
     suppressJournal = false;
@@ -151,7 +151,7 @@ void TextManager::startup()
 
 void TextManager::shutdown()
 {
-    ZQReport::message("TextManager::shutdown: begin.\n");
+    ZQReport::debug("TextManager::shutdown: begin.\n");
     freeJournal();
     CloseJournalFile();
 }

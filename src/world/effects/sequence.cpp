@@ -68,7 +68,7 @@ CMobile* lookUpMobile(uint32_t serial)
 
 }  // namespace
 
-CSequence::CSequence() { ZQReport::message("CSequence::CSequence(): begin.\n"); }
+CSequence::CSequence() { ZQReport::debug("CSequence::CSequence(): begin.\n"); }
 
 CSequence::~CSequence()
 {

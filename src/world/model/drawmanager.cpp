@@ -282,7 +282,7 @@ void DirtyRect_Internal(const Rect* q)
 
 void DrawManager::startup()
 {
-    ZQReport::message("DrawManager::startup: begin.\n");
+    ZQReport::debug("DrawManager::startup: begin.\n");
     undergroundClip = false;
     roofZ = rawRoofZ = kNoRoof;
     roofStale = false;

@@ -424,7 +424,7 @@ const uint32_t* DarkenShiftTable(int channel) { return shiftTables()[static_cast
 
 void thelightthingie::startup()
 {
-    ZQReport::message("thelightthingie::startup:\n");
+    ZQReport::debug("thelightthingie::startup:\n");
     BuildDarkenTables();
     LightFiles& f = files();
     f.index = std::make_unique<CMMF>(FileManager::findInInstallFolders("lightidx.mul").c_str());
@@ -439,7 +439,7 @@ void thelightthingie::startup()
     h.adjustGlobalLight = AdjustGlobalLight;
 }
 
-void thelightthingie::shutdown() { ZQReport::message("thelightthingie::shutdown:\n"); }
+void thelightthingie::shutdown() { ZQReport::debug("thelightthingie::shutdown:\n"); }
 
 void thelightthingie::UseImages(const uint8_t* index, size_t indexSize, const uint8_t* data, size_t dataSize)
 {

@@ -178,7 +178,7 @@ CDrawItem* makeTile(int x, int y, int graphic, const int8_t c[4], int fileX, int
 
 void MapManager::startup()
 {
-    ZQReport::message("MapManager::startup: begin.\n");
+    ZQReport::debug("MapManager::startup: begin.\n");
     mapX = mapY = mapZ = 0;
     windowBlockX = windowBlockY = kNoWindow;
     forgetLoadedBlocks();

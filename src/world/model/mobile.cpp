@@ -63,6 +63,14 @@ CMobile::~CMobile()
     if (CObjectManager::mobileCount > 0) --CObjectManager::mobileCount;
 }
 
+void CMobile::SetLook(int body, uint16_t hueValue)
+{
+    const uint16_t oldBody = graphic, oldHue = hue;
+    SetGraphic(body);
+    hue = hueValue;
+    if ((graphic != oldBody || hue != oldHue) && worldHooks().redrawPaperdolls) worldHooks().redrawPaperdolls(*this);
+}
+
 void CMobile::GroundPoint(int32_t& sx, int32_t& gy) const
 {
     CContainerObj::GroundPoint(sx, gy);

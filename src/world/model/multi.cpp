@@ -136,7 +136,7 @@ void MultiData::SetKeep(MultiData* multi, bool value)
 
 // ---- MdoreDanager
 
-void MdoreDanager::startup() { ZQReport::message("MdoreDanager::startup: begin.\n"); }
+void MdoreDanager::startup() { ZQReport::debug("MdoreDanager::startup: begin.\n"); }
 
 std::unique_ptr<uint8_t[]> MdoreDanager::SwapRecords(const uint8_t* data, size_t length)
 {

@@ -42,7 +42,7 @@ std::vector<PendingText> CObjectManager::s_pendingTexts;
 
 void CObjectManager::startup()
 {
-    ZQReport::message("CObjectManager::startup: begin.\n");
+    ZQReport::debug("CObjectManager::startup: begin.\n");
     worldList.clear();
     dynamicList.clear();
     mobileList.clear();
@@ -364,7 +364,8 @@ CDynamicObj* CObjectManager::MakeObject(uint32_t serial, int graphic, int increm
 
 namespace {
 
-// A mobile's state as a queue entry: its position, direction byte (with the run bit), body and flags.
+// A mobile's state as a queue entry: its position, direction byte (with the run bit), body, hue and
+// flags.
 MoveQueueEntry stateOf(const CMobile& m)
 {
     MoveQueueEntry e;
@@ -373,6 +374,7 @@ MoveQueueEntry stateOf(const CMobile& m)
     e.z = m.locZ;
     e.direction = static_cast<uint8_t>((m.lightByte & 0x7F) | (m.running ? 0x80 : 0));
     e.body = m.graphic;
+    e.hue = m.hue;
     e.statusFlags = m.statusFlags;
     return e;
 }
@@ -380,7 +382,7 @@ MoveQueueEntry stateOf(const CMobile& m)
 bool sameState(const MoveQueueEntry& a, const MoveQueueEntry& b)
 {
     return a.x == b.x && a.y == b.y && a.z == b.z && a.direction == b.direction && a.body == b.body &&
-           a.statusFlags == b.statusFlags;
+           a.hue == b.hue && a.statusFlags == b.statusFlags;
 }
 
 }  // namespace
@@ -438,9 +440,8 @@ CDynamicObj* CObjectManager::HandleMove(uint32_t serial, int graphic, int increm
             m->locX = static_cast<int16_t>(x);
             m->locY = static_cast<int16_t>(y);
             m->locZ = static_cast<int16_t>(z);
-            m->SetGraphic(graphic & 0x3FFF);
+            m->SetLook(graphic & 0x3FFF, hue);
             m->lightByte = static_cast<uint8_t>(direction & 0x7F);
-            m->hue = hue;
             m->stepFramesLeft = 1;
             m->moveQueueCount = 0;
             m->SetStatusFlags(statusFlags);
@@ -457,6 +458,7 @@ CDynamicObj* CObjectManager::HandleMove(uint32_t serial, int graphic, int increm
             next.z = static_cast<int16_t>(z);
             next.direction = static_cast<uint8_t>(direction);
             next.body = static_cast<uint16_t>(graphic);
+            next.hue = hue;
             next.statusFlags = statusFlags;
             const MoveQueueEntry last = m->moveQueueCount > 0 ? m->moveQueue[m->moveQueueCount - 1] : stateOf(*m);
             if (!sameState(next, last)) m->moveQueue[m->moveQueueCount++] = next;
@@ -821,7 +823,7 @@ void stepUpdate(CMobile& m)
         m.falling = drop >= 22 ? 1 : 0;
         if (m.falling) m.fallHeight = drop;
         m.running = (e.direction & 0x80) ? 1 : 0;
-        m.SetGraphic(e.body & 0x3FFF);
+        m.SetLook(e.body & 0x3FFF, e.hue);
         m.stepStartX = m.locX;
         m.stepStartY = m.locY;
         m.stepStartZ = m.locZ;

@@ -368,6 +368,7 @@ struct MoveQueueEntry {
     uint16_t body = 0;
     uint8_t direction = 0;  // 0..7, bit 7 running
     uint8_t statusFlags = 0;
+    uint16_t hue = 0;  // normalised; taken with the body when the step is
 };
 
 class CMobile : public CContainerObj {
@@ -428,6 +429,9 @@ public:
     int GetNotoriety() const;
     void SetPersonalLight(int level);
     int MovesPerTile() const;
+    // Takes a body (masked as SetGraphic does) and a hue; when either changed, the mobile's
+    // paperdolls are asked to redraw, since they draw the figure from both.
+    void SetLook(int body, uint16_t hueValue);
     // While listed: invalidates the light area of every light source on the first 26 layers, and the
     // circle of transparency's rectangle for the player.
     void InvalidateLights() const;

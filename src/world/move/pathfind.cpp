@@ -26,8 +26,9 @@ struct StackCell {
     StackCell* next = nullptr;
 };
 
-// The search's nodes: every node made (to free them), the open ones as a binary heap, and all of them
-// by tile and height.
+// The search's nodes: every node made (to free them), and all of them by tile and height (a tile and
+// height has one node, in the open or the closed list, so the index finds what a walk of the open
+// list and then the closed one would find).
 struct NodeKey {
     int32_t x, y, z;
     bool operator==(const NodeKey& o) const { return x == o.x && y == o.y && z == o.z; }
@@ -43,9 +44,10 @@ struct NodeKeyHash {
 // Never destroyed: the nodes of the last search stay reachable until the next search or
 // ReleaseNodes frees them, also while the process ends.
 std::vector<PathNode*>& g_nodes = *new std::vector<PathNode*>();
-std::vector<PathNode*>& g_heap = *new std::vector<PathNode*>();
 std::unordered_map<NodeKey, PathNode*, NodeKeyHash>& g_index = *new std::unordered_map<NodeKey, PathNode*, NodeKeyHash>();
-uint32_t g_made = 0;
+// The heads of the open list (ascending f as the nodes were inserted) and the closed list (the
+// latest expanded first).
+PathNode g_openHead, g_closedHead;
 StackCell* g_stack = nullptr;
 int g_expanded = 0;
 bool g_active = false;
@@ -78,67 +80,33 @@ PathNode* makeNode(int x, int y, int z)
     n->y = y;
     n->z = z;
     n->h = distance(x - g_goalX, y - g_goalY, z - g_goalZ);
-    n->order = ++g_made;
     g_nodes.push_back(n);
     g_index.emplace(NodeKey{x, y, z}, n);
     return n;
 }
 
-// The open heap's order: the lower f first; of equal f the node made later.
-bool before(const PathNode* a, const PathNode* b) { return a->f < b->f || (a->f == b->f && a->order > b->order); }
-
-void place(size_t i, PathNode* n)
-{
-    g_heap[i] = n;
-    n->heapIndex = static_cast<int32_t>(i);
-}
-
-void siftUp(size_t i)
-{
-    PathNode* n = g_heap[i];
-    while (i > 0) {
-        size_t up = (i - 1) / 2;
-        if (!before(n, g_heap[up])) break;
-        place(i, g_heap[up]);
-        i = up;
-    }
-    place(i, n);
-}
-
-void siftDown(size_t i)
-{
-    PathNode* n = g_heap[i];
-    const size_t count = g_heap.size();
-    for (;;) {
-        size_t child = 2 * i + 1;
-        if (child >= count) break;
-        if (child + 1 < count && before(g_heap[child + 1], g_heap[child])) ++child;
-        if (!before(g_heap[child], n)) break;
-        place(i, g_heap[child]);
-        i = child;
-    }
-    place(i, n);
-}
-
+// A new node goes before the first open node whose f is not below its own, so it is taken ahead of
+// the nodes of equal f. The walk starts at the head: an improved node keeps its place, so the list
+// is ordered only as its nodes were inserted.
 void insertOpen(PathNode* n)
 {
-    g_heap.push_back(n);
-    siftUp(g_heap.size() - 1);
+    PathNode* before = &g_openHead;
+    while (before->listNext && before->listNext->f < n->f) before = before->listNext;
+    n->listNext = before->listNext;
+    before->listNext = n;
+    n->open = true;
 }
 
-// The open node of the lowest f, taken out of the heap (closed); null when none is open.
-PathNode* takeBest()
+// The first node of the open list, moved to the head of the closed list; null when none is open.
+PathNode* takeFirst()
 {
-    if (g_heap.empty()) return nullptr;
-    PathNode* best = g_heap.front();
-    PathNode* last = g_heap.back();
-    g_heap.pop_back();
-    if (!g_heap.empty()) {
-        place(0, last);
-        siftDown(0);
-    }
-    best->heapIndex = -1;
-    return best;
+    PathNode* n = g_openHead.listNext;
+    if (!n) return nullptr;
+    g_openHead.listNext = n->listNext;
+    n->listNext = g_closedHead.listNext;
+    g_closedHead.listNext = n;
+    n->open = false;
+    return n;
 }
 
 PathNode* findNode(int x, int y, int z)
@@ -162,8 +130,8 @@ void freeNodes()
 {
     for (PathNode* p : g_nodes) delete p;
     g_nodes.clear();
-    g_heap.clear();
     g_index.clear();
+    g_openHead.listNext = g_closedHead.listNext = nullptr;
 }
 
 bool push(PathNode* n)
@@ -193,13 +161,12 @@ void clearStack()
     while (g_stack && g_stack->next) pop();
 }
 
+// A cheaper way to a node: it keeps its place in its list.
 void improve(PathNode& n, PathNode& parent, float g)
 {
     n.g = g;
     n.parent = &parent;
     n.f = g + n.h;
-    // An open node moves up the heap by its lower f.
-    if (n.heapIndex >= 0) siftUp(static_cast<size_t>(n.heapIndex));
 }
 
 void sayOverPlayer(const char* text, int font)
@@ -231,7 +198,7 @@ int directionOf(int dx, int dy)
 
 void PathManager::startup()
 {
-    ZQReport::message("PathManager::startup: begin.\n");
+    ZQReport::debug("PathManager::startup: begin.\n");
     g_active = false;
     g_current = nullptr;
     freeNodes();
@@ -286,7 +253,7 @@ void PathManager::AddNeighbour(PathNode& from, int x, int y, int z)
         recordNeighbour(from, n);
         if (g < n->g) {
             improve(*n, from, g);
-            if (n->heapIndex < 0) PropagateCost(*n);  // a closed node passes the saving on
+            if (!n->open) PropagateCost(*n);  // a closed node passes the saving on
         }
         return;
     }
@@ -337,7 +304,7 @@ PathNode* PathManager::FindPath(int startX, int startY, int startZ, int goalX, i
     start->f = start->h;
     insertOpen(start);
     for (;;) {
-        PathNode* n = takeBest();
+        PathNode* n = takeFirst();
         if (!n) return nullptr;
         ++g_expanded;
         if (g_expanded > nodeLimit || g_expanded > kMaxNodes) return nullptr;

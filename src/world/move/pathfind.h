@@ -1,7 +1,8 @@
 // Pathfinding: PathManager's A* search over the tiles around the player with the standing rule as
-// its neighbour test (the open nodes in a binary heap by f, newest first among equals, every node
-// found by its tile and height through an index), and the path walk that feeds a found route into the step requests one step
-// at a time (the game view's click path, the server's path message 0x38, following a mobile).
+// its neighbour test (the open nodes in a list by f, a new node ahead of those of equal f and an
+// improved one keeping its place; every node found by its tile and height through an index), and
+// the path walk that feeds a found route into the step requests one step at a time (the game view's
+// click path, the server's path message 0x38, following a mobile).
 #pragma once
 
 #include <cstdint>
@@ -17,8 +18,8 @@ struct PathNode {
     PathNode* parent = nullptr;
     PathNode* nextOnPath = nullptr;
     PathNode* neighbours[8] = {};
-    int32_t heapIndex = -1;    // the node's place in the open heap; -1 once it is closed
-    uint32_t order = 0;        // when it was made: of two equal f the newer is expanded first
+    PathNode* listNext = nullptr;  // the next node of the open or the closed list
+    bool open = false;             // in the open list (else closed, once expanded)
 };
 
 class PathManager {

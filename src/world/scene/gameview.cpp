@@ -186,7 +186,7 @@ bool TargetPickFor(const CDrawItem* item, TargetPick& pick)
 
 CMapGump::CMapGump()
 {
-    ZQReport::message("CMapGump::CMapGump(): begin.\n");
+    ZQReport::debug("CMapGump::CMapGump(): begin.\n");
     debugName = kDebugName;
     MakeFrameTable(this, 1, "framedata for CMapGump");
     CGumpManager::AddGump(this);
@@ -195,7 +195,7 @@ CMapGump::CMapGump()
 
 CMapGump::~CMapGump()
 {
-    ZQReport::outputText("CMapGump::~CMapGump()\n");
+    ZQReport::debug("CMapGump::~CMapGump()\n");
     g_onMobile = nullptr;
     g_onObj = nullptr;
     FreeFrameTable(this, {}, "framedata for CMapGump");
@@ -485,7 +485,7 @@ void CMapGump::HandleMouseMoveAway()
 
 GameAreaEdgeGump::GameAreaEdgeGump(int which) : m_which(which)
 {
-    ZQReport::message("GameAreaEdgeGump::GameAreaEdgeGump(int which): begin.\n");
+    ZQReport::debug("GameAreaEdgeGump::GameAreaEdgeGump(int which): begin.\n");
     debugName = kDebugName;
     int w1 = 0, h1 = 0, w2 = 0, h2 = 0;
     GumpArtGetSize(kHorizontalArt, &w1, &h1);

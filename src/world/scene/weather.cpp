@@ -161,7 +161,7 @@ void WeatherManager::forget(const CWeatherParticleGump* particle)
 
 void WeatherManager::startup()
 {
-    ZQReport::message("WeatherManager::startup: begin.\n");
+    ZQReport::debug("WeatherManager::startup: begin.\n");
     deleteAllParticles();
     weather() = State{};
 }

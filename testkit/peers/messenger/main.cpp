@@ -17,8 +17,19 @@
 //                                  ...", CR and LF written as \r and \n) to FILE
 //   ZQ_FAKE_MESSENGER_MODE=        impostor (a wrong token first), hostile (split, joined, short and
 //                                  over-long lines after the token), staffchat (a staff chat request
-//                                  after the token), silent (never listens)
+//                                  after the token), silent (never listens); floods after the token,
+//                                  of ZQ_FAKE_MESSENGER_FLOOD repeats, while reading nothing (and
+//                                  with a small receive buffer, so that the client's sends back up):
+//                                  flood-p ("/p" lines), long-lines (lines longer than the client's
+//                                  receive area), endless (one line of that many bytes); each ends
+//                                  with the notice "/K after the flood", then serves as usual
+//
+// Command line (tests start it so themselves): "--squat=line" or "--squat=zeros" with "-O:<port>"
+// makes it a program that took the messenger port: it reads no input, proves nothing, and streams
+// one endless line (or zero units) to every peer until the peer goes.
 #include "platform/tcp_socket.h"
+
+#include <sys/socket.h>
 
 #include <chrono>
 #include <cctype>
@@ -333,6 +344,56 @@ private:
     bool m_gone = false;
 };
 
+// The floods of the modes above, then the notice that ends them.
+void flood(Session& s, const std::string& mode, long repeats)
+{
+    std::vector<uint8_t> chunk;
+    auto put = [&](const std::vector<uint8_t>& bytes) {
+        chunk.insert(chunk.end(), bytes.begin(), bytes.end());
+        if (chunk.size() < 65536) return true;
+        bool ok = s.sendBytes(chunk);
+        chunk.clear();
+        return ok;
+    };
+    if (mode == "flood-p") {
+        const std::vector<uint8_t> line = bytesOf(u"/p");
+        for (long i = 0; i < repeats; ++i)
+            if (!put(line)) return;
+    } else if (mode == "long-lines") {
+        const std::vector<uint8_t> line = bytesOf(u"/K " + std::u16string(40000, u'x'));
+        for (long i = 0; i < repeats; ++i)
+            if (!put(line)) return;
+    } else if (mode == "endless") {
+        const std::vector<uint8_t> units(65536, 'x');  // 'x' and 'x': one unit, never zero
+        for (long sent = 0; sent < repeats; sent += static_cast<long>(units.size()))
+            if (!put(units)) return;
+        if (!put({0, 0})) return;
+    }
+    if (!chunk.empty() && !s.sendBytes(chunk)) return;
+    s.send(u"/K after the flood");
+    record("flood sent");
+}
+
+// A program that took the port: every peer gets one endless line (or zero units) until it goes.
+int squat(uint16_t port, const std::string& what)
+{
+    platform::TcpListener listener;
+    if (!listener.listen(port)) {
+        std::fprintf(stderr, "zq-fake-messenger: cannot listen on port %u\n", static_cast<unsigned>(port));
+        return 1;
+    }
+    record("squatting");
+    const std::vector<uint8_t> chunk(65536, what == "zeros" ? 0 : 'x');
+    for (;;) {
+        std::unique_ptr<platform::TcpSocket> peer = listener.accept(60000);
+        if (!peer) return 0;  // a minute without a peer
+        record("squatter accepted");
+        while (peer->sendAll(chunk.data(), chunk.size(), 10000)) {
+        }
+        record("squatter's peer gone");
+    }
+}
+
 void hostileLines(Session& s)
 {
     // Two lines in one write, a line split inside a unit, a short line and an over-long one.
@@ -360,12 +421,17 @@ int main(int argc, char** argv)
     const std::string mode = modeText ? modeText : "";
     uint16_t port = 5300;
     std::string own;
+    std::string squatting;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         record("arg: " + a);
         if (a.rfind("-O:", 0) == 0) port = static_cast<uint16_t>(std::atoi(a.c_str() + 3));
         if (a.rfind("-U:", 0) == 0) own = a.substr(3);
+        if (a.rfind("--squat=", 0) == 0) squatting = a.substr(8);
     }
+    if (!squatting.empty()) return squat(port, squatting);
+    const char* floodText = std::getenv("ZQ_FAKE_MESSENGER_FLOOD");
+    const long repeats = floodText ? std::atol(floodText) : 10000;
     if (DIR* d = opendir("/proc/self/fd")) {
         int self = dirfd(d);
         while (dirent* e = readdir(d)) {
@@ -401,6 +467,12 @@ int main(int argc, char** argv)
     for (;;) {
         std::unique_ptr<platform::TcpSocket> client = listener.accept(60000);
         if (!client) return 0;  // a minute without a client: the client is gone
+        if (mode == "flood-p" || mode == "long-lines" || mode == "endless") {
+            // A small receive buffer: what the client sends while the flood runs backs up into its
+            // own send area.
+            int small = 4096;
+            ::setsockopt(client->handle(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        }
         Session session(*client, box);
         // Nothing goes to a peer, and nothing is taken from it, before it shows the client's token.
         if (!session.proven(clientToken)) {
@@ -411,6 +483,7 @@ int main(int argc, char** argv)
         session.send(mode == "impostor" ? std::u16string(u"/t not-the-token") : u"/t " + wide(token));
         if (mode == "hostile") hostileLines(session);
         if (mode == "staffchat") session.send(u"/i\r\n42 Staff Member");
+        if (mode == "flood-p" || mode == "long-lines" || mode == "endless") flood(session, mode, repeats);
         session.run();
         record("client gone");
     }

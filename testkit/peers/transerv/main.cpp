@@ -16,6 +16,13 @@
 //   --silent            read requests, never answer
 //   --close-after=N     close the connection once N requests came (and were answered)
 //   --no-listen         hold the lock but never listen
+//   --squat             listen (and answer) without taking the lock: another program that took
+//                       the port
+//   --daemon            leave the process the client started at once: a child of it takes the
+//                       lock and serves (a server that puts itself in the background); this and
+//                       --squat end after a minute without a client
+//   --flood=N           on each connection, first write N replies for ids no request carries
+//   --flood-garbage=N   on each connection, first write N bytes without a zero unit
 //   --ignore-term       ignore SIGTERM (a server that does not end when asked)
 //   --log-fds           at start, log every descriptor it was started with ("fd N -> target")
 #include "peers/transerv/transerv_wire.h"
@@ -57,6 +64,10 @@ struct Options {
     bool silent = false;
     int closeAfter = 0;
     bool noListen = false;
+    bool squat = false;
+    bool daemon = false;
+    int flood = 0;
+    int floodGarbage = 0;
     bool ignoreTerm = false;
     bool logFds = false;
 };
@@ -95,6 +106,10 @@ bool applyOption(const std::string& a)
     else if (value("--split-pause-ms", v)) g_options.splitPauseMs = std::atoi(v.c_str());
     else if (value("--garbage", v)) g_options.garbage = std::atoi(v.c_str());
     else if (value("--close-after", v)) g_options.closeAfter = std::atoi(v.c_str());
+    else if (value("--flood", v)) g_options.flood = std::max(0, std::atoi(v.c_str()));
+    else if (value("--flood-garbage", v)) g_options.floodGarbage = std::max(0, std::atoi(v.c_str()));
+    else if (a == "--squat") g_options.squat = true;
+    else if (a == "--daemon") g_options.daemon = true;
     else if (a == "--reverse") g_options.reverse = true;
     else if (a == "--join") g_options.join = true;
     else if (a == "--silent") g_options.silent = true;
@@ -148,6 +163,31 @@ struct Due {
     std::vector<uint8_t> bytes;
     uint64_t atMs;
 };
+
+// What --flood and --flood-garbage write first: unsolicited replies (ids from 1,000,000 on, which
+// the client never makes this soon) and bytes without a zero unit, in writes of about 64 KB.
+bool flood(platform::TcpSocket& socket)
+{
+    std::vector<uint8_t> chunk;
+    auto put = [&](const std::vector<uint8_t>& bytes) {
+        chunk.insert(chunk.end(), bytes.begin(), bytes.end());
+        if (chunk.size() < 65536) return true;
+        bool ok = socket.sendAll(chunk.data(), chunk.size(), 10000);
+        chunk.clear();
+        return ok;
+    };
+    for (int i = 0; i < g_options.flood; ++i)
+        if (!put(transerv::encodeReply(1000000 + i, u"unasked"))) return false;
+    for (int left = g_options.floodGarbage; left > 0;) {
+        const int n = std::min(left, 65536);
+        if (!put(std::vector<uint8_t>(static_cast<size_t>(n), 0x41))) return false;
+        left -= n;
+    }
+    if (!chunk.empty() && !socket.sendAll(chunk.data(), chunk.size(), 10000)) return false;
+    if (g_options.flood > 0) logLine("flooded replies=%d", g_options.flood);
+    if (g_options.floodGarbage > 0) logLine("flooded garbage=%d", g_options.floodGarbage);
+    return true;
+}
 
 // Serves one client until it goes (or --close-after says so).
 void serve(platform::TcpSocket& socket)
@@ -242,11 +282,25 @@ int main(int argc, char** argv)
     logLine("start pid=%d port=%d dir=%s", static_cast<int>(::getpid()), g_options.port, g_options.dir.c_str());
     if (g_options.logFds) logDescriptors();
 
-    // The lock comes before the port: a client that sees it held knows a server is there.
-    std::unique_ptr<platform::NamedLock> lock = platform::NamedLock::tryAcquire(kLockName);
-    if (!lock) {
-        logLine("lock held by another server");
-        return 3;
+    if (g_options.daemon) {
+        // The process the client started ends at once; its child serves.
+        const pid_t child = ::fork();
+        if (child < 0) return 5;
+        if (child > 0) {
+            logLine("daemon pid=%d", static_cast<int>(child));
+            return 0;
+        }
+        ::setsid();
+    }
+    // The lock comes before the port: a client that sees it held knows a server is there. A
+    // squatter takes none.
+    std::unique_ptr<platform::NamedLock> lock;
+    if (!g_options.squat) {
+        lock = platform::NamedLock::tryAcquire(kLockName);
+        if (!lock) {
+            logLine("lock held by another server");
+            return 3;
+        }
     }
     if (g_options.noListen) {
         logLine("not listening");
@@ -262,10 +316,25 @@ int main(int argc, char** argv)
         out << listener.port() << "\n";
     }
     logLine("listening port=%d", listener.port());
+    // A server the client does not end itself (in the background, or a squatter a test started)
+    // ends after a minute without a client, should the test not end it.
+    const bool endsAlone = g_options.daemon || g_options.squat;
+    int idleSeconds = 0;
     for (;;) {
         std::unique_ptr<platform::TcpSocket> client = listener.accept(1000);
-        if (!client) continue;
+        if (!client) {
+            if (endsAlone && ++idleSeconds >= 60) {
+                logLine("a minute without a client");
+                return 0;
+            }
+            continue;
+        }
+        idleSeconds = 0;
         logLine("accepted");
+        if ((g_options.flood > 0 || g_options.floodGarbage > 0) && !flood(*client)) {
+            logLine("closed while flooding");
+            continue;
+        }
         serve(*client);
         logLine("closed");
     }

@@ -1,0 +1,312 @@
+// The serving shard end to end, the whole client against it on loopback as scripts/play runs them:
+// a character made with each start city walks from where it entered to the hall, where the merchant
+// and the table have come into view, and buys a lamp; a character deleted from the list leaves it
+// (and stays gone for the shard's run); and each refusal of the log-in road that the shard gives on
+// request opens the client's box for it.
+#include "front_client_fixture.h"
+
+#include "datagen/demo_creation.h"
+#include "datagen/shard_accounts.h"
+#include "config/config.h"
+#include "frontend/char_select.h"
+#include "frontend/main_menu.h"
+#include "frontend/start_city.h"
+#include "gump/controls/simple_gumps.h"
+#include "gump/core/gump_manager.h"
+#include "ingame/shop_gump.h"
+#include "shard/demo_terrain.h"
+#include "shard/login_road.h"
+#include "shard/world_fill.h"
+#include "shard/world_session.h"
+#include "world/model/objectmanager.h"
+#include "world/model/objects.h"
+#include "world/move/walk.h"
+
+#include "support/files.h"
+#include "support/test_env.h"
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <memory>
+#include <queue>
+
+namespace {
+
+namespace w = datagen::demoworld;
+namespace f = shard::demofill;
+namespace v = shard::demovendor;
+
+// The world directions' steps (0 north, clockwise) and the key that walks each: a key walks its
+// screen direction, which is the world direction plus one.
+constexpr int kDx[8] = {0, 1, 1, 1, 0, -1, -1, -1}, kDy[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
+const char* const kScreenKeys[8] = {"Up", "PageUp", "Right", "PageDown", "Down", "End", "Left", "Home"};
+
+// The shortest walk over the island's ground (the shard's own rule of a step) from a place into the
+// hall (the floor of its multi, through its door), within two tiles of the merchant, past the
+// villagers: the world direction of each step.
+std::vector<int> walkToTheMerchant(int x, int y, int z)
+{
+    const shard::DemoTerrain& island = shard::DemoTerrain::furnishedIsland();
+    struct Node {
+        int x, y, z;
+    };
+    std::map<std::pair<int, int>, std::pair<std::pair<int, int>, int>> from;  // tile: (previous, direction)
+    std::map<std::pair<int, int>, int> height;
+    auto blocked = [](int tx, int ty) {
+        return (tx == f::kGuardX && ty == f::kGuardY) || (tx == f::kDogX && ty == f::kDogStepY) ||
+               (tx == v::kX && ty == v::kY);
+    };
+    std::queue<Node> open;
+    open.push({x, y, z});
+    from[{x, y}] = {{x, y}, -1};
+    while (!open.empty()) {
+        const Node n = open.front();
+        open.pop();
+        const bool inTheHall = n.x >= w::kHallX - 3 && n.x <= w::kHallX + 3 && n.y >= w::kHallY - 2 && n.y <= w::kHallY + 1;
+        if (inTheHall && shard::tilesApart(n.x, n.y, v::kX, v::kY) <= 2) {
+            std::vector<int> steps;
+            for (std::pair<int, int> at{n.x, n.y}; from[at].second >= 0; at = from[at].first) steps.push_back(from[at].second);
+            std::reverse(steps.begin(), steps.end());
+            return steps;
+        }
+        for (int d = 0; d < 8; ++d) {
+            const int nx = n.x + kDx[d], ny = n.y + kDy[d];
+            int nz = 0;
+            // No drop off the stair's platform on the way: a walker goes round by the ground.
+            if (from.count({nx, ny}) || blocked(nx, ny) || !island.canStep(n.x, n.y, n.z, d, nz) || nz < n.z - 10)
+                continue;
+            from[{nx, ny}] = {{n.x, n.y}, d};
+            open.push({nx, ny, nz});
+        }
+    }
+    return {};
+}
+
+class ServedWorld : public fronttest::WaitingFrontClient {
+public:
+    void SetUp() override
+    {
+        WaitingFrontClient::SetUp();
+        if (HasFatalFailure()) return;
+        // No tip of the day over the world: the shop's windows stand where it would.
+        const std::string cfg = testkit::configDir() + "/zq.cfg";
+        ASSERT_TRUE(testkit::writeTextFile(cfg, testkit::readTextFile(cfg) + "ShowTips=no\r\n"));
+    }
+    static std::string at(int t) { return std::to_string(t) + " "; }
+    static std::string click(int t, int x, int y) { return at(t) + "click " + std::to_string(x) + " " + std::to_string(y) + "\n"; }
+    // The things the client holds in the backpack with the graphic.
+    static int packHolds(uint16_t graphic)
+    {
+        auto* pack = dynamic_cast<CContainerObj*>(CObjectManager::FindObject(f::kPlayerPack));
+        int n = 0;
+        for (CObj* o = pack ? pack->contents : nullptr; o; o = o->worldLinks.next) n += o->graphic == graphic;
+        return n;
+    }
+    static bool shopOpen()
+    {
+        for (CGump* g = CGumpManager::head(); g; g = g->next)
+            if (g->IsShopGump()) return true;
+        return false;
+    }
+};
+
+class StartCityWalk : public ServedWorld, public testing::WithParamInterface<int> {};
+
+TEST_P(StartCityWalk, ANewCharacterWalksToTheHallAndBuysALamp)
+{
+    const int city = GetParam();
+    const shard::IslandSpot spot = shard::startCitySpot(static_cast<uint8_t>(city));
+    const std::vector<int> path = walkToTheMerchant(spot.x, spot.y, spot.z);
+    ASSERT_FALSE(path.empty()) << "the island has a way from the city's spot to the hall";
+
+    // New; the free choice (which offers every city) with three skills picked from the list; next;
+    // the name; next; the city's name double-clicked on the map; the tutorial's next.
+    std::string script = logInLines(datagen::kDemoAccountName, datagen::kDemoAccountPassword);
+    script += click(4000, 234, 358) + click(4600, 530, 288);
+    const int slotY[3] = {268, 301, 331}, rowY[3] = {150, 170, 190};
+    for (int i = 0; i < 3; ++i) script += click(5000 + 600 * i, 400, slotY[i]) + click(5300 + 600 * i, 180, rowY[i]);
+    script += click(7000, 616, 456) + click(7600, 300, 78) + at(7800) + "text Pilgrim\n" + click(8200, 616, 456);
+    const StartCityPlace& place = kStartCityTable[city];
+    script += click(8800, place.x + 7, place.y - 3) + click(8900, place.x + 7, place.y - 3);
+    script += click(9600, 616, 456);
+    waits.push_back({9800, [] { return CObjectManager::player != nullptr && theApp().inGame; }});
+
+    // The walk, a key a step (a change of direction turns first), each answered before the next and
+    // far enough apart that the steps' animations keep up (the client queues at most four).
+    int t = 11000, facing = 0;
+    for (int d : path) {
+        for (int press = d == facing ? 1 : 2; press > 0; --press) {
+            script += at(t) + "key " + kScreenKeys[(d + 1) % 8] + "\n";
+            waits.push_back({static_cast<uint32_t>(t + 20), [] { return Walk::state().outstanding == 0; }});
+            t += 650;
+        }
+        facing = d;
+    }
+    const int endX = [&] { int x = spot.x; for (int d : path) x += kDx[d]; return x; }();
+    const int endY = [&] { int y = spot.y; for (int d : path) y += kDy[d]; return y; }();
+    // The last step answered; its animation (which moves the player on) takes the frames after it.
+    waits.push_back({static_cast<uint32_t>(t), [] { return Walk::state().outstanding == 0; }});
+    t += 1500;
+    // At the hall: the merchant and the table are in view; "buy" opens her shop, a lamp is put on
+    // the bill and the bill accepted.
+    bool arrived = false, merchantSeen = false, tableSeen = false;
+    int arrivedX = 0, arrivedY = 0;
+    waits.push_back({static_cast<uint32_t>(t + 100), [&] {
+                         if (!arrived && CObjectManager::player) {
+                             arrived = true;
+                             arrivedX = CObjectManager::player->locX;
+                             arrivedY = CObjectManager::player->locY;
+                             merchantSeen = CObjectManager::FindObject(v::kVendor) != nullptr;
+                             tableSeen = CObjectManager::FindObject(f::kHallTable) != nullptr;
+                         }
+                         return true;
+                     }});
+    script += at(t + 200) + "text buy\n" + at(t + 300) + "key Enter\n";
+    auto opened = std::make_shared<bool>(false);
+    waits.push_back({static_cast<uint32_t>(t + 500), [opened] { return *opened = *opened || shopOpen(); }});
+    constexpr int kBuyX = 150, kBuyY = 5;
+    const int lampX = kBuyX + 120, lampY = kBuyY + 66 + 8;
+    const int acceptX = kBuyX + CShopGump::kBillOffsetX + 44, acceptY = kBuyY + CShopGump::kBillOffsetY + 207;
+    script += click(t + 700, lampX, lampY) + click(t + 800, lampX, lampY);
+    script += at(t + 1300) + "move 630 470\n" + click(t + 1600, acceptX, acceptY);
+    // The bill's seal is signed before the purchase goes out (about two seconds); the lamp bought
+    // comes into the backpack (0x25), where what it held before comes only when it opens.
+    waits.push_back({static_cast<uint32_t>(t + 4200), [] { return packHolds(w::kLamp) == 1; }});
+    script += at(t + 4600) + "quit\n";
+
+    startClient(serving->loginPort());
+    loopStart = clock.ticks();
+    runScript(script);
+    ASSERT_FALSE(networkStalled) << "stalled waiting from " << waitingOn << " ms";
+    const int lamps = packHolds(w::kLamp);
+    const bool shopStill = shopOpen();
+    stopClient();
+
+    EXPECT_EQ(config().PlayerName, "Pilgrim");
+    EXPECT_EQ(arrivedX, endX) << "the walk's end in the hall";
+    EXPECT_EQ(arrivedY, endY);
+    EXPECT_TRUE(merchantSeen) << "the merchant came into view at the hall";
+    EXPECT_TRUE(tableSeen) << "the hall's table came into view";
+    EXPECT_EQ(lamps, 1) << "the lamp bought, in the backpack";
+    EXPECT_FALSE(shopStill) << "the purchase closed the shop";
+    std::vector<shard::Bytes> bought;
+    for (const shard::Bytes& m : serving->game().received())
+        if (!m.empty() && m[0] == 0x3B) bought.push_back(m);
+    ASSERT_EQ(bought.size(), 1u);
+    ASSERT_EQ(bought[0].size(), 15u);
+    EXPECT_EQ(bought[0][8], v::kStockLayer);
+    EXPECT_EQ((uint32_t(bought[0][9]) << 24 | uint32_t(bought[0][10]) << 16 | uint32_t(bought[0][11]) << 8 | bought[0][12]),
+              v::kLamps);
+    EXPECT_EQ(bought[0][14], 1) << "one lamp";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryCity, StartCityWalk, testing::Range(0, 9), [](const testing::TestParamInfo<int>& i) {
+    return std::string(kStartCityTable[i.param].name);
+});
+
+// The character list's Delete and the confirmation's OK: the shard takes the character away and
+// sends the list again (0x86), now empty; the next log-in of the account lists none, and the client
+// goes straight to making one.
+TEST_F(ServedWorld, ADeletedCharacterLeavesTheListForTheRun)
+{
+    std::string script = logInLines(datagen::kDemoAccountName, datagen::kDemoAccountPassword);
+    script += click(4000, 452, 358) + click(5000, 211, 312);  // the confirmation's OK
+    // (A wait is asked again at every pass from its time on: what it saw is kept once it holds.)
+    bool listShown = false, listEmpty = false;
+    waits.push_back({5200, [&] {
+                         CLoginGump* list = frontScreens().characterList;
+                         if (!listShown && list && list->visible) {
+                             listShown = true;
+                             listEmpty = theApp().characterNames[0].empty() && theApp().characterCount == 0;
+                         }
+                         return listShown;
+                     }});
+    // Back to the main menu, and the account logs in again: its password typed into the panel that
+    // remembers the account.
+    script += at(5600) + "key Escape\n" + click(6400, 400, 355) + at(6600) + "key Tab\n" + at(6800) + "text " +
+              datagen::kDemoAccountPassword + "\n" + click(7200, 616, 456) + click(9200, 616, 456);
+    waits.push_back({9600, [] { return frontScreens().professionScreen != nullptr; }});
+    script += at(10100) + "quit\n";
+    startClient(serving->loginPort());
+    loopStart = clock.ticks();
+    runScript(script);
+    ASSERT_FALSE(networkStalled) << "stalled waiting from " << waitingOn << " ms";
+    const bool making = frontScreens().professionScreen != nullptr;
+    stopClient();
+
+    EXPECT_NE(std::find(boxes.begin(), boxes.end(), "Deleting character... "), boxes.end());
+    EXPECT_TRUE(listEmpty) << "the list after the deletion holds no character";
+    EXPECT_TRUE(making) << "the next log-in lists none: the client starts a new character";
+    std::vector<shard::Bytes> deletes;
+    for (const shard::Bytes& m : serving->game().received())
+        if (!m.empty() && m[0] == 0x83) deletes.push_back(m);
+    ASSERT_EQ(deletes.size(), 1u);
+    EXPECT_EQ(deletes[0].size(), 39u);
+    EXPECT_EQ(deletes[0][34], 0) << "slot 0";
+}
+
+// Each refusal a maintainer asks the serving shard for with the account name, and the box the
+// client opens for it.
+struct Refusal {
+    const char* account;
+    int stage;  // 0: at the log-in; 1: once the shard is picked; 2: at the character list's play
+    const char* box;  // its text (the start of it); empty: no box at all
+};
+void PrintTo(const Refusal& r, std::ostream* os) { *os << r.account; }
+
+class ServedRefusals : public ServedWorld, public testing::WithParamInterface<Refusal> {};
+
+TEST_P(ServedRefusals, TheShardRefusesOnRequestAndTheClientShowsItsBox)
+{
+    const Refusal& r = GetParam();
+    std::string script = logInLines(r.account, "any", r.stage >= 1);
+    if (r.stage == 2) script += click(4000, 616, 456);
+    script += at(6000) + "quit\n";
+    startClient(serving->loginPort());
+    loopStart = clock.ticks();
+    runScript(script);
+    ASSERT_FALSE(networkStalled);
+    const bool panelShown = frontScreens().loginPanel && frontScreens().loginPanel->visible;
+    std::string last = boxes.empty() ? "" : boxes.back();
+    stopClient();
+    if (*r.box) {
+        EXPECT_EQ(last.rfind(r.box, 0), 0u) << "the last box: " << last;
+    } else {
+        for (const std::string& b : boxes)
+            EXPECT_TRUE(b == "Connecting... " || b == "Verifying Account... ") << "no box of a refusal: " << b;
+        EXPECT_TRUE(panelShown) << "the log-in panel again";
+    }
+    EXPECT_FALSE(theApp().inGame);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OnRequest, ServedRefusals,
+    testing::Values(
+        Refusal{"refuse-82-1", 0, "Someone is already using this account."},
+        Refusal{"refuse-82-2", 0, "Your account has been blocked. Please visit "},
+        Refusal{"refuse-82-3", 0, "Your account credentials are invalid. Check your user ID and password and try again."},
+        Refusal{"refuse-82-9", 0,
+                "There is some problem communicating with Quarne. Please restart Orvane Online and try again."},
+        Refusal{"refuse-82-254", 0, ""},
+        Refusal{"refuse-full", 1,
+                "The server you have selected is full, sorry for the inconvenience.  Please use another server or "
+                "try again later."},
+        Refusal{"refuse-53-0", 2, "Incorrect password."},
+        Refusal{"refuse-53-1", 2, "This character does not exist anymore.  You will have to recreate it."},
+        Refusal{"refuse-53-5", 2,
+                "Another character from this account is currently online in this world.  You must either log in as "
+                "that character or wait for it to time out."},
+        Refusal{"refuse-53-6", 2,
+                "An error has occurred in the synchronization between the login servers and this world.  Please "
+                "close your client and try again."},
+        Refusal{"refuse-53-7", 2,
+                "You have been idle for too long.  If you do not do anything in the next minute, you will be logged "
+                "out."}),
+    [](const testing::TestParamInfo<Refusal>& i) {
+        std::string name = i.param.account;
+        std::replace(name.begin(), name.end(), '-', '_');
+        return name;
+    });
+
+}  // namespace
