@@ -701,8 +701,25 @@ TEST_F(TradeBound, TheOldestTradeIsCancelledAsThePlayersCloseCancelsIt)
 }
 
 // The tips a server sends without end write their number into "zq.cfg" once a frame at most: the
-// flood of a frame leaves the file holding the last number, written once.
-class TipSetting : public FrameTest {};
+// flood of a frame leaves the file holding the last number, written once. Each write of a client
+// file is a line of the debug level, which the test turns on to count them.
+class TipSetting : public FrameTest {
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        m_wasDebugging = ZQReport::debugging();
+        ZQReport::setDebugging(true);
+    }
+    void TearDown() override
+    {
+        ZQReport::setDebugging(m_wasDebugging);
+        FrameTest::TearDown();
+    }
+
+private:
+    bool m_wasDebugging = false;
+};
 
 TEST_F(TipSetting, ATipFloodWritesTheLastNumberOncePerFrame)
 {
