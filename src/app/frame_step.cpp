@@ -67,6 +67,7 @@ void CApp::Update(bool catchUp)
     callService(s.gumpsUpdate);
     callService(s.watchServerAnswer);
     callService(s.stepMacro);
+    callService(s.flushSettings);
     if (m_armCoolDown > 0) --m_armCoolDown;
     if (!catchUp) callService(s.drawFrame);
 

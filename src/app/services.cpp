@@ -6,6 +6,7 @@
 #include "appstate/app_hooks.h"
 #include "audio/music.h"
 #include "audio/sound.h"
+#include "config/config_file.h"
 #include "config/config_hooks.h"
 #include "config/config_tables.h"
 #include "data/cdhdcache.h"
@@ -414,6 +415,7 @@ void wireServices(Services& s)
         if (SoundManager* m = soundManager()) m->Update();
     };
     s.releaseDataMappings = CDHDCache::ReleaseRetiredMappings;
+    s.flushSettings = [] { flushConfigDirectives(); };
     s.sendQueuedSpeech = CApp::SendQueuedSpeech;
     s.stepAlongPath = StepAlongPath;
     s.walkUpdate = Walk::Update;

@@ -37,6 +37,7 @@ struct Services {
     Call gumpsUpdate;       // CGumpManager::Update
     Call watchServerAnswer; // WatchServerAnswer: the log-in road's wait for the server ends in time
     Call stepMacro;         // CApp::StepMacro
+    Call flushSettings;     // flushConfigDirectives: the settings the messages changed, written once
     Call drawFrame;         // GraphicManager::UpdateDeathFade
     Test connectedToGameServer;  // the current connection goes to a game server
     Call sendKeepAlive;     // BuildPing(0) + CClientSock::SendPacket

@@ -156,7 +156,12 @@ void registerWindowClass()
 }
 
 void startApp() { CApp::startup(); }
-void stopApp() { CApp::shutdown(); }
+// The settings the last messages changed are written before the application goes.
+void stopApp()
+{
+    flushConfigDirectives();
+    CApp::shutdown();
+}
 // The start-up sections load after the first frame (kAfterFirstFrameSteps); the main menu loads
 // what it draws when it asks.
 void startLanguages() { LanguageManager::startup(LanguageManager::Preload::Later); }

@@ -16,6 +16,7 @@
 #include <map>
 #include <sstream>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -296,6 +297,38 @@ bool saveConfigDirectiveGlobal(const char* key, const char* value)
     if (!key) return false;
     return saveDirective(key, value, std::string(), false);
 }
+
+namespace {
+std::vector<std::pair<std::string, std::string>>& soonDirectives()
+{
+    static std::vector<std::pair<std::string, std::string>> kept;
+    return kept;
+}
+}  // namespace
+
+void saveConfigDirectiveSoon(const char* key, const char* value)
+{
+    if (!key) return;
+    auto& kept = soonDirectives();
+    for (auto& [k, v] : kept)
+        if (k == key) {
+            v = value ? value : "";
+            return;
+        }
+    kept.emplace_back(key, value ? value : "");
+}
+
+bool flushConfigDirectives()
+{
+    auto kept = std::exchange(soonDirectives(), {});
+    if (kept.empty()) return true;
+    bool ok = true;
+    ClientFileBatch batch;  // every key into its file's text, each file written once
+    for (const auto& [key, value] : kept) ok = saveConfigDirective(key.c_str(), value.c_str()) && ok;
+    return ok;
+}
+
+void forgetConfigDirectives() { soonDirectives().clear(); }
 
 bool getZQCfgDirective(const char* key, std::string& out)
 {

@@ -39,6 +39,17 @@ public:
     ClientFileBatch& operator=(const ClientFileBatch&) = delete;
 };
 
+// A setting that what the server sends may change again and again (the last tip shown, the last
+// notice seen): its key's line is kept with its last value until flushConfigDirectives writes it,
+// which the frame step does (at most once a frame) and the client's end. A flood of such messages
+// thus writes "zq.cfg" once a frame at most, not once a message.
+void saveConfigDirectiveSoon(const char* key, const char* value);
+// Writes the lines saveConfigDirectiveSoon kept, each file once; false when one could not be
+// written (the error is logged by the write).
+bool flushConfigDirectives();
+// The kept lines are dropped unwritten (tests between cases).
+void forgetConfigDirectives();
+
 // The absolute path of the config folder's copy of a client file.
 std::string clientFilePath(const std::string& relPath);
 

@@ -28,6 +28,8 @@ public:
     static constexpr int kPageSound = 85;
     // The most pages the client keeps of one book (a server's page count is cut to it).
     static constexpr int kMaxPages = 512;
+    // The book windows open at once: the one raised longest ago closes (sending its edits) for a new one.
+    static constexpr int kMostOpen = 4;
 
     struct Page {
         std::vector<std::string> lines;  // at most 20, each at most 79 characters

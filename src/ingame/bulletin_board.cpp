@@ -217,6 +217,13 @@ CBBLineGump* CBBGump::AddLine(CDynamicObj& message, uint32_t parentSerial, const
         known->SetText(poster, subject, time);
         return known;
     }
+    if (m_lines.size() >= static_cast<size_t>(kMaxLines)) {
+        if (!m_fullReported)
+            ZQReport::warning("CBBGump::AddLine: board 0x%08X lists %d messages; further summaries are dropped.\n",
+                              m_board, kMaxLines);
+        m_fullReported = true;
+        return nullptr;
+    }
     CBBLineGump* parent = parentSerial && parentSerial != message.serial ? lineOf(parentSerial) : nullptr;
     if (!parent) parentSerial = 0;
     const int indent = parent ? CBBLineGump::kReplyIndent : 0;
@@ -456,8 +463,11 @@ void CBBLineGump::SetText(const std::string& poster, const std::string& subject,
     redraw();
 }
 
-void CBBLineGump::redraw()
+void CBBLineGump::redraw() { m_stale = true; }
+
+void CBBLineGump::render()
 {
+    m_stale = false;
     if (!frames) return;
     GumpBitmap* p = frames[0].picture;
     if (!p || p->width != width) {
@@ -472,13 +482,13 @@ void CBBLineGump::redraw()
     const int tx = std::max(GumpArtWidth(kNoteArt), 0) + 24;
     FontManager::DrawStringBufEllips(tx, (height - h) / 2 + b, kFont, kHue, m_text.c_str(), p,
                                      Rect{0, 0, p->width, p->height});
-    RedrawBox();
+    drawBox(p);
 }
 
-void CBBLineGump::RedrawBox()
+void CBBLineGump::RedrawBox() { m_stale = true; }
+
+void CBBLineGump::drawBox(GumpBitmap* p) const
 {
-    GumpBitmap* p = framePicture(0);
-    if (!p) return;
     const int bw = std::min(std::max(GumpArtWidth(kBoxArt), 0), static_cast<int>(p->width));
     const int bh = std::min(std::max(GumpArtHeight(kBoxArt), 0), static_cast<int>(p->height));
     for (int row = 0; row < bh; ++row) std::memset(p->pixels() + static_cast<size_t>(row) * p->width, 0, sizeof(uint16_t) * bw);
@@ -488,7 +498,13 @@ void CBBLineGump::RedrawBox()
 
 void CBBLineGump::Draw(const Rect& rect)
 {
-    if (visible) blitPicture(*this, framePicture(0), rect);
+    if (visible) blitPicture(*this, picture(), rect);
+}
+
+const GumpBitmap* CBBLineGump::picture()
+{
+    if (m_stale) render();
+    return framePicture(0);
 }
 
 bool CBBLineGump::IsPointInside(int px, int py) { return visible && px >= 0 && py >= 0 && px < width && py < height; }

@@ -44,6 +44,9 @@ public:
     static constexpr int32_t kArt = 2170, kThumbArt = 2088;
     static constexpr int kLineHeight = 18;
     static constexpr int kListLeft = 109, kListTop = 159, kListRight = 354, kListBottom = 324;
+    // The most message lines a board lists; a summary of a new message past them is dropped, with a
+    // log line once for the board.
+    static constexpr int kMaxLines = 500;
     static constexpr int kNameFont = 2, kNameHue = 902, kNameCentreX = 240, kNameY = 47;
     static constexpr size_t kMaxNameChars = 79;
 
@@ -66,7 +69,8 @@ public:
     bool IsBBGump() const override { return true; }
 
     // A summary of `message`: a new line, or the line the message has already, updated. A reply
-    // whose parent has no line on this board stands at the top level.
+    // whose parent has no line on this board stands at the top level. Null, past kMaxLines, for a
+    // message without a line.
     CBBLineGump* AddLine(CDynamicObj& message, uint32_t parentSerial, const std::string& poster,
                          const std::string& subject, const std::string& time);
     // The message of the line left the board (nothing while the board is closing).
@@ -112,6 +116,7 @@ private:
     std::vector<CBBLineGump*> m_lines;
     std::unordered_map<uint32_t, CBBLineGump*> m_byMessage;
     CThumbGump* m_thumb = nullptr;
+    bool m_fullReported = false;  // the list reached kMaxLines and said so
 };
 
 class CBBLineGump : public CGump {
@@ -139,8 +144,11 @@ public:
 
     // The text again (a second summary for the message).
     void SetText(const std::string& poster, const std::string& subject, const std::string& time);
-    // The fold box again (the expand state changed).
+    // The fold box again (the expand state changed). Both only mark the picture: it is rendered when
+    // the line is drawn, so that lines never shown (past the list's end, folded away) hold none.
     void RedrawBox();
+    // The line's picture, rendered first when it is stale (null until a render could make it).
+    const GumpBitmap* picture();
 
     uint32_t messageSerial() const { return m_message; }
     uint32_t parentSerial() const { return m_parent; }
@@ -154,6 +162,8 @@ private:
     friend class CBBGump;
     CBBGump* board() const;
     void redraw();
+    void render();
+    void drawBox(GumpBitmap* p) const;
     void requestBody();
     void foldAt(int x, int y);
 
@@ -165,6 +175,7 @@ private:
     bool m_pressHeld = false;
     ClickTracker m_clicks;
     std::string m_poster, m_subject, m_time, m_text;
+    bool m_stale = true;
 };
 
 // The board's post button: a message window to write a new message.

@@ -23,7 +23,6 @@
 namespace {
 
 constexpr const char* kShownTag = "BBMsg frame0 pBMP";
-constexpr const char* kBackgroundTag = "BBMsg frame1 pBMP";
 constexpr int kMaxSide = 4096;
 
 CBBMsgGump* asWindow(CGump* g) { return g && g->IsBBMsgGump() ? static_cast<CBBMsgGump*>(g) : nullptr; }
@@ -91,10 +90,7 @@ CBBMsgGump::CBBMsgGump(int px, int py, uint32_t board, uint32_t message, uint32_
     FontManager::LineMetrics(kFont, m_lineHeight, m_baseline);
     m_lineHeight = std::max(m_lineHeight, 1);
     m_bodyBottom = height - resizeArtHeight() - 50;
-    if (frames) {
-        frames[0].picture = NewGumpBitmap(width, height, kShownTag);
-        frames[1].picture = NewGumpBitmap(width, height, kBackgroundTag);
-    }
+    // The picture is made when the window is first drawn (see render).
 
     auto add = [this](CGump* c) {
         CGumpManager::AddGump(c, this);
@@ -112,7 +108,6 @@ CBBMsgGump::CBBMsgGump(int px, int py, uint32_t board, uint32_t message, uint32_
         m_subjectField->Redraw();
         add(m_subjectField);
     }
-    paintBackground();
     RedrawBody();
 
     const int h94 = resizeArtHeight();
@@ -143,8 +138,7 @@ CBBMsgGump::~CBBMsgGump()
 {
     if (frames) {
         FreeGumpBitmap(frames[0].picture, kShownTag);
-        FreeGumpBitmap(frames[1].picture, kBackgroundTag);
-        frames[0].picture = frames[1].picture = nullptr;
+        frames[0].picture = nullptr;
     }
 }
 
@@ -162,10 +156,8 @@ std::string CBBMsgGump::subjectText() const
 
 int CBBMsgGump::rowsShown() const { return std::max((m_bodyBottom - kBodyTop) / m_lineHeight, 1); }
 
-void CBBMsgGump::paintBackground()
+void CBBMsgGump::paintBackground(GumpBitmap* p) const
 {
-    GumpBitmap* p = framePicture(1);
-    if (!p) return;
     std::memset(p->pixels(), 0, static_cast<size_t>(p->width) * static_cast<size_t>(p->height) * sizeof(uint16_t));
     const int h94 = resizeArtHeight();
     DrawVerticalStrip(kStripArt, 2, p, 0, h94);
@@ -192,13 +184,22 @@ void CBBMsgGump::paintBackground()
     TileArtHorizontally(kTextLeft, 110, kDividerArt, p, Rect{kTextLeft, 110, kTextRight, 110 + std::max(GumpArtHeight(kDividerArt), 1)});
 }
 
-void CBBMsgGump::RedrawBody()
+void CBBMsgGump::RedrawBody() { m_stale = true; }
+
+GumpBitmap* CBBMsgGump::picture()
 {
-    GumpBitmap* shown = framePicture(0);
-    const GumpBitmap* back = framePicture(1);
-    if (!shown || !back) return;
-    std::memcpy(shown->pixels(), back->pixels(),
-                static_cast<size_t>(shown->width) * static_cast<size_t>(shown->height) * sizeof(uint16_t));
+    if (m_stale) render();
+    return framePicture(0);
+}
+
+void CBBMsgGump::render()
+{
+    m_stale = false;
+    if (!frames) return;
+    if (!frames[0].picture) frames[0].picture = NewGumpBitmap(width, height, kShownTag);
+    GumpBitmap* shown = frames[0].picture;
+    if (!shown) return;
+    paintBackground(shown);
     const Rect clip{kTextLeft, kBodyTop, kTextRight + 1, std::max(m_bodyBottom, kBodyTop)};
     const int rows = rowsShown();
     const int count = static_cast<int>(m_lines.size());
@@ -223,7 +224,11 @@ void CBBMsgGump::AddBodyLine(const std::string& text)
     m_lines.push_back(cut(text, kMaxLineChars));
 }
 
-void CBBMsgGump::Draw(const Rect& rect) { DrawStripWindow(*this, rect); }
+void CBBMsgGump::Draw(const Rect& rect)
+{
+    if (m_stale) render();
+    DrawStripWindow(*this, rect);
+}
 
 bool CBBMsgGump::IsPointInside(int px, int py) { return px >= 0 && py >= 0 && px < width && py < height; }
 
@@ -293,12 +298,9 @@ void CBBMsgGump::Resize(int w, int h, int)
     pitch = (w + 7) & ~7;
     if (frames) {
         FreeGumpBitmap(frames[0].picture, kShownTag);
-        FreeGumpBitmap(frames[1].picture, kBackgroundTag);
-        frames[0].picture = NewGumpBitmap(width, height, kShownTag);
-        frames[1].picture = NewGumpBitmap(width, height, kBackgroundTag);
+        frames[0].picture = nullptr;  // made again at the new size when drawn
     }
     m_bodyBottom = height - resizeArtHeight() - 50;
-    paintBackground();
     followCaret();
     RedrawBody();
 }

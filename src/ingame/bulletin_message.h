@@ -30,6 +30,8 @@ public:
     static constexpr int kWrapWidth = 213, kJoinWrapWidth = 215;
     static constexpr size_t kPosterChars = 29, kSubjectChars = 79, kTimeChars = 41;
     static constexpr int kSubjectFieldChars = 60;
+    // The windows of shown messages open at once: the one raised longest ago closes for a new one.
+    static constexpr int kMostOpen = 4;
 
     // A shown message (compose false: `message` is its serial, `replyTo` the thread remembered with
     // the body request) or one being written (compose true: message 0, `replyTo` the message it
@@ -40,8 +42,12 @@ public:
 
     // A line of a shown body (the first 80 are kept, each cut to 80 characters).
     void AddBodyLine(const std::string& text);
-    // The body again, from the first shown line, with the caret while the window holds the focus.
+    // The body again, from the first shown line, with the caret while the window holds the focus:
+    // marked, and rendered when the window is drawn or its picture is asked for.
     void RedrawBody();
+    // The shown picture (one: the background is painted under the body at each render), made at
+    // the first draw so that a window that is never drawn costs no picture.
+    GumpBitmap* picture();
     // The player's own message got a reply: it can no longer be removed.
     void DropRemoveButton();
 
@@ -92,7 +98,8 @@ public:
     static void CloseViewsOf(uint32_t message);
 
 private:
-    void paintBackground();
+    void paintBackground(GumpBitmap* p) const;
+    void render();
     void followCaret();
     void placeThumb();
     void wrapFrom(int line, int width);
@@ -116,6 +123,7 @@ private:
     CInputControlGump* m_subjectField = nullptr;
     CThumbGump* m_thumb = nullptr;
     CButtonGump* m_removeButton = nullptr;
+    bool m_stale = true;
 };
 
 // Where a new message window of the board stands: at the game view's right edge, a little below the

@@ -26,6 +26,9 @@ public:
     static constexpr int kPileOffset = 5;
     static constexpr int kHoverHue = 54;  // the lit item's hue number (table entry 53)
     static constexpr int kPlayerGroundLayer = 29;
+    // The container windows a server can have open at once (the player's backpack aside): the one
+    // raised longest ago closes for a new one.
+    static constexpr int kMostOpen = 16;
 
     // The window of `container` (may be null for a window without contents), with gump art `art`
     // at (x, y) of `parent` (null for the top level). Plays the art's opening sound.

@@ -193,15 +193,16 @@ CCourseGump::CCourseGump(int px, int py, int art, CMapObj& mapItem, int wx1, int
     minimizedHeight = kMinimizedHeight;
     MakeFrameTable(this, 2, kTableTag);
     if (frames && width > 0 && height > 0) {
-        frames[0].picture = NewFramePicture(width, height, kNormalTag);
+        // The picture (up to a million pixels) is made by the first render, when the window is
+        // first updated, drawn or hit: a window that a flood of opens closes unseen costs none.
         frames[1].picture = NewFramePicture(kMinimizedWidth, kMinimizedHeight, kMinimizedTag);
         if (GumpBitmap* m = frames[1].picture) std::fill(m->pixels(), m->pixels() + kMinimizedWidth * kMinimizedHeight, out(0x1414));
     }
-    // The overview is read once (or given: the one of the window this one replaces); each redraw
-    // colours it again. The first frame renders the picture.
+    // The overview is given (the one of the window this one replaces) or read once, by the first
+    // render; each redraw colours it again.
     if (art == kOverviewArt) {
         if (overview) m_density = *overview;
-        else loadOverview();
+        else m_overviewToRead = true;
     }
     m_stale = true;
 
@@ -337,6 +338,12 @@ void CCourseGump::drawPin(GumpBitmap* p, int px, int py, int number) const
 
 void CCourseGump::Redraw()
 {
+    if (frames && !frames[0].picture && width > 0 && height > 0)
+        frames[0].picture = NewFramePicture(width, height, kNormalTag);
+    if (m_overviewToRead) {
+        m_overviewToRead = false;
+        loadOverview();
+    }
     GumpBitmap* p = framePicture(0);
     m_bandDrawn = false;
     m_stale = false;

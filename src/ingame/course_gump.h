@@ -103,6 +103,8 @@ public:
     // True when the window shows this art, world rectangle and map size.
     bool showsSame(int art, int worldX1, int worldY1, int worldX2, int worldY2, int mapWidth, int mapHeight) const;
     const OverviewDensity& overview() const { return m_density; }
+    // False until the first render read the overview file (a window of a map picture has none).
+    bool overviewRead() const { return !m_overviewToRead; }
     bool editable() const { return m_editable; }
     bool dragging() const { return m_dragActive; }
     bool markerShown() const { return m_markerShown; }
@@ -147,6 +149,7 @@ private:
     int m_worldX1 = 0, m_worldY1 = 0, m_worldX2 = 0, m_worldY2 = 0;
     int m_mapWidth = 0, m_mapHeight = 0;
     OverviewDensity m_density;
+    bool m_overviewToRead = false;  // the overview file is read by the first render
     ClickTracker m_click;
     bool m_editable = false;
     bool m_markerShown = false;

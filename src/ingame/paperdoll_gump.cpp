@@ -20,6 +20,7 @@
 #include "gump/controls/yes_no_gump.h"
 #include "gump/core/drag_gump.h"
 #include "gump/core/frame_table.h"
+#include "gump/core/gump_bounds.h"
 #include "gump/core/gump_links.h"
 #include "gump/core/gump_manager.h"
 #include "gump/core/gump_watch.h"
@@ -555,6 +556,10 @@ CPaperdollGump* OpenPaperdoll(CMobile& m, const char* name, bool war)
         doll->BringToFront(false);
         return doll;
     }
+    // The player's own paperdoll aside, a few at most: the one raised longest ago closes.
+    if (!m.IsPlayer())
+        MakeRoomForGump([](const CGump& g) { return g.IsPaperdollGump() && g.owner != CObjectManager::player; },
+                        CPaperdollGump::kMostOpen, "OpenPaperdoll: paperdolls of others");
     const int art = m.IsPlayer() ? CPaperdollGump::kOwnPlaceArt : CPaperdollGump::kOtherPlaceArt;
     auto* doll = new CPaperdollGump(screenSurfaces().width - GumpArtWidth(art), 0, m, name, war);
     CGumpManager::AddGump(doll);

@@ -36,6 +36,8 @@ public:
     static constexpr int kMailbagX = 80, kMailbagY = 4;
     static constexpr int kNameFont = 1, kNameHue = 902, kNameX = 39, kNameWrap = 186, kNameLine = 13;
     static constexpr int kBarkHue = 995, kBarkFont = 3;
+    // The paperdolls of other mobiles open at once: the one raised longest ago closes for a new one.
+    static constexpr int kMostOpen = 4;
     static constexpr int kNoLayer = -1, kMailbagLayer = 65535, kFirstMailbagLayer = 65300;
     static constexpr int kNameBytes = 60;
     static constexpr int32_t kPeaceArt = 2021, kWarArt = 2024;  // then down and mouse-over

@@ -133,13 +133,17 @@ void CTradeGump::SendCancel() const
     sock->SendPacket(m);
 }
 
+bool CTradeGump::AskToClose() const
+{
+    if (!m_ownOffer) return false;
+    SendCancel();
+    return true;
+}
+
 void CTradeGump::OnRButtonUp(int, int)
 {
     ReleaseCaptureHandler();
-    if (m_ownOffer) {
-        SendCancel();  // the window stays until the server closes it
-        return;
-    }
+    if (AskToClose()) return;  // the window stays until the server closes it
     delete this;
 }
 

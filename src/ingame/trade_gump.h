@@ -27,6 +27,8 @@ public:
     static constexpr int kTopMargin = 40;
     static constexpr size_t kNameMax = 31;
     static constexpr uint8_t kActionCancel = 1, kActionAccept = 2;
+    // The trades open at once: the one raised longest ago is cancelled and closed for a new one.
+    static constexpr int kMostOpen = 3;
 
     CTradeGump(CMobile& partner, uint32_t ownContainer, uint32_t partnerContainer, const std::string& name);
     ~CTradeGump() override;
@@ -45,6 +47,9 @@ public:
     void SetAccepted(bool own, bool partner);
     // The cancel request (action 1 for the own offer's container).
     void SendCancel() const;
+    // What the player's close asks: with the own offer the cancel request goes out (true: the window
+    // stays until the server closes it); without it nothing is sent (false: the window just goes).
+    bool AskToClose() const;
 
     CContainerGump* ownOffer() const { return m_ownOffer; }
     CContainerGump* partnerOffer() const { return m_partnerOffer; }

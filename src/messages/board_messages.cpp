@@ -2,6 +2,7 @@
 
 #include "base/report.h"
 #include "gfx/gump_art.h"
+#include "gump/core/gump_bounds.h"
 #include "gump/core/gump_manager.h"
 #include "ingame/bulletin_board.h"
 #include "ingame/bulletin_message.h"
@@ -94,6 +95,9 @@ void body(MessageReader& r)
     CContainerObj* board = message->container;
     if (!board) return ZQReport::warning("HandleBulletinBoard: a body of 0x%08X, which lies on no board; skipped.\n", messageSerial);
     CBBMsgGump::CloseViewsOf(messageSerial);
+    // One window per message, and a few shown messages at most (the player's own drafts aside).
+    MakeRoomForGump([](const CGump& g) { return g.IsBBMsgGump() && !static_cast<const CBBMsgGump&>(g).compose(); },
+                    CBBMsgGump::kMostOpen, "HandleBulletinBoard: message windows");
     const uint32_t replyTo = asked.pending && asked.message == messageSerial ? asked.replyTo : 0;
     int x = 0, y = 0;
     PlaceBoardMessageWindow(board->serial, std::max(GumpArtWidth(CBBMsgGump::kStripArt), 1), x, y);

@@ -1,6 +1,7 @@
 #include "messages/book_messages.h"
 
 #include "base/report.h"
+#include "gump/core/gump_bounds.h"
 #include "gump/core/gump_manager.h"
 #include "ingame/book_gump.h"
 #include "messages/handler_support.h"
@@ -46,6 +47,10 @@ void HandleBookHeader(const PacketView& m)
         shown->SetHeader(title, author);
         return;
     }
+    // One window per book, and a few at most: the one raised longest ago closes as the player's
+    // close closes it, sending its edits.
+    MakeRoomForGump([](const CGump& g) { return g.IsBookGump() && !g.IsSpellbookGump(); }, CBookGump::kMostOpen,
+                    "HandleBookHeader: book windows");
     CGumpManager::AddGump(new CBookGump(0, 0, CBookGump::kBookArt, book, title.c_str(), author.c_str(), pages,
                                         allPages != 0, writable != 0));
 }

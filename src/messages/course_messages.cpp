@@ -62,7 +62,8 @@ void HandleMapDetails(const PacketView& m)
     // window opened again on the same rectangle takes the old one's decoded overview.
     OverviewDensity kept;
     bool reuse = false;
-    if (CCourseGump* old = courseOf(*map); old && old->showsSame(art, x1, y1, x2, y2, mapWidth, mapHeight)) {
+    if (CCourseGump* old = courseOf(*map);
+        old && old->overviewRead() && old->showsSame(art, x1, y1, x2, y2, mapWidth, mapHeight)) {
         kept = old->overview();
         reuse = true;
     }

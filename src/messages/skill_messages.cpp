@@ -2,6 +2,7 @@
 
 #include "base/report.h"
 #include "config/config.h"
+#include "config/config_file.h"
 #include "ingame/profile_gump.h"
 #include "ingame/tips_gump.h"
 #include "messages/handler_support.h"
@@ -226,13 +227,15 @@ void HandleTipText(const PacketView& message)
     MakeRoomForGump([](const CGump& g) { return dynamic_cast<const CTipsGump*>(&g) != nullptr; }, kMostTipWindows,
                     "HandleTipText: tip and notice windows");
     CGumpManager::AddGump(new CTipsGump(std::move(lines), kind == 0));
+    // The number is written at the next frame step: a server that sends tips without end rewrites
+    // the file once a frame at most.
     const std::string value = std::to_string(static_cast<int32_t>(number));
     if (kind == 0) {
         c.LastTip = static_cast<int32_t>(number);
-        saveConfigDirective("LastTip", value.c_str());
+        saveConfigDirectiveSoon("LastTip", value.c_str());
     } else if (kind == 1) {
         c.CurrentVer = static_cast<int32_t>(number);
-        saveConfigDirective("CurrentVer", value.c_str());
+        saveConfigDirectiveSoon("CurrentVer", value.c_str());
     }
 }
 

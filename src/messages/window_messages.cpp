@@ -2,6 +2,7 @@
 
 #include "base/report.h"
 #include "gump/desktop/desktop.h"
+#include "gump/core/gump_bounds.h"
 #include "gump/core/gump_manager.h"
 #include "gump/core/open_gump.h"
 #include "appstate/app.h"
@@ -27,6 +28,16 @@ constexpr uint16_t kSpellbookGump = 0xFFFF;
 constexpr uint16_t kPictureGumpA = 500, kPictureGumpB = 501;
 
 bool restorePending() { return !desktopRestoreDone(); }
+
+// A container window the server opened for an object on the ground or inside another: the windows
+// of what the player wears (the backpack, the bank box) are not counted against the bound.
+bool isServedContainerWindow(const CGump& g)
+{
+    if (!g.IsContainerGump() || g.IsSpellbookGump()) return false;
+    const CObj* o = g.owner;
+    const CDynamicObj* d = o && o->IsDynamic() ? static_cast<const CDynamicObj*>(o) : nullptr;
+    return !(d && d->container && d->container == CObjectManager::player);
+}
 
 // ---- 0x24 for a spellbook
 
@@ -85,6 +96,10 @@ void HandleOpenContainer(const PacketView& m)
                 return;
             }
         } else if (object && object->IsContainer()) {
+            // One window per container (an open one is raised), and a few at most of what the
+            // server can open without end.
+            if (!static_cast<CContainerObj*>(object)->contentsGump && object->container != CObjectManager::player)
+                MakeRoomForGump(isServedContainerWindow, CContainerGump::kMostOpen, "HandleOpenContainer: container windows");
             opened = CGumpManager::OpenGump(object, id, nullptr, true);
         } else {
             ZQReport::warning("HandleOpenContainer: 0x%08X is no container; nothing opens.\n", serial);
@@ -129,6 +144,13 @@ void HandleSecureTrade(const PacketView& m)
             ZQReport::warning("HandleSecureTrade: a trade with 0x%08X is open already.\n", first);
             return;
         }
+        // A few trades at most: the one raised longest ago is cancelled as the player's close
+        // cancels it (the server is told) and its window goes.
+        MakeRoomForGump([](const CGump& g) { return g.IsTradeGump(); }, CTradeGump::kMostOpen,
+                        "HandleSecureTrade: trade windows", [](CGump& g) {
+                            static_cast<CTradeGump&>(g).AskToClose();
+                            delete &g;
+                        });
         CGumpManager::AddGump(new CTradeGump(*partner, second, third, name));
         return;
     }

@@ -242,9 +242,12 @@ void CClientSock::Poll()
 bool CClientSock::Append(const uint8_t* bytes, uint32_t length)
 {
     if (static_cast<uint64_t>(m_pending) + length > kBufferSize) {
-        ZQReport::error("CClientSock::Append: message 0x%02X of %u bytes does not fit the send buffer (%u bytes "
-                        "pending); it is dropped.\n",
-                        length ? bytes[0] : 0u, length, m_pending);
+        // Said once until the buffer empties again: what a flood of answers drops is one cause.
+        if (!m_dropsReported)
+            ZQReport::error("CClientSock::Append: message 0x%02X of %u bytes does not fit the send buffer (%u bytes "
+                            "pending); it and what else does not fit until the buffer empties are dropped.\n",
+                            length ? bytes[0] : 0u, length, m_pending);
+        m_dropsReported = true;
         return false;
     }
     uint8_t* out = m_send.get() + m_pending;
@@ -283,6 +286,7 @@ int CClientSock::Flush()
         m_pending -= sent;
         m_sealed -= sent;
     }
+    if (m_pending == 0) m_dropsReported = false;
     return m_pending > 0 ? 1 : 0;
 }
 

@@ -129,6 +129,7 @@ private:
     ReceivePath m_receive;
     std::unique_ptr<uint8_t[]> m_send;
     uint32_t m_pending = 0;
+    bool m_dropsReported = false;  // a message that did not fit was logged; reset when the buffer empties
     uint32_t m_sealed = 0;  // pending bytes at the front already in their final wire form
     LoginStreamRegisters m_login;
     bool m_loginArmed = false;

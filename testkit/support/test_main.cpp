@@ -11,6 +11,7 @@
 #include "base/lifecycle.h"
 #include "base/report.h"
 #include "config/config.h"
+#include "config/config_file.h"
 #include "config/config_hooks.h"
 #include "data/data_settings.h"
 #include "data/filemanager.h"
@@ -231,6 +232,7 @@ public:
         theApp() = CApp();
         shutdownSequenceStarted = false;
         config() = ClientConfig{};
+        forgetConfigDirectives();
         ZQReport::log().reset();
         ZQReport::setDebugging(m_debugging);
         restoreEnvironment(m_environment);

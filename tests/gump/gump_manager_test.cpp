@@ -3,6 +3,7 @@
 #include "gump_fixture.h"
 
 #include "appstate/app.h"
+#include "base/report.h"
 #include "gump/core/gump_bounds.h"
 #include "net/net_hooks.h"
 
@@ -56,6 +57,33 @@ TEST_F(Manager, RoomForAGumpOfAKindIsMadeByClosingTheOnesRaisedLongestAgo)
     EXPECT_EQ(topLevel(), (std::vector<CGump*>{other}));
     EXPECT_EQ(CountTopLevelGumps(blue), 0);
     EXPECT_EQ(CountTopLevelGumps([](const CGump&) { return true; }), 1);
+}
+
+// A gump closed to make room goes the way its kind's close goes (a close that only asks and leaves
+// it open is followed by its deletion), and the log names the kind once for a whole flood.
+TEST_F(Manager, RoomIsMadeByTheKindsOwnCloseAndSaidOnce)
+{
+    startGumps();
+    auto blue = [](const CGump& g) { return g.frames && g.frames[0].picture && g.frames[0].picture->row(0)[0] == 1; };
+    std::vector<CGump*> asked;
+    const GumpClose onlyAsks = [&asked](CGump& g) { asked.push_back(&g); };
+    TestGump* first = add(0, 0, 4, 4, 1);
+    for (int i = 0; i < 50; ++i) {
+        const size_t before = asked.size();
+        MakeRoomForGump(blue, 3, "blue test gumps", onlyAsks);
+        if (i >= 3) {
+            ASSERT_EQ(asked.size(), before + 1) << "the kind's close was asked once for the new one";
+        }
+        add(0, 0, 4, 4, 1);
+        EXPECT_LE(CountTopLevelGumps(blue), 3);
+    }
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.front(), first) << "the one raised longest ago went first";
+    const std::string log = testkit::readTextFile(ZQReport::log().currentPath());
+    size_t lines = 0;
+    for (size_t at = log.find("blue test gumps"); at != std::string::npos; at = log.find("blue test gumps", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 1u) << log;
 }
 
 TEST_F(Manager, AModalBoxTakesEveryHit)

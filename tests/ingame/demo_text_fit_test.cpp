@@ -143,7 +143,7 @@ TEST_F(DemoTextFit, TheBoardMessagesLabelsStandOnTheirValuesBaseline)
     // a capital that has no descender.
     auto* view = new CBBMsgGump(0, 0, 0, 0x40000999, 0, "Tomas", "Lost: a grey cat", "Day 2, evening", false);
     CGumpManager::AddGump(view);
-    const GumpBitmap* p = view->framePicture(1);
+    const GumpBitmap* p = view->picture();  // no body: the background alone
     ASSERT_NE(p, nullptr);
     GumpBitmap* plain = NewGumpBitmap(p->width, p->height, "test plain message");
     ASSERT_NE(plain, nullptr);

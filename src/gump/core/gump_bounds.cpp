@@ -3,6 +3,11 @@
 #include "base/report.h"
 #include "gump/core/gump.h"
 #include "gump/core/gump_manager.h"
+#include "gump/core/gump_manager_state.h"
+#include "gump/core/gump_watch.h"
+
+#include <algorithm>
+#include <string>
 
 int CountTopLevelGumps(const std::function<bool(const CGump&)>& isKind)
 {
@@ -12,7 +17,7 @@ int CountTopLevelGumps(const std::function<bool(const CGump&)>& isKind)
     return n;
 }
 
-int MakeRoomForGump(const std::function<bool(const CGump&)>& isKind, int limit, const char* what)
+int MakeRoomForGump(const std::function<bool(const CGump&)>& isKind, int limit, const char* what, const GumpClose& close)
 {
     int closed = 0;
     for (;;) {
@@ -24,11 +29,24 @@ int MakeRoomForGump(const std::function<bool(const CGump&)>& isKind, int limit, 
                 bottom = g;
             }
         if (open < limit || !bottom) break;
-        delete bottom;
+        if (close) {
+            // A close that leaves the gump open (one that waits for the server) would loop here.
+            GumpWatch watch(bottom);
+            close(*bottom);
+            if (watch.alive()) delete bottom;
+        } else {
+            delete bottom;
+        }
         ++closed;
     }
-    if (closed)
-        ZQReport::warning("%s: %d are open already; the %d raised longest ago closed for the new one.\n", what, limit,
-                          closed);
+    if (closed) {
+        std::vector<std::string>& said = gumpmanager::state().roomMadeFor;
+        const std::string kind = what ? what : "";
+        if (std::find(said.begin(), said.end(), kind) == said.end()) {
+            said.push_back(kind);
+            ZQReport::warning("%s: %d are open already; the one raised longest ago closes for each new one (said once).\n",
+                              kind.c_str(), limit);
+        }
+    }
     return closed;
 }

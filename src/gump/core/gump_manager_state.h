@@ -6,6 +6,7 @@
 #include "gump/core/gump_manager.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class LanguageSection;
@@ -61,6 +62,9 @@ struct State {
     LanguageSection* tooltipSections[9] = {};
     // The tooltip's frame art was found misshapen and reported: once for each start of the manager.
     bool tooltipArtReported = false;
+    // The kinds of window that made room for a new one by closing an old one (MakeRoomForGump), each
+    // logged once for each start of the manager.
+    std::vector<std::string> roomMadeFor;
 };
 
 State& state();

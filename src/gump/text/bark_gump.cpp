@@ -11,6 +11,7 @@
 #include "gfx/spans.h"
 #include "gfx/unicode_font.h"
 #include "gump/core/gump_links.h"
+#include "gump/core/gump_bounds.h"
 #include "gump/core/gump_manager.h"
 #include "gump/text/text_manager.h"
 #include "language/language.h"
@@ -288,7 +289,10 @@ void CBarkGump::finish()
     if (config().ScaleBarkTimes) ms *= std::max(lines, 1);
     lifetime = static_cast<uint32_t>(std::min<int64_t>(ms, UINT32_MAX));
 
-    // 9.
+    // 9. Texts over world objects are bounded in all: the oldest goes for a new one.
+    if (owner)
+        MakeRoomForGump([](const CGump& g) { return g.IsBarkGump() && g.owner; }, kMostOverheadTexts,
+                        "overhead texts");
     CGumpManager::AddGump(this);
 }
 

@@ -54,6 +54,8 @@ struct GumpLinks;
 
 class CBarkGump : public CGump {
 public:
+    // The overhead texts over world objects at once: a new one past them ends the oldest.
+    static constexpr int kMostOverheadTexts = 200;
     static constexpr int kSystemWrap = 320;
     static constexpr int kOwnerWrap = 200;
     static constexpr int kSystemBottom = 45;

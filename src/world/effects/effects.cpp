@@ -6,6 +6,7 @@
 #include "gfx/hue.h"
 #include "gfx/skip_draw_handler.h"
 #include "gfx/spans.h"
+#include "gump/core/gump_bounds.h"
 #include "gump/core/gump_links.h"
 #include "gump/core/gump_manager.h"
 #include "world/effects/effect_blit.h"
@@ -60,6 +61,14 @@ void unlinkAttached(CEffectGump& e)
     if (*link == &e) *link = e.nextAttached;
     e.nextAttached = nullptr;
     e.attachedTo = nullptr;
+}
+
+// A new effect goes on top of the gump list. A bounded number fly at once: the one made longest ago
+// (the lowest in the list, as effects are added on top and never raised) ends for it.
+void addEffect(CEffectGump* e)
+{
+    MakeRoomForGump([](const CGump& g) { return g.IsEffectGump(); }, EffectManager::kMostEffects, "effects");
+    CGumpManager::AddGump(e);
 }
 
 void refile(CDrawItem& item)
@@ -494,7 +503,7 @@ CEffectGump* CEffectGump::MakeMoving(const EffectRequest& r)
     }
     if (r.fixedDirection) e->angle = 0;
     e->drawItem->AddToDrawList();
-    CGumpManager::AddGump(e);
+    addEffect(e);
     return e;
 }
 
@@ -529,7 +538,7 @@ CEffectGump* CEffectGump::MakeFixedAt(const EffectRequest& r)
     e->drawItem = new CEffectDrawItem(e);
     e->drawItem->MoveTo(r.sourceX, r.sourceY, r.sourceZ);
     e->drawItem->AddToDrawList();
-    CGumpManager::AddGump(e);
+    addEffect(e);
     return e;
 }
 
@@ -547,7 +556,7 @@ CEffectGump* CEffectGump::MakeFixedOn(CMobile& m, const EffectRequest& r)
     while (*link) link = &static_cast<CEffectGump*>(*link)->nextAttached;
     *link = e;
     refile(m);
-    CGumpManager::AddGump(e);
+    addEffect(e);
     return e;
 }
 
@@ -570,7 +579,7 @@ CEffectGump* CEffectGump::MakeLightning(CObj& o, uint32_t hue, uint32_t renderMo
     e->drawItem = new CEffectDrawItem(e);
     e->drawItem->MoveTo(ox, oy, oz);
     e->drawItem->AddToDrawList();
-    CGumpManager::AddGump(e);
+    addEffect(e);
     return e;
 }
 

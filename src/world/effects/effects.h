@@ -142,6 +142,8 @@ void ViewPointOf(const CObj& object, int& outX, int& outY);
 
 class EffectManager {
 public:
+    // The effects in flight at once: a new one past them ends the one made longest ago.
+    static constexpr int kMostEffects = 128;
     // The server's requests. Kind 0 moving (between objects when given, else locations), 1 lightning
     // on the source, 2 fixed at the source location, 3 fixed on the source mobile. While a sequence
     // is recorded nothing is created: the request joins the sequence.

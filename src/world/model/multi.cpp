@@ -25,9 +25,60 @@ MultiComponent decodeMultiComponent(const uint8_t* bytes, size_t i)
 
 // ---- MultiData
 
-MultiData::MultiData(int multiId) : id(multiId) {}
+namespace {
+struct MultiList {
+    MultiData* oldest = nullptr;
+    MultiData* newest = nullptr;
+    int count = 0;
+    bool bounded = false;  // the bound closed a multi in this start
+    uint32_t generation = 0;  // counts the resets: a multi of an earlier list is in none
+};
+MultiList& multis()
+{
+    static MultiList list;
+    return list;
+}
+}  // namespace
 
-MultiData::~MultiData() { Clear(this); }
+MultiData::MultiData(int multiId) : id(multiId)
+{
+    MultiList& l = multis();
+    m_generation = l.generation;
+    m_older = l.newest;
+    if (l.newest) l.newest->m_newer = this;
+    else l.oldest = this;
+    l.newest = this;
+    ++l.count;
+}
+
+MultiData::~MultiData()
+{
+    Clear(this);
+    MultiList& l = multis();
+    if (m_generation != l.generation) return;  // made before the list was reset: in no list
+    if (m_older) m_older->m_newer = m_newer;
+    else l.oldest = m_newer;
+    if (m_newer) m_newer->m_older = m_older;
+    else l.newest = m_older;
+    --l.count;
+}
+
+MultiData* MultiData::oldest() { return multis().oldest; }
+int MultiData::count() { return multis().count; }
+void MultiData::ResetList()
+{
+    MultiList& l = multis();
+    const uint32_t next = l.generation + 1;
+    l = MultiList{};
+    l.generation = next;
+    s_rangeStale = true;
+}
+bool MultiData::FirstTimeBounded()
+{
+    const bool first = !multis().bounded;
+    multis().bounded = true;
+    return first;
+}
 
 void MultiData::Append(CObj* piece, int x, int y, int z)
 {
@@ -47,13 +98,20 @@ int MultiData::PieceCount() const
 void MultiData::PlaceComponents(MultiData* multi, int x, int y, int z)
 {
     if (!multi) return;
+    // Only the pieces within the player's range enter the world; the others wait, detached at their
+    // place, for the update that takes pieces into range (a far multi touches no part of the draw
+    // list and finds no roof).
     for (Node* n = multi->first; n; n = n->next) {
         CObj* piece = n->piece;
         if (!piece) continue;
         if (!piece->detached) piece->RemoveFromWorld();
-        piece->AddToWorld(x + n->x, y + n->y, z + n->z);
+        piece->locX = static_cast<int16_t>(x + n->x);
+        piece->locY = static_cast<int16_t>(y + n->y);
+        piece->locZ = static_cast<int16_t>(z + n->z);
+        if (piece->IsWithinRange(kPieceRange)) piece->AddToWorld(piece->locX, piece->locY, piece->locZ);
     }
     multi->placed = true;
+    MarkRangeStale();
 }
 
 // With the keep flag the pieces stay where they are (whoever set it releases them as statics);
@@ -148,16 +206,29 @@ bool LoadItemMulti(int multiId, CDynamicObj* item)
             continue;
         }
         if (c.flags != 1) continue;
-        auto* piece = new (std::nothrow) CObj;
+        CObj* piece = NewMultiPieceObj(c.itemId);
         if (!piece) break;
-        piece->InitStatic(c.itemId);
         piece->SetMultiComponent(true);
         multi->Append(piece, c.x, c.y, c.z);
         AddMultiComp(piece);
         multi->extent = std::max({multi->extent, std::abs(static_cast<int>(c.x)), std::abs(static_cast<int>(c.y))});
     }
     multi->placed = false;
+    multi->item = item;
     item->multi = multi;
+    // The world keeps a bounded number of multis: the one made longest ago goes with its item, as
+    // if the server had deleted it.
+    while (MultiData::count() > CObjectManager::kMostMultis) {
+        MultiData* old = MultiData::oldest();
+        if (!old || old == multi || !old->item) break;
+        if (MultiData::FirstTimeBounded())
+            ZQReport::warning("LoadItemMulti: the world keeps %d multis; the one placed longest ago goes for each new "
+                              "one (said once).\n",
+                              CObjectManager::kMostMultis);
+        const int before = MultiData::count();
+        old->item->Release();
+        if (MultiData::count() >= before) break;  // the item kept its multi: nothing more to take
+    }
     return true;
 }
 

@@ -34,12 +34,17 @@ public:
         Node* prev = nullptr;
     };
 
+    // Made for a multi item (its item set by LoadItemMulti), it joins the world's multis as the
+    // newest; it leaves them when it goes.
     explicit MultiData(int id);
     ~MultiData();
     MultiData(const MultiData&) = delete;
     MultiData& operator=(const MultiData&) = delete;
 
-    // Puts every piece into the world at the position plus its offsets.
+    // The range (in tiles from the player) within which a multi's pieces stand in the world.
+    static constexpr int kPieceRange = 18;
+    // Places every piece at the position plus its offsets: into the world when it is within
+    // kPieceRange of the player, else detached at that place until the player comes near.
     static void PlaceComponents(MultiData* multi, int x, int y, int z);
     // Releases the pieces (unless kept) and empties the multi.
     static void Clear(MultiData* multi);
@@ -55,6 +60,27 @@ public:
     bool keep = false;
     int32_t extent = 0;  // the largest max(|x offset|, |y offset|) of its pieces
     bool placed = false;
+    CDynamicObj* item = nullptr;  // the multi item it belongs to
+
+    // The world's multis in the order they were made, the oldest first, and how many there are.
+    static MultiData* oldest();
+    static int count();
+    // The list starts empty again (a new start of the world model) and the bound's log line may be
+    // said again.
+    static void ResetList();
+    // True once per start of the world model: the bound on the world's multis closed one.
+    static bool FirstTimeBounded();
+
+    // The multi pieces must be taken into and out of range again: a multi was placed or moved.
+    static void MarkRangeStale() { s_rangeStale = true; }
+    static bool rangeStale() { return s_rangeStale; }
+    static void RangeChecked() { s_rangeStale = false; }
+
+private:
+    MultiData* m_older = nullptr;
+    MultiData* m_newer = nullptr;
+    uint32_t m_generation = 0;
+    static inline bool s_rangeStale = true;
 };
 
 class MdoreDanager {

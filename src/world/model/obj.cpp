@@ -437,7 +437,14 @@ void CObj::TrimTexts()
         ObjText* oldest = nullptr;
         for (ObjText* t = texts; t; t = t->older)
             if (t->speechType == 0) oldest = t;
-        if (!oldest) return;
+        if (!oldest) break;
+        DeleteText(oldest);
+    }
+    // Kept texts stay past new speech, but not without end: beyond kMostTexts the oldest of any
+    // kind goes, so that a server repeating kept texts leaves a few over the object.
+    while (TextCount() >= kMostTexts) {
+        ObjText* oldest = texts;
+        while (oldest->older) oldest = oldest->older;
         DeleteText(oldest);
     }
 }
@@ -655,6 +662,13 @@ CObj* NewStaticObj(int graphicValue)
 {
     CObj* obj = g_staticPool.take();
     if (obj) obj->InitStatic(SeasonItemGraphic(graphicValue) & 0x3FFF);
+    return obj;
+}
+
+CObj* NewMultiPieceObj(int graphicValue)
+{
+    CObj* obj = g_staticPool.take();
+    if (obj) obj->InitStatic(graphicValue);
     return obj;
 }
 

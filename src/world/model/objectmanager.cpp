@@ -37,6 +37,7 @@ CGump* CObjectManager::dragGump = nullptr;
 uint32_t CObjectManager::lastUsedSerial = 0;
 uint16_t CObjectManager::lastUsedGraphic = 0;
 std::vector<DeathEntry> CObjectManager::s_deathTable;
+bool CObjectManager::s_deathsBounded = false;
 std::vector<PendingText> CObjectManager::s_pendingTexts;
 
 void CObjectManager::startup()
@@ -49,8 +50,10 @@ void CObjectManager::startup()
     foliageList.clear();
     animatedList.clear();
     multiList.clear();
+    MultiData::ResetList();
     previewList.clear();
     s_deathTable.clear();
+    s_deathsBounded = false;
     s_pendingTexts.clear();
     itemHeld = false;
     liftedItem = LiftedItem{};
@@ -158,6 +161,17 @@ int CObjectManager::AddDeathEntry(uint32_t corpseSerial, uint32_t deadSerial, in
 {
     for (size_t i = 0; i < s_deathTable.size(); ++i)
         if (s_deathTable[i].corpseSerial == corpseSerial) return static_cast<int>(i);
+    // A bounded number of deaths wait for their corpses: the oldest ends as its corpse's arrival
+    // would end it (the corpse, when it is there, takes the fall; the dead mobile goes).
+    while (s_deathTable.size() >= static_cast<size_t>(kMostDeaths)) {
+        if (!s_deathsBounded)
+            ZQReport::warning("AddDeathEntry: %d deaths wait for their corpses; the oldest ends for each new one (said "
+                              "once).\n",
+                              kMostDeaths);
+        s_deathsBounded = true;
+        const DeathEntry oldest = s_deathTable.front();
+        RemoveDeathEntry(oldest.corpseSerial, oldest.deadSerial, false);
+    }
     s_deathTable.push_back(DeathEntry{corpseSerial, deadSerial, direction, fallKind});
     return static_cast<int>(s_deathTable.size());
 }
@@ -852,12 +866,20 @@ void stepUpdate(CMobile& m)
 
 void CObjectManager::UpdateMovement()
 {
-    for (CObj* o = multiList.head; o;) {
-        CObj* next = o->multiLinks.next;
-        bool near = o->IsWithinRange(18);
-        if (near && o->detached) o->AddToWorld(o->locX, o->locY, o->locZ);
-        else if (!near && !o->detached) o->RemoveFromWorld();
-        o = next;
+    // Multi pieces enter and leave the range only when the player's place changes or a multi is
+    // placed: a still player among far multis costs no walk of their pieces.
+    static int s_rangeX = -1, s_rangeY = -1;
+    if (MultiData::rangeStale() || s_rangeX != MapManager::mapX || s_rangeY != MapManager::mapY) {
+        MultiData::RangeChecked();
+        s_rangeX = MapManager::mapX;
+        s_rangeY = MapManager::mapY;
+        for (CObj* o = multiList.head; o;) {
+            CObj* next = o->multiLinks.next;
+            bool near = o->IsWithinRange(MultiData::kPieceRange);
+            if (near && o->detached) o->AddToWorld(o->locX, o->locY, o->locZ);
+            else if (!near && !o->detached) o->RemoveFromWorld();
+            o = next;
+        }
     }
 
     // The next object is taken before each one is handled; objects held in containers are passed

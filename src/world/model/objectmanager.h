@@ -146,6 +146,10 @@ public:
     // ---- the lists
     static ObjectList<CObj, &CObj::worldLinks> worldList;
     static DynamicObjectList dynamicList;
+    // The multi items the world keeps (a new one past them releases the one placed longest ago),
+    // and the deaths that wait for their corpses (the oldest is ended as a corpse's arrival would).
+    static constexpr int kMostMultis = 400;
+    static constexpr int kMostDeaths = 64;
     static ObjectList<CMobile, &CMobile::mobileLinks> mobileList;
     static ObjectList<CObj, &CObj::lightLinks> lightList;
     static ObjectList<CObj, &CObj::foliageLinks> foliageList;
@@ -172,5 +176,6 @@ public:
 
 private:
     static std::vector<DeathEntry> s_deathTable;
+    static bool s_deathsBounded;  // the bound on the death table ended one and said so
     static std::vector<PendingText> s_pendingTexts;
 };

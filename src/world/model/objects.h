@@ -150,7 +150,9 @@ public:
     void AddToContainer(CContainerObj* container, int x, int y, int z);
     void SetEquipLayer(CMobile* mobile, int layer);
 
-    // Overhead texts (only texts of speech type 0 are deleted by these).
+    // Overhead texts (only texts of speech type 0 are deleted by these, but for the bound: an
+    // object keeps fewer than kMostTexts, the oldest of any type going first).
+    static constexpr int kMostTexts = 8;
     void AddText(const char* text, uint16_t hueValue, int font, CGump* parent, int speechType);
     void SetText(const char* text, uint16_t hueValue, int font, CGump* parent);
     void TrimTexts();
@@ -544,6 +546,10 @@ protected:
 // Pooled objects (blocks of 512 statics and 64 dynamic objects); null when a block cannot be
 // allocated. NewStaticObj passes the graphic through the season substitution of items.
 CObj* NewStaticObj(int graphicValue);
+// A multi piece from the same pool, its graphic as the multi gives it (no season substitution): a
+// released piece goes back to the pool, so that multis placed and released again and again reuse
+// their pieces' memory.
+CObj* NewMultiPieceObj(int graphicValue);
 CDynamicObj* NewDynamicObj(uint32_t serialValue, int graphicValue, int increment);
 
 struct ObjPoolCounts {
