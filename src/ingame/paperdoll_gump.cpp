@@ -409,6 +409,8 @@ void CPaperdollGump::beginItemDrag()
         m_clickCount = 0;
         if (!item || !m_own || playerIsGhost() || CObjectManager::itemHeld) return;
         CObjectManager::GetObject(item, 0);
+        if (CGump* drag = CObjectManager::dragGump; drag && drag->IsDragGump())
+            static_cast<CDragGump*>(drag)->LiftedFrom(this);
         return;
     }
     if (config().EnableMessenger && m_own && mailbagPressed) {

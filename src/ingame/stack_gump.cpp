@@ -254,7 +254,8 @@ void CPointerGump::Update()
     std::memset(pic->pixels(), 0, static_cast<size_t>(width) * static_cast<size_t>(height) * sizeof(uint16_t));
     if (m_flashed && HueManager::HueIndex(kFlashHue) >= 0) {
         SetSpanHue(HueManager::HueIndex(kFlashHue));
-        GumpArtDraw(HueSpan, kArt + m_arrow, 0, 0, pic->pixels(), width, height);
+        // The keyed hue: the arrow's transparent pixels stay transparent on the flash too.
+        GumpArtDraw(HueKeyedSpan, kArt + m_arrow, 0, 0, pic->pixels(), width, height);
     } else {
         GumpArtDraw(CopyWords, kArt + m_arrow, 0, 0, pic->pixels(), width, height);
     }

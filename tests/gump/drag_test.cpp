@@ -1,6 +1,8 @@
 // Dragging: the pictures chosen for gold, piles, pieces and censored graphics, the picture following
 // the mouse, and each drop case with the bytes of its message (ground near and far, a container, a
-// pile, a mobile, a container window, a paperdoll slot), refusals with the item kept on the mouse.
+// pile, a mobile, a container window, a paperdoll slot), refusals with the item kept on the mouse
+// while the world cannot send it back, and with the item sent back where it came from (and the line
+// for the player) once it can.
 #include "gump_fixture.h"
 #include "recording_connection.h"
 
@@ -278,6 +280,78 @@ TEST_F(Drag, DropsOnWindows)
     ASSERT_EQ(sent.size(), 1u) << "the container window's drops send nothing themselves";
     EXPECT_EQ(sent[0], (Bytes{0x13, 0x40, 0, 0, 0x77, 5, 0, 0, 0, 0x11}));
 }
+
+// Each refusal with the world able to send the item back: the sound, the item sent back, the drag
+// over, and the line the client says for it where it has one.
+struct Refusal {
+    const char* what;
+    Target::Kind target;  // what the release is over
+    DropObject::Kind object;  // on the game view: what lies under the point
+    bool inReach;
+    GroundDrop ground;
+    bool ownerInReach;  // a container window's owner
+    const char* line;   // null: none
+};
+void PrintTo(const Refusal& r, std::ostream* out) { *out << r.what; }
+
+class DragRefusal : public Drag, public testing::WithParamInterface<Refusal> {};
+
+TEST_P(DragRefusal, SendsTheItemBackWithItsLineAndEndsTheDrag)
+{
+    const Refusal& r = GetParam();
+    startGumps(200, 150);
+    auto* target = new Target(r.target, 0, 0);
+    CGumpManager::AddGump(target);
+    if (r.target == Target::View) CGumpManager::setGameView(target);
+    dragLinks().objectAt = [&r](int, int) {
+        DropObject o;
+        o.kind = r.object;
+        o.inReach = r.inReach;
+        return o;
+    };
+    dragLinks().groundDrop = [&r](int, int, int&, int&, int&) { return r.ground; };
+    dragLinks().containerOwnerInReach = [&r](CGump*) { return r.ownerInReach; };
+    dragLinks().dropHeldItem = [](CGump*, int, int) { return false; };
+    int returned = 0;
+    bool canReturn = true;
+    std::vector<std::string> lines;
+    dragLinks().returnHeldItem = [&] {
+        ++returned;
+        return canReturn;
+    };
+    dragLinks().showSystemText = [&lines](const char* text) { lines.push_back(text); };
+
+    CDragGump* g = lift(coins(3));
+    release(g, 50, 50);
+    EXPECT_EQ(sounds, std::vector<int>{kDropRefusedSound});
+    EXPECT_EQ(returned, 1);
+    EXPECT_FALSE(alive(g)) << "nothing stays on the mouse";
+    EXPECT_EQ(lines, r.line ? std::vector<std::string>{r.line} : std::vector<std::string>{});
+
+    // What has nowhere to go back to stays on the mouse, without a line.
+    canReturn = false;
+    lines.clear();
+    g = lift(coins(3));
+    release(g, 50, 50);
+    EXPECT_TRUE(alive(g));
+    EXPECT_TRUE(lines.empty());
+    delete g;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DragRefusal,
+    testing::Values(
+        Refusal{"AMobileOutOfReach", Target::View, DropObject::Mobile, false, GroundDrop::Place, true, CDragGump::kTooFarText},
+        Refusal{"AnItemThatIsNoSurface", Target::View, DropObject::Item, true, GroundDrop::Place, true, nullptr},
+        Refusal{"GroundTooFar", Target::View, DropObject::None, true, GroundDrop::TooFar, true, CDragGump::kTooFarText},
+        Refusal{"GroundOutOfSight", Target::View, DropObject::None, true, GroundDrop::OutOfSight, true,
+                CDragGump::kOutOfSightText},
+        Refusal{"GroundOnAnImpassableThing", Target::View, DropObject::None, true, GroundDrop::Refused, true, nullptr},
+        Refusal{"AContainerWindowOutOfReach", Target::Container, DropObject::None, true, GroundDrop::Place, false,
+                CDragGump::kTooFarText},
+        Refusal{"AContainerWindowThatRefuses", Target::Container, DropObject::None, true, GroundDrop::Place, true, nullptr},
+        Refusal{"AnotherWindow", Target::Other, DropObject::None, true, GroundDrop::Place, true, nullptr}),
+    [](const testing::TestParamInfo<Refusal>& i) { return std::string(i.param.what); });
 
 TEST_F(Drag, TheGreetingCardEndsOnAnyDrop)
 {

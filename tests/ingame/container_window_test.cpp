@@ -9,6 +9,8 @@
 
 #include "gfx/gump_art.h"
 #include "gfx/skip_draw_handler.h"
+#include "gump/core/drag_gump.h"
+#include "gump/text/text_manager.h"
 #include "datagen/demo_paperdoll_art.h"
 #include "ingame/container_gump.h"
 #include "shard/world_messages.h"
@@ -116,6 +118,72 @@ TEST_F(ContainerWindows, BackpackAndChestOpenShowTheirItemsAndTakeADraggedLamp)
     EXPECT_TRUE(dx <= dropX - packX && dropX - packX <= dx + w) << dx;
     EXPECT_TRUE(dy <= dropY - movedPackY && dropY - movedPackY <= dy + h) << dy;
     EXPECT_EQ(lamp->locX, be16(sent[3], 5)) << "the shard's answer placed it";
+    finish();
+}
+
+// The lamp carried out of the backpack and dropped on the guard, who stands beyond the reach: the
+// drop is refused (sound 81) and the lamp goes back to its place in the backpack, by the drop the
+// client sends there, with the line the client says for what is too far away. Nothing stays on the
+// mouse.
+TEST_F(ContainerWindows, ADropOnAMobileOutOfReachPutsTheItemBackWhereItWas)
+{
+    // Three steps south-east of the village's centre: the guard stands five tiles away.
+    standX = w::kStandX + 3;
+    standY = w::kStandY + 3;
+    start();
+    if (HasFatalFailure()) return;
+    CTipsGump* tip = nullptr;
+    for (CGump* g = CGumpManager::head(); g; g = g->next)
+        if (auto* t = dynamic_cast<CTipsGump*>(g)) tip = t;
+    ASSERT_NE(tip, nullptr);
+    sendUse(f::kPlayerPack);
+    dues = {{1400, 0x24, 1}, {1400, 0x3C, 1}};
+    runScript(rightClickAt(300, tip->x + tip->width / 2, tip->y + tip->height / 2) + "1500 quit\n");
+    if (HasFatalFailure()) return;
+    auto* pack = static_cast<CContainerObj*>(CObjectManager::FindObject(f::kPlayerPack));
+    CDynamicObj* lamp = CObjectManager::FindObject(f::kPlayerPackLamp);
+    CObj* guard = CObjectManager::FindObject(f::kGuard);
+    ASSERT_TRUE(pack && lamp && guard);
+    ASSERT_NE(pack->contentsGump, nullptr) << "the backpack is open";
+    ASSERT_EQ(lamp->container, pack);
+    ASSERT_FALSE(guard->IsInReach());
+    const int lampX = lamp->locX, lampY = lamp->locY;
+    const ArtItem* lampArt = SkipDrawHandler::GetArt(lamp->graphic + 0x4000);
+    int lx = 0, ly = 0, gx = 0, gy = 0;
+    ASSERT_TRUE(opaquePixelNearMiddle(lampArt, lx, ly));
+    ASSERT_TRUE(pointOn(guard, gx, gy));
+    const int packX = pack->contentsGump->x, packY = pack->contentsGump->y;
+    const int fromX = packX + lampX + lx, fromY = packY + lampY + ly;
+
+    std::vector<int> sounds;
+    dragLinks().playSound = [&sounds](int sound) { sounds.push_back(sound); };
+    const int backInPack = shardclient::g_counts[0x25] + 1;
+    dues = {{2500, 0x25, backInPack}};
+    runScript(dragFromTo(300, fromX, fromY, gx, gy) + moveTo(2600, 630, 470) + screenshotAt(2900, dir.file("back.png")) +
+              "3000 quit\n");
+    if (HasFatalFailure()) return;
+
+    EXPECT_EQ(sounds, std::vector<int>{kDropRefusedSound});
+    EXPECT_EQ(CObjectManager::dragGump, nullptr) << "nothing stays on the mouse";
+    EXPECT_FALSE(CObjectManager::itemHeld);
+    for (CGump* g = CGumpManager::head(); g; g = g->next) EXPECT_FALSE(g->IsDragGump());
+    std::vector<shard::Bytes> sent = received({0x07, 0x08, 0x13});
+    ASSERT_EQ(sent.size(), 2u) << transcript();
+    EXPECT_EQ(sent[0][0], 0x07);
+    EXPECT_EQ(sent[1], (shard::Bytes{0x08, 0x40, 0x00, 0x04, 0x03, static_cast<uint8_t>(lampX >> 8),
+                                     static_cast<uint8_t>(lampX), static_cast<uint8_t>(lampY >> 8),
+                                     static_cast<uint8_t>(lampY), 0, 0x40, 0x00, 0x04, 0x01}))
+        << "the drop back into the backpack, at the lamp's place";
+    lamp = CObjectManager::FindObject(f::kPlayerPackLamp);
+    ASSERT_NE(lamp, nullptr);
+    EXPECT_EQ(lamp->container, pack);
+    EXPECT_EQ(lamp->locX, lampX);
+    EXPECT_EQ(lamp->locY, lampY);
+    const JournalEntry* line = TextManager::newest();
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->text, "That is too far away.");
+    const testkit::RgbImage back = frame("back.png");
+    EXPECT_TRUE(pixelIs(back, fromX, fromY, SkipDrawHandler::GetPixel(lampArt, lx, ly))) << "the lamp is in its place";
     finish();
 }
 

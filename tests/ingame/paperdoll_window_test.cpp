@@ -14,6 +14,7 @@
 #include "datagen/demo_paperdoll_art.h"
 #include "gfx/gump_art.h"
 #include "gfx/hue.h"
+#include "gfx/skip_draw_handler.h"
 #include "gfx/spans.h"
 #include "gump/controls/button_gump.h"
 #include "gump/core/drag_gump.h"
@@ -22,6 +23,7 @@
 #include "gump/text/bark_gump.h"
 #include "ingame/container_gump.h"
 #include "ingame/paperdoll_gump.h"
+#include "ingame/tips_gump.h"
 #include "net/client_sock.h"
 #include "window/surfaces.h"
 #include "world/model/tiledata.h"
@@ -155,6 +157,88 @@ TEST_F(PaperdollWindow, OpensDressedAndTakesItsItemsOffAndOnByDrag)
     EXPECT_TRUE(pixelIs(undressed, bladeX, bladeY, art(swordArt, kBladeX, kBladeY)));
     finish();
 }
+
+// The tunic lifted off the figure and carried straight away from the paperdoll (one move takes the
+// mouse over the world, as a quick drag does), then dropped: into the backpack's window, or on the
+// ground beside the player. Once it is down the figure is bare again in the frame, as a paperdoll
+// rendered afresh shows it, and the paperdoll lights no layer.
+struct GarmentDrop {
+    const char* where;
+    bool intoPack;
+    uint8_t answer;  // the message that tells where the tunic went
+};
+void PrintTo(const GarmentDrop& d, std::ostream* out) { *out << d.where; }
+
+class GarmentTakenOff : public PaperdollWindow, public testing::WithParamInterface<GarmentDrop> {};
+
+TEST_P(GarmentTakenOff, IsNoLongerDrawnOnTheFigureOnceItIsDown)
+{
+    const GarmentDrop& d = GetParam();
+    start();
+    if (HasFatalFailure()) return;
+    const int dollX = screenSurfaces().width - GumpArtWidth(CPaperdollGump::kOwnPlaceArt);
+    const int chestX = dollX + CPaperdollGump::kFigureX + kChestX, chestY = CPaperdollGump::kFigureY + kChestY;
+    const int bagX = dollX + CPaperdollGump::kFigureX + dp::kBackpackLeft + dp::kBackpackWidth / 2;
+    const int bagY = CPaperdollGump::kFigureY + dp::kBackpackTop + dp::kBackpackHeight / 2;
+    const int packX = CGumpManager::cascadeX() + 16, packY = CGumpManager::cascadeY() + 16;
+    int dropX = packX + 110, dropY = packY + 110;
+    if (!d.intoPack) {
+        // Open ground below the player where the tunic's picture, centred on the mouse, may be put
+        // down (as the drop itself asks the world).
+        const ArtItem* a = SkipDrawHandler::GetArt(dm::kTunic + 0x4000);
+        ASSERT_NE(a, nullptr);
+        int px = 0, py = 0, ox = 0, oy = 0;
+        ASSERT_TRUE(pointOn(CObjectManager::player, px, py));
+        CGumpManager::GameViewOffset(ox, oy);
+        bool found = false;
+        for (int dy = 60; dy <= 120 && !found; dy += 4) {
+            const int vx = px - ox, vy = py + dy - oy;
+            int tx = 0, ty = 0, z = 0;
+            if (dragLinks().objectAt(vx, vy).kind != DropObject::Land && dragLinks().objectAt(vx, vy).kind != DropObject::None) continue;
+            if (dragLinks().groundDrop(vx + a->width() / 2 - 22, vy + a->height() / 2 - 22, tx, ty, z) != GroundDrop::Place)
+                continue;
+            dropX = px;
+            dropY = py + dy;
+            found = true;
+        }
+        ASSERT_TRUE(found) << "open ground below the player";
+    }
+    const int answers = shardclient::g_counts[d.answer];
+    // The tip of the day that world entry brought closes first (a right-click on it).
+    CGump* tip = nullptr;
+    for (CGump* g = CGumpManager::head(); g; g = g->next)
+        if (dynamic_cast<CTipsGump*>(g)) tip = g;
+    ASSERT_NE(tip, nullptr);
+    std::string script = rightClickAt(300, tip->x + tip->width / 2, tip->y + tip->height / 2) + "1000 key F3\n" +
+                         doubleClickAt(1800, bagX, bagY) + moveTo(2800, chestX, chestY) +
+                         "2810 ldown" + at(chestX, chestY) + moveTo(2850, 150, 440) + moveTo(2900, dropX, dropY) +
+                         "3000 lup" + at(dropX, dropY) + moveTo(3500, 630, 470) +
+                         screenshotAt(3800, dir.file("down.png")) + "4000 quit\n";
+    dues = {{1600, 0x88, 1}, {2600, 0x3C, 1}, {3400, d.answer, answers + 1}};
+    runScript(script);
+    if (HasFatalFailure()) return;
+
+    CPaperdollGump* doll = paperdoll();
+    ASSERT_NE(doll, nullptr);
+    CDynamicObj* tunic = CObjectManager::FindObject(f::kPlayerTunic);
+    ASSERT_NE(tunic, nullptr) << transcript();
+    EXPECT_EQ(CObjectManager::player->layers[dm::kTunicLayer], nullptr) << "the tunic is off";
+    EXPECT_EQ(tunic->container, d.intoPack ? CObjectManager::FindObject(f::kPlayerPack) : nullptr);
+    EXPECT_EQ(doll->pressedLayer, CPaperdollGump::kNoLayer) << "no layer is lit once the drag is over";
+    const testkit::RgbImage down = frame("down.png");
+    // The picture a paperdoll renders now, with nothing held: the bare chest.
+    doll->pressedLayer = CPaperdollGump::kNoLayer;
+    doll->Redraw();
+    const uint16_t bare = figurePixel(doll, kChestX, kChestY);
+    ASSERT_NE(bare, 0);
+    EXPECT_TRUE(pixelIs(down, chestX, chestY, bare)) << "the frame shows the chest bare, as a paperdoll opened now";
+    finish();
+}
+
+INSTANTIATE_TEST_SUITE_P(Drops, GarmentTakenOff,
+                         testing::Values(GarmentDrop{"IntoTheBackpacksWindow", true, 0x25},
+                                         GarmentDrop{"OnTheGround", false, 0x1A}),
+                         [](const testing::TestParamInfo<GarmentDrop>& i) { return std::string(i.param.where); });
 
 // The equipment sets: the garments on their layers drawn in the paperdoll's order, and a robe (layer
 // 22) or a layer 24 item covering what lies under it. The items are made in the client and worn by

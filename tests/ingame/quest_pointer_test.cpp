@@ -4,7 +4,10 @@
 // turn that each arrow stands for.
 #include "window_fixture.h"
 
+#include "app/services.h"
+#include "gfx/gump_art.h"
 #include "gump/server/generic_gump.h"
+#include "platform/display.h"
 #include "ingame/stack_gump.h"
 
 #include <cmath>
@@ -84,6 +87,60 @@ TEST_F(QuestPointer, EachArrowPointsOnTheScreenFromThePlayerTowardThePlace)
             << ") points at " << shown;
     }
     EXPECT_EQ(arrows.size(), 8u) << "every arrow was shown";
+    finish();
+}
+
+// The arrow flashes in the hue of table entry 34 on every eleventh update. The flash hues the
+// arrow's own pixels only: its transparent pixels stay transparent, so the presented frame shows the
+// world around the arrow on a flashing update as on any other, and no square of the hue.
+TEST_F(QuestPointer, TheFlashHuesTheArrowAndLeavesItsTransparentPixelsClear)
+{
+    start("wait-close\n");
+    if (HasFatalFailure()) return;
+    const int px = CObjectManager::player->locX, py = CObjectManager::player->locY;
+    CGumpManager::SetQuestPointer(px + 3, py - 1, true);
+    auto* pointer = static_cast<CPointerGump*>(CGumpManager::questPointer());
+    ASSERT_NE(pointer, nullptr);
+    ASSERT_TRUE(theApp().inGame);
+    int flashes = 0;
+    for (int update = 0; update <= CPointerGump::kFlashPeriod + 1; ++update) {
+        SCOPED_TRACE(testing::Message() << "update " << update);
+        pointer->Update();
+        const GumpBitmap* picture = pointer->framePicture(0);
+        ASSERT_NE(picture, nullptr);
+        const int32_t art = CPointerGump::kArt + pointer->arrow();
+        int differing = 0, clear = 0;
+        for (int y = 0; y < picture->height; ++y)
+            for (int x = 0; x < picture->width; ++x) {
+                const uint16_t shown = picture->pixels()[y * picture->width + x], drawn = GumpArtHitTest(art, x, y);
+                ASSERT_EQ(shown != 0, drawn != 0) << "pixel " << x << "," << y << " of art " << art;
+                differing += shown != drawn;
+                clear += drawn == 0;
+            }
+        ASSERT_GT(clear, 0) << "the arrow's art has transparent pixels around it";
+        if (differing == 0) continue;
+        ++flashes;
+        // The frame of the flash and the frame of the next, plain update: the same around the arrow.
+        services().drawFrame();
+        std::optional<platform::Frame> flashed = platform::lastPresentedFrame();
+        ASSERT_TRUE(flashed);
+        pointer->Update();
+        services().drawFrame();
+        std::optional<platform::Frame> plain = platform::lastPresentedFrame();
+        ASSERT_TRUE(plain);
+        int sx = 0, sy = 0;
+        pointer->GumpToScreenCoords(sx, sy);
+        int around = 0;
+        for (int y = 0; y < picture->height; ++y)
+            for (int x = 0; x < picture->width; ++x) {
+                if (GumpArtHitTest(art, x, y) != 0) continue;
+                ++around;
+                EXPECT_EQ(flashed->pixel(sx + x, sy + y), plain->pixel(sx + x, sy + y)) << "pixel " << x << "," << y;
+            }
+        EXPECT_GT(around, 0);
+        ++update;
+    }
+    EXPECT_EQ(flashes, 1) << "one flash in eleven updates";
     finish();
 }
 

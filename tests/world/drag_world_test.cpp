@@ -49,10 +49,10 @@ TEST_F(DragWorld, RangeAndDropHeight)
     EXPECT_EQ(tx, 1003);
     EXPECT_EQ(ty, 997);
     land.locX = 1004;
-    EXPECT_EQ(GroundDropAt(&land, tx, ty, z), GroundDrop::Refused) << "four tiles away";
+    EXPECT_EQ(GroundDropAt(&land, tx, ty, z), GroundDrop::TooFar) << "four tiles away";
     land.locX = 1000;
     land.locY = 996;
-    EXPECT_EQ(GroundDropAt(&land, tx, ty, z), GroundDrop::Refused);
+    EXPECT_EQ(GroundDropAt(&land, tx, ty, z), GroundDrop::TooFar);
 
     // A table on the land: its top; a plain item above it falls through to the table.
     CDynamicObj* table = item(1, 1001, 1001, 2);

@@ -182,6 +182,14 @@ CDragGump::~CDragGump()
     FreeFrameTable(this, {kFrameTag}, kTableTag);
 }
 
+void CDragGump::LiftedFrom(CGump* paperdoll)
+{
+    highlightTarget = paperdoll;
+    int mx = 0, my = 0;
+    mousePosition(mx, my);
+    OnMouseDrag(mx - x, my - y);
+}
+
 bool CDragGump::itemHeld() const { return dragLinks().itemHeld ? dragLinks().itemHeld() : true; }
 
 void CDragGump::setHighlight(CGump* paperdoll)
@@ -250,10 +258,16 @@ void CDragGump::finish()
     delete this;
 }
 
-void CDragGump::refuse()
+void CDragGump::refuse(const char* line)
 {
-    if (dragLinks().playSound) dragLinks().playSound(kDropRefusedSound);
+    const DragLinks& l = dragLinks();
+    if (l.playSound) l.playSound(kDropRefusedSound);
     else if (SoundManager* s = soundManager()) s->PlaySound(kDropRefusedSound, 0, 0, false, 0, true);
+    // Kept on the mouse, a refused item would follow the pointer until the player found a place the
+    // rules take; it goes back where it came from instead, as the server's own refusal puts it.
+    if (!l.returnHeldItem || !l.returnHeldItem()) return;
+    if (line && l.showSystemText) l.showSystemText(line);
+    finish();
 }
 
 void CDragGump::dropInto(uint32_t containerSerial) { sendDrop(item.serial, 0xFFFF, 0xFFFF, 0, containerSerial); }
@@ -262,7 +276,7 @@ void CDragGump::DropOnGameView(int viewX, int viewY)
 {
     const DragLinks& l = dragLinks();
     DropObject o = l.objectAt ? l.objectAt(viewX, viewY) : DropObject{};
-    if (o.kind != DropObject::None && !o.inReach) return refuse();
+    if (o.kind != DropObject::None && !o.inReach) return refuse(kTooFarText);
     switch (o.kind) {
     case DropObject::Mobile: dropInto(o.serial); return finish();
     case DropObject::Container: {
@@ -294,6 +308,8 @@ void CDragGump::DropOnGameView(int viewX, int viewY)
     GroundDrop g = l.groundDrop ? l.groundDrop(viewX + width / 2 - 22, viewY + height / 2 - 22, tx, ty, z)
                                 : GroundDrop::Nothing;
     if (g == GroundDrop::Nothing) return;
+    if (g == GroundDrop::TooFar) return refuse(kTooFarText);
+    if (g == GroundDrop::OutOfSight) return refuse(kOutOfSightText);
     if (g == GroundDrop::Refused) return refuse();
     sendDrop(item.serial, tx, ty, z, 0xFFFFFFFFu);
     finish();
@@ -345,8 +361,8 @@ void CDragGump::OnLButtonUp(int px, int py)
         }
     }
     if (t->IsContainerGump()) {
-        if (l.containerOwnerInReach && l.containerOwnerInReach(t) && l.dropHeldItem && l.dropHeldItem(t, tx, ty))
-            return finish();
+        if (!l.containerOwnerInReach || !l.containerOwnerInReach(t)) return refuse(kTooFarText);
+        if (l.dropHeldItem && l.dropHeldItem(t, tx, ty)) return finish();
         return refuse();
     }
     if (t->IsSpellbookGump() && item.scroll) {

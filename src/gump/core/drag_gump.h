@@ -47,8 +47,9 @@ struct DropObject {
     int x = 0, y = 0, z = 0;
 };
 
-// Where a drop on the ground lands.
-enum class GroundDrop { Nothing, Refused, Place };
+// Where a drop on the ground lands: nothing under the point, refused (beyond the reach, out of
+// sight, or on an impassable thing), or at a place.
+enum class GroundDrop { Nothing, Refused, TooFar, OutOfSight, Place };
 
 struct DragLinks {
     // The world (points in the game view's coordinates). Empty: nothing is under the point, and
@@ -79,6 +80,13 @@ struct DragLinks {
     std::function<void(CGump* dying)> dragEnded;
     // The drag gump of the item held on the mouse is deleted (a lost connection). Empty: none is held.
     std::function<void()> deleteHeldItem;
+    // A refused drop: the held item goes back where it was lifted from, by the message that puts it
+    // there (the drop into its container or onto its place on the ground, the equip on its mobile's
+    // layer), as the server puts back a drop it refuses. False, or empty: it has nowhere to go back
+    // to (what held it went), and it stays on the mouse.
+    std::function<bool()> returnHeldItem;
+    // A line for the player, as a system text. Empty: none is shown.
+    std::function<void(const char* text)> showSystemText;
 };
 DragLinks& dragLinks();
 
@@ -106,14 +114,22 @@ public:
     bool IsClosedByCloseGumps() const override { return false; }
 
     // The drop on a point of the game view (its coordinates): the game view's drop. Ends the drag
-    // (the gump is deleted) or refuses it (sound 81, the item stays on the mouse).
+    // (the gump is deleted) or refuses it (see refuse).
     void DropOnGameView(int viewX, int viewY);
+
+    static constexpr const char* kTooFarText = "That is too far away.";
+    static constexpr const char* kOutOfSightText = "That is out of sight.";
 
     // The static art a lifted item is drawn with, and whether it is drawn twice as a pile.
     static int32_t PictureArt(const DragItem& item, bool& pile);
 
     // A paperdoll that closes while a drag lights it: every drag gump lets go of it.
     static void ForgetHighlight(const CGump* paperdoll);
+
+    // The item was lifted off this paperdoll's figure, which shows it translucent on its layer (its
+    // pressed layer): the paperdoll is the lit one from the start, so that it lets go of the picture
+    // as soon as the mouse leaves it, or at the drag's end, as any lit paperdoll does.
+    void LiftedFrom(CGump* paperdoll);
 
     CGump* highlightTarget = nullptr;
     int32_t rightButtonDown = 0;
@@ -129,7 +145,9 @@ private:
     void startUnderMouse();
     void finish();
     void passRightButton(int x, int y, bool down);
-    void refuse();
+    // Sound 81; the item goes back where it was lifted from and the drag ends, with the line (null:
+    // none) for the player. An item that has nowhere to go back to stays on the mouse.
+    void refuse(const char* line = nullptr);
     void dropInto(uint32_t containerSerial);
     void setHighlight(CGump* paperdoll);
     bool itemHeld() const;

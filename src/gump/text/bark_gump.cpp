@@ -293,7 +293,7 @@ void CBarkGump::finish()
     if (owner)
         MakeRoomForGump([](const CGump& g) { return g.IsBarkGump() && g.owner; }, kMostOverheadTexts,
                         "overhead texts");
-    CGumpManager::AddGump(this);
+    CGumpManager::AddOverheadText(this);
 }
 
 // ---- the chain --------------------------------------------------------------------------------------
@@ -460,7 +460,8 @@ bool IsCovered(const CGump* bark)
 
 void CBarkGump::HandleMouseMove(int, int)
 {
-    if (prev) BringToFront(true);  // the mouse passing over a text leaves the keyboard focus where it is
+    // In front of the other texts, below the windows; the keyboard focus stays where it is.
+    if (prev && prev->IsBarkGump()) CGumpManager::RaiseOverheadText(this);
     if (!m_highlighted && BarkOwnerIsMobileOrCorpse(this)) {
         m_highlighted = true;
         Redraw(kHighlightHue, Rect{0, 0, width, height});

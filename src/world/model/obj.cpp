@@ -2,6 +2,7 @@
 // containers and on mobiles, their removal, release and destruction, and their overhead texts.
 #include "world/model/objects.h"
 
+#include "base/lifecycle.h"
 #include "base/report.h"
 #include "config/config.h"
 #include "gfx/gump_art.h"
@@ -634,7 +635,11 @@ void CDynamicObj::RemoveFromWorld()
     }
     UnlinkFromWorldOrContainer();
     container = nullptr;
-    if (holder && !holder->IsMobile() && worldHooks().containerRedrawRect) {
+    // The windows that show the item draw again where it was (its container's window, its vendor's
+    // list); not once the shutdown has begun, when every window goes with what it shows and the art
+    // is no longer read.
+    const bool windowsRedraw = !shutdownSequenceStarted;
+    if (holder && !holder->IsMobile() && windowsRedraw && worldHooks().containerRedrawRect) {
         int w = 0, h = 0;
         bool sized = false;
         if (graphic >= 13700 && graphic <= 13729) {
@@ -645,7 +650,7 @@ void CDynamicObj::RemoveFromWorld()
         }
         if (sized) worldHooks().containerRedrawRect(*holder, Rect{locX, locY, locX + w, locY + h});
     }
-    if (vendor && worldHooks().shopEntryChanged) worldHooks().shopEntryChanged(*vendor, serial);
+    if (vendor && windowsRedraw && worldHooks().shopEntryChanged) worldHooks().shopEntryChanged(*vendor, serial);
     CGump* first = watchers[0];
     watchers[0] = nullptr;
     if (first) {

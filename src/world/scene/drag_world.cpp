@@ -1,6 +1,9 @@
 #include "world/scene/drag_world.h"
 
 #include "gump/core/tooltip_gump.h"
+#include "gump/text/text_manager.h"
+#include "net/builders.h"
+#include "net/client_sock.h"
 #include "world/model/landtile.h"
 #include "world/model/mapmanager.h"
 #include "world/model/objectmanager.h"
@@ -65,9 +68,9 @@ GroundDrop GroundDropAt(const CDrawItem* under, int& tileX, int& tileY, int& z)
     tileX = under->locX;
     tileY = under->locY;
     int dx = tileX - p->locX, dy = tileY - p->locY;
-    if (dx < -kDropRange || dx > kDropRange || dy < -kDropRange || dy > kDropRange) return GroundDrop::Refused;
+    if (dx < -kDropRange || dx > kDropRange || dy < -kDropRange || dy > kDropRange) return GroundDrop::TooFar;
     if (!MapManager::IsLineClear(p->locX, p->locY, p->locZ + kEyeHeight, tileX, tileY, under->locZ, kSightMask))
-        return GroundDrop::Refused;
+        return GroundDrop::OutOfSight;
     z = 0;
     for (const CDrawItem* d = under; d; d = d->prevDraw) {
         if (d->IsLand()) {
@@ -82,6 +85,25 @@ GroundDrop GroundDropAt(const CDrawItem* under, int& tileX, int& tileY, int& z)
         if (flags & dragflag::Impassable) return GroundDrop::Refused;
     }
     return GroundDrop::Place;
+}
+
+bool ReturnLiftedItem()
+{
+    const LiftedItem& l = CObjectManager::liftedItem;
+    if (!CObjectManager::itemHeld || l.holderGone) return false;
+    CClientSock* sock = currentConnection();
+    if (!sock) return false;
+    if (l.mobile) {
+        PacketStorage<kEquipItemLength> m;
+        BuildEquipItem(m, l.serial, static_cast<uint8_t>(l.layer), l.mobile->serial);
+        sock->SendPacket(m);
+    } else {
+        PacketStorage<kDropItemLength> m;
+        BuildDropItem(m, l.serial, static_cast<uint16_t>(l.x), static_cast<uint16_t>(l.y), static_cast<int8_t>(l.z),
+                      l.container ? l.container->serial : 0xFFFFFFFFu);
+        sock->SendPacket(m);
+    }
+    return true;
 }
 
 std::function<CDrawItem*(int viewX, int viewY)>& drawItemAtViewPoint()
@@ -104,6 +126,8 @@ void InstallWorldDragLinks()
         CObjectManager::dragGump = nullptr;
         CObjectManager::itemHeld = false;
     };
+    l.returnHeldItem = ReturnLiftedItem;
+    l.showSystemText = [](const char* text) { TextManager::AddSystemText(0, 3, text); };
     l.deleteHeldItem = [] {
         if (CGump* g = CObjectManager::dragGump) DestroyGump(g);  // its end clears the pointer and the flag
     };

@@ -1,0 +1,109 @@
+// The zq program closed by the window manager with windows open that show world objects: the
+// chest's window with its coins and lamp (the server opens it), the vendor's buy window and its bill
+// (the merchant asked to "buy"). The windows go at the shutdown with everything they show, and the
+// session's report log holds no error line for it: nothing is drawn again then, so no art is read
+// once the data cache has closed. (The player's own backpack goes with the player, before the
+// shutdown.)
+#include "demo_world_fixture.h"
+
+#include "datagen/demo_world.h"
+#include "shard/world_fill.h"
+#include "shard/world_session.h"
+
+#include "support/files.h"
+#include "support/process.h"
+#include "support/temp_dir.h"
+#include "support/test_env.h"
+#include "zq_test_paths.h"
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace w = datagen::demoworld;
+namespace f = shard::demofill;
+namespace v = shard::demovendor;
+
+struct OpenWindows {
+    const char* what;
+    int x, y;              // where the player stands
+    const char* script;    // what opens the windows; the window manager's close follows
+    const char* opened;    // what the shard notes as it opens the window
+    bool chest;            // the shard sends the chest's window after the demo fill (else: plays the demo world)
+};
+
+std::string sendLine(const shard::Bytes& m)
+{
+    std::string line = "send";
+    char b[4];
+    for (uint8_t v : m) {
+        std::snprintf(b, sizeof b, " %02X", v);
+        line += b;
+    }
+    return line + "\n";
+}
+void PrintTo(const OpenWindows& c, std::ostream* out) { *out << c.what; }
+
+class ShutdownLog : public shardclient::DemoWorldTest, public testing::WithParamInterface<OpenWindows> {
+public:
+    void makeScenario(shard::Scenario& scenario) override
+    {
+        const OpenWindows& c = GetParam();
+        shardclient::demoWorldLogInScenario(0x5EED0003, scenario, c.x, c.y);
+        if (!c.chest) return;
+        // The world entry, the demo fill, the chest's window (0x24, gump 0x49) and what it holds.
+        scenario.steps.pop_back();
+        scenario.ignored.insert({0x09, 0x06, 0xB6, 0x73, 0xD7});
+        shard::appendDemoWorldFill(scenario);
+        const std::vector<shard::ContainedItem> inside = {
+            {f::kChestCoins, w::kCoins, 0, f::kChestCoinsAmount, 30, 30, f::kChest, 0},
+            {f::kChestLamp, w::kLamp, 0, 1, 60, 40, f::kChest, 0}};
+        shard::Scenario more;
+        std::string error;
+        ASSERT_TRUE(shard::parseScenario(sendLine(shard::openContainer(f::kChest, 0x49)) +
+                                             sendLine(shard::containerContents(inside)) + "wait-close\n",
+                                         more, error))
+            << error;
+        for (shard::Step& step : more.steps) scenario.steps.push_back(std::move(step));
+    }
+};
+
+TEST_P(ShutdownLog, ASessionClosedWithTheWindowsOpenLogsNoError)
+{
+    const OpenWindows& c = GetParam();
+    startShard();
+    if (HasFatalFailure()) return;
+    testkit::TempDir dir("zqshutdownlog");
+    const std::string config = dir.file("config"), script = dir.file("script.txt");
+    std::filesystem::create_directories(config);
+    ASSERT_TRUE(testkit::writeTextFile(config + "/zq.cfg", testkit::readTextFile(testkit::configDir() + "/zq.cfg")));
+    ASSERT_TRUE(testkit::writeTextFile(script, std::string(c.script) + "4000 quit\n"));
+    testkit::ProcessResult r = testkit::runProcess(
+        {ZQ_BINARY, "--headless", "--data", testkit::demoInstallDir(), "--config", config, "--world",
+         std::to_string(c.x) + "," + std::to_string(c.y) + ",0", "--game-server",
+         "127.0.0.1:" + std::to_string(shard->port()), "--game-key", "0x5EED0003", "--input-script", script},
+        {}, 60000);
+    ASSERT_TRUE(r.exited) << r.err;
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_TRUE(shard->wait(20000)) << shard->failure();
+
+    bool opened = false;
+    for (const std::string& line : shard->transcript()) opened |= line.find(c.opened) != std::string::npos;
+    ASSERT_TRUE(opened) << "the shard opened the window: " << testing::PrintToString(shard->transcript());
+    const std::string log = testkit::readTextFile(testkit::stateDir() + "/ZQReport0.log");
+    ASSERT_NE(log.find("MainLoop: the first frame was presented"), std::string::npos) << "the session's log:\n" << log;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_EQ(line.rfind("ZQReport::error", 0), std::string::npos) << line;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, ShutdownLog,
+    testing::Values(OpenWindows{"TheChest", w::kStandX + 1, w::kStandY, "", "send 0x24", true},
+                    OpenWindows{"TheVendorsBuyWindow", v::kX + 1, v::kY + 1, "1500 text buy\n1600 key Enter\n",
+                                "shop: the buy window of", false}),
+    [](const testing::TestParamInfo<OpenWindows>& i) { return std::string(i.param.what); });
+
+}  // namespace
