@@ -2,11 +2,15 @@
 
 #include "app/services.h"
 #include "app/winmain.h"
+#include "appstate/app.h"
 #include "base/lifecycle.h"
+#include "net/client_sock.h"
 #include "shard/login_messages.h"
+#include "shard/world_fill.h"
 #include "world/model/objectmanager.h"
 
 #include <cstdio>
+#include <poll.h>
 
 namespace clientkit {
 
@@ -55,6 +59,25 @@ void startClientSteps(const ClientOptions& options, std::function<void()> pollCo
     // What the client runs after its first frame (the loop is not run here).
     for (const StartupStep& step : afterFirstFrameSteps())
         if (step.run) step.run();
+}
+
+bool demoWorldReady()
+{
+    return theApp().worldEntered() && CObjectManager::FindObject(shard::demofill::kDog) != nullptr;
+}
+
+void exchangeUntilQuiet(const shard::TestShard& shard, const std::function<void()>& pass,
+                        const std::function<bool()>& stop)
+{
+    for (int still = 0; still < 5 && !(stop && stop());) {
+        const int sent = shard.messagesSent();
+        pass();
+        if (CClientSock* sock = currentConnection(); sock && sock->handle() >= 0) {
+            pollfd p{sock->handle(), POLLIN, 0};
+            ::poll(&p, 1, 20);
+        }
+        still = shard.messagesSent() == sent ? still + 1 : 0;
+    }
 }
 
 void stopClientSteps()

@@ -28,6 +28,16 @@ std::vector<std::string> demoClientArguments(const std::string& dataDir, int x, 
 // after its step, and the steps that run after the first frame (the loop itself is not run).
 void startClientSteps(const ClientOptions& options, std::function<void()> pollConnection);
 
+// True once the client is in the world and the demo fill's dog is known: where a row of the repeat
+// table can begin.
+bool demoWorldReady();
+
+// Exchanges with the shard what the handlers asked of it and its answers: `pass` (a network pass)
+// until the shard has sent nothing new for five passes, each followed by a wait of up to 20 ms for
+// the connection, or until `stop` says so (a stalled network).
+void exchangeUntilQuiet(const shard::TestShard& shard, const std::function<void()>& pass,
+                        const std::function<bool()>& stop = {});
+
 // The steps after the main loop and the shutdown handlers, as zq ends. The world's objects go
 // first, while the client is still joined, as a world reset lets them go.
 void stopClientSteps();

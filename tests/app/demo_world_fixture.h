@@ -88,9 +88,7 @@ public:
         startClient(options, all, 0);
         if (HasFatalFailure()) return;
         auto deadline = testkit::hangGuardDeadline(std::chrono::seconds(10));
-        while ((!CObjectManager::FindObject(shard::demofill::kDog) || !theApp().worldEntered()) &&
-               std::chrono::steady_clock::now() < deadline)
-            networkPass();
+        while (!clientkit::demoWorldReady() && std::chrono::steady_clock::now() < deadline) networkPass();
         ASSERT_TRUE(theApp().worldEntered()) << shard->failure();
         ASSERT_NE(CObjectManager::player, nullptr);
     }

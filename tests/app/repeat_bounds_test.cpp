@@ -29,7 +29,6 @@
 #include <algorithm>
 #include <ctime>
 #include <sys/stat.h>
-#include <poll.h>
 #include <typeinfo>
 #include <functional>
 #include <optional>
@@ -232,15 +231,7 @@ TEST_P(RepeatBounds, KeepsItsWindowsMemoryAndFrameBounded)
     }
     // What the handlers asked of the shard (a status for every new health bar, say) and its answers
     // are exchanged before the client leaves: until the shard has sent nothing new for a while.
-    for (int still = 0; still < 5 && !networkStalled;) {
-        const auto sent = server->messagesSent();
-        networkPass();
-        if (CClientSock* sock = currentConnection(); sock && sock->handle() >= 0) {
-            pollfd p{sock->handle(), POLLIN, 0};
-            ::poll(&p, 1, 20);
-        }
-        still = server->messagesSent() == sent ? still + 1 : 0;
-    }
+    clientkit::exchangeUntilQuiet(*shard, [this] { networkPass(); }, [this] { return networkStalled; });
     closeAll(row.kind);
     frame();
     endGame();
