@@ -329,7 +329,7 @@ void ChatGump::AddConference(const char16_t* name, bool passwordNeeded)
         static RepeatedReport full(ReportLog::Kind::Warning, "ChatGump::AddConference",
                                    "conferences past the full menu, dropped");
         full.note("ChatGump::AddConference: the menu lists %zu conferences already; a new one is dropped.\n",
-                          kMaxConferences);
+                  kMaxConferences);
         return;
     }
     m_conferenceAt.emplace(n, conferences.size());

@@ -120,7 +120,7 @@ public:
         double ms = 0;
         FrameLoad load;
         int windows = 0;              // the top-level gumps of every kind
-        size_t drawListEntries = 0;   // the items of the draw list, each of which the world pass walks
+        size_t drawListEntries = 0;   // the items of the draw list, which the world pass walks
     };
     // One pass of the loop that runs the whole frame step: due by the frame interval and past the
     // step's own gate (76 ms), without the catch-up of a late frame.

@@ -512,9 +512,9 @@ GenericGump* OpenGenericGump(const PacketView& message)
     }
     if (g_charged + cost.charge() > kGenericMemoryBudget) {
         pastMemory.note("OpenGenericGump: gump 0x%08X needs %llu bytes and the open generic gumps hold %llu of %llu; "
-                          "refused.\n",
-                          static_cast<unsigned>(m.gumpId), static_cast<unsigned long long>(cost.charge()),
-                          static_cast<unsigned long long>(g_charged), static_cast<unsigned long long>(kGenericMemoryBudget));
+                        "refused.\n",
+                        static_cast<unsigned>(m.gumpId), static_cast<unsigned long long>(cost.charge()),
+                        static_cast<unsigned long long>(g_charged), static_cast<unsigned long long>(kGenericMemoryBudget));
         return nullptr;
     }
     tooMuchPaint.finish();
