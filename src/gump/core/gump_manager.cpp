@@ -161,65 +161,6 @@ void CGumpManager::AddGump(CGump* gump, CGump* parent, int)
     }
 }
 
-namespace {
-
-// The window an overhead text is attached to, as a top-level gump, or null.
-CGump* attachedWindow(const CGump* bark)
-{
-    CGump* window = gumpLinks().barkOwnerGump ? gumpLinks().barkOwnerGump(bark) : nullptr;
-    while (window && window->parent) window = window->parent;
-    for (CGump* g = state().head; window && g; g = g->next)
-        if (g == window) return window;
-    return nullptr;
-}
-
-// The top-level gump an (unlinked) overhead text goes in front of; null: the bottom of the list.
-CGump* overheadTextPlace(const CGump* bark)
-{
-    if (CGump* window = attachedWindow(bark)) {
-        CGump* at = window;
-        while (at->prev && at->prev->IsBarkGump() && attachedWindow(at->prev) == window) at = at->prev;
-        return at;
-    }
-    const gumpmanager::State& s = state();
-    for (CGump* g = s.head; g; g = g->next)
-        if (g == s.gameView || (g->IsBarkGump() && !attachedWindow(g))) return g;
-    return nullptr;
-}
-
-void unlinkTopLevel(CGump* g)
-{
-    gumpmanager::State& s = state();
-    if (s.head == g) s.head = g->next;
-    if (s.tail == g) s.tail = g->prev;
-    if (g->prev) g->prev->next = g->next;
-    if (g->next) g->next->prev = g->prev;
-    g->prev = g->next = nullptr;
-}
-
-}  // namespace
-
-void CGumpManager::AddOverheadText(CGump* bark)
-{
-    if (!bark) return;
-    gumpmanager::State& s = state();
-    bark->parent = nullptr;
-    CGump* before = overheadTextPlace(bark);
-    bark->next = before;
-    bark->prev = before ? before->prev : s.tail;
-    if (bark->prev) bark->prev->next = bark;
-    else s.head = bark;
-    if (before) before->prev = bark;
-    else s.tail = bark;
-}
-
-void CGumpManager::RaiseOverheadText(CGump* bark)
-{
-    if (!bark || bark->parent) return;
-    unlinkTopLevel(bark);
-    AddOverheadText(bark);
-}
-
 CGump* CGumpManager::GetGumpAt(int x, int y, CGump* skip, bool barksOnlyOverObjects)
 {
     gumpmanager::State& s = state();

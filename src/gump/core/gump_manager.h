@@ -65,14 +65,6 @@ public:
 
     // Links a new gump on top: at the head of the top-level list, or as its parent's first child.
     static void AddGump(CGump* gump, CGump* parent = nullptr, int unused = 0);
-    // Links a new overhead text (a top-level bark) where overhead texts stand: they belong to the
-    // world view, so they lie above the game view and below every window, the newest in front of
-    // the older ones; a text attached to a window (a window's own note, an item's text in a
-    // container's window) stands right in front of that window and its older texts.
-    static void AddOverheadText(CGump* bark);
-    // Moves a linked overhead text in front of the others of its place (the mouse over a covered
-    // one), still below the windows.
-    static void RaiseOverheadText(CGump* bark);
     // The gump under a screen point, or null. While a modal gump exists only it can be hit; with
     // barksOnlyOverObjects, overhead texts without a mobile or corpse owner let the point through.
     static CGump* GetGumpAt(int x, int y, CGump* skip, bool barksOnlyOverObjects);

@@ -293,7 +293,7 @@ void CBarkGump::finish()
     if (owner)
         MakeRoomForGump([](const CGump& g) { return g.IsBarkGump() && g.owner; }, kMostOverheadTexts,
                         "overhead texts");
-    CGumpManager::AddOverheadText(this);
+    CGumpManager::AddGump(this);
 }
 
 // ---- the chain --------------------------------------------------------------------------------------
@@ -460,8 +460,7 @@ bool IsCovered(const CGump* bark)
 
 void CBarkGump::HandleMouseMove(int, int)
 {
-    // In front of the other texts, below the windows; the keyboard focus stays where it is.
-    if (prev && prev->IsBarkGump()) CGumpManager::RaiseOverheadText(this);
+    if (prev) BringToFront(true);  // the mouse passing over a text leaves the keyboard focus where it is
     if (!m_highlighted && BarkOwnerIsMobileOrCorpse(this)) {
         m_highlighted = true;
         Redraw(kHighlightHue, Rect{0, 0, width, height});
