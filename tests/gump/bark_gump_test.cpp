@@ -231,7 +231,6 @@ TEST_F(Bark, ACoveredTextIsDrawnHalfTransparent)
 {
     startBarks();
     CObj* other = world.object(3);
-    world.bounds[other] = world.bounds[mobile];
     CBarkGump* under = CBarkGump::Create(mobile, "aaaaaaaaaa", 0, 9, nullptr, 0);  // 50 wide
     paintWorld();
     drawAll();
@@ -240,7 +239,13 @@ TEST_F(Bark, ACoveredTextIsDrawnHalfTransparent)
     ASSERT_TRUE(f);
     EXPECT_EQ(f->pixel(sx + 1, sy + 1), kInk);
 
-    CBarkGump* over = CBarkGump::Create(other, "a", 0, 9, nullptr, 0);  // 5 wide, over its middle
+    // The other object's text is made away from the first one and comes over its middle (5 wide)
+    // as its owner walks there.
+    world.bounds[other] = Rect{300, 300, 340, 380};
+    CBarkGump* over = CBarkGump::Create(other, "a", 0, 9, nullptr, 0);
+    ASSERT_FALSE(IsCovered(under));
+    world.bounds[other] = world.bounds[mobile];
+    CGumpManager::LayoutBarks();
     ASSERT_TRUE(IsCovered(under));
     EXPECT_FALSE(IsCovered(over));
     drawAll();
@@ -252,6 +257,46 @@ TEST_F(Bark, ACoveredTextIsDrawnHalfTransparent)
     drawAll();
     EXPECT_EQ(platform::lastPresentedFrame()->pixel(sx + 1, sy + 1), kInk) << "whole again once uncovered";
     EXPECT_TRUE(worldIntact());
+}
+
+// Speakers side by side: a new text that would lie over another object's text stands above it, its
+// owner's older texts stacked right above it; it rises past every text it meets on the way, and
+// where no room is left above, it stays over its owner.
+TEST_F(Bark, ANewTextStandsAboveTheTextOfAnotherObjectItWouldOverlap)
+{
+    startBarks();
+    auto rect = [](const CBarkGump* b) { return Rect{b->x, b->y, b->x + b->width, b->y + b->height}; };
+    CObj* beside = world.object(3);
+    world.bounds[beside] = Rect{310, 104, 350, 184};  // its anchor (330, 108): 4 pixels lower, 10 right
+    CBarkGump* answer = CBarkGump::Create(mobile, "well met", 0, 3, nullptr, 0);
+    CBarkGump* said = CBarkGump::Create(beside, "hail", 0, 3, nullptr, 0);
+    ASSERT_TRUE(answer && said);
+    EXPECT_EQ(said->y, 104 - 2 * kGlyphHeight) << "above the answer, not 4 pixels below its top";
+    EXPECT_EQ(said->x, 330 - 2 * kGlyphWidth) << "over its own owner";
+    CBarkGump* emote = CBarkGump::Create(beside, "*waves*", 0, 3, nullptr, 0);
+    ASSERT_NE(emote, nullptr);
+    EXPECT_EQ(emote->y, 104 - 2 * kGlyphHeight);
+    EXPECT_EQ(said->y, emote->y - kGlyphHeight) << "the older text of its owner stays stacked above it";
+    EXPECT_EQ(said->unclampedY, said->y);
+    for (const CBarkGump* b : {said, emote}) EXPECT_FALSE(RectsIntersect(rect(b), rect(answer)));
+    EXPECT_FALSE(IsCovered(answer));
+
+    // A third speaker's text meets the answer, and lifted, the texts above it: it rises above all.
+    CObj* third = world.object(4);
+    world.bounds[third] = Rect{290, 102, 330, 182};
+    CBarkGump* more = CBarkGump::Create(third, "hello there", 0, 3, nullptr, 0);
+    ASSERT_NE(more, nullptr);
+    EXPECT_EQ(more->y + more->height, said->y);
+
+    // Near the top of the view there is no room above: the text stays over its owner.
+    CBarkGump::OwnerGone(mobile);
+    CBarkGump::OwnerGone(beside);
+    world.bounds[mobile] = world.bounds[beside] = Rect{300, 6, 340, 80};
+    CBarkGump* high = CBarkGump::Create(mobile, "x", 0, 3, nullptr, 0);
+    CBarkGump* low = CBarkGump::Create(beside, "y", 0, 3, nullptr, 0);
+    ASSERT_TRUE(high && low);
+    EXPECT_EQ(low->y, 10 - kGlyphHeight);
+    EXPECT_TRUE(RectsIntersect(rect(low), rect(high)));
 }
 
 TEST_F(Bark, HoverRaisesAndHighlightsTheTextOfAMobile)

@@ -52,4 +52,51 @@ TEST_F(OverheadLines, AWrappedAnswerOfTheGuardHasAClearRowBetweenItsLines)
     finish();
 }
 
+// The player stands beside the guard, level with him on the screen, greets him and waves: the
+// guard's answer and the player's emote would fall on the same pixels; the emote stands above the
+// answer instead, and the frame shows every pixel of both.
+TEST_F(OverheadLines, AnEmoteBesideTheGuardsAnswerStandsAboveIt)
+{
+    standX = f::kGuardX - 1;
+    standY = f::kGuardY + 1;
+    start();
+    if (HasFatalFailure()) return;
+    // The greeting's echo and the answers to it, then the emote's echo.
+    dues = {{1300, 0x1C, 2}, {2300, 0x1C, 4}};
+    runScript("1000 text hail\n1100 key Enter\n2000 text : waves\n2100 key Enter\n" + moveTo(2200, 630, 470) +
+              screenshotAt(2600, dir.file("wave.png")) + "2700 quit\n");
+    if (HasFatalFailure()) return;
+    auto find = [](const char* start) -> CBarkGump* {
+        for (CGump* g = CGumpManager::head(); g; g = g->next)
+            if (g->IsBarkGump() && static_cast<CBarkGump*>(g)->KeptText().rfind(start, 0) == 0)
+                return static_cast<CBarkGump*>(g);
+        return nullptr;
+    };
+    CBarkGump* answer = find("Well met");
+    CBarkGump* emote = find("*waves*");
+    ASSERT_TRUE(answer && emote) << transcript();
+    ASSERT_EQ(answer->owner, CObjectManager::FindObject(f::kGuard));
+    ASSERT_EQ(emote->owner, CObjectManager::player);
+    const Rect a = answer->screenRect(), e = emote->screenRect();
+    ASSERT_TRUE(a.left < e.right && e.left < a.right) << "the two texts share columns";
+    EXPECT_LE(e.bottom, a.top) << "the emote stands above the answer";
+
+    const testkit::RgbImage shot = frame("wave.png");
+    for (CBarkGump* b : {answer, emote}) {
+        GumpBitmap* p = b->framePicture(0);
+        ASSERT_NE(p, nullptr);
+        const Rect r = b->screenRect();
+        int ink = 0, shown = 0;
+        for (int y = 0; y < p->height; ++y)
+            for (int x = 0; x < p->width; ++x)
+                if (p->row(y)[x]) {
+                    ++ink;
+                    shown += pixelIs(shot, r.left + x, r.top + y, p->row(y)[x]);
+                }
+        EXPECT_GT(ink, 0);
+        EXPECT_EQ(shown, ink) << b->KeptText() << ": every pixel of the text shows";
+    }
+    finish();
+}
+
 }  // namespace

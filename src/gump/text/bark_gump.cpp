@@ -25,6 +25,7 @@
 #include <cstring>
 #include <new>
 #include <unordered_map>
+#include <vector>
 
 BarkLinks& barkLinks()
 {
@@ -279,6 +280,7 @@ void CBarkGump::finish()
         o->y = std::max(o->unclampedY, 0);
         if (o->y + o->height > lh) o->y = lh - o->height;
     }
+    standClearOfOtherOwners();
     // 7.
     TrimStack();
 
@@ -297,6 +299,57 @@ void CBarkGump::finish()
 }
 
 // ---- the chain --------------------------------------------------------------------------------------
+
+namespace {
+// The rectangle of a gump laid with its top at `top`.
+Rect placedAt(const CGump* g, int top) { return Rect{g->x, top, g->x + g->width, top + g->height}; }
+}  // namespace
+
+int CBarkGump::riseToClearOtherOwners(const Rect& r) const
+{
+    int rise = 0;
+    for (const CGump* g = CGumpManager::head(); g; g = g->next) {
+        if (g == this || !g->IsBarkGump() || !g->visible) continue;
+        const auto* b = static_cast<const CBarkGump*>(g);
+        if (!b->owner || b->m_inContainer || b->m_chainKey == m_chainKey) continue;
+        if (RectsIntersect(r, placedAt(b, b->y))) rise = std::max(rise, r.bottom - b->y);
+    }
+    return rise;
+}
+
+void CBarkGump::standClearOfOtherOwners()
+{
+    // Two speakers side by side: a new text laid over the text of another object, or pushing its
+    // owner's older texts onto one, would hide it (and be hidden by it in turn). The owner's texts
+    // go up instead, as one stack (the newest at the bottom, each older one right above the next),
+    // until none of them meets a text of another object; with no room left above, they stay as the
+    // stacking put them.
+    if (!owner || m_inContainer) return;
+    std::vector<CBarkGump*> stack;
+    bool met = false;
+    for (CBarkGump* b = this; b; b = b->older) {
+        stack.push_back(b);
+        met = met || riseToClearOtherOwners(placedAt(b, b->y)) > 0;
+    }
+    if (!met) return;
+    std::vector<int> above(stack.size(), 0);  // each text's top over the newest's top
+    for (size_t i = 1; i < stack.size(); ++i) above[i] = above[i - 1] - stack[i]->height;
+    int top = y;
+    for (;;) {
+        int rise = 0;
+        for (size_t i = 0; i < stack.size(); ++i)
+            rise = std::max(rise, riseToClearOtherOwners(placedAt(stack[i], top + above[i])));
+        if (rise == 0) break;
+        top -= rise;  // strictly higher each time
+        if (top + above.back() < 0) return;
+    }
+    for (size_t i = 0; i < stack.size(); ++i) {
+        CBarkGump* b = stack[i];
+        const int t = top + above[i];
+        b->unclampedY -= b->y - t;
+        b->y = t;
+    }
+}
 
 CBarkGump* CBarkGump::newestOfChain()
 {

@@ -136,6 +136,11 @@ protected:
     // Steps 4-9 once the picture is measured and drawn.
     void finish();
     void limits(int& width, int& height) const;
+    // A new text over an object whose stack (it and its owner's older texts) meets a text of
+    // another object: the stack goes up until it meets none, while it fits in the view.
+    void standClearOfOtherOwners();
+    // How far the rectangle must rise to clear the texts of other objects it overlaps (0: none).
+    int riseToClearOtherOwners(const Rect& r) const;
     // Takes a picture of the size (cleared) as frame 0.
     bool makePicture(int width, int height);
     GumpBitmap* picture() const { return framePicture(0); }
