@@ -99,4 +99,46 @@ TEST_F(OverheadLines, AnEmoteBesideTheGuardsAnswerStandsAboveIt)
     finish();
 }
 
+// The player stands far up the village, so that the guard, the dog and the merchant stand at the
+// bottom of the view, the dog's figure partly below it: their names, shown as they come into view,
+// lie wholly inside the view, and the frame shows every pixel of them, as it does of the greeting
+// line at the bottom left, whose first letter stands at x 0.
+TEST_F(OverheadLines, NamesAtTheBottomOfTheViewAndTheSystemLineShowWhole)
+{
+    standX = f::kGuardX - 6;
+    standY = f::kGuardY - 7;
+    start();
+    if (HasFatalFailure()) return;
+    // The tip the world entry asked for is closed first.
+    runScript(rightClickAt(200, 450, 330) + screenshotAt(2500, dir.file("names.png")) + "2600 quit\n");
+    if (HasFatalFailure()) return;
+    const testkit::RgbImage shot = frame("names.png");
+    std::vector<std::string> seen;
+    int lowest = 0;
+    for (CGump* g = CGumpManager::head(); g; g = g->next) {
+        if (!g->IsBarkGump()) continue;
+        auto* b = static_cast<CBarkGump*>(g);
+        seen.push_back(b->KeptText());
+        const Rect r = b->screenRect();
+        EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= shot.width && r.bottom <= shot.height)
+            << b->KeptText() << " at " << r.left << "," << r.top << "-" << r.right << "," << r.bottom;
+        if (b->owner) lowest = std::max(lowest, r.bottom);
+        GumpBitmap* p = b->framePicture(0);
+        ASSERT_NE(p, nullptr);
+        int ink = 0, shown = 0, firstColumn = 0;
+        for (int y = 0; y < p->height; ++y)
+            for (int x = 0; x < p->width; ++x)
+                if (p->row(y)[x]) {
+                    ++ink;
+                    firstColumn += x == 0;
+                    shown += pixelIs(shot, r.left + x, r.top + y, p->row(y)[x]);
+                }
+        EXPECT_EQ(shown, ink) << b->KeptText() << ": every pixel of the text shows";
+        if (!b->owner) EXPECT_GT(firstColumn, 0) << b->KeptText() << ": its first letter starts in its first column";
+    }
+    EXPECT_GE(lowest, shot.height - 12) << "a name stands at the view's bottom";
+    EXPECT_NE(std::find(seen.begin(), seen.end(), "Welcome to Orvane Online!"), seen.end());
+    finish();
+}
+
 }  // namespace
