@@ -27,12 +27,26 @@
 #include "support/test_env.h"
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <span>
+#include <string>
 
 namespace shardclient {
+
+// A message as a scenario's "send" line.
+inline std::string sendLine(const shard::Bytes& m)
+{
+    std::string s = "send";
+    char b[4];
+    for (uint8_t v : m) {
+        std::snprintf(b, sizeof b, " %02X", v);
+        s += b;
+    }
+    return s + "\n";
+}
 
 // The real handlers of the counted ids (the handlers a row of the repeat table hands its messages to).
 inline PacketHandler* const g_real = clientkit::realHandlers();

@@ -34,16 +34,7 @@ struct OpenWindows {
     bool chest;            // the shard sends the chest's window after the demo fill (else: plays the demo world)
 };
 
-std::string sendLine(const shard::Bytes& m)
-{
-    std::string line = "send";
-    char b[4];
-    for (uint8_t v : m) {
-        std::snprintf(b, sizeof b, " %02X", v);
-        line += b;
-    }
-    return line + "\n";
-}
+using shardclient::sendLine;
 void PrintTo(const OpenWindows& c, std::ostream* out) { *out << c.what; }
 
 class ShutdownLog : public shardclient::DemoWorldTest, public testing::WithParamInterface<OpenWindows> {

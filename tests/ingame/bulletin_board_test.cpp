@@ -31,9 +31,7 @@ TEST_F(BulletinBoard, ReadPostReplyRemoveAndCloseWithAWindowOpen)
     config().PlayerName = "Wanderer";  // the shard's name for the player
     int boardX = 0, boardY = 0;
     ASSERT_TRUE(pointOn(CObjectManager::FindObject(db::kBoard), boardX, boardY)) << "the board stands by the hall";
-    CTipsGump* tip = nullptr;
-    for (CGump* g = CGumpManager::head(); g; g = g->next)
-        if (auto* t = dynamic_cast<CTipsGump*>(g)) tip = t;
+    CTipsGump* tip = tipWindow();
     ASSERT_NE(tip, nullptr);
 
     // The board is centred on the game view; the message windows stand at its right edge.

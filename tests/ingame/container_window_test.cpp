@@ -53,9 +53,7 @@ TEST_F(ContainerWindows, BackpackAndChestOpenShowTheirItemsAndTakeADraggedLamp)
 
     // World entry brought the tip of the day over the scene; the player closes it with a right-click
     // on it before playing.
-    CTipsGump* tip = nullptr;
-    for (CGump* g = CGumpManager::head(); g; g = g->next)
-        if (auto* t = dynamic_cast<CTipsGump*>(g)) tip = t;
+    CTipsGump* tip = tipWindow();
     ASSERT_NE(tip, nullptr) << "the tip the shard sent for the world entry's request";
     // The paperdoll stands at the screen's right edge; its backpack hangs at the figure's right hip.
     namespace dp = datagen::demopaperdoll;
@@ -132,9 +130,7 @@ TEST_F(ContainerWindows, ADropOnAMobileOutOfReachPutsTheItemBackWhereItWas)
     standY = w::kStandY + 3;
     start();
     if (HasFatalFailure()) return;
-    CTipsGump* tip = nullptr;
-    for (CGump* g = CGumpManager::head(); g; g = g->next)
-        if (auto* t = dynamic_cast<CTipsGump*>(g)) tip = t;
+    CTipsGump* tip = tipWindow();
     ASSERT_NE(tip, nullptr);
     sendUse(f::kPlayerPack);
     dues = {{1400, 0x24, 1}, {1400, 0x3C, 1}};

@@ -159,9 +159,7 @@ TEST_F(CourseWindow, TheDemoWorldsMapKeepsItsPinsForTheRun)
 {
     start();
     if (HasFatalFailure()) return;
-    CTipsGump* tip = nullptr;
-    for (CGump* g = CGumpManager::head(); g; g = g->next)
-        if (auto* t = dynamic_cast<CTipsGump*>(g)) tip = t;
+    CTipsGump* tip = tipWindow();
     ASSERT_NE(tip, nullptr);
     int px = 0, py = 0;
     ASSERT_TRUE(pointOn(CObjectManager::player, px, py));

@@ -205,9 +205,7 @@ TEST_P(GarmentTakenOff, IsNoLongerDrawnOnTheFigureOnceItIsDown)
     }
     const int answers = shardclient::g_counts[d.answer];
     // The tip of the day that world entry brought closes first (a right-click on it).
-    CGump* tip = nullptr;
-    for (CGump* g = CGumpManager::head(); g; g = g->next)
-        if (dynamic_cast<CTipsGump*>(g)) tip = g;
+    CGump* tip = tipWindow();
     ASSERT_NE(tip, nullptr);
     std::string script = rightClickAt(300, tip->x + tip->width / 2, tip->y + tip->height / 2) + "1000 key F3\n" +
                          doubleClickAt(1800, bagX, bagY) + moveTo(2800, chestX, chestY) +

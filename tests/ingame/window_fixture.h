@@ -17,6 +17,7 @@
 #include "gfx/skip_draw_handler.h"
 #include "gump/core/gump.h"
 #include "gump/core/gump_manager.h"
+#include "ingame/tips_gump.h"
 #include "net/builders.h"
 #include "net/client_sock.h"
 #include "platform/display.h"
@@ -51,17 +52,7 @@ inline uint32_t be32(const shard::Bytes& m, size_t at)
 }
 inline uint16_t be16(const shard::Bytes& m, size_t at) { return static_cast<uint16_t>(m[at] << 8 | m[at + 1]); }
 
-// A message as a scenario's "send" line.
-inline std::string sendLine(const shard::Bytes& m)
-{
-    std::string s = "send";
-    char b[4];
-    for (uint8_t v : m) {
-        std::snprintf(b, sizeof b, " %02X", v);
-        s += b;
-    }
-    return s + "\n";
-}
+using shardclient::sendLine;
 
 // Script lines. Times are milliseconds into the loop.
 inline std::string at(int x, int y) { return " " + std::to_string(x) + " " + std::to_string(y) + "\n"; }
@@ -135,6 +126,15 @@ inline bool pointOn(const CObj* o, int& sx, int& sy)
     sx = o->left + bx - DrawManager::scrollX + ox;
     sy = o->top + by - DrawManager::scrollY + oy;
     return true;
+}
+
+// The tip of the day's window (the world entry asks for it), the newest one open, or null.
+inline CTipsGump* tipWindow()
+{
+    CTipsGump* tip = nullptr;
+    for (CGump* g = CGumpManager::head(); g; g = g->next)
+        if (auto* t = dynamic_cast<CTipsGump*>(g)) tip = t;
+    return tip;
 }
 
 // A pixel of a static art item that is not transparent, the one nearest its middle.
