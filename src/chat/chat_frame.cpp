@@ -125,6 +125,15 @@ void ChatWindowGump::Draw(const Rect& rect)
     BitmapBlitClipped(CopySpan, p->pixels(), part, p->width, p->height, g.left, g.top, t.pixels, t.width, t.height);
 }
 
+void ChatWindowGump::FocusInput()
+{
+    CGumpManager::SetFocusGump(this);
+    if (ChatTextBox* input = inputBox()) {
+        input->SetCaretToEnd();
+        input->Render();
+    }
+}
+
 bool ChatWindowGump::overBox(const ChatTextBox* box, int px, int py) const
 {
     return box && px >= box->x && px < box->x + box->width && py >= box->y && py < box->y + box->height;

@@ -66,6 +66,8 @@ public:
     void OnLButtonDown(int x, int y) override;
     void OnMouseDrag(int x, int y) override;
     void OnMouseUpdate() override;
+    // Gives the window the keyboard, with the caret at the end of its input line.
+    void FocusInput();
 
     int32_t dragging = 0;
     int32_t clickState = 0;  // 0 none, 1 one click, 2 a double click (while minimised)
@@ -82,6 +84,8 @@ protected:
     bool overBox(const ChatTextBox* box, int x, int y) const;
     // Draws frame 1: the minimised picture, with the alert where the window shows one.
     virtual void drawMinimizedPicture() = 0;
+    // The line the window's keys go to.
+    virtual ChatTextBox* inputBox() const = 0;
 
 private:
     uint32_t m_pressTick = 0;

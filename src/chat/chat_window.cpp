@@ -371,13 +371,6 @@ int ChatGump::OnTextEntered(const char16_t* text, CGump*)
     return 1;
 }
 
-void ChatGump::focusInput()
-{
-    CGumpManager::SetFocusGump(this);
-    inputLine->SetCaretToEnd();
-    inputLine->Render();
-}
-
 void ChatGump::OnItemChosen(const char16_t* text, CGump* source)
 {
     if (source == userList) {
@@ -386,7 +379,7 @@ void ChatGump::OnItemChosen(const char16_t* text, CGump* source)
         if (std::u16string(inputLine->GetInputText()).empty()) inputLine->SetInputText((chatText(68) + name + u" ").c_str());
         else inputLine->AppendInputTextLiteral(name.c_str());
         // SetInputText ends the text in a space: nothing was sent.
-        focusInput();
+        FocusInput();
         return;
     }
     if (!source) return;
@@ -413,7 +406,7 @@ void ChatGump::chooseConference(size_t index)
     }
     const std::u16string menuText = conferences[index].menuText;
     inputLine->SetInputText(menuText.c_str());
-    if (watch.alive()) focusInput();
+    if (watch.alive()) FocusInput();
 }
 
 void ChatGump::chooseCommand(size_t index)
@@ -423,7 +416,7 @@ void ChatGump::chooseCommand(size_t index)
     const std::u16string command = chatText(kCommands[index].command);
     if (endsWith(command, u'$')) {
         inputLine->SetInputText(command.c_str());
-        if (watch.alive()) focusInput();
+        if (watch.alive()) FocusInput();
         return;
     }
     int count = 0;
@@ -446,7 +439,7 @@ void ChatGump::OnDialogResult(ChatDialog* dialog, const char16_t* first, const c
         inputLine->SetInputText((chatText(kCommands[i].command) + a + (i == 0 ? u" " : u"$")).c_str());
         if (!watch.alive()) return;
     }
-    focusInput();
+    FocusInput();
 }
 
 void ChatGump::KillFocus()
@@ -523,7 +516,7 @@ void ChatGump::OnLButtonUp(int px, int py)
         ToggleCommandMenu();
         return;
     }
-    focusInput();
+    FocusInput();
     if (config().TranslationServerAutomatic) return;
     if (!overBox(textPane, px, py)) return;
     const ChatTextBox::Line* l = textPane->GetLineAtMouse();

@@ -133,7 +133,7 @@ public:
 
 private:
     void drawMinimizedPicture() override;
-    void focusInput();
+    ChatTextBox* inputBox() const override { return inputLine; }
     void chooseConference(size_t index);
     void chooseCommand(size_t index);
     // Beside `conferences`: each name of entries 1 on and its index there.

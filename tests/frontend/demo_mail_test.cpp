@@ -304,4 +304,51 @@ TEST_F(DemoMail, TheWelcomeMailsLinkBringsAGameMasterIntoTheStaffChat)
     EXPECT_EQ(count("recv: /e 1 Counsellor\\r\\n\n"), 1u) << record;
 }
 
+// The staff chat from the keyboard alone: Enter on the request's prompt presses its OK, and the
+// window that opens has the keyboard, so a line typed without a click goes to the game master, not
+// to the village as speech.
+TEST_F(DemoMail, EnterAcceptsTheStaffChatWhoseWindowTakesWhatIsTypedWithoutAClick)
+{
+    std::string script = logInLines(datagen::kDemoAccountName, datagen::kDemoAccountPassword) + "4000 click 616 456\n";
+    script += "5400 rclick 400 300\n";
+    waits.push_back({5000, messenger([] { return MessengerConnected() && Messenger::messageCount() == 3; })});
+    script += "6200 key F11\n";
+    waits.push_back({6800, [] { return MessageListGump::current() != nullptr; }});
+    script += "7000 click 290 162\n";
+    script += "7800 click 300 180\n7900 click 300 180\n";
+    waits.push_back({8400, messenger([] { return ReadMessageGump::current() != nullptr; })});
+    script += "9000 click 135 214\n";
+    waits.push_back({9200, messenger([] { return StaffChatSession() == 1; })});
+    script += "9800 key Enter\n";
+    bool opened = false, focused = false;
+    waits.push_back({10000, [&] {
+        if (GMChatGump* w = GMChatGump::current()) {
+            opened = true;
+            focused = CGumpManager::focusGump() == w;
+        }
+        return opened;
+    }});
+    script += "10500 text hello\n10600 key Enter\n";
+    bool echoed = false;
+    waits.push_back({10700, messenger([&] {
+        if (const GMChatGump* w = GMChatGump::current(); w && w->pane->lastLine()->text == u"hello") echoed = true;
+        return echoed;
+    })});
+    script += "11200 quit\n";
+    startClient(serving->loginPort());
+    loopStart = clock.ticks();
+    runScript(script);
+    EXPECT_FALSE(networkStalled) << "stalled waiting from " << waitingOn << " ms";
+    stopClient();
+
+    EXPECT_TRUE(opened) << "Enter pressed the prompt's OK";
+    EXPECT_TRUE(focused) << "the window opened with the keyboard";
+    EXPECT_TRUE(echoed) << "the line typed without a click came back in the pane";
+    int spoken = 0;
+    for (const shard::Bytes& m : serving->game().received()) spoken += !m.empty() && (m[0] == 0xAD || m[0] == 0x03);
+    EXPECT_EQ(spoken, 0) << "nothing was said aloud in the village";
+    const std::string record = testkit::readTextFile(install.file("record.txt"));
+    EXPECT_NE(record.find("recv: /m 1 Counsellor hello\\r\\n\n"), std::string::npos) << record;
+}
+
 }  // namespace
