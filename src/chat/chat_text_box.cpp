@@ -418,7 +418,8 @@ void ChatTextBox::editInput(const std::u16string& given, bool append, bool dolla
     if (append) m_last->text += text;
     else m_last->text = text;
     if (m_last->text.size() > kMaxInputUnits) m_last->text.resize(kMaxInputUnits);
-    if (caret > static_cast<int>(m_last->text.size())) caret = static_cast<int32_t>(m_last->text.size());
+    // A shown caret follows the new text to its end, where the player goes on typing.
+    if (caret >= 0) caret = static_cast<int32_t>(m_last->text.size());
     rekeyLast();
     if (entered) {
         enter();
