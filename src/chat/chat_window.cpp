@@ -10,6 +10,7 @@
 #include "gfx/gump_art.h"
 #include "gfx/spans.h"
 #include "gump/controls/button_gump.h"
+#include "gump/controls/control_links.h"
 #include "gump/controls/resize_gump.h"
 #include "gump/controls/thumb_gump.h"
 #include "gump/core/frame_table.h"
@@ -192,10 +193,12 @@ ChatGump::ChatGump(int px, int py, int w, int h, const char16_t* name) : ChatWin
     conferences.push_back({chatText(0), u""});
     Layout();
     RememberPlacement();
+    m_pressWatch = MouseManager::WatchPresses([this](CGump* target) { onPress(target); });
 }
 
 ChatGump::~ChatGump()
 {
+    MouseManager::UnwatchPresses(m_pressWatch);
     RememberPlacement();
     rememberedChatPlacement().open = 0;
     if (g_chat == this) g_chat = nullptr;
@@ -449,7 +452,27 @@ void ChatGump::KillFocus()
 
 void ChatGump::OnKeyPress(uint32_t key)
 {
+    // A key closes an open menu; Escape does only that (the line keeps the keyboard).
+    if (CloseMenus() && key == 27) return;
     if (inputLine) inputLine->OnKeyPress(key);
+}
+
+bool ChatGump::CloseMenus()
+{
+    const bool open = conferenceMenu || commandMenu;
+    delete conferenceMenu;  // each destructor forgets its pointer here
+    delete commandMenu;
+    return open;
+}
+
+void ChatGump::onPress(CGump* target)
+{
+    auto closeUnlessOn = [target](ChatListBox* menu, const CGump* button, const CGump* label) {
+        if (!menu || target == button || target == label || GumpIsWithin(menu, target)) return;
+        delete menu;
+    };
+    closeUnlessOn(conferenceMenu, conferenceButton, conferenceLabel);
+    closeUnlessOn(commandMenu, commandButton, commandLabel);
 }
 
 void ChatGump::OnPopupClosed(ChatListBox* list)
@@ -470,6 +493,7 @@ void ChatGump::ToggleConferenceMenu()
     conferenceMenu->onClosed = [this](ChatListBox* l) { OnPopupClosed(l); };
     conferenceMenu->x = 0;
     conferenceMenu->y = ChatArtHeight(kBorderArt) + ChatArtHeight(kMenuArt);
+    FocusInput();  // the press on the button or label let the keyboard go: Escape must reach the menu
 }
 
 void ChatGump::ToggleCommandMenu()
@@ -487,6 +511,7 @@ void ChatGump::ToggleCommandMenu()
     // Cut to the room right of the pane.
     commandMenu->width = std::min(commandMenu->width, std::max(width - commandMenu->x, 1));
     commandMenu->Layout();
+    FocusInput();
 }
 
 void ChatGump::HandleButtonPress(int32_t value)
