@@ -175,3 +175,6 @@ int ChatArtWidth(int32_t art);
 int ChatArtHeight(int32_t art);
 // A 5-5-5 colour as the display's pictures hold it.
 uint16_t ChatShownColour(int32_t colour);
+// Paints a chat background over the whole picture: a 5-5-5 colour when 0 or more, else the negated
+// gump art id of a tile (a missing tile's background becomes 0, filled).
+void FillChatBackground(GumpBitmap* picture, int32_t& background);
