@@ -60,7 +60,11 @@ public:
     void OnThumbDrag(int position, int range, CGump* thumb) override;
     void OnThumbRelease(int position, int range, CGump* thumb) override { OnThumbDrag(position, range, thumb); }
     void Resize(int width, int height, int source) override;
+    // Writing, Tab moves the keyboard from the subject to the body and back; Enter in the subject
+    // goes on to the body.
     void OnKeyPress(uint32_t key) override;
+    void OnTab() override;
+    void OnEnter() override;
     void CommitFocus() override { RedrawBody(); }
     bool HasColorKey() const override { return true; }
     bool IsClosedByCloseGumps() const override { return true; }
@@ -108,6 +112,8 @@ private:
     void enter();
     void moveCaret(uint32_t key);
     void clampCaret();
+    void focusSubject();
+    void focusBody();
 
     uint32_t m_board = 0;
     uint32_t m_message = 0;

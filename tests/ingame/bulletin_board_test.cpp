@@ -13,16 +13,32 @@
 #include "ingame/bulletin_board.h"
 #include "ingame/bulletin_message.h"
 #include "ingame/tips_gump.h"
+#include "gump/controls/control_links.h"
+#include "gump/text/input_control.h"
 #include "shard/board_messages.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <utility>
 
 namespace {
 
 using namespace windowtest;
 namespace db = shard::demoboard;
 
-class BulletinBoard : public ShardWindowTest {};
+class BulletinBoard : public ShardWindowTest {
+public:
+    // Looks taken once each, the first network pass from `afterMs` into the loop on.
+    mutable std::vector<std::pair<uint32_t, std::function<void()>>> looks;
+    bool answerPending() const override
+    {
+        if (loopStart)
+            for (auto& [at, look] : looks)
+                if (look && clock.ticks() - loopStart >= at) std::exchange(look, nullptr)();
+        return ShardWindowTest::answerPending();
+    }
+};
 
 TEST_F(BulletinBoard, ReadPostReplyRemoveAndCloseWithAWindowOpen)
 {
@@ -115,6 +131,75 @@ TEST_F(BulletinBoard, ReadPostReplyRemoveAndCloseWithAWindowOpen)
     for (CGump* g = CGumpManager::head(); g; g = g->next) EXPECT_FALSE(g->IsBBMsgGump()) << "no message window left";
     EXPECT_EQ(CObjectManager::FindObject(lost), nullptr) << "the board let its messages go";
     EXPECT_FALSE(boardBodyRequest().pending);
+    finish();
+}
+
+// A new message from the keyboard: the note opens it with the keyboard in the subject, Tab moves
+// to the body and back, and a subject longer than its field scrolls as it is typed (the field
+// shows its end, with the caret), up to the field's 60 characters, which is what is posted.
+TEST_F(BulletinBoard, TabMovesBetweenSubjectAndBodyAndALongSubjectScrolls)
+{
+    start();
+    if (HasFatalFailure()) return;
+    config().PlayerName = "Wanderer";
+    int boardX = 0, boardY = 0;
+    ASSERT_TRUE(pointOn(CObjectManager::FindObject(db::kBoard), boardX, boardY));
+    CTipsGump* tip = nullptr;
+    for (CGump* g = CGumpManager::head(); g; g = g->next)
+        if (auto* t = dynamic_cast<CTipsGump*>(g)) tip = t;
+    ASSERT_NE(tip, nullptr);
+    int vx = 0, vy = 0;
+    CGumpManager::GameViewOffset(vx, vy);
+    const int gw = GraphicManager::getGameplayWindowPixelWidth(), gh = GraphicManager::getGameplayWindowPixelHeight();
+    const int bx = std::max(0, vx + (gw - GumpArtWidth(CBBGump::kArt)) / 2);
+    const int by = std::max(0, vy + (gh - GumpArtHeight(CBBGump::kArt)) / 2);
+    const int mx = vx + gw - GumpArtWidth(CBBMsgGump::kStripArt), my = by + 20;
+    const int buttonsY = my + CBBMsgGump::kHeight - GumpArtHeight(CBBMsgGump::kResizeArt) - 24 + 10;
+
+    const std::string subject = "Lost hat near the well by the market square, brown with a red feather";
+    ASSERT_GT(subject.size(), 60u);
+    int shownFrom = -1;
+    std::string bodyAfterTab, subjectAfterTab;
+    CGump* focusAfterTab = nullptr;
+    CGump* focusAfterSecondTab = nullptr;
+    CBBMsgGump* window = nullptr;
+    std::string script = rightClickAt(300, tip->x + tip->width / 2, tip->y + tip->height / 2) +
+                         doubleClickAt(1000, boardX, boardY) + clickAt(2600, bx + 55, by + 210) + "3000 text " +
+                         subject + "\n3200 key Tab\n3400 text Has anyone seen my hat?\n3600 key Tab\n" +
+                         "3800 key Backspace\n3900 text !\n" + clickAt(4200, mx + 37 + 20, buttonsY) + "6000 quit\n";
+    dues = {{2500, 0x71, 6}, {5000, 0x25, 1}};
+    auto composer = [&window] {
+        for (CGump* g = CGumpManager::head(); g && !window; g = g->next)
+            if (g->IsBBMsgGump() && static_cast<CBBMsgGump*>(g)->compose()) window = static_cast<CBBMsgGump*>(g);
+        return window && GumpIsLinked(window) ? window : nullptr;
+    };
+    looks.push_back({3100, [&] {
+        if (CBBMsgGump* w = composer()) {
+            shownFrom = w->subjectField()->firstShown;
+            subjectAfterTab = w->subjectField()->GetText();
+        }
+    }});
+    looks.push_back({3300, [&] { focusAfterTab = CGumpManager::focusGump(); }});
+    looks.push_back({3700, [&] {
+        if (CBBMsgGump* w = composer()) bodyAfterTab = w->bodyLines().empty() ? "" : w->bodyLines()[0];
+        focusAfterSecondTab = CGumpManager::focusGump();
+    }});
+    runScript(script);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(subjectAfterTab, subject.substr(0, 60)) << "the field's 60 characters";
+    EXPECT_GT(shownFrom, 0) << "the field scrolled to show the end of the subject";
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(focusAfterTab, window) << "Tab moved the keyboard to the body";
+    EXPECT_EQ(bodyAfterTab, "Has anyone seen my hat?");
+    EXPECT_NE(focusAfterSecondTab, window) << "Tab moved it back to the subject";
+    std::vector<shard::ReadBoardMessage> posts;
+    for (const shard::Bytes& m : received({0x71})) {
+        shard::ReadBoardMessage r;
+        if (shard::readBoardMessage(m, r) && r.sub == 5) posts.push_back(r);
+    }
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0].subject, subject.substr(0, 59) + "!");
+    EXPECT_EQ(posts[0].lines, std::vector<std::string>{"Has anyone seen my hat?"});
     finish();
 }
 
