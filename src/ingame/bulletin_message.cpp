@@ -57,7 +57,7 @@ CBBMsgGump* OpenBoardCompose(uint32_t board, uint32_t replyTo, const std::string
     PlaceBoardMessageWindow(board, std::max(GumpArtWidth(CBBMsgGump::kStripArt), 1), x, y);
     auto* g = new CBBMsgGump(x, y, board, 0, replyTo, config().PlayerName, subject, "Date/Time", true);
     CGumpManager::AddGump(g);
-    if (g->subjectField()) CGumpManager::SetFocusGump(g->subjectField());
+    g->focusSubject();
     return g;
 }
 

@@ -93,6 +93,8 @@ public:
     // Lines the body area shows at once.
     int rowsShown() const;
     CInputControlGump* subjectField() const { return m_subjectField; }
+    // Writing: gives the subject field the keyboard, its caret shown.
+    void focusSubject();
     CButtonGump* removeButton() const { return m_removeButton; }
     CThumbGump* thumb() const { return m_thumb; }
 
@@ -112,7 +114,6 @@ private:
     void enter();
     void moveCaret(uint32_t key);
     void clampCaret();
-    void focusSubject();
     void focusBody();
 
     uint32_t m_board = 0;

@@ -134,9 +134,10 @@ TEST_F(BulletinBoard, ReadPostReplyRemoveAndCloseWithAWindowOpen)
     finish();
 }
 
-// A new message from the keyboard: the note opens it with the keyboard in the subject, Tab moves
-// to the body and back, and a subject longer than its field scrolls as it is typed (the field
-// shows its end, with the caret), up to the field's 60 characters, which is what is posted.
+// A new message from the keyboard: the note opens it with the keyboard (and the caret) in the
+// subject, Tab moves to the body and back, and a subject longer than its field scrolls as it is
+// typed (the field shows its end, with the caret), up to the field's 60 characters, which is what
+// is posted.
 TEST_F(BulletinBoard, TabMovesBetweenSubjectAndBodyAndALongSubjectScrolls)
 {
     start();
@@ -173,6 +174,15 @@ TEST_F(BulletinBoard, TabMovesBetweenSubjectAndBodyAndALongSubjectScrolls)
             if (g->IsBBMsgGump() && static_cast<CBBMsgGump*>(g)->compose()) window = static_cast<CBBMsgGump*>(g);
         return window && GumpIsLinked(window) ? window : nullptr;
     };
+    // The empty field as it opens: anything drawn in it is its caret.
+    int drawnAtOpen = -1;
+    looks.push_back({2800, [&] {
+        if (CBBMsgGump* w = composer(); w && w->subjectField()->framePicture(0)) {
+            const GumpBitmap* p = w->subjectField()->framePicture(0);
+            drawnAtOpen = static_cast<int>(std::count_if(p->pixels(), p->pixels() + p->width * p->height,
+                                                         [](uint16_t v) { return v != 0; }));
+        }
+    }});
     looks.push_back({3100, [&] {
         if (CBBMsgGump* w = composer()) {
             shownFrom = w->subjectField()->firstShown;
@@ -186,6 +196,7 @@ TEST_F(BulletinBoard, TabMovesBetweenSubjectAndBodyAndALongSubjectScrolls)
     }});
     runScript(script);
     if (HasFatalFailure()) return;
+    EXPECT_GT(drawnAtOpen, 0) << "the subject field shows its caret as the window opens";
     EXPECT_EQ(subjectAfterTab, subject.substr(0, 60)) << "the field's 60 characters";
     EXPECT_GT(shownFrom, 0) << "the field scrolled to show the end of the subject";
     ASSERT_NE(window, nullptr);
