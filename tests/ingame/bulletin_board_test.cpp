@@ -38,36 +38,47 @@ public:
                 if (look && clock.ticks() - loopStart >= at) std::exchange(look, nullptr)();
         return ShardWindowTest::answerPending();
     }
+
+    // The client in the village as the player named by the shard, and where the board's parts
+    // stand: the board is centred on the game view; the message windows stand at its right edge.
+    int boardX = 0, boardY = 0, bx = 0, by = 0, mx = 0, my = 0, buttonsY = 0;
+    CTipsGump* tip = nullptr;
+    void startByTheBoard()
+    {
+        start();
+        if (HasFatalFailure()) return;
+        config().PlayerName = "Wanderer";
+        ASSERT_TRUE(pointOn(CObjectManager::FindObject(db::kBoard), boardX, boardY)) << "the board stands by the hall";
+        for (CGump* g = CGumpManager::head(); g; g = g->next)
+            if (auto* t = dynamic_cast<CTipsGump*>(g)) tip = t;
+        ASSERT_NE(tip, nullptr);
+        int vx = 0, vy = 0;
+        CGumpManager::GameViewOffset(vx, vy);
+        const int gw = GraphicManager::getGameplayWindowPixelWidth(), gh = GraphicManager::getGameplayWindowPixelHeight();
+        bx = std::max(0, vx + (gw - GumpArtWidth(CBBGump::kArt)) / 2);
+        by = std::max(0, vy + (gh - GumpArtHeight(CBBGump::kArt)) / 2);
+        mx = vx + gw - GumpArtWidth(CBBMsgGump::kStripArt);
+        my = by + 20;
+        buttonsY = my + CBBMsgGump::kHeight - GumpArtHeight(CBBMsgGump::kResizeArt) - 24 + 10;
+    }
+    // The tip of the day closed and the board opened by a double click on it.
+    std::string openTheBoard() const
+    {
+        return rightClickAt(300, tip->x + tip->width / 2, tip->y + tip->height / 2) + doubleClickAt(1000, boardX, boardY);
+    }
 };
 
 TEST_F(BulletinBoard, ReadPostReplyRemoveAndCloseWithAWindowOpen)
 {
-    start();
+    startByTheBoard();
     if (HasFatalFailure()) return;
-    config().PlayerName = "Wanderer";  // the shard's name for the player
-    int boardX = 0, boardY = 0;
-    ASSERT_TRUE(pointOn(CObjectManager::FindObject(db::kBoard), boardX, boardY)) << "the board stands by the hall";
-    CTipsGump* tip = nullptr;
-    for (CGump* g = CGumpManager::head(); g; g = g->next)
-        if (auto* t = dynamic_cast<CTipsGump*>(g)) tip = t;
-    ASSERT_NE(tip, nullptr);
-
-    // The board is centred on the game view; the message windows stand at its right edge.
-    int vx = 0, vy = 0;
-    CGumpManager::GameViewOffset(vx, vy);
-    const int gw = GraphicManager::getGameplayWindowPixelWidth(), gh = GraphicManager::getGameplayWindowPixelHeight();
-    const int bx = std::max(0, vx + (gw - GumpArtWidth(CBBGump::kArt)) / 2);
-    const int by = std::max(0, vy + (gh - GumpArtHeight(CBBGump::kArt)) / 2);
-    const int mx = vx + gw - GumpArtWidth(CBBMsgGump::kStripArt), my = by + 20;
-    const int buttonsY = my + CBBMsgGump::kHeight - GumpArtHeight(CBBMsgGump::kResizeArt) - 24 + 10;
     auto row = [&](int r) { return by + CBBGump::kListTop + r * CBBGump::kLineHeight + 9; };
     const int textX = bx + CBBGump::kListLeft + 60;
     const int boxX = bx + CBBGump::kListLeft + 6;
 
     // Rows, folded: Market day, Lost cat, Mind the water. Unfolded: Market day, its reply, ...
     std::string script =
-        rightClickAt(300, tip->x + tip->width / 2, tip->y + tip->height / 2) + doubleClickAt(1000, boardX, boardY) +
-        moveTo(2600, 5, 470) + screenshotAt(2900, dir.file("folded.png")) + clickAt(3100, boxX, row(0)) +
+        openTheBoard() + moveTo(2600, 5, 470) + screenshotAt(2900, dir.file("folded.png")) + clickAt(3100, boxX, row(0)) +
         doubleClickAt(3700, textX, row(1)) +                      // the reply's body
         clickAt(5000, mx + 37 + 20, buttonsY) +                    // Reply
         clickAt(5600, mx + 100, my + 150) + "5800 text See you at noon.\n" +
@@ -140,23 +151,8 @@ TEST_F(BulletinBoard, ReadPostReplyRemoveAndCloseWithAWindowOpen)
 // is posted.
 TEST_F(BulletinBoard, TabMovesBetweenSubjectAndBodyAndALongSubjectScrolls)
 {
-    start();
+    startByTheBoard();
     if (HasFatalFailure()) return;
-    config().PlayerName = "Wanderer";
-    int boardX = 0, boardY = 0;
-    ASSERT_TRUE(pointOn(CObjectManager::FindObject(db::kBoard), boardX, boardY));
-    CTipsGump* tip = nullptr;
-    for (CGump* g = CGumpManager::head(); g; g = g->next)
-        if (auto* t = dynamic_cast<CTipsGump*>(g)) tip = t;
-    ASSERT_NE(tip, nullptr);
-    int vx = 0, vy = 0;
-    CGumpManager::GameViewOffset(vx, vy);
-    const int gw = GraphicManager::getGameplayWindowPixelWidth(), gh = GraphicManager::getGameplayWindowPixelHeight();
-    const int bx = std::max(0, vx + (gw - GumpArtWidth(CBBGump::kArt)) / 2);
-    const int by = std::max(0, vy + (gh - GumpArtHeight(CBBGump::kArt)) / 2);
-    const int mx = vx + gw - GumpArtWidth(CBBMsgGump::kStripArt), my = by + 20;
-    const int buttonsY = my + CBBMsgGump::kHeight - GumpArtHeight(CBBMsgGump::kResizeArt) - 24 + 10;
-
     const std::string subject = "Lost hat near the well by the market square, brown with a red feather";
     ASSERT_GT(subject.size(), 60u);
     int shownFrom = -1;
@@ -164,8 +160,7 @@ TEST_F(BulletinBoard, TabMovesBetweenSubjectAndBodyAndALongSubjectScrolls)
     CGump* focusAfterTab = nullptr;
     CGump* focusAfterSecondTab = nullptr;
     CBBMsgGump* window = nullptr;
-    std::string script = rightClickAt(300, tip->x + tip->width / 2, tip->y + tip->height / 2) +
-                         doubleClickAt(1000, boardX, boardY) + clickAt(2600, bx + 55, by + 210) + "3000 text " +
+    std::string script = openTheBoard() + clickAt(2600, bx + 55, by + 210) + "3000 text " +
                          subject + "\n3200 key Tab\n3400 text Has anyone seen my hat?\n3600 key Tab\n" +
                          "3800 key Backspace\n3900 text !\n" + clickAt(4200, mx + 37 + 20, buttonsY) + "6000 quit\n";
     dues = {{2500, 0x71, 6}, {5000, 0x25, 1}};
