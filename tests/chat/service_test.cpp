@@ -99,15 +99,22 @@ public:
         }
         return n;
     }
+    // Asks the service to open the chat; once its dialog asks for a name, "Wanderer" is typed and
+    // Enter pressed. False when no dialog came.
+    bool openAsWanderer()
+    {
+        SendOpenChatRequest(u"");
+        if (!pump([] { return CGumpManager::head() && std::string(CGumpManager::head()->debugName) == ChatDialog::kDebugName; }))
+            return false;
+        type("Wanderer");
+        typeChar(13);
+        return true;
+    }
 };
 
 TEST_F(ChatService, AskedForANameTheWindowOpensAndTalkIsAnswered)
 {
-    SendOpenChatRequest(u"");
-    ASSERT_TRUE(pump([] { return CGumpManager::head() && std::string(CGumpManager::head()->debugName) == ChatDialog::kDebugName; }))
-        << server->failure();
-    type("Wanderer");
-    typeChar(13);
+    ASSERT_TRUE(openAsWanderer()) << server->failure();
     ASSERT_TRUE(pump([] { return ChatGump::instance() && ChatGump::instance()->userList->lineCount == 3 && lastPane().find("Welcome") != std::string::npos; }))
         << server->failure() << " " << lastPane() << "\n" << transcript();
     ChatGump* chat = ChatGump::instance();
@@ -156,11 +163,7 @@ TEST_F(ChatService, AskedForANameTheWindowOpensAndTalkIsAnswered)
 // line has the keyboard again.
 TEST_F(ChatService, TheOpenedWindowTakesTheKeyboardAndTheSpeechLineHasItBackWhenItCloses)
 {
-    SendOpenChatRequest(u"");
-    ASSERT_TRUE(pump([] { return CGumpManager::head() && std::string(CGumpManager::head()->debugName) == ChatDialog::kDebugName; }))
-        << server->failure();
-    type("Wanderer");
-    typeChar(13);
+    ASSERT_TRUE(openAsWanderer()) << server->failure();
     ASSERT_TRUE(pump([] { return ChatGump::instance() && lastPane().find("Welcome") != std::string::npos; }))
         << server->failure() << " " << lastPane();
     CreateInputWindow();
@@ -188,11 +191,7 @@ TEST_F(ChatService, TheOpenedWindowTakesTheKeyboardAndTheSpeechLineHasItBackWhen
 // each name once, in its status colour, drawn in its own row of the list.
 TEST_F(ChatService, WhoIsHereFromTheCommandsMenuFillsTheUserList)
 {
-    SendOpenChatRequest(u"");
-    ASSERT_TRUE(pump([] { return CGumpManager::head() && std::string(CGumpManager::head()->debugName) == ChatDialog::kDebugName; }))
-        << server->failure();
-    type("Wanderer");
-    typeChar(13);
+    ASSERT_TRUE(openAsWanderer()) << server->failure();
     ASSERT_TRUE(pump([] { return ChatGump::instance() && ChatGump::instance()->userList->lineCount == 3; }))
         << server->failure() << "\n" << transcript();
     ChatGump* chat = ChatGump::instance();

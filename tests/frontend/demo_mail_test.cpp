@@ -60,6 +60,23 @@ public:
             return done();
         };
     }
+    // Script lines that log in, open the mail (F11) and Irsa's welcome mail, and press its link
+    // "Ask a game master": by 9800 the game master's request waits in its prompt.
+    std::string toTheStaffChatPrompt()
+    {
+        std::string script = logInLines(datagen::kDemoAccountName, datagen::kDemoAccountPassword) + "4000 click 616 456\n";
+        script += "5400 rclick 400 300\n";
+        waits.push_back({5000, messenger([] { return MessengerConnected() && Messenger::messageCount() == 3; })});
+        script += "6200 key F11\n";
+        waits.push_back({6800, [] { return MessageListGump::current() != nullptr; }});
+        // The list at its default place (brought up to y 80); the reader opens at the screen's corner.
+        script += "7000 click 290 162\n";
+        script += "7800 click 300 180\n7900 click 300 180\n";
+        waits.push_back({8400, messenger([] { return ReadMessageGump::current() != nullptr; })});
+        script += "9000 click 135 214\n";  // the link in the reader at the screen's corner
+        waits.push_back({9200, messenger([] { return StaffChatSession() == 1; })});
+        return script;
+    }
 };
 
 TEST_F(DemoMail, F11ShowsTheProgramsMailAndAMailOpensInTheReader)
@@ -248,17 +265,7 @@ TEST_F(DemoMail, TheOpenGroupsHeaderIsPlainAndTheWindowsOpenAtTheirPlaces)
 
 TEST_F(DemoMail, TheWelcomeMailsLinkBringsAGameMasterIntoTheStaffChat)
 {
-    std::string script = logInLines(datagen::kDemoAccountName, datagen::kDemoAccountPassword) + "4000 click 616 456\n";
-    script += "5400 rclick 400 300\n";
-    waits.push_back({5000, messenger([] { return MessengerConnected() && Messenger::messageCount() == 3; })});
-    script += "6200 key F11\n";
-    waits.push_back({6800, [] { return MessageListGump::current() != nullptr; }});
-    // The list at its default place (brought up to y 80); the reader opens at the screen's corner.
-    script += "7000 click 290 162\n";
-    script += "7800 click 300 180\n7900 click 300 180\n";
-    waits.push_back({8400, messenger([] { return ReadMessageGump::current() != nullptr; })});
-    script += "9000 click 135 214\n";  // the link in the reader at the screen's corner
-    waits.push_back({9200, messenger([] { return StaffChatSession() == 1; })});
+    std::string script = toTheStaffChatPrompt();
     script += "9800 click 263 300\n";
     // What the window showed, kept once seen (a wait holds from its time on).
     bool opened = false;
@@ -309,16 +316,7 @@ TEST_F(DemoMail, TheWelcomeMailsLinkBringsAGameMasterIntoTheStaffChat)
 // to the village as speech.
 TEST_F(DemoMail, EnterAcceptsTheStaffChatWhoseWindowTakesWhatIsTypedWithoutAClick)
 {
-    std::string script = logInLines(datagen::kDemoAccountName, datagen::kDemoAccountPassword) + "4000 click 616 456\n";
-    script += "5400 rclick 400 300\n";
-    waits.push_back({5000, messenger([] { return MessengerConnected() && Messenger::messageCount() == 3; })});
-    script += "6200 key F11\n";
-    waits.push_back({6800, [] { return MessageListGump::current() != nullptr; }});
-    script += "7000 click 290 162\n";
-    script += "7800 click 300 180\n7900 click 300 180\n";
-    waits.push_back({8400, messenger([] { return ReadMessageGump::current() != nullptr; })});
-    script += "9000 click 135 214\n";
-    waits.push_back({9200, messenger([] { return StaffChatSession() == 1; })});
+    std::string script = toTheStaffChatPrompt();
     script += "9800 key Enter\n";
     bool opened = false, focused = false;
     waits.push_back({10000, [&] {

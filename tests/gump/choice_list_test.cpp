@@ -95,6 +95,16 @@ public:
         fx = 5, fy = 5;
         field->GumpToScreenCoords(fx, fy);
     }
+    // The same, and a click on the field that opens it; null when it did not open.
+    CDropDownListBoxGump* clickOpenDropDown()
+    {
+        CDropDownListBoxGump* drop = nullptr;
+        int fx = 0, fy = 0;
+        openDropDownOnRequest(drop, fx, fy);
+        press(fx, fy);
+        release(fx, fy);
+        return drop;
+    }
 };
 
 TEST_F(ChoiceTest, TheScrollListDrawsEntriesInTheirHuesAndTheHoveredOneIn53)
@@ -544,11 +554,7 @@ TEST_F(ChoiceTest, TheDropDownPicksOnTheNextPressAndIgnoresTheSameEntry)
 TEST_F(ChoiceTest, ATapOnTheDropDownPicksTheRowItLandsOn)
 {
     startLists();
-    CDropDownListBoxGump* drop = nullptr;
-    int fx = 0, fy = 0;
-    openDropDownOnRequest(drop, fx, fy);
-    press(fx, fy);
-    release(fx, fy);
+    CDropDownListBoxGump* drop = clickOpenDropDown();
     ASSERT_NE(drop, nullptr);
     moveTo(325, 340 + 3);
     update();
@@ -589,11 +595,7 @@ TEST_F(ChoiceTest, TheDropDownClosesOnceItsFieldNoLongerShows)
                                           false);
             CGumpManager::AddGump(field, owner);
             clock.advance(1000);
-            CDropDownListBoxGump* drop = nullptr;
-            int fx = 0, fy = 0;
-            openDropDownOnRequest(drop, fx, fy);
-            press(fx, fy);
-            release(fx, fy);
+            CDropDownListBoxGump* drop = clickOpenDropDown();
             ASSERT_NE(drop, nullptr);
             GumpWatch watch(drop);
             CGumpManager::Update();
