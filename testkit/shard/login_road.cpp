@@ -390,7 +390,9 @@ Scenario loginServerScenario(const LoginRoadPlan& plan)
     entry.name = plan.shardName;
     entry.address = plan.gameAddress;
     sc.steps.push_back(send(gameServerList(1, {entry})));
+    // The player picks the shard, or may go back to the main menu from the shard list.
     sc.steps.push_back(expect(0xA0));
+    sc.steps.back().leftHere = "at the shard list";
     if (plan.accounts) sc.steps.push_back(serverAddressFor(plan, accountSeen));
     else sc.steps.push_back(send(gameServerAddress(plan.gameAddress, plan.gamePort, plan.key)));
     Step close = simple(Step::WaitClose);
@@ -412,7 +414,10 @@ Scenario gameServerScenario(const LoginRoadPlan& plan)
     auto accountSeen = std::make_shared<std::string>();
     if (plan.accounts) sc.steps.push_back(checkAccount(plan, true, accountSeen));
     else sc.steps.push_back(send(characterList(plan.characters, demoStartCityEntries())));
-    sc.steps.push_back(playOrCreate(plan, accountSeen));  // its last answer is the world entry
+    // Its last answer is the world entry; a player may also go back to the main menu (or quit) at
+    // the character list.
+    sc.steps.push_back(playOrCreate(plan, accountSeen));
+    sc.steps.back().leftHere = "at the character list";
     MessageWriter keys(0xBF);
     keys.u16(1);
     for (uint32_t k : plan.walkKeys) keys.u32(k);

@@ -22,6 +22,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -649,6 +650,44 @@ Bytes command(uint8_t type, const std::string& text)
     m.insert(m.end(), text.begin(), text.end());
     m.push_back(0);
     return withLength(m);
+}
+
+// The serving road's world tells the serving shard's log the first request of each kind it leaves
+// unanswered in a session (a second of the kind, worded otherwise, only goes into the transcript);
+// a new session tells its first ones again.
+TEST(ServingRoadWorld, TellsEachKindOfUnansweredRequestOncePerSession)
+{
+    std::vector<std::string> told;
+    shard::LoginRoadPlan plan;
+    plan.tell = [&told](const std::string& line) { told.push_back(line); };
+    const shard::Scenario road = shard::gameServerScenario(plan);
+    ASSERT_FALSE(road.steps.empty());
+    ASSERT_EQ(road.steps.back().kind, shard::Step::Play);
+    const Bytes requests[] = {{0x2C, 1}, {0x2C, 2}, command(0x99, "x"), command(0x99, "y"), {0xB1, 0, 3}, {0xB1, 0, 3}};
+    auto start = [&road] {
+        std::unique_ptr<shard::WorldSession> session = road.steps.back().world({});
+        if (session) {
+            session->takeSent();  // what the player sees first
+            session->takeNotes();
+        }
+        return session;
+    };
+    std::unique_ptr<shard::WorldSession> session = start();
+    ASSERT_NE(session, nullptr);
+    for (const Bytes& m : requests) EXPECT_TRUE(session->onClientMessage(m).empty());
+    const std::string prefix = "game server: left unanswered (said once for its kind): ";
+    const std::vector<std::string> once = {
+        prefix + "death: a death choice (1) while the player lives; no answer",
+        prefix + "commands: type 0x99 \"x\" has no answer",
+        prefix + "gumps: a reply to a generic gump the demo world never opened; no answer",
+    };
+    EXPECT_EQ(told, once);
+    EXPECT_EQ(session->takeNotes().size(), std::size(requests)) << "the transcript notes each";
+    told.clear();
+    session = start();
+    ASSERT_NE(session, nullptr);
+    EXPECT_TRUE(session->onClientMessage(requests[1]).empty());
+    EXPECT_EQ(told, std::vector<std::string>{prefix + "death: a death choice (2) while the player lives; no answer"});
 }
 
 TEST_F(DemoWorldSession, BooksOpenHandOutTheirPagesAndKeepWhatIsWritten)
