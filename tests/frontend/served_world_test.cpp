@@ -99,6 +99,17 @@ public:
         const std::string cfg = testkit::configDir() + "/zq.cfg";
         ASSERT_TRUE(testkit::writeTextFile(cfg, testkit::readTextFile(cfg) + "ShowTips=no\r\n"));
     }
+    // Starts the client against the serving shard and plays the script; the path of the client's
+    // log (it is closed at the client's end).
+    std::string runLogged(const std::string& script)
+    {
+        startClient(serving->loginPort());
+        std::string path = ZQReport::log().currentPath();
+        loopStart = clock.ticks();
+        runScript(script);
+        return path;
+    }
+    static bool loginPanelShown() { return frontScreens().loginPanel && frontScreens().loginPanel->visible; }
     static std::string at(int t) { return std::to_string(t) + " "; }
     static std::string click(int t, int x, int y) { return at(t) + "click " + std::to_string(x) + " " + std::to_string(y) + "\n"; }
     // The things the client holds in the backpack with the graphic.
@@ -271,12 +282,9 @@ TEST_F(ServedWorld, TheWaysBackToTheMainMenuAreToldOnBothSides)
                          click(3000, 594, 456);  // the shard screen's back arrow
     script += click(3500, 400, 355) + at(3700) + "key Tab\n" + at(3900) + "text " + datagen::kDemoAccountPassword +
               "\n" + click(4300, 616, 456) + click(6300, 616, 456) + at(8000) + "key Escape\n" + at(9000) + "quit\n";
-    startClient(serving->loginPort());
-    const std::string logPath = ZQReport::log().currentPath();
-    loopStart = clock.ticks();
-    runScript(script);
+    const std::string logPath = runLogged(script);
     ASSERT_FALSE(networkStalled);
-    const bool panelShown = frontScreens().loginPanel && frontScreens().loginPanel->visible;
+    const bool panelShown = loginPanelShown();
     const bool listGone = frontScreens().characterList == nullptr;
     stopClient();
 
@@ -321,12 +329,9 @@ TEST_P(ServedRefusals, TheShardRefusesOnRequestAndTheClientShowsItsBox)
     if (r.stage == 2) script += click(4000, 616, 456);
     if (*r.box) script += at(5000) + "key Enter\n";
     script += at(6000) + "quit\n";
-    startClient(serving->loginPort());
-    const std::string logPath = ZQReport::log().currentPath();
-    loopStart = clock.ticks();
-    runScript(script);
+    const std::string logPath = runLogged(script);
     ASSERT_FALSE(networkStalled);
-    const bool panelShown = frontScreens().loginPanel && frontScreens().loginPanel->visible;
+    const bool panelShown = loginPanelShown();
     const bool listShown = frontScreens().characterList && frontScreens().characterList->visible;
     std::string last = boxes.empty() ? "" : boxes.back();
     stopClient();
@@ -346,8 +351,7 @@ TEST_P(ServedRefusals, TheShardRefusesOnRequestAndTheClientShowsItsBox)
     const size_t refusal = log.find(refused[r.stage]);
     ASSERT_NE(refusal, std::string::npos) << log;
     const size_t back = log.find(r.back, refusal);
-    EXPECT_NE(back, std::string::npos) << "the log goes on with \"" << r.back << "\" after:\n" << log.substr(refusal);
-    ASSERT_NE(back, std::string::npos);
+    ASSERT_NE(back, std::string::npos) << "the log goes on with \"" << r.back << "\" after:\n" << log.substr(refusal);
     EXPECT_EQ(log.find("back at", back + std::strlen(r.back)), std::string::npos) << "said once:\n" << log.substr(refusal);
     if (r.stage == 2)
         EXPECT_TRUE(shardTells("game server: the client closed the connection at the character list"))
