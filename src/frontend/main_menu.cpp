@@ -303,7 +303,7 @@ void runLoginSequence(const std::string& account, const std::string& password, b
             CApp::CancelConnectLoginServer();
             if (CClientSock* sock = currentConnection()) sock->Close();
             if (CAcctLoginGump* panel = frontScreens().loginPanel) panel->visible = 1;
-            CWaitingGump::CancelButton(shown);
+            DismissFrontWaitingBox(shown);
         };
     netGumpHooks().UpdateDeathFade();
     CApp::ConnectLoginServer([account, password, savePassword, owner](bool connected) {

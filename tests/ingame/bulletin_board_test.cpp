@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <utility>
 
@@ -88,6 +89,7 @@ TEST_F(BulletinBoard, ReadPostReplyRemoveAndCloseWithAWindowOpen)
         screenshotAt(8600, dir.file("writing.png")) +
         clickAt(8800, mx + 37 + 20, buttonsY) + moveTo(9600, 5, 470) + screenshotAt(10000, dir.file("posted.png")) +
         doubleClickAt(10500, textX, row(5)) +                     // the player's own message
+        moveTo(11300, 5, 470) + screenshotAt(11400, dir.file("own.png")) +
         clickAt(11500, mx + 235 + 20, buttonsY) +                  // Remove
         doubleClickAt(12500, textX, row(3)) +                     // the lost cat
         moveTo(13200, 5, 470) + screenshotAt(13500, dir.file("bulletin-board.png")) +
@@ -98,6 +100,7 @@ TEST_F(BulletinBoard, ReadPostReplyRemoveAndCloseWithAWindowOpen)
     if (HasFatalFailure()) return;
     testkit::RgbImage folded = frame("folded.png"), posted = frame("posted.png"), read = frame("bulletin-board.png");
     frame("writing.png");
+    testkit::RgbImage ownFrame = frame("own.png");
 
     // The client's board messages, in order.
     std::vector<shard::ReadBoardMessage> sent;
@@ -136,6 +139,30 @@ TEST_F(BulletinBoard, ReadPostReplyRemoveAndCloseWithAWindowOpen)
     EXPECT_TRUE(boxPixel(posted, 0, CBBLineGump::kOpenArt));
     EXPECT_TRUE(boxPixel(posted, 4, CBBLineGump::kFoldedArt)) << "Mind the water, pushed down by the two answers";
     (void)read;
+
+    // The own message's Remove stands on the window's sheet with its whole word on its face: the
+    // pixel right of the button is the sheet's, as left of it (not the scroll's rod, which the
+    // button overhung), and the word's light ink stays off the button's rim (a word wider than its
+    // face was stamped across the rim and past it).
+    const int removeX = mx + 235, removeY = my + CBBMsgGump::kHeight - GumpArtHeight(CBBMsgGump::kResizeArt) - 24;
+    const int removeW = GumpArtWidth(CBBMsgGump::kRemoveArt), removeH = GumpArtHeight(CBBMsgGump::kRemoveArt);
+    ASSERT_GT(removeW, 0);
+    const int middleY = removeY + removeH / 2;
+    ASSERT_LT(removeX + removeW, ownFrame.width);
+    EXPECT_EQ(std::memcmp(ownFrame.at(removeX + removeW, middleY), ownFrame.at(removeX - 2, middleY), 3), 0)
+        << "the button ends on the sheet, short of the rod";
+    auto light = [&](int x, int y) {
+        const uint8_t* c = ownFrame.at(x, y);
+        return c[0] > 200 && c[1] > 200 && c[2] > 180;
+    };
+    int inkInside = 0, inkOnRim = 0;
+    for (int y = removeY; y < removeY + removeH; ++y)
+        for (int x = removeX; x < removeX + removeW; ++x) {
+            const bool rimPixel = x == removeX || y == removeY || x == removeX + removeW - 1 || y == removeY + removeH - 1;
+            if (light(x, y)) ++(rimPixel ? inkOnRim : inkInside);
+        }
+    EXPECT_GT(inkInside, 30) << "the word Remove is on the face";
+    EXPECT_EQ(inkOnRim, 0) << "no letter reaches the rim";
 
     // The board closed with the lost cat's window open: the window went with its message.
     EXPECT_EQ(CBBGump::OfBoard(db::kBoard), nullptr);
