@@ -23,12 +23,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (MacroKeyName(names, m.scanCode >> 16).size() > 300) return 0;
     std::vector<KeyMacro> again = ParseMacros(WriteMacros(macros, names), names, "fuzz");
     if (again.size() != macros.size()) std::abort();
+    // An action the table does not name holds its slot when read but has no line to be written as:
+    // what reads back is the macro without those steps.
     for (size_t i = 0; i < macros.size(); ++i) {
         if (MacroKeyName(names, again[i].scanCode >> 16) != MacroKeyName(names, macros[i].scanCode >> 16) ||
-            again[i].actionCount != macros[i].actionCount || again[i].ctrl != macros[i].ctrl)
+            again[i].ctrl != macros[i].ctrl)
             std::abort();
-        for (int k = 0; k < macros[i].actionCount; ++k)
-            if (again[i].actions[k].kind != macros[i].actions[k].kind) std::abort();
+        int k = 0;
+        for (int j = 0; j < macros[i].actionCount; ++j) {
+            if (!MacroActionName(macros[i].actions[j].kind)) continue;
+            if (k >= again[i].actionCount || again[i].actions[k].kind != macros[i].actions[j].kind) std::abort();
+            ++k;
+        }
+        if (k != again[i].actionCount) std::abort();
     }
     return 0;
 }

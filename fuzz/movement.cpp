@@ -4,6 +4,7 @@
 // (a byte's direction and run flag), op 7 runs the walk and path updates a byte's number of times.
 // The world is the map manager's flat land around wherever the server puts the player.
 #include "../testkit/support/flat_world.h"
+#include "gfx/unicode_font.h"
 #include "messages/login_messages.h"
 #include "messages/movement.h"
 #include "net/packet_manager.h"
@@ -27,6 +28,10 @@ void setUpOnce()
     done = true;
     testkit::standInFlatWorld(1000, 1000, [](PacketBuffer& m) { g_sink = g_sink + m.length(); });
     CObjectManager::player->serial = 0;
+    // UTF-16 fonts whose offset tables name no glyph: the box a 0x20 for another object opens is
+    // laid out and drawn empty, with no font file to read.
+    static const uint8_t kEmptyFont[4 * 256] = {};
+    for (int f = 0; f < kUnicodeFonts; ++f) UnicodeUseFontData(f, UnicodeFontData{kEmptyFont, sizeof kEmptyFont});
 }
 
 constexpr uint8_t kIds[] = {0x20, 0x21, 0x22, 0x38, 0x97, 0xBF};

@@ -54,7 +54,9 @@ void wireMessenger(Services& s)
     };
     d.createGMChatGump = [](int x, int y, int width, int height, bool minimized) -> CGump* {
         auto* chat = new GMChatGump(x, y, width, height, StaffChatSession(), StaffChatName());
+        // Opened, it takes the keyboard from the world's speech line, which it covers.
         if (minimized) chat->Minimize();
+        else chat->FocusInput();
         return chat;
     };
     // The staff chat window keeps its place, size and minimised state in the desktop (kind 12), so

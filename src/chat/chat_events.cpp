@@ -85,6 +85,9 @@ void OpenChatWindow(const std::u16string& ownName)
         chat = new ChatGump(0, 0, 640, 480, ownName.c_str());
     }
     chat->RememberPlacement();
+    // The window covers the world: what the player types next is for it, not the world's speech
+    // line. (A minimised window leaves the keyboard where it is; a click on it takes it.)
+    if (!chat->minimized) chat->FocusInput();
 }
 
 void ChatCommandArrived(int type, const char language[4], const std::u16string& first, const std::u16string& second)

@@ -4,6 +4,7 @@
 
 #include "base/unicode.h"
 #include "config/config.h"
+#include "gfx/bitmap.h"
 #include "gfx/gump_art.h"
 #include "gfx/spans.h"
 #include "gfx/unicode_font.h"
@@ -61,6 +62,22 @@ uint16_t ChatShownColour(int32_t colour)
 {
     auto c = static_cast<uint16_t>(colour & 0x7FFF);
     return config().use565 ? Pixel555To565(c) : c;
+}
+
+void FillChatBackground(GumpBitmap* p, int32_t& background)
+{
+    if (!p) return;
+    const int pw = p->width, ph = p->height;
+    if (background < 0) {
+        const int32_t art = -background;
+        const int aw = ChatArtWidth(art), ah = ChatArtHeight(art);
+        if (aw <= 0 || ah <= 0) background = 0;
+        else
+            for (int ty = 0; ty < ph; ty += ah)
+                for (int tx = 0; tx < pw; tx += aw)
+                    GumpArtDrawClipped(CopyWords, art, Rect{0, 0, pw, ph}, tx, ty, p->pixels(), pw, ph);
+    }
+    if (background >= 0) FillPixels(p->pixels(), static_cast<size_t>(pw) * ph, ChatShownColour(background));
 }
 
 // ---- the family ----------------------------------------------------------------------------
@@ -123,6 +140,15 @@ void ChatWindowGump::Draw(const Rect& rect)
     IntersectRects(g, rect, part);
     GumpDrawTarget t = CGumpManager::drawTarget();
     BitmapBlitClipped(CopySpan, p->pixels(), part, p->width, p->height, g.left, g.top, t.pixels, t.width, t.height);
+}
+
+void ChatWindowGump::FocusInput()
+{
+    CGumpManager::SetFocusGump(this);
+    if (ChatTextBox* input = inputBox()) {
+        input->SetCaretToEnd();
+        input->Render();
+    }
 }
 
 bool ChatWindowGump::overBox(const ChatTextBox* box, int px, int py) const

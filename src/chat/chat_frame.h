@@ -66,6 +66,8 @@ public:
     void OnLButtonDown(int x, int y) override;
     void OnMouseDrag(int x, int y) override;
     void OnMouseUpdate() override;
+    // Gives the window the keyboard, with the caret at the end of its input line.
+    void FocusInput();
 
     int32_t dragging = 0;
     int32_t clickState = 0;  // 0 none, 1 one click, 2 a double click (while minimised)
@@ -82,6 +84,8 @@ protected:
     bool overBox(const ChatTextBox* box, int x, int y) const;
     // Draws frame 1: the minimised picture, with the alert where the window shows one.
     virtual void drawMinimizedPicture() = 0;
+    // The line the window's keys go to.
+    virtual ChatTextBox* inputBox() const = 0;
 
 private:
     uint32_t m_pressTick = 0;
@@ -171,3 +175,6 @@ int ChatArtWidth(int32_t art);
 int ChatArtHeight(int32_t art);
 // A 5-5-5 colour as the display's pictures hold it.
 uint16_t ChatShownColour(int32_t colour);
+// Paints a chat background over the whole picture: a 5-5-5 colour when 0 or more, else the negated
+// gump art id of a tile (a missing tile's background becomes 0, filled).
+void FillChatBackground(GumpBitmap* picture, int32_t& background);

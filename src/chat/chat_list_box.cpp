@@ -6,12 +6,16 @@
 #include "gfx/unicode_font.h"
 #include "gump/controls/button_gump.h"
 #include "gump/controls/thumb_gump.h"
+#include "gump/core/frame_table.h"
 #include "gump/core/gump_manager.h"
 #include "gump/core/gump_watch.h"
 
 #include <algorithm>
 
 namespace {
+
+constexpr const char* kDialogTableTag = "ChatDialog framedata";
+constexpr const char* kDialogPictureTag = "ChatDialog frame0";
 
 int borderHeight() { return ChatArtHeight(ChatListBox::kHorizontalArt); }
 int borderWidth() { return ChatArtWidth(ChatListBox::kVerticalArt); }
@@ -127,6 +131,10 @@ ChatDialog::ChatDialog(CGump* p, int32_t v, const char16_t* titleText, const cha
 {
     debugName = kDebugName;
     value = v;
+    // Its own picture is the background under its parts, so the room no part covers (the row
+    // beside the buttons) shows the dialog's colour, not what lies behind it.
+    MakeFrameTable(this, 1, kDialogTableTag);
+    m_background = config().ChatColorDialogBackground;
     if (p) CGumpManager::AddGump(this, p);
     else CGumpManager::AddGump(this, nullptr);
     borderCount = secondLabelText ? 7 : 6;
@@ -204,10 +212,16 @@ void ChatDialog::layout()
     cancelButton->y = height - b - cancelButton->height;
     okButton->x = cancelButton->x - okButton->width;
     okButton->y = buttonsTop;
+    if (frames) {
+        FreeGumpBitmap(frames[0].picture, kDialogPictureTag);
+        frames[0].picture = NewFramePicture(width, height, kDialogPictureTag);
+        FillChatBackground(frames[0].picture, m_background);
+    }
 }
 
 ChatDialog::~ChatDialog()
 {
+    FreeFrameTable(this, {kDialogPictureTag}, kDialogTableTag);
     const std::u16string first = firstInput ? firstInput->GetInputText() : u"";
     const std::u16string second = secondInput ? secondInput->GetInputText() : u"";
     if (ChatFrameGump* owner = chatParent()) {

@@ -68,7 +68,6 @@ public:
                const char16_t* secondLabel);
     ~ChatDialog() override;
 
-    void Draw(const Rect& rect) override { DrawFamilyChildren(rect); }
     bool IsPointInside(int x, int y) override;
     void OnLButtonDown(int x, int y) override;
     void OnLButtonUp(int x, int y) override;
@@ -98,5 +97,6 @@ public:
 private:
     void layout();
     ChatTextBox* makeBox(int32_t colour, const char16_t* text);
+    int32_t m_background = 0;
 };
 

@@ -297,16 +297,7 @@ void ChatTextBox::Render()
     GumpBitmap* p = framePicture(0);
     if (!p) return;
     const int pw = p->width, ph = p->height;
-    if (background < 0) {
-        const int32_t art = -background;
-        const int aw = ChatArtWidth(art), ah = ChatArtHeight(art);
-        if (aw <= 0 || ah <= 0) background = 0;
-        else
-            for (int ty = 0; ty < ph; ty += ah)
-                for (int tx = 0; tx < pw; tx += aw)
-                    GumpArtDrawClipped(CopyWords, art, Rect{0, 0, pw, ph}, tx, ty, p->pixels(), pw, ph);
-    }
-    if (background >= 0) FillPixels(p->pixels(), static_cast<size_t>(pw) * ph, ChatShownColour(background));
+    FillChatBackground(p, background);
 
     ChatFontScope font(fontStyle);
     const Rect clip{2, 0, std::max(width - 2, 2), height};
@@ -418,7 +409,8 @@ void ChatTextBox::editInput(const std::u16string& given, bool append, bool dolla
     if (append) m_last->text += text;
     else m_last->text = text;
     if (m_last->text.size() > kMaxInputUnits) m_last->text.resize(kMaxInputUnits);
-    if (caret > static_cast<int>(m_last->text.size())) caret = static_cast<int32_t>(m_last->text.size());
+    // A shown caret follows the new text to its end, where the player goes on typing.
+    if (caret >= 0) caret = static_cast<int32_t>(m_last->text.size());
     rekeyLast();
     if (entered) {
         enter();

@@ -11,6 +11,7 @@
 #include "gfx/gump_art.h"
 #include "gfx/spans.h"
 #include "gump/controls/button_gump.h"
+#include "gump/controls/control_links.h"
 #include "gump/controls/resize_gump.h"
 #include "gump/controls/thumb_gump.h"
 #include "gump/core/frame_table.h"
@@ -193,10 +194,12 @@ ChatGump::ChatGump(int px, int py, int w, int h, const char16_t* name) : ChatWin
     conferences.push_back({chatText(0), u""});
     Layout();
     RememberPlacement();
+    m_pressWatch = MouseManager::WatchPresses([this](CGump* target) { onPress(target); });
 }
 
 ChatGump::~ChatGump()
 {
+    MouseManager::UnwatchPresses(m_pressWatch);
     RememberPlacement();
     rememberedChatPlacement().open = 0;
     if (g_chat == this) g_chat = nullptr;
@@ -374,13 +377,6 @@ int ChatGump::OnTextEntered(const char16_t* text, CGump*)
     return 1;
 }
 
-void ChatGump::focusInput()
-{
-    CGumpManager::SetFocusGump(this);
-    inputLine->SetCaretToEnd();
-    inputLine->Render();
-}
-
 void ChatGump::OnItemChosen(const char16_t* text, CGump* source)
 {
     if (source == userList) {
@@ -389,7 +385,7 @@ void ChatGump::OnItemChosen(const char16_t* text, CGump* source)
         if (std::u16string(inputLine->GetInputText()).empty()) inputLine->SetInputText((chatText(68) + name + u" ").c_str());
         else inputLine->AppendInputTextLiteral(name.c_str());
         // SetInputText ends the text in a space: nothing was sent.
-        focusInput();
+        FocusInput();
         return;
     }
     if (!source) return;
@@ -416,7 +412,7 @@ void ChatGump::chooseConference(size_t index)
     }
     const std::u16string menuText = conferences[index].menuText;
     inputLine->SetInputText(menuText.c_str());
-    if (watch.alive()) focusInput();
+    if (watch.alive()) FocusInput();
 }
 
 void ChatGump::chooseCommand(size_t index)
@@ -426,7 +422,7 @@ void ChatGump::chooseCommand(size_t index)
     const std::u16string command = chatText(kCommands[index].command);
     if (endsWith(command, u'$')) {
         inputLine->SetInputText(command.c_str());
-        if (watch.alive()) focusInput();
+        if (watch.alive()) FocusInput();
         return;
     }
     int count = 0;
@@ -449,7 +445,7 @@ void ChatGump::OnDialogResult(ChatDialog* dialog, const char16_t* first, const c
         inputLine->SetInputText((chatText(kCommands[i].command) + a + (i == 0 ? u" " : u"$")).c_str());
         if (!watch.alive()) return;
     }
-    focusInput();
+    FocusInput();
 }
 
 void ChatGump::KillFocus()
@@ -459,7 +455,27 @@ void ChatGump::KillFocus()
 
 void ChatGump::OnKeyPress(uint32_t key)
 {
+    // A key closes an open menu; Escape does only that (the line keeps the keyboard).
+    if (CloseMenus() && key == 27) return;
     if (inputLine) inputLine->OnKeyPress(key);
+}
+
+bool ChatGump::CloseMenus()
+{
+    const bool open = conferenceMenu || commandMenu;
+    delete conferenceMenu;  // each destructor forgets its pointer here
+    delete commandMenu;
+    return open;
+}
+
+void ChatGump::onPress(CGump* target)
+{
+    auto closeUnlessOn = [target](ChatListBox* menu, const CGump* button, const CGump* label) {
+        if (!menu || target == button || target == label || GumpIsWithin(menu, target)) return;
+        delete menu;
+    };
+    closeUnlessOn(conferenceMenu, conferenceButton, conferenceLabel);
+    closeUnlessOn(commandMenu, commandButton, commandLabel);
 }
 
 void ChatGump::OnPopupClosed(ChatListBox* list)
@@ -480,6 +496,7 @@ void ChatGump::ToggleConferenceMenu()
     conferenceMenu->onClosed = [this](ChatListBox* l) { OnPopupClosed(l); };
     conferenceMenu->x = 0;
     conferenceMenu->y = ChatArtHeight(kBorderArt) + ChatArtHeight(kMenuArt);
+    FocusInput();  // the press on the button or label let the keyboard go: Escape must reach the menu
 }
 
 void ChatGump::ToggleCommandMenu()
@@ -497,6 +514,7 @@ void ChatGump::ToggleCommandMenu()
     // Cut to the room right of the pane.
     commandMenu->width = std::min(commandMenu->width, std::max(width - commandMenu->x, 1));
     commandMenu->Layout();
+    FocusInput();
 }
 
 void ChatGump::HandleButtonPress(int32_t value)
@@ -526,7 +544,7 @@ void ChatGump::OnLButtonUp(int px, int py)
         ToggleCommandMenu();
         return;
     }
-    focusInput();
+    FocusInput();
     if (config().TranslationServerAutomatic) return;
     if (!overBox(textPane, px, py)) return;
     const ChatTextBox::Line* l = textPane->GetLineAtMouse();

@@ -107,6 +107,8 @@ public:
     void Layout();
     void ToggleConferenceMenu();
     void ToggleCommandMenu();
+    // Closes the open menus (true when one was open).
+    bool CloseMenus();
     // The window's geometry into the remembered chat placement (the desktop writes it).
     void RememberPlacement() const;
 
@@ -133,9 +135,12 @@ public:
 
 private:
     void drawMinimizedPicture() override;
-    void focusInput();
+    ChatTextBox* inputBox() const override { return inputLine; }
     void chooseConference(size_t index);
     void chooseCommand(size_t index);
+    // A press anywhere: a menu closes unless the press is on it or on its own button or label.
+    void onPress(CGump* target);
+    int m_pressWatch = 0;
     // Beside `conferences`: each name of entries 1 on and its index there.
     std::unordered_map<std::u16string, size_t> m_conferenceAt;
 };

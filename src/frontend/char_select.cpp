@@ -281,6 +281,7 @@ void CharSelectReturnToMainMenu(CGump* gump)
     theApp().shardChosen = false;
     if (CClientSock* sock = currentConnection()) sock->Close();
     SetMainWindowTitle("");
+    ZQReport::message("CharSelectReturnToMainMenu: back at the main menu.\n");
 }
 
 // ---- the password prompt

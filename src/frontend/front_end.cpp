@@ -3,6 +3,7 @@
 #include "appstate/app.h"
 #include "base/report.h"
 #include "config/config.h"
+#include "frontend/char_select.h"
 #include "frontend/credits.h"
 #include "frontend/main_menu.h"
 #include "gfx/graphic_manager.h"
@@ -52,7 +53,23 @@ CGump* OpenFrontWaitingBox(const char* text, CGump* owner, bool button, bool log
     // replace the current box with the new one.
     netGumpHooks().OpenWaitingGump(text, button, logout);
     GiveWaitingBoxOwner(owner);
+    CWaitingGump* box = CWaitingGump::From(CGumpManager::currentWaitingBox());
+    if (box && button && !logout && box->button() && box->button()->IsButtonGump())
+        static_cast<CButtonGump*>(box->button())->callback = DismissFrontWaitingBox;
     return CGumpManager::currentWaitingBox();
+}
+
+void DismissFrontWaitingBox(CGump* gump)
+{
+    CWaitingGump* box = CWaitingGump::From(gump);
+    if (!box) return;
+    const FrontScreens& screens = frontScreens();
+    const CGump* shown = box->cancelReturnsToMenu ? nullptr : box->hiddenGump;
+    const char* place = nullptr;
+    if (shown && (shown == screens.mainMenu || shown == screens.loginPanel)) place = "the main menu";
+    else if (shown && shown == screens.characterList) place = "the character list";
+    CWaitingGump::CancelButton(box);
+    if (place) ZQReport::message("DismissFrontWaitingBox: the box was dismissed; back at %s.\n", place);
 }
 
 void GiveWaitingBoxOwner(CGump* owner)

@@ -49,7 +49,12 @@ void DeleteFrontWaitingBox();
 // Deletes the current waiting box and opens a box with the text that shows `owner` again when its
 // button is pressed; the button is hidden unless `button`; with `logout` the button logs out. It
 // becomes the current waiting box and the modal gump. Returns it (null when none could be made).
+// The button of a box that does not log out is DismissFrontWaitingBox.
 CGump* OpenFrontWaitingBox(const char* text, CGump* owner, bool button, bool logout);
+// Dismisses a box as its button does (CWaitingGump::CancelButton). A box that does not log out and
+// shows the main menu (or its log-in panel) or the character list again says once in the log that
+// the player is back there; a box that logs out leaves that to ReturnToMainMenu.
+void DismissFrontWaitingBox(CGump* box);
 // The current waiting box (opened by the transport or the application) shows `owner` again when
 // dismissed.
 void GiveWaitingBoxOwner(CGump* owner);

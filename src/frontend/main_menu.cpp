@@ -121,6 +121,10 @@ CMainMenuGump::CMainMenuGump()
         GumpArtDraw(CopySpan, kLogoArt, 0, 4, p->pixels(), p->width, p->height);
     }
 
+    // The menu's own side buttons lie under the panel (which covers the whole screen), so the
+    // panel's set takes the presses: a press on one of those keeps the keyboard in the panel's
+    // field, where the menu's would take it from the field.
+    AddFrontScreenButtons(this);
     auto* panel = new CAcctLoginGump();
     frontScreens().loginPanel = panel;
     const ClientConfig& c = config();
@@ -135,7 +139,6 @@ CMainMenuGump::CMainMenuGump()
     CGumpManager::AddGump(panel, this);
     // A new player has no remembered account: what they type first is the account name.
     panel->FocusFirstEmptyField();
-    AddFrontScreenButtons(this);
 }
 
 CMainMenuGump::~CMainMenuGump()
@@ -300,7 +303,7 @@ void runLoginSequence(const std::string& account, const std::string& password, b
             CApp::CancelConnectLoginServer();
             if (CClientSock* sock = currentConnection()) sock->Close();
             if (CAcctLoginGump* panel = frontScreens().loginPanel) panel->visible = 1;
-            CWaitingGump::CancelButton(shown);
+            DismissFrontWaitingBox(shown);
         };
     netGumpHooks().UpdateDeathFade();
     CApp::ConnectLoginServer([account, password, savePassword, owner](bool connected) {

@@ -303,6 +303,7 @@ void ShardSelectBackButton()
     if (!g_screen) return;
     delete g_screen;  // the list, not chosen, closes the socket and leads to a main menu
     if (shardScreenLinks().rebuildMainMenu) shardScreenLinks().rebuildMainMenu();
+    ZQReport::message("ShardSelectBackButton: back at the main menu.\n");
 }
 
 // ---- the sorts

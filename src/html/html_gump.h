@@ -154,7 +154,10 @@ public:
 };
 
 // A confirmation: the wrapped text with OK (3) and Cancel (4). OK tells the parent window (which it
-// moves and closes with) the prompt's id; without a parent, id 51 opens the staff chat.
+// moves and closes with) the prompt's id; without a parent, id 51 opens the staff chat. It takes the
+// keyboard when it opens: Enter presses OK and Escape Cancel, other keys do nothing. Closed by a
+// button or a key, it gives the keyboard back to the part of its window that had it (without a
+// window, or when that part has gone, the keyboard goes to the world's speech line).
 class PromptGump : public HTMLGump {
 public:
     static constexpr int kOk = 3, kCancel = 4;
@@ -162,10 +165,17 @@ public:
     // Linked as the parent's child (or as a top-level window without one).
     PromptGump(HTMLGump* parent, int x, int y, int width, int height, int promptId, const std::u16string& text);
     void HandleButtonPress(int32_t value) override;
+    void OnKeyPress(uint32_t key) override;
     int32_t promptId = 0;
 
 protected:
+    // Without a text and buttons, and without the keyboard.
     PromptGump(HTMLGump* parent, int x, int y, int width, int height, int promptId);
+
+private:
+    // Deletes the prompt, handing the keyboard back as above.
+    void close();
+    CGump* m_formerFocus = nullptr;  // compared, never followed, until found in the window again
 };
 
 // A notice: the wrapped text with one centred button (3) that tells the parent the id or closes.
@@ -182,4 +192,6 @@ public:
     EditDescriptionGump(HTMLGump* parent, int x, int y, int width, int height, int id, const std::u16string& prompt,
                         const std::u16string& text);
     void HandleButtonPress(int32_t value) override;
+    // Keys go to the description's box.
+    void OnKeyPress(uint32_t key) override { HTMLGump::OnKeyPress(key); }
 };

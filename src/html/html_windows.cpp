@@ -2,6 +2,7 @@
 // description editor.
 #include "base/unicode.h"
 #include "gump/controls/button_gump.h"
+#include "gump/controls/control_links.h"
 #include "gump/core/gump_manager.h"
 #include "gump/core/gump_watch.h"
 #include "gump/desktop/desktop.h"
@@ -90,23 +91,40 @@ PromptGump::PromptGump(HTMLGump* owner, int px, int py, int w, int h, int id, co
     AddButton(kOk, 1);
     AddButton(kCancel, 5);
     SetSize(std::max(w, static_cast<int>(minWidth)), std::max(h, static_cast<int>(minHeight)));
+    m_formerFocus = CGumpManager::focusGump();
+    CGumpManager::SetFocusGump(this);
 }
 
 void PromptGump::HandleButtonPress(int32_t value)
 {
     if (value == kCancel) {
-        delete this;
+        close();
         return;
     }
     if (value != kOk) return;
     if (HTMLGump* owner = htmlParent(parent)) {
         GumpWatch self(this);
-        const bool close = owner->OnNotify(promptId, nullptr, 0);
-        if (close && self.alive()) delete this;
+        const bool closes = owner->OnNotify(promptId, nullptr, 0);
+        if (closes && self.alive()) close();
         return;
     }
     if (promptId == kStaffChatPrompt && htmlWindowLinks().openStaffChat) htmlWindowLinks().openStaffChat();
-    delete this;
+    close();
+}
+
+void PromptGump::OnKeyPress(uint32_t key)
+{
+    if (key == 13) HandleButtonPress(kOk);
+    else if (key == 27) HandleButtonPress(kCancel);
+}
+
+void PromptGump::close()
+{
+    CGump* window = parent;
+    CGump* former = m_formerFocus;
+    const bool heldKeys = CGumpManager::focusGump() == this;
+    delete this;  // releases the keyboard when it held it
+    if (heldKeys && former && GumpIsWithin(window, former)) CGumpManager::SetFocusGump(former);
 }
 
 NoticeGump::NoticeGump(HTMLGump* owner, int px, int py, int w, int h, int id, const std::u16string& text)

@@ -57,7 +57,7 @@ CBBMsgGump* OpenBoardCompose(uint32_t board, uint32_t replyTo, const std::string
     PlaceBoardMessageWindow(board, std::max(GumpArtWidth(CBBMsgGump::kStripArt), 1), x, y);
     auto* g = new CBBMsgGump(x, y, board, 0, replyTo, config().PlayerName, subject, "Date/Time", true);
     CGumpManager::AddGump(g);
-    if (g->subjectField()) CGumpManager::SetFocusGump(g->subjectField());
+    g->focusSubject();
     return g;
 }
 
@@ -102,7 +102,8 @@ CBBMsgGump::CBBMsgGump(int px, int py, uint32_t board, uint32_t message, uint32_
         m_subjectField = new CInputControlGump(kGivenSizeField, fx, 76, this, std::max(kTextRight - lw - 30 - 4, 8), 16,
                                                kInputText, kSubjectFieldChars, kFont, kSubjectHue, true, false, false);
         m_subjectField->noBackground = 1;
-        m_subjectField->fixed = 1;
+        // It scrolls as the player types, up to its 60 characters (see the folder's README).
+        m_subjectField->fixed = 0;
         m_subjectField->SetText(cut(m_subject, kSubjectFieldChars).c_str());
         m_subjectField->OnKeyPress(kExtendedKeyCode + 0x23);  // End: the caret after the subject
         m_subjectField->Redraw();
@@ -489,9 +490,27 @@ void CBBMsgGump::moveCaret(uint32_t key)
     clampCaret();
 }
 
+void CBBMsgGump::focusSubject()
+{
+    if (!m_subjectField) return;
+    CGumpManager::SetFocusGump(m_subjectField);  // the body's caret goes with its focus
+    m_subjectField->Redraw();
+}
+
+void CBBMsgGump::focusBody()
+{
+    if (!m_compose) return;
+    CGumpManager::SetFocusGump(this);  // the subject field's caret goes with its focus
+    RedrawBody();
+}
+
+void CBBMsgGump::OnTab() { focusBody(); }
+void CBBMsgGump::OnEnter() { focusBody(); }
+
 void CBBMsgGump::OnKeyPress(uint32_t key)
 {
     if (!m_compose) return;
+    if (key == 9) return focusSubject();
     if (key >= kExtendedKeyCode) moveCaret(key);
     else if (key == 8) backspace();
     else if (key == 13) enter();

@@ -60,7 +60,11 @@ public:
     void OnThumbDrag(int position, int range, CGump* thumb) override;
     void OnThumbRelease(int position, int range, CGump* thumb) override { OnThumbDrag(position, range, thumb); }
     void Resize(int width, int height, int source) override;
+    // Writing, Tab moves the keyboard from the subject to the body and back; Enter in the subject
+    // goes on to the body.
     void OnKeyPress(uint32_t key) override;
+    void OnTab() override;
+    void OnEnter() override;
     void CommitFocus() override { RedrawBody(); }
     bool HasColorKey() const override { return true; }
     bool IsClosedByCloseGumps() const override { return true; }
@@ -89,6 +93,8 @@ public:
     // Lines the body area shows at once.
     int rowsShown() const;
     CInputControlGump* subjectField() const { return m_subjectField; }
+    // Writing: gives the subject field the keyboard, its caret shown.
+    void focusSubject();
     CButtonGump* removeButton() const { return m_removeButton; }
     CThumbGump* thumb() const { return m_thumb; }
 
@@ -108,6 +114,7 @@ private:
     void enter();
     void moveCaret(uint32_t key);
     void clampCaret();
+    void focusBody();
 
     uint32_t m_board = 0;
     uint32_t m_message = 0;

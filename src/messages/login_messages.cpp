@@ -356,7 +356,9 @@ void HandleLoginDenied(const PacketView& message)
         bool logout = reason < 1 || reason > 3;
         openBox(text, WaitingBoxOwner::LoginPanel, true, logout);
     } else {
+        // No box to dismiss: the log-in panel shows at once.
         call(L().hideShardScreen);
+        ZQReport::message("HandleLoginDenied: back at the main menu.\n");
     }
     call(L().showLoginPanel, true);
 }

@@ -194,7 +194,7 @@ int GMChatGump::OnTextEntered(const char16_t* text, CGump*)
 void GMChatGump::OnItemChosen(const char16_t* text, CGump*)
 {
     input->AppendInputTextLiteral(text ? text : u"");
-    focusInput();
+    FocusInput();
 }
 
 void GMChatGump::OnScrollInfo(int o, int t, int box)
@@ -235,20 +235,13 @@ void GMChatGump::Resize(int w, int h, int)
     Layout();
 }
 
-void GMChatGump::focusInput()
-{
-    CGumpManager::SetFocusGump(this);
-    input->SetCaretToEnd();
-    input->Render();
-}
-
 // ---- drawing and the mouse --------------------------------------------------------------------
 
 void GMChatGump::OnLButtonUp(int px, int py)
 {
     if (!EndPress()) return;
     if (overBox(title, px, py)) return;
-    focusInput();
+    FocusInput();
     if (config().TranslationServerAutomatic || !overBox(pane, px, py)) return;
     const ChatTextBox::Line* l = pane->GetLineAtMouse();
     if (!l || !l->language[0]) return;

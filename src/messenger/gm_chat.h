@@ -103,7 +103,7 @@ public:
 
 private:
     void drawMinimizedPicture() override;
-    void focusInput();
+    ChatTextBox* inputBox() const override { return input; }
 };
 
 // The session a request stored (for the window's opener and its command 10).

@@ -6,6 +6,7 @@
 #include "platform/keys.h"
 #include "platform/text.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <iostream>
@@ -54,15 +55,23 @@ bool parseInt(const std::string& text, long& out)
     return true;
 }
 
-// "ctrl+shift+F" into its modifiers and key; false for an unknown name.
+std::string unblanked(std::string s)
+{
+    s.erase(std::remove_if(s.begin(), s.end(), [](char c) { return c == ' ' || c == '\t'; }), s.end());
+    return s;
+}
+
+// "ctrl+shift+F" into its modifiers and key; false for an unknown name. Names may hold blanks
+// ("Page Up", "ctrl + Num 7"), and blanks around them do not count.
 bool parseKeyChord(const std::string& chord, uint16_t& mods, uint32_t& key)
 {
     mods = 0;
     std::string rest = chord;
     for (;;) {
         size_t plus = rest.find('+');
-        if (plus == std::string::npos || plus + 1 >= rest.size()) break;  // a last "+" is the key itself
-        std::string mod = lower(rest.substr(0, plus));
+        // A "+" with nothing but blanks after it is the key itself ("+", "Num +").
+        if (plus == std::string::npos || rest.find_first_not_of(" \t", plus + 1) == std::string::npos) break;
+        const std::string mod = unblanked(lower(rest.substr(0, plus)));
         if (mod == "ctrl" || mod == "control") mods |= ModCtrl;
         else if (mod == "shift") mods |= ModShift;
         else if (mod == "alt") mods |= ModAlt;
@@ -70,7 +79,7 @@ bool parseKeyChord(const std::string& chord, uint16_t& mods, uint32_t& key)
         rest = rest.substr(plus + 1);
     }
     key = virtualKeyFromName(rest);
-    if (key == 0 && rest == "+") key = 0xBB;
+    if (key == 0 && unblanked(rest) == "+") key = 0xBB;
     return key != 0;
 }
 
@@ -148,7 +157,7 @@ bool parseLine(const std::string& raw, int lineNo, Action& out, std::string& why
     if (verb == "key" || verb == "keydown" || verb == "keyup") {
         uint16_t mods = 0;
         uint32_t key = 0;
-        if (rest.empty() || rest.find_first_of(" \t") != std::string::npos || !parseKeyChord(rest, mods, key)) {
+        if (rest.empty() || !parseKeyChord(rest, mods, key)) {
             why = "unknown key '" + rest + "'";
             return false;
         }

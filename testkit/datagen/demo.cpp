@@ -139,6 +139,8 @@ bool fail(std::string* error, const std::string& what)
 
 }  // namespace
 
+bool demoSkillUsable(size_t skill) { return skill % 3 != 2; }
+
 const DemoContents& demoContents()
 {
     static const DemoContents contents{
@@ -212,14 +214,14 @@ bool writeDemoInstall(const std::string& dir, std::string* error)
     std::vector<Item> skills;
     for (size_t i = 0; i < demo.skillNames.size(); ++i)
         if (!demo.skillNames[i].empty())  // an empty name stands for a skill the data lacks
-            skills.push_back(Item{static_cast<int32_t>(i), skillItem(i % 3 != 2, demo.skillNames[i]), 0});
+            skills.push_back(Item{static_cast<int32_t>(i), skillItem(demoSkillUsable(i), demo.skillNames[i]), 0});
     if (!writeIndexedPair(path(15), path(16), layOutItems(skills, kSkillRecords)))
         return fail(error, "cannot write the skills");
 
     VerdataPatch renamed;
     renamed.fileId = 16;
     renamed.item = 0;
-    renamed.data = skillItem(true, demo.patchedSkill0);
+    renamed.data = skillItem(demoSkillUsable(0), demo.patchedSkill0);
     VerdataPatch hues;
     hues.fileId = 32;
     hues.item = demoart::kPatchedHueGroup;

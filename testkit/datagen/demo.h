@@ -27,6 +27,9 @@ struct DemoContents {
     std::string patchedItemName;
 };
 const DemoContents& demoContents();
+// Whether the demo's skills data marks the skill as one the player uses directly (the skills window
+// gives it a use gem): all but every third skill (2, 5, 8, ...).
+bool demoSkillUsable(size_t skill);
 
 // The land and item tile data of "tiledata.mul" (before the patch of "verdata.mul"), by id.
 void demoTileTables(std::map<int, LandTileEntry>& land, std::map<int, ItemTileEntry>& items);

@@ -15,14 +15,20 @@ constexpr uint16_t kPaperEdge = rgb555(20, 18, 12), kInk = rgb555(5, 4, 2), kWhi
 constexpr uint16_t kSteel = rgb555(16, 17, 19), kSteelDark = rgb555(8, 9, 11), kRed = rgb555(22, 4, 3);
 constexpr uint16_t kGreen = rgb555(5, 18, 6);
 
-// A labelled button: 0 up, 1 down, 2 mouse over.
+// A labelled button: 0 up, 1 down, 2 mouse over. Its word is written in the largest label size that
+// keeps it inside the face (labelButton), so a narrow button still holds its whole word.
 Picture button(int w, const char* label, int look)
 {
     Picture p(w, 22, look == 1 ? kWood : look == 2 ? kWoodLight : rgb555(16, 10, 4));
     rim(p, kRim);
-    stamp().centred(p, label, look == 1 ? rgb555(24, 22, 16) : kWhite);
+    labelButton(p, label, look == 1 ? rgb555(24, 22, 16) : kWhite, kRim, look == 1);
     return p;
 }
+
+// The message window's buttons stand on its sheet: Reply and Post at x 37, Remove at x 235, which
+// leaves Remove the 41 pixels up to the scroll's right rod (the sheet ends 24 pixels short of the
+// window's 300: demo_journal_art.cpp).
+constexpr int kReplyWidth = 60, kRemoveWidth = 40, kPostWidth = 60;
 
 // A style toggle: a box, ticked when on, and its label.
 Picture toggle(const char* label, int look)
@@ -136,9 +142,9 @@ Picture demoBoardPicture(int32_t id)
     case 2131: return minimisedStyle();
     case 2170: return board();
     case 2179: return heading();
-    case 2180: return button(60, "Reply", 0);
-    case 2181: return button(46, "Remove", 0);
-    case 2182: return button(60, "Post", 0);
+    case 2180: return button(kReplyWidth, "Reply", 0);
+    case 2181: return button(kRemoveWidth, "Remove", 0);
+    case 2182: return button(kPostWidth, "Post", 0);
     case 5401: return Picture(16, 16, kPaper);
     case 5411: return lineNote();
     default: break;

@@ -387,10 +387,10 @@ Picture demoCreationGumpPicture(int32_t id)
     case 5528: {
         // The island: sea, land and a few roads.
         Picture p(390, 380, rgb555(3, 8, 18));
-        p.fillEllipse(195, 190, 175, 170, rgb555(6, 16, 5));
+        p.fillEllipse(kStartMapIslandX, kStartMapIslandY, 175, 170, rgb555(6, 16, 5));
         p.fillEllipse(150, 150, 80, 60, rgb555(9, 19, 6));
-        p.fillRect(60, 188, 270, 3, rgb555(16, 12, 6));
-        p.fillRect(193, 40, 3, 300, rgb555(16, 12, 6));
+        p.fillRect(60, kStartMapIslandY - 2, 270, 3, rgb555(16, 12, 6));
+        p.fillRect(kStartMapIslandX - 2, 40, 3, 300, rgb555(16, 12, 6));
         return p;
     }
     case 1209: return cityPin(false);

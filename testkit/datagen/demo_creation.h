@@ -42,6 +42,10 @@ struct DemoStartCity {
     const char* area;
 };
 std::vector<DemoStartCity> demoStartCities();
+// The start cities' map (gump art 5528, 390 x 380): the island as a disc of radii 175 and 170 round
+// this point of the picture, north up. The pins the client sets on it stand in the direction of
+// each city's start spot on the island (login_road.h:startCitySpot) from the island's middle.
+constexpr int kStartMapIslandX = 195, kStartMapIslandY = 190;
 
 // The hue table entries (hue number - 1) the creation screen's colour grids offer: the skin tones
 // 1001-1057, the hair and facial-hair colours 1101-1148, and the clothes' 50 rows of 20, each row

@@ -1,5 +1,7 @@
 #include "datagen/demo_vendor_art.h"
 
+#include "datagen/text_stamp.h"
+
 #include <cstdlib>
 
 namespace datagen {
@@ -35,7 +37,15 @@ Picture framed(int w, int h, uint16_t fill, uint16_t rim, int thickness)
     return p;
 }
 
-// The goods list: parchment with the list's field (30, 58)-(228, 236) and the slider's groove.
+// A word or two of the window's own, in ink, ending at `right` (its baseline given).
+void wordsEndingAt(Picture& p, Stamp& s, const char* words, int right, int baseline)
+{
+    s.draw(p, words, right - s.width(words), baseline, kInk);
+}
+
+// The goods list: parchment with its heading (the client draws no vendor's name there: which of
+// buying and selling the window is for), the list's field (30, 58)-(228, 236) and the slider's
+// groove.
 Picture shopWindow(bool sell)
 {
     Picture p = framed(262, 250, kPaper, kPaperEdge, 4);
@@ -43,14 +53,19 @@ Picture shopWindow(bool sell)
     p.fillRect(238, 48, 12, 160, kPaperEdge);
     p.fillRect(234, 48, 18, 14, kInk);   // up
     p.fillRect(234, 192, 18, 14, kInk);  // down
-    p.fillRect(30, 18, 120, 6, sell ? kSeal : kInk);  // the heading's stroke
+    Stamp heading(13);
+    heading.draw(p, sell ? "Sell to the vendor" : "Buy from the vendor", 30, 34, kInk);
+    p.fillRect(30, 40, 170, 2, sell ? kSeal : kInk);  // the heading's stroke
     return p;
 }
 
-// The bill: its lines (32, 66)-(228, 156), the total and gold fields, the signing line with the
-// accept seal at (34, 196) and the clear mark at (207, 200). It stands at (170, 214) of its shop,
-// over the bottom right of the shop's list (to 228, 236): its top left corner is open, so that the
-// list's last rows and their amounts show through.
+// The bill: its heading, its lines (32, 66)-(228, 156), the total field (the client writes the
+// total at (70, 171) when buying, (188, 172) when selling) and, when buying, the gold field (the
+// player's gold at (188, 171)), each with its word before it; the signing line, on which the client
+// writes the player's name from (74, 194), with the accept seal at (34, 196) and the words that say
+// a press on it signs, and the clear mark (a cross) at (207, 200). It stands at (170, 214) of its
+// shop, over the bottom right of the shop's list (to 228, 236): its top left corner is open, so that
+// the list's last rows and their amounts show through.
 Picture billWindow(bool sell)
 {
     Picture p = framed(262, 228, kPaper, kPaperEdge, 4);
@@ -58,16 +73,32 @@ Picture billWindow(bool sell)
     p.fillRect(0, 0, kOpenWidth, kOpenHeight, 0);
     p.fillRect(0, kOpenHeight, kOpenWidth + kRim, kRim, kPaperEdge);
     p.fillRect(kOpenWidth, 0, kRim, kOpenHeight + kRim, kPaperEdge);
+    stamp().draw(p, sell ? "Your sale" : "Your bill", 80, 52, kInk);
     p.fillRect(32, 66, 197, 91, kField);
     p.fillRect(238, 50, 12, 120, kPaperEdge);
     p.fillRect(232, 50, 20, 13, kInk);
     p.fillRect(232, 158, 20, 13, kInk);
-    p.fillRect(66, 170, 50, 14, kField);
-    if (!sell) p.fillRect(184, 170, 50, 14, kField);
+    constexpr int kFieldsBaseline = 181;
+    if (sell) {
+        p.fillRect(184, 170, 50, 14, kField);
+        wordsEndingAt(p, stamp(), "Total", 180, kFieldsBaseline);
+    } else {
+        p.fillRect(66, 170, 50, 14, kField);
+        wordsEndingAt(p, stamp(), "Total", 62, kFieldsBaseline);
+        p.fillRect(184, 170, 50, 14, kField);
+        wordsEndingAt(p, stamp(), "Your gold", 180, kFieldsBaseline);
+    }
     p.fillRect(70, 212, 130, 1, kInk);
     p.fillEllipse(44, 207, 10, 10, kSeal);
+    Stamp small(10);
+    small.draw(p, "Press the seal to sign", 70, 223, kInk);
     p.fillRect(207, 200, 17, 16, kInk);
     p.fillRect(210, 203, 11, 10, kField);
+    for (int k = 0; k < 8; ++k) {  // the cross that clears the bill
+        p.set(211 + k, 204 + k, kInk), p.set(212 + k, 204 + k, kInk);
+        p.set(218 - k, 204 + k, kInk), p.set(219 - k, 204 + k, kInk);
+    }
+    wordsEndingAt(p, small, "Clear", 226, 198);
     return p;
 }
 

@@ -118,6 +118,16 @@ Picture upLevelArrow()
 
 }  // namespace
 
+ContainerArea demoContainerArea(int32_t gump)
+{
+    switch (gump) {
+    case 60: return {44, 65, 186, 159};   // within the bag's leather (the ellipse round (115, 100))
+    case 73: return {18, 105, 162, 178};  // the chest's light inside
+    case 82: return {0, 0, 110, 62};      // the whole offer box
+    default: return {0, 0, 200, 200};     // what the client takes for a gump it has no area for
+    }
+}
+
 std::vector<int32_t> demoWindowArtIds()
 {
     std::vector<int32_t> ids = {60, 73, 80, 82, 2140, 2141, 2142, 2150, 4200, 4201};

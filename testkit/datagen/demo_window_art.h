@@ -14,6 +14,19 @@
 
 namespace datagen {
 
+// Where the things inside a container lie in its picture: the part of the container gump that its
+// art fills, the backpack's bag (60), the chest's inside (73) and a trade window's offer box (82;
+// another gump: the 200 by 200 pixels from its corner that the client takes for one it has no area
+// for). The pictures are drawn round the areas the client lets things lie in, so a thing the
+// server places within one shows inside the picture. A thing's place is its art's top left corner.
+struct ContainerArea {
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+ContainerArea demoContainerArea(int32_t gump);
+// The room a thing of the demo takes in a container: the lamp's height (48) and the width of the
+// widest (the wooden chest, 30).
+constexpr int kCarriedWidth = 30, kCarriedHeight = 48;
+
 std::vector<int32_t> demoWindowArtIds();
 // The picture of one of them; an empty picture for another id.
 Picture demoWindowPicture(int32_t id);

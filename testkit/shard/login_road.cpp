@@ -322,15 +322,23 @@ bool readCreateRequest(const Bytes& m, MadeCharacter& out)
 IslandSpot startCitySpot(uint8_t value)
 {
     namespace w = datagen::demoworld;
-    // Open ground around the village, clear of the houses, the stair and the fire; each stands at
-    // its land's height.
+    // Each city starts in the direction its pin stands from the island's middle on the client's
+    // start map (north up; a pin further out, a spot further out), on open ground clear of the
+    // houses, the stair, the fire and the village's things; each stands at its land's height.
     static const int kSpots[][2] = {
-        {w::kCentreX, w::kCentreY},          {w::kCentreX - 9, w::kCentreY - 9},  {w::kCentreX + 9, w::kCentreY - 10},
-        {w::kCentreX - 12, w::kCentreY + 2}, {w::kCentreX + 12, w::kCentreY + 4}, {w::kCentreX - 6, w::kCentreY + 9},
-        {w::kCentreX + 6, w::kCentreY + 10}, {w::kCentreX - 2, w::kCentreY + 13}, {w::kCentreX + 2, w::kCentreY - 12},
+        {-11, -7},  // Aldermoor, west-north-west, on the beach by the moor
+        {0, -10},   // Bracken, north
+        {-10, -4},  // Cinderfall, west-north-west, past the cottage
+        {11, -6},   // Dovecote, the harbour, east-north-east by the shore
+        {-4, 7},    // Emberwick, south-south-west
+        {6, 1},     // Fallowmere, east
+        {-6, 11},   // Greywater, south-south-west, further out
+        {-12, 1},   // Hollowden, west
+        {3, -11},   // Ivyford, north-north-east
     };
     const int* spot = kSpots[value < std::size(kSpots) ? value : 0];
-    return IslandSpot{spot[0], spot[1], datagen::demoMapCell(spot[0], spot[1]).z};
+    const int x = w::kCentreX + spot[0], y = w::kCentreY + spot[1];
+    return IslandSpot{x, y, datagen::demoMapCell(x, y).z};
 }
 
 std::vector<StartCityEntry> demoStartCityEntries()
@@ -382,7 +390,9 @@ Scenario loginServerScenario(const LoginRoadPlan& plan)
     entry.name = plan.shardName;
     entry.address = plan.gameAddress;
     sc.steps.push_back(send(gameServerList(1, {entry})));
+    // The player picks the shard, or may go back to the main menu from the shard list.
     sc.steps.push_back(expect(0xA0));
+    sc.steps.back().leftHere = "at the shard list";
     if (plan.accounts) sc.steps.push_back(serverAddressFor(plan, accountSeen));
     else sc.steps.push_back(send(gameServerAddress(plan.gameAddress, plan.gamePort, plan.key)));
     Step close = simple(Step::WaitClose);
@@ -404,7 +414,10 @@ Scenario gameServerScenario(const LoginRoadPlan& plan)
     auto accountSeen = std::make_shared<std::string>();
     if (plan.accounts) sc.steps.push_back(checkAccount(plan, true, accountSeen));
     else sc.steps.push_back(send(characterList(plan.characters, demoStartCityEntries())));
-    sc.steps.push_back(playOrCreate(plan, accountSeen));  // its last answer is the world entry
+    // Its last answer is the world entry; a player may also go back to the main menu (or quit) at
+    // the character list.
+    sc.steps.push_back(playOrCreate(plan, accountSeen));
+    sc.steps.back().leftHere = "at the character list";
     MessageWriter keys(0xBF);
     keys.u16(1);
     for (uint32_t k : plan.walkKeys) keys.u32(k);
@@ -426,7 +439,8 @@ Scenario gameServerScenario(const LoginRoadPlan& plan)
     player.walkKeys.assign(std::begin(plan.walkKeys), std::end(plan.walkKeys));
     player.skyTurnMs = plan.skyTurnMs;
     auto created = plan.created;
-    world.world = [player, created, accountSeen](const std::vector<Bytes>& received) {
+    const auto tellPlan = plan.tell;
+    world.world = [player, created, accountSeen, tellPlan](const std::vector<Bytes>& received) {
         DemoPlayerPlan played = player;
         noteWorldEntryRequests(played, received);
         // The character played (0x5D) or made (0x00) last.
@@ -446,7 +460,13 @@ Scenario gameServerScenario(const LoginRoadPlan& plan)
             played.y = made->y;
             played.z = made->z;
         }
-        return demoWorldSession(played);
+        std::unique_ptr<WorldSession> session = demoWorldSession(played);
+        // The serving shard's log shows the first request of each kind the world leaves unanswered.
+        if (tellPlan)
+            session->tellIgnored = [tellPlan](const std::string& line) {
+                tellPlan("game server: left unanswered (said once for its kind): " + line);
+            };
+        return session;
     };
     sc.steps.push_back(world);
     return waitingAsPlanned(sc, plan);

@@ -48,7 +48,8 @@ AskedRefusal askedRefusal(const std::string& account);
 // client sends it, and is kept so); false for one too short or without a name.
 bool readCreateRequest(const Bytes& message, MadeCharacter& out);
 // The place of a start city on the demo island: nine spots on open ground around the village, one
-// per entry of the list the game server sends (a value past them takes the first).
+// per entry of the list the game server sends (a value past them takes the first), each in the
+// direction of its city's pin on the client's start map from the island's middle.
 struct IslandSpot {
     int x = 0, y = 0, z = 0;
 };

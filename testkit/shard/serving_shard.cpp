@@ -50,7 +50,12 @@ void ServingShard::serve(TestShard& server, const Scenario& scenario, const char
     while (!m_stopping) {
         bool ok = server.run(scenario);
         if (m_stopping) break;
-        say(std::string(side) + (ok ? ": the client left" : ": the log-in road stopped: " + server.failure()));
+        // A client that closes the connection where a player may leave (the shard list, the
+        // character list) has left as a player does, not stopped the road by a fault.
+        const std::string left = server.leftAt();
+        say(std::string(side) + (!ok            ? ": the log-in road stopped: " + server.failure()
+                                 : left.empty() ? std::string(": the client left")
+                                                : ": the client closed the connection " + left));
     }
 }
 

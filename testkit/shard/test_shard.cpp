@@ -305,6 +305,12 @@ std::string TestShard::failure() const
     return m_failure;
 }
 
+std::string TestShard::leftAt() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_leftAt;
+}
+
 std::vector<std::string> TestShard::transcript() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -375,12 +381,17 @@ int TestShard::keySwitches() const
 bool TestShard::play(const Scenario& scenario)
 {
     m_roadEnded = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_leftAt.clear();
+    }
     bool ok = true;
     for (const Step& s : scenario.steps) {
         if (!step(s, scenario)) {
             ok = false;
             break;
         }
+        if (!leftAt().empty()) break;
         if (m_roadEnded) {
             Step close;
             close.kind = Step::WaitClose;
@@ -448,6 +459,19 @@ TestShard::Next TestShard::readMessageUntil(Bytes& out, uint64_t deadline, uint6
         }
         if (readSome(slice) == Read::Closed) return Next::Closed;
     }
+}
+
+bool TestShard::stepMessage(const Step& s, Bytes& out, bool& left)
+{
+    left = false;
+    if (s.leftHere.empty()) return nextMessage(out, s.timeoutMs);
+    const Next next = readMessage(out, s.timeoutMs);
+    if (next != Next::Closed) return next == Next::Message;
+    note("the client closed the connection " + s.leftHere);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_leftAt = s.leftHere;
+    left = true;
+    return false;
 }
 
 bool TestShard::nextMessage(Bytes& out, uint32_t timeoutMs)
@@ -615,7 +639,8 @@ bool TestShard::step(const Step& s, const Scenario& scenario)
     case Step::Expect: {
         Bytes message;
         for (;;) {
-            if (!nextMessage(message, s.timeoutMs)) return false;
+            bool left = false;
+            if (!stepMessage(s, message, left)) return left;
             note("recv " + idText(message[0]) + " length=" + std::to_string(message.size()));
             if (message[0] == s.id) return true;
             if (!scenario.ignored.count(message[0]))
@@ -625,7 +650,8 @@ bool TestShard::step(const Step& s, const Scenario& scenario)
     case Step::Converse: {
         for (bool done = false; !done;) {
             Bytes message;
-            if (!nextMessage(message, s.timeoutMs)) return false;
+            bool left = false;
+            if (!stepMessage(s, message, left)) return left;
             note("recv " + idText(message[0]) + " length=" + std::to_string(message.size()));
             if (scenario.ignored.count(message[0])) continue;
             std::vector<Bytes> replies = s.converse ? s.converse(message, done) : std::vector<Bytes>{};

@@ -59,6 +59,10 @@ struct Step {
     std::function<std::vector<Bytes>(const Bytes& received, bool& done)> converse;
     // The world to play, made from the client messages read so far.
     std::function<std::unique_ptr<WorldSession>(const std::vector<Bytes>& received)> world;
+    // An Expect or Converse step where the client may leave: its closing the connection there ends
+    // the scenario well, and leftAt() tells where (e.g. "at the character list"). Empty: a close
+    // there is a failure.
+    std::string leftHere;
 };
 
 // A step's time-out that never runs out: the step waits for as long as the client likes.
@@ -114,6 +118,9 @@ public:
 
     bool succeeded() const;
     std::string failure() const;
+    // Where the client of the last scenario left it by closing the connection in a step that allows
+    // it (its leftHere); empty when it left at the end or the scenario failed.
+    std::string leftAt() const;
     std::vector<std::string> transcript() const;
     // The client messages the scenario read (deciphered), in order, ignored ones included.
     std::vector<Bytes> received() const;
@@ -140,6 +147,10 @@ private:
     // without one.
     Next readMessageUntil(Bytes& out, uint64_t deadline, uint64_t quietAt);
     bool nextMessage(Bytes& out, uint32_t timeoutMs);
+    // The next message of an Expect or Converse step. False without one; `left` tells that the
+    // client closed the connection where the step lets it leave (its leftHere), which ends the
+    // scenario well.
+    bool stepMessage(const Step& s, Bytes& out, bool& left);
     bool playWorld(const Step& s);
     // Writes the wire; a write the client does not take fails the shard, unless `report` is false.
     bool writeWire(const Bytes& wire, const std::vector<size_t>& splits, bool report = true);
@@ -171,6 +182,7 @@ private:
     std::vector<std::string> m_transcript;
     std::vector<Bytes> m_received;
     bool m_roadEnded = false;  // an Answer step refused the client
+    std::string m_leftAt;      // the client left where a step allowed it (guarded by m_mutex)
     int m_messagesSent = 0;
     std::array<int, 4> m_walkPosition{};
     std::string m_failure;

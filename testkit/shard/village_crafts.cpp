@@ -161,10 +161,10 @@ void dyeChosen(WorldSession& s, const Bytes& m)
     const uint32_t serial = r.u32();
     r.u16();  // the word echoed back
     const uint16_t hue = r.u16();
-    if (!r.ok()) return s.note("crafts: a 0x95 too short to read");
+    if (!r.ok()) return s.unanswered("crafts: a 0x95 too short to read; no answer");
     WorldState& world = s.world();
     const WorldThing* tub = world.find(serial);
-    if (!tub || tub->use != UseAnswer::Dye) return s.note("crafts: a hue chosen for something that is no dye tub");
+    if (!tub || tub->use != UseAnswer::Dye) return s.unanswered("crafts: a hue chosen for something that is no dye tub; no answer");
     WorldThing* tunic = nullptr;
     for (auto& [id, t] : world.things)
         if (t.container == world.player.serial && t.layer == datagen::demomobiles::kTunicLayer) tunic = &t;

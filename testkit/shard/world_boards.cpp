@@ -45,7 +45,7 @@ void addPost(WorldBoard& b, uint32_t parent, const std::string& poster, const st
 void boardMessage(WorldSession& s, const Bytes& m)
 {
     ReadBoardMessage r;
-    if (!readBoardMessage(m, r)) return s.note("board: a 0x71 the board cannot read; no answer");
+    if (!readBoardMessage(m, r)) return s.unanswered("board: a 0x71 the board cannot read; no answer");
     WorldBoard& board = s.world().board;
     if (r.board != board.serial) return s.note("board: a 0x71 for " + serialText(r.board) + ", which is no board");
     switch (r.sub) {

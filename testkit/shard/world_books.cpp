@@ -62,7 +62,7 @@ std::vector<BookPage> pagesOf(const DemoBook& book, const std::vector<uint16_t>&
 void bookPagesMessage(WorldSession& s, const Bytes& m)
 {
     ReadBookPages read;
-    if (!readBookPages(m, read)) return s.note("books: a 0x66 too short to read; no answer");
+    if (!readBookPages(m, read)) return s.unanswered("books: a 0x66 too short to read; no answer");
     auto it = s.world().books.find(read.book);
     if (it == s.world().books.end()) return s.note("books: pages of " + serialText(read.book) + ", which is no book");
     DemoBook& book = it->second;
@@ -152,14 +152,15 @@ void cast(WorldSession& s, int number, const char* from)
     s.note("spells: " + name + " (spell " + std::to_string(number) + ") cast " + from);
 }
 
-// 0x12: the spellbook's commands; other commands are noted.
+// 0x12: the spellbook's commands and the use of a skill (world_skills.cpp); other commands are
+// noted as unanswered.
 void textCommand(WorldSession& s, const Bytes& m)
 {
     FieldReader r(m);
     r.u16();  // the length
     const uint8_t type = r.u8();
     const std::string text = r.text();
-    if (!r.ok()) return s.note("commands: a 0x12 too short to read; no answer");
+    if (!r.ok()) return s.unanswered("commands: a 0x12 too short to read; no answer");
     if (type == kOpenSpellbook) {
         if (const WorldThing* book = spellbookOf(s.world())) openSpellbook(s, *book);
         else s.note("spells: no spellbook to open");
@@ -179,9 +180,11 @@ void textCommand(WorldSession& s, const Bytes& m)
         cast(s, static_cast<int>(number), type == kCastFromBook ? "from the book" : "by its icon");
         return;
     }
-    char line[96];
+    if (type == kUseSkillCommand) return useSkill(s, text);
+    char line[96], kind[48];
     std::snprintf(line, sizeof line, "commands: type 0x%02X \"%s\" has no answer", type, text.substr(0, 40).c_str());
-    s.note(line);
+    std::snprintf(kind, sizeof kind, "commands: type 0x%02X", type);
+    s.unanswered(line, kind);
 }
 
 }  // namespace

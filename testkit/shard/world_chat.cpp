@@ -2,7 +2,8 @@
 // when the player has none, then opens the chat window with the standing conferences and puts the
 // player into the lobby with two demo users; typed lines (0xB3) are relayed back, and the demo
 // users answer talk and private messages; conferences can be joined (with their password) and
-// made; "X" leaves. A help request (0xB6) for a thing with a help text answers with it (0xB7).
+// made; "X" leaves. A help request (0xB6) for a thing with a help text answers with it (0xB7): for a
+// villager, with every word it answers.
 #include "shard/world_chat.h"
 
 #include "shard/chat_messages.h"
@@ -152,15 +153,42 @@ void typed(WorldSession& s, ChatDemoState& chat, const ChatTyped& t)
     }
 }
 
-// What pop-up help says of the demo's things.
-const std::map<uint32_t, std::u16string>& helpTexts()
+// What pop-up help says of the demo's things: a line of what it is and, for one that listens, how
+// to speak to it; the words it answers follow that line, as the world knows them now.
+struct HelpEntry {
+    const char* about;
+    const char* speakTo;  // null: it does not listen
+};
+const std::map<uint32_t, HelpEntry>& helpEntries()
 {
-    static const std::map<uint32_t, std::u16string> t = {
-        {demofill::kGuard, u"The village guard keeps the peace. Speak to him: he answers hail, name, help and bye."},
-        {demofill::kDog, u"The village dog. It understands sit."},
-        {demofill::kChest, u"A wooden chest. Double-click it to open it and see what it holds."},
+    static const std::map<uint32_t, HelpEntry> t = {
+        {demofill::kGuard, {"The village guard keeps the peace.", "Speak to him: he answers"}},
+        {demofill::kDog, {"The village dog.", "It understands"}},
+        {demovendor::kVendor, {"Hilde the merchant keeps the shop in the hall.", "Speak to her: she answers"}},
+        {demofill::kChest, {"A wooden chest. Double-click it to open it and see what it holds.", nullptr}},
     };
     return t;
+}
+
+// "a", "a and b", "a, b and c".
+std::string listed(const std::vector<std::string>& words)
+{
+    std::string out;
+    for (size_t i = 0; i < words.size(); ++i) {
+        if (i) out += i + 1 == words.size() ? " and " : ", ";
+        out += words[i];
+    }
+    return out;
+}
+
+std::u16string helpFor(const WorldThing* thing, const HelpEntry& e)
+{
+    std::string text = e.about;
+    if (e.speakTo && thing) {
+        const std::vector<std::string> words = wordsAnswered(*thing);
+        if (!words.empty()) text += std::string(" ") + e.speakTo + " " + listed(words) + ".";
+    }
+    return std::u16string(text.begin(), text.end());  // ASCII
 }
 
 }  // namespace
@@ -178,24 +206,24 @@ void installChatAnswers(WorldSession& session, ChatDemoState initial)
     auto state = std::make_shared<ChatDemoState>(std::move(initial));
     session.answer(0xB5, [state](WorldSession& s, const Bytes& m) {
         std::u16string name;
-        if (!readOpenChatRequest(m, name)) return s.note("chat: a 0xB5 too short to read; no answer");
+        if (!readOpenChatRequest(m, name)) return s.unanswered("chat: a 0xB5 too short to read; no answer");
         if (!name.empty()) state->name = name;
         if (state->name.empty()) return say(s, kAskName, u"");
         open(s, *state);
     });
     session.answer(0xB3, [state](WorldSession& s, const Bytes& m) {
         ChatTyped t;
-        if (!readChatTyped(m, t)) return s.note("chat: a 0xB3 too short to read; no answer");
-        if (!state->open) return s.note("chat: a line while the chat is closed; no answer");
+        if (!readChatTyped(m, t)) return s.unanswered("chat: a 0xB3 too short to read; no answer");
+        if (!state->open) return s.unanswered("chat: a line while the chat is closed; no answer");
         typed(s, *state, t);
     });
     session.answer(0xB6, [](WorldSession& s, const Bytes& m) {
         FieldReader r(m);
         const uint32_t serial = r.u32();
-        if (!r.ok()) return s.note("help: a 0xB6 too short to read; no answer");
-        auto it = helpTexts().find(serial);
-        if (it == helpTexts().end()) return s.note("help: nothing to say of that");
-        s.send(helpText(serial, it->second));
+        if (!r.ok()) return s.unanswered("help: a 0xB6 too short to read; no answer");
+        auto it = helpEntries().find(serial);
+        if (it == helpEntries().end()) return s.unanswered("help: nothing to say of that");
+        s.send(helpText(serial, helpFor(s.world().find(serial), it->second)));
     });
 }
 

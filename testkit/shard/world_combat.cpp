@@ -4,6 +4,7 @@
 // combat target ends (0xAA with serial 0).
 #include "shard/world_messages.h"
 #include "shard/world_session.h"
+#include "shard/world_status.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -23,7 +24,7 @@ void attackRequest(WorldSession& s, const Bytes& m)
 {
     FieldReader r(m);
     const uint32_t serial = r.u32();
-    if (!r.ok()) return s.note("combat: a 0x05 too short to read; no answer");
+    if (!r.ok()) return s.unanswered("combat: a 0x05 too short to read; no answer");
     WorldThing* t = s.world().find(serial);
     if (!t || !t->mobile || t->container) return s.note("combat: " + serialText(serial) + " is no mobile to attack");
     t->hits = static_cast<uint16_t>(std::max(1, t->hits - static_cast<int>(kAttackDamage)));
@@ -31,12 +32,7 @@ void attackRequest(WorldSession& s, const Bytes& m)
     s.note("combat: the player attacks " + t->name + " (" + std::to_string(t->hits) + " of " +
            std::to_string(t->maxHits) + " hits)");
     s.send(combatTarget(serial));
-    MobileStatus st;
-    st.serial = serial;
-    st.name = t->name;
-    st.hits = t->hits;
-    st.maxHits = t->maxHits;
-    s.send(mobileStatus(st));
+    s.send(mobileStatusOf(*t));
 }
 
 // After the war-mode answer: peace ends the fight.

@@ -30,7 +30,7 @@ void plot(WorldSession& s, const Bytes& m)
     const uint8_t command = r.u8(), index = r.u8();
     const int16_t x = static_cast<int16_t>(r.u16()), y = static_cast<int16_t>(r.u16());
     if (!r.ok()) {
-        s.note("world: a map plot too short to read; no answer");
+        s.unanswered("world: a map plot too short to read; no answer");
         return;
     }
     auto found = s.world().courses.find(serial);

@@ -39,7 +39,7 @@ void installHelpAnswers(WorldSession& session)
     session.answer(0x9B, [](WorldSession& s, const Bytes& m) {
         FieldReader r(m);
         const uint8_t type = r.u8();
-        if (!r.ok()) return s.note("help: a 0x9B too short to read; no answer");
+        if (!r.ok()) return s.unanswered("help: a 0x9B too short to read; no answer");
         s.note("help: the help request (type " + std::to_string(type) + ") answered with the demo's help");
         s.send(tipText(kPlainTextKind, 0, helpText()));
     });

@@ -2,9 +2,12 @@
 // (a part of a pile leaves the rest in its place under a new serial), a drop (0x08) puts it on the
 // ground, into a container, or onto a pile of the same graphic and hue, and tells the client where
 // it went (0x1A on the ground, 0x25 in a container, 0x1D for a pile merged away).
+#include "datagen/demo_window_art.h"
 #include "shard/world_messages.h"
 #include "shard/world_session.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 
 namespace shard {
@@ -13,7 +16,6 @@ namespace {
 
 constexpr uint32_t kGround = 0xFFFFFFFF;
 constexpr uint16_t kAnyPlace = 0xFFFF;
-constexpr uint16_t kDefaultX = 20, kDefaultY = 20;
 constexpr uint8_t kCannotLift = 0, kNotYours = 1;
 constexpr uint8_t kLayers = 30;
 
@@ -32,7 +34,7 @@ void pickUp(WorldSession& s, const Bytes& m)
     const uint32_t serial = r.u32();
     const uint16_t amount = r.u16();
     if (!r.ok()) {
-        s.note("world: a pick-up too short to read; no answer");
+        s.unanswered("world: a pick-up too short to read; no answer");
         return;
     }
     WorldState& world = s.world();
@@ -63,6 +65,7 @@ void pickUp(WorldSession& s, const Bytes& m)
 // ---- the secure trade
 
 constexpr uint16_t kTradeContainerGraphic = 0x0E40;  // any container tile; never drawn
+constexpr uint16_t kOfferBox = 82;                   // the trade window's box each offer shows in
 constexpr uint16_t kOfferedLamp = 0x0A22;
 
 WorldThing* backpackOf(WorldState& world)
@@ -87,22 +90,19 @@ void openTrade(WorldSession& s, const WorldThing& partner, WorldThing item)
         c.name = "a trade container";
         c.container = world.player.serial;
         c.use = UseAnswer::OpenContainer;
+        c.gump = kOfferBox;
         world.things[c.serial] = c;
         s.send(itemPlace(c));
     }
     s.send(tradeOpen(partner.serial, trade.own, trade.theirs, partner.name));
-    item.container = trade.own;
-    item.containerX = kDefaultX;
-    item.containerY = kDefaultY;
+    placeInside(world, item, *world.find(trade.own));
     world.things[item.serial] = item;
     s.send(itemPlace(item));
     WorldThing offer;
     offer.serial = world.nextSerial++;
     offer.graphic = kOfferedLamp;
     offer.name = "an oil lamp";
-    offer.container = trade.theirs;
-    offer.containerX = 30;
-    offer.containerY = 15;
+    placeInside(world, offer, *world.find(trade.theirs));
     world.things[offer.serial] = offer;
     s.send(itemPlace(offer));
     s.note("world: a trade with " + partner.name + " opened, " + item.name + " offered");
@@ -122,9 +122,7 @@ void endTrade(WorldSession& s, bool completed)
             world.things.erase(t.serial);
             const bool toPlayer = completed ? side == trade.theirs : side == trade.own;
             if (toPlayer && pack) {
-                t.container = pack->serial;
-                t.containerX = kDefaultX;
-                t.containerY = kDefaultY;
+                placeInside(world, t, *pack);
                 world.things[t.serial] = t;
                 s.send(itemPlace(t));
             } else {
@@ -146,7 +144,7 @@ void tradeAction(WorldSession& s, const Bytes& m)
     const uint32_t container = r.u32();
     const uint32_t state = r.u32();
     if (!r.ok()) {
-        s.note("world: a trade message too short to read; no answer");
+        s.unanswered("world: a trade message too short to read; no answer");
         return;
     }
     WorldState& world = s.world();
@@ -172,7 +170,7 @@ void drop(WorldSession& s, const Bytes& m)
     const int8_t z = static_cast<int8_t>(r.u8());
     const uint32_t into = r.u32();
     if (!r.ok()) {
-        s.note("world: a drop too short to read; no answer");
+        s.unanswered("world: a drop too short to read; no answer");
         return;
     }
     WorldState& world = s.world();
@@ -192,9 +190,14 @@ void drop(WorldSession& s, const Bytes& m)
         t.z = z;
         s.note("world: " + t.name + " put on the ground");
     } else if (target && isContainer(*target)) {
-        t.container = into;
-        t.containerX = x == kAnyPlace ? kDefaultX : x;
-        t.containerY = y == kAnyPlace ? kDefaultY : y;
+        // A drop onto a container within another comes with no place: the shard picks one.
+        if (x == kAnyPlace || y == kAnyPlace) {
+            placeInside(world, t, *target);
+        } else {
+            t.container = into;
+            t.containerX = x;
+            t.containerY = y;
+        }
         s.note("world: " + t.name + " put into " + target->name);
     } else if (target && target->mobile && target->use == UseAnswer::Paperdoll && !world.trade.partner) {
         openTrade(s, *target, t);
@@ -222,7 +225,7 @@ void equip(WorldSession& s, const Bytes& m)
     const uint8_t layer = r.u8();
     const uint32_t mobile = r.u32();
     if (!r.ok()) {
-        s.note("world: an equip request too short to read; no answer");
+        s.unanswered("world: an equip request too short to read; no answer");
         return;
     }
     WorldState& world = s.world();
@@ -251,6 +254,35 @@ void equip(WorldSession& s, const Bytes& m)
 }
 
 }  // namespace
+
+void placeInside(const WorldState& world, WorldThing& thing, const WorldThing& container)
+{
+    const datagen::ContainerArea a = datagen::demoContainerArea(container.gump);
+    const int w = datagen::kCarriedWidth, h = datagen::kCarriedHeight;
+    const int lastX = std::max(a.left, a.right - w), lastY = std::max(a.top, a.bottom - h);
+    // Of the places on a grid over the area, the one farthest from the places of the things already
+    // inside (measured in rooms, along the axis where they lie further apart); of those, the one
+    // nearest the area's middle (in an empty container, the middle).
+    constexpr int kStep = 8;
+    const int middleX = (a.left + lastX) / 2, middleY = (a.top + lastY) / 2;
+    int bestX = a.left, bestY = a.top;
+    long best = -1, bestOff = 0;
+    for (int y = a.top; y <= lastY; y += kStep)
+        for (int x = a.left; x <= lastX; x += kStep) {
+            long nearest = LONG_MAX;
+            for (const WorldThing* other : world.contentsOf(container.serial)) {
+                if (other->serial == thing.serial || other->layer) continue;
+                const long dx = std::abs(other->containerX - x) * h, dy = std::abs(other->containerY - y) * w;
+                nearest = std::min(nearest, std::max(dx, dy));
+            }
+            const long off = std::abs(x - middleX) + std::abs(y - middleY);
+            if (nearest > best || (nearest == best && off < bestOff)) best = nearest, bestOff = off, bestX = x, bestY = y;
+        }
+    thing.container = container.serial;
+    thing.layer = 0;
+    thing.containerX = static_cast<uint16_t>(bestX);
+    thing.containerY = static_cast<uint16_t>(bestY);
+}
 
 void installItemAnswers(WorldSession& session)
 {

@@ -60,14 +60,14 @@ void installMenuAnswers(WorldSession& session)
 {
     session.answer(0x7D, [](WorldSession& s, const Bytes& m) {
         PickerChoice c;
-        if (!readPickerChoice(m, c)) return s.note("menu: a 0x7D that cannot be read; no answer");
+        if (!readPickerChoice(m, c)) return s.unanswered("menu: a 0x7D that cannot be read; no answer");
         WorldThing* v = askedBy(s, c.serial);
         if (v && c.menuId == kDirectionsMenu && s.world().menu.chosen.empty()) {
             s.world().menu = WorldState::Menu{};
             return answerDirections(s, *v, c.index);
         }
         if (!v || c.menuId != kGoodsMenu || !s.world().menu.chosen.empty())
-            return s.note("menu: a choice for no menu asked; no answer");
+            return s.unanswered("menu: a choice for no menu asked; no answer");
         s.note("menu: choice " + std::to_string(c.index) + " graphic " + std::to_string(c.graphic));
         const size_t count = sizeof kGoods / sizeof kGoods[0];
         if (c.index == 0 || c.index > count) {
@@ -88,10 +88,10 @@ void installMenuAnswers(WorldSession& session)
     });
     session.answer(0xAC, [](WorldSession& s, const Bytes& m) {
         QueryAnswer a;
-        if (!readQueryAnswer(m, a)) return s.note("menu: a 0xAC that cannot be read; no answer");
+        if (!readQueryAnswer(m, a)) return s.unanswered("menu: a 0xAC that cannot be read; no answer");
         WorldThing* v = askedBy(s, a.serial);
         const std::string chosen = s.world().menu.chosen;
-        if (!v || a.id != kCarvingQuery || chosen.empty()) return s.note("menu: an answer to no query asked; no answer");
+        if (!v || a.id != kCarvingQuery || chosen.empty()) return s.unanswered("menu: an answer to no query asked; no answer");
         s.world().menu = WorldState::Menu{};
         s.note("menu: answer " + std::to_string(a.type) + " '" + a.text + "'");
         if (a.type == 1 && !a.text.empty())

@@ -31,7 +31,7 @@ bool clickedSerial(WorldSession& s, const Bytes& m, const char* what, uint32_t& 
     FieldReader r(m);
     serial = r.u32() & 0x7FFFFFFFu;
     if (r.ok()) return true;
-    s.note(std::string("world: a ") + what + " too short to read; no answer");
+    s.unanswered(std::string("world: a ") + what + " too short to read; no answer");
     return false;
 }
 
@@ -159,7 +159,7 @@ void installObjectAnswers(WorldSession& session, const DemoPlayerPlan& player)
     session.answer(0xBB, [](WorldSession& s, const Bytes& m) {
         FieldReader r(m);
         const uint32_t serial = r.u32();
-        if (!r.ok()) return s.note("messenger: a 0xBB too short to read; no answer");
+        if (!r.ok()) return s.unanswered("messenger: a 0xBB too short to read; no answer");
         sendMessengerNumber(s, serial);
     });
     // The world entry's requests came before the world played.

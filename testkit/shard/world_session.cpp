@@ -114,7 +114,7 @@ std::vector<Bytes> WorldSession::onClientMessage(const Bytes& message)
     } else {
         char line[64];
         std::snprintf(line, sizeof line, "world: 0x%02X has no answer", message[0]);
-        note(line);
+        unanswered(line);
     }
     for (const Handler& f : m_followers) f(*this, message);
     return takeSent();
@@ -143,6 +143,12 @@ void WorldSession::send(Bytes message)
 }
 
 void WorldSession::note(const std::string& line) { m_notes.push_back(line); }
+
+void WorldSession::unanswered(const std::string& line, const std::string& kind)
+{
+    note(line);
+    if (m_unansweredKinds.insert(kind.empty() ? line : kind).second && tellIgnored) tellIgnored(line);
+}
 
 std::vector<std::string> WorldSession::takeNotes()
 {
@@ -299,6 +305,7 @@ WorldState demoWorldState(const DemoPlayerPlan& plan)
     dog.comeWord = "come";
     dog.comeSteps = 3;
     dog.otherwise = "*tilts its head*";
+    dog.renamable = true;
     dog.replyType = 2;
     return s;
 }

@@ -107,8 +107,8 @@ struct WorldThing {
     // (one move, 0x77, per tile).
     std::string comeWord;
     int comeSteps = 0;
-    // Speech that holds "menu" makes the villager ask its goods menu (world_menus.cpp) instead of
-    // answering.
+    // Speech that holds "menu" makes the villager ask its goods menu (world_menus.cpp), "directions"
+    // its directions and "quest" its quest (world_guide.cpp), instead of answering.
     bool offersMenu = false;
     // A vendor's shop container or goods in one: the player cannot lift it; `price` is what one
     // piece of the goods costs.
@@ -116,6 +116,11 @@ struct WorldThing {
     uint32_t price = 0;
     // A mobile's hits, as its status tells them; an attack takes some (world_combat.cpp).
     uint16_t hits = 20, maxHits = 25;
+    // A mobile the player may name (world_actions.cpp): until the player has, its status (0x11)
+    // allows the rename, which opens the name field on its health bar; a rename (0x75) with a
+    // name the shard's rules take gives it that name.
+    bool renamable = false;
+    bool named = false;
     // What the villager also does, after its answer, for speech that holds a word: the act of that
     // name (village_folk.cpp: "bow", "wave", "ask-name", "web-guide", "version", "time", "fetch").
     std::vector<std::pair<std::string, std::string>> acts;
@@ -147,7 +152,8 @@ struct WorldPlayer {
 // One of the player's skills (numbered from 0, as the skills data numbers them).
 struct WorldSkill {
     uint16_t value = 0, base = 0;  // tenths
-    uint8_t lock = 0;
+    uint8_t lock = 0;              // 0 up, 1 down, 2 locked
+    int uses = 0;                  // the player's uses of it this run (world_skills.cpp)
 };
 
 // A book of the demo world: its pages (each its lines), kept as the player writes them.
@@ -292,6 +298,14 @@ public:
     void send(Bytes message);
     void note(const std::string& line);
     std::vector<std::string> takeNotes();
+    // From a handler: a request the world leaves without an answer (one it has no answer for, or
+    // cannot read). The line goes into the transcript like a note; the first request of each kind
+    // in the session (`kind`, or the line itself when empty) is also told to `tellIgnored`, so
+    // that the serving shard's log shows a maintainer what was left unanswered, once per kind.
+    void unanswered(const std::string& line, const std::string& kind = {});
+    // Told the first unanswered request of each kind (the serving road sets it; empty: nothing is
+    // told).
+    std::function<void(const std::string& line)> tellIgnored;
 
     WorldState& world() { return m_world; }
     const WorldState& world() const { return m_world; }
@@ -303,6 +317,7 @@ private:
     std::vector<Clockwork> m_clockwork;
     std::vector<Bytes> m_out;
     std::vector<std::string> m_notes;
+    std::set<std::string> m_unansweredKinds;
 };
 
 // A character made with the create request (0x00): what the player chose for it. The world builds
@@ -385,6 +400,12 @@ void installWalkAnswers(WorldSession& session, const DemoPlayerPlan& player);
 // world_speech.cpp: 0x03 and 0xAD speech said back as the player's (0x1C, 0xAE) and answered by the
 // villagers who hear it.
 void installSpeechAnswers(WorldSession& session);
+// The words a villager that offers menus answers with one instead of a reply, in the order they are
+// looked for: its goods menu, its directions and its quest.
+constexpr const char* kMenuWords[] = {"menu", "directions", "quest"};
+// Every word the villager answers, once each: its replies' keywords, its acts' words, its come word
+// and its menus' words (what its pop-up help lists).
+std::vector<std::string> wordsAnswered(const WorldThing& villager);
 // world_objects.cpp: 0x06 use and 0x09 single click answered by the thing's use answer and name (a
 // use of the player opens its paperdoll); 0x73 keep-alives answered in kind; 0x01 log-out noted; 0xBB
 // answered with the messenger number of the serial (the player's kDemoMessengerNumber, a villager's
@@ -393,7 +414,11 @@ void installSpeechAnswers(WorldSession& session);
 constexpr uint32_t kDemoMessengerNumber = 4242;
 void installObjectAnswers(WorldSession& session, const DemoPlayerPlan& player);
 // world_actions.cpp: 0x72 war mode granted and said back; 0x6C target answers noted; 0x98 name
-// requests answered. askForTarget sends a target request for a place (the speech "target").
+// requests answered; 0x75 renames a renamable mobile (the dog), answered with its status (0x11)
+// under its new name and a wag, or, for a name refused, under its old one with a line that says
+// why; 0x2C (a death choice) and 0xB1 (a generic gump's reply) are noted as unanswered: the demo's
+// player never dies and its world opens no generic gump. askForTarget sends a target request for a
+// place (the speech "target").
 void installActionAnswers(WorldSession& session);
 void askForTarget(WorldSession& session);
 // world_items.cpp: 0x07 lifts a thing (a part of a pile leaves the rest behind under a new serial)
@@ -403,7 +428,14 @@ void askForTarget(WorldSession& session);
 // the villager ticks its box after the player's, and the trade completes (the offers change hands
 // into the backpacks) or, on the player's cancel, ends with the player's offer back in the backpack.
 // An equip request (0x13) puts the held thing on the player's free layer (0x2E); any other is put back.
+// What the shard puts into a container without a place from the client (the offers of a trade,
+// what a trade or a purchase brings into the backpack, a drop onto a container inside another) lies
+// at a free spot inside the container's picture (placeInside).
 void installItemAnswers(WorldSession& session);
+// Puts the thing into the container (not yet among the world's things) at a free spot inside the
+// area of the container's picture (datagen::demoContainerArea of its gump): of a grid of places
+// that keep the thing's room inside the area, the one farthest from what lies there already.
+void placeInside(const WorldState& world, WorldThing& thing, const WorldThing& container);
 // world_status.cpp: a status request (0x34 type 4) answered with the mobile's status (0x11: the
 // player's in full with its gold, another mobile's hits alone).
 void installStatusAnswers(WorldSession& session);
@@ -490,6 +522,13 @@ void installSkillAnswers(WorldSession& session, const DemoPlayerPlan& player);
 // The whole skills list (0x3A) sent for a skills request (0x34 type 5), which the status answers
 // (world_status.cpp, the one 0x34 handler) pass on.
 void answerSkillsRequest(WorldSession& session);
+// A use of a skill (the text command 0x12 of type 0x24, "N 0": the skills window's use gem or a
+// macro; world_books.cpp hands it on): a system line names the skill the player tried, and the
+// first use and every second one after it raise a skill whose lock is up by a tenth (0x3A kind
+// 255, the one skill). A skill the demo's data marks as not usable gets a line that says so.
+void useSkill(WorldSession& session, const std::string& text);
+constexpr uint8_t kUseSkillCommand = 0x24;
+constexpr uint16_t kSkillCap = 1000;  // tenths
 // world_boards.cpp: the bulletin board by the hall. The board stands in the world (world_view.cpp
 // sends it, 0x1A); a use of it (world_objects.cpp) opens it (0x71 sub-command 0) with its messages (0x3C).
 // The client's 0x71 are answered: a summary request with the message's summary, a body request

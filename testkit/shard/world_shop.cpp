@@ -64,15 +64,6 @@ ContainedItem contained(const WorldThing& t)
     return ContainedItem{t.serial, t.graphic, 0, t.amount, t.containerX, t.containerY, t.container, t.hue};
 }
 
-// A free-looking place in the backpack for the n-th thing put there.
-void placeInPack(WorldThing& t, uint32_t pack, int n)
-{
-    t.container = pack;
-    t.layer = 0;
-    t.containerX = static_cast<uint16_t>(40 + 22 * (n % 5));
-    t.containerY = static_cast<uint16_t>(60 + 16 * (n / 5 % 4));
-}
-
 // The coins the player carries, in the order the gold is counted (world_status.cpp).
 std::vector<uint32_t> coinPiles(const WorldState& world)
 {
@@ -118,14 +109,13 @@ void giveGold(WorldSession& s, uint32_t gold, WorldThing& pack)
             pile = world.find(t->serial);
             break;
         }
-    int placed = static_cast<int>(world.contentsOf(pack.serial).size());
     while (gold) {
         if (!pile) {
             WorldThing fresh;
             fresh.serial = world.nextSerial++;
             fresh.graphic = w::kCoins;
             fresh.amount = 0;
-            placeInPack(fresh, pack.serial, placed++);
+            placeInside(world, fresh, pack);
             pile = &(world.things[fresh.serial] = fresh);
         }
         const uint32_t added = std::min<uint32_t>(gold, kMaxPile - pile->amount);
@@ -151,7 +141,7 @@ void purchase(WorldSession& s, const Bytes& m)
     FieldReader r(m, 3);
     const uint32_t vendorSerial = r.u32();
     r.u8();  // the flag
-    if (!r.ok()) return s.note("shop: a purchase too short to read; no answer");
+    if (!r.ok()) return s.unanswered("shop: a purchase too short to read; no answer");
     if (vendorSerial != world.shop.vendor) return s.note("shop: a purchase from " + serialText(vendorSerial) + ", who sells nothing");
     const WorldThing& vendor = world.things[world.shop.vendor];
     // The rows, the amounts of one serial added up.
@@ -161,10 +151,12 @@ void purchase(WorldSession& s, const Bytes& m)
         const uint8_t layer = r.u8();
         const uint32_t serial = r.u32();
         const uint16_t amount = r.u16();
-        if (!r.ok()) return s.note("shop: a purchase whose last row is cut short; no answer");
+        if (!r.ok()) return s.unanswered("shop: a purchase whose last row is cut short; no answer");
         auto [it, fresh] = wanted.try_emplace(serial, layer, 0);
         if (fresh) order.push_back(serial);
-        if (it->second.first != layer) return s.note("shop: a purchase naming " + serialText(serial) + " on two layers; no answer");
+        if (it->second.first != layer)
+            return s.unanswered("shop: a purchase naming " + serialText(serial) + " on two layers; no answer",
+                                "shop: a purchase naming a thing on two layers");
         it->second.second += amount;
     }
     // Every row must name goods that are there, on their own layer, within what is left.
@@ -199,15 +191,13 @@ void purchase(WorldSession& s, const Bytes& m)
     // The windows close first (the client forgets the shop containers' contents with them), then
     // the goods go into the backpack and the gold comes out of the coins.
     s.send(buyReply(vendor.serial, 0));
-    int placed = static_cast<int>(world.contentsOf(pack->serial).size());
-    const uint32_t packSerial = pack->serial;
     for (uint32_t serial : order) {
         const auto [layer, amount] = wanted[serial];
         WorldThing& goods = world.things[serial];
         if (layer == v::kPiecesLayer) {
             goods.forSale = false;
             goods.name = oneOf(goods.name);
-            placeInPack(goods, packSerial, placed++);
+            placeInside(world, goods, *pack);
             s.send(containerItem(contained(goods)));
             continue;
         }
@@ -219,7 +209,7 @@ void purchase(WorldSession& s, const Bytes& m)
             bought.forSale = false;
             bought.price = 0;
             bought.name = oneOf(goods.name);
-            placeInPack(bought, packSerial, placed++);
+            placeInside(world, bought, *pack);
             s.send(containerItem(contained(world.things[bought.serial] = bought)));
         }
         goods.amount = static_cast<uint16_t>(goods.amount - amount);
@@ -238,7 +228,7 @@ void sale(WorldSession& s, const Bytes& m)
     FieldReader r(m, 3);
     const uint32_t vendorSerial = r.u32();
     const uint16_t count = r.u16();
-    if (!r.ok()) return s.note("shop: a sale too short to read; no answer");
+    if (!r.ok()) return s.unanswered("shop: a sale too short to read; no answer");
     if (vendorSerial != world.shop.vendor) return s.note("shop: a sale to " + serialText(vendorSerial) + ", who buys nothing");
     const WorldThing& vendor = world.things[world.shop.vendor];
     WorldThing* pack = backpackOf(world);
@@ -247,7 +237,7 @@ void sale(WorldSession& s, const Bytes& m)
     for (uint16_t i = 0; i < count; ++i) {
         const uint32_t serial = r.u32();
         const uint16_t amount = r.u16();
-        if (!r.ok()) return s.note("shop: a sale with fewer rows than its count; no answer");
+        if (!r.ok()) return s.unanswered("shop: a sale with fewer rows than its count; no answer");
         if (offered.try_emplace(serial, 0).second) order.push_back(serial);
         offered[serial] += amount;
     }

@@ -1,13 +1,16 @@
 // The demo world's skills, profiles and tips: the player's skills (the demo's skills with values
-// of their own) sent whole for every skills request, their locks kept as the client changes them;
+// of their own) sent whole for every skills request, their locks kept as the client changes them,
+// their uses answered with a line and now and then a gain;
 // the profiles of the player (the biography the player last sent back) and of the villagers; and a
 // short list of tips that the tip requests page through, both ways and round.
 #include "datagen/demo.h"
+#include "shard/speech_messages.h"
 #include "shard/world_fill.h"
 #include "shard/world_messages.h"
 #include "shard/world_session.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace shard {
 
@@ -37,6 +40,32 @@ Bytes skillList(const WorldState& world)
         m.u16(static_cast<uint16_t>(number + 1)).u16(skill.value).u16(skill.base).u8(skill.lock);
     m.u16(0);
     return m.finish();
+}
+
+// One skill's new values (0x3A kind 255; its number counted from 0).
+Bytes skillUpdate(int number, const WorldSkill& skill)
+{
+    MessageWriter m(0x3A);
+    m.u8(0xFF).u16(static_cast<uint16_t>(number)).u16(skill.value).u16(skill.base).u8(skill.lock);
+    return m.finish();
+}
+
+// The skill's name as the client shows it (the demo's patch file renames skill 0); empty for a
+// number the data has no skill for.
+std::string skillName(int number)
+{
+    const datagen::DemoContents& demo = datagen::demoContents();
+    if (number < 0 || static_cast<size_t>(number) >= demo.skillNames.size()) return {};
+    if (number == 0 && !demo.skillNames[0].empty()) return demo.patchedSkill0;
+    return demo.skillNames[static_cast<size_t>(number)];
+}
+
+constexpr uint16_t kSystemHue = 0x03B2, kSystemFont = 3;
+constexpr uint8_t kSystemLine = 0;
+
+void systemLine(WorldSession& s, const std::string& text)
+{
+    s.send(speech(0xFFFFFFFF, 0xFFFF, kSystemLine, kSystemHue, kSystemFont, "System", text));
 }
 
 Bytes tip(const WorldState& world, unsigned number)
@@ -117,6 +146,31 @@ void tipRequest(WorldSession& s, const Bytes& m)
 }
 
 }  // namespace
+
+void useSkill(WorldSession& s, const std::string& text)
+{
+    char* end = nullptr;
+    const long number = std::strtol(text.c_str(), &end, 10);
+    WorldState& world = s.world();
+    auto it = end == text.c_str() ? world.skills.end() : world.skills.find(static_cast<int>(number));
+    if (it == world.skills.end())
+        return s.unanswered("skills: a use of no skill of the player (\"" + text.substr(0, 20) + "\"); no answer",
+                            "skills: a use of no skill of the player");
+    const std::string name = skillName(it->first);
+    if (!datagen::demoSkillUsable(static_cast<size_t>(it->first))) {
+        s.note("skills: " + name + " is not used directly");
+        return systemLine(s, name + " is not a skill you use directly.");
+    }
+    WorldSkill& skill = it->second;
+    ++skill.uses;
+    systemLine(s, "You try your hand at " + name + ".");
+    const bool gains = skill.uses % 2 == 1 && skill.lock == 0 && skill.value < kSkillCap;
+    if (!gains) return s.note("skills: " + name + " used (use " + numberText(static_cast<unsigned>(skill.uses)) + ")");
+    ++skill.value;
+    ++skill.base;
+    s.note("skills: " + name + " used and raised to " + numberText(skill.value));
+    s.send(skillUpdate(it->first, skill));
+}
 
 void answerSkillsRequest(WorldSession& s)
 {

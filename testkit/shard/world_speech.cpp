@@ -99,15 +99,15 @@ void answerSpeech(WorldSession& s, Said said)
                 reply = answer;
                 break;
             }
-        if (v.offersMenu && words.find("menu") != std::string::npos) {
+        if (v.offersMenu && words.find(kMenuWords[0]) != std::string::npos) {
             askForMenu(s, v);
             continue;
         }
-        if (v.offersMenu && words.find("directions") != std::string::npos) {
+        if (v.offersMenu && words.find(kMenuWords[1]) != std::string::npos) {
             askForDirections(s, v);
             continue;
         }
-        if (v.offersMenu && words.find("quest") != std::string::npos) {
+        if (v.offersMenu && words.find(kMenuWords[2]) != std::string::npos) {
             giveQuest(s, v);
             continue;
         }
@@ -124,6 +124,20 @@ void answerSpeech(WorldSession& s, Said said)
 
 }  // namespace
 
+std::vector<std::string> wordsAnswered(const WorldThing& v)
+{
+    std::vector<std::string> words;
+    auto add = [&](const std::string& w) {
+        if (!w.empty() && std::find(words.begin(), words.end(), w) == words.end()) words.push_back(w);
+    };
+    for (const auto& [keyword, answer] : v.replies) add(keyword);
+    for (const auto& [word, act] : v.acts) add(word);
+    if (!v.comeWord.empty()) add(v.comeWord);
+    if (v.offersMenu)
+        for (const char* w : kMenuWords) add(w);
+    return words;
+}
+
 void installSpeechAnswers(WorldSession& session)
 {
     session.answer(0x03, [](WorldSession& s, const Bytes& m) {
@@ -134,7 +148,7 @@ void installSpeechAnswers(WorldSession& session)
         said.font = r.u16();
         said.text8 = r.text();
         for (char c : said.text8) said.text.push_back(static_cast<unsigned char>(c));
-        if (!r.ok()) return s.note("speech: a 0x03 too short to read; no answer");
+        if (!r.ok()) return s.unanswered("speech: a 0x03 too short to read; no answer");
         if (!said.text.empty()) answerSpeech(s, said);
     });
     session.answer(0xAD, [](WorldSession& s, const Bytes& m) {
@@ -145,9 +159,9 @@ void installSpeechAnswers(WorldSession& session)
         said.hue = r.u16();
         said.font = r.u16();
         said.language = r.fixedText(4);
-        if (!r.ok()) return s.note("speech: a 0xAD too short to read; no answer");
+        if (!r.ok()) return s.unanswered("speech: a 0xAD too short to read; no answer");
         // Speech with encoded keywords carries its text in another form, which this client never sends.
-        if (said.type & 0xC0) return s.note("speech: a 0xAD with keywords; no answer");
+        if (said.type & 0xC0) return s.unanswered("speech: a 0xAD with keywords; no answer");
         said.text = r.unicodeText();
         if (!said.text.empty()) answerSpeech(s, said);
     });

@@ -54,35 +54,45 @@ void statusRequest(WorldSession& s, const Bytes& m, Followed& followed)
     const uint8_t type = r.u8();
     const uint32_t serial = r.u32();
     if (!r.ok()) {
-        s.note("status: a request too short to read; no answer");
+        s.unanswered("status: a request too short to read; no answer");
         return;
     }
     if (type == kStatusSkills) return answerSkillsRequest(s);
-    if (type != kStatusType) return s.note("world: status request of type " + std::to_string(type) + "; no answer");
+    if (type != kStatusType) return s.unanswered("world: status request of type " + std::to_string(type) + "; no answer");
     const WorldState& world = s.world();
-    MobileStatus st;
-    st.serial = serial;
     if (serial == world.player.serial) {
-        st = playerStatus(world);
+        const MobileStatus st = playerStatus(world);
         followed.asked = true;
         followed.gold = st.gold;
-    } else if (const WorldThing* t = s.world().find(serial); t && t->mobile) {
-        st.name = t->name;
-        st.hits = t->hits;
-        st.maxHits = t->maxHits;
-    } else {
+        s.note("status: the status of " + st.name);
+        return s.send(mobileStatus(st));
+    }
+    const WorldThing* t = s.world().find(serial);
+    if (!t || !t->mobile) {
         char line[64];
         std::snprintf(line, sizeof line, "status: 0x%08X is no mobile of the world", serial);
-        s.note(line);
-        return;
+        return s.note(line);
     }
-    s.note("status: the status of " + st.name);
-    s.send(mobileStatus(st));
+    // A mobile the player may name and has not named yet asks for its name.
+    const bool askName = t->renamable && !t->named;
+    s.note("status: the status of " + t->name + (askName ? ", its name asked for" : ""));
+    s.send(mobileStatusOf(*t, askName));
 }
 
 }  // namespace
 
 Bytes playerFullStatus(const WorldState& world) { return mobileStatus(playerStatus(world)); }
+
+Bytes mobileStatusOf(const WorldThing& mobile, bool askName)
+{
+    MobileStatus st;
+    st.serial = mobile.serial;
+    st.name = mobile.name;
+    st.hits = mobile.hits;
+    st.maxHits = mobile.maxHits;
+    st.renameAllowed = askName ? 1 : 0;
+    return mobileStatus(st);
+}
 
 uint32_t playerGold(const WorldState& world)
 {

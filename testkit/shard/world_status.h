@@ -1,5 +1,6 @@
-// The player's full status (0x11 with its extended part, the gold counted in what it wears), for the
-// parts of the demo world that show it besides the status answers (world_status.cpp).
+// The player's full status (0x11 with its extended part, the gold counted in what it wears) and
+// another mobile's, for the parts of the demo world that show them besides the status answers
+// (world_status.cpp).
 #pragma once
 
 #include "shard/world_messages.h"
@@ -8,5 +9,8 @@
 namespace shard {
 
 Bytes playerFullStatus(const WorldState& world);
+// Another mobile's status: its name and hits; with askName, the rename allowed (the client then
+// opens the name field on its health bar).
+Bytes mobileStatusOf(const WorldThing& mobile, bool askName = false);
 
 }  // namespace shard

@@ -12,6 +12,7 @@
 #include "datagen/demo_chat.h"
 #include "datagen/keyfile_writer.h"
 #include "datagen/language_files.h"
+#include "gump/text/input_window.h"
 #include "language/language.h"
 #include "messages/chat_messages.h"
 #include "net/client_sock.h"
@@ -70,6 +71,7 @@ public:
     }
     void TearDown() override
     {
+        DeleteInputWindow();
         delete ChatGump::instance();
         deleteAllConnections();
         if (server) server->wait(5000);
@@ -97,15 +99,22 @@ public:
         }
         return n;
     }
+    // Asks the service to open the chat; once its dialog asks for a name, "Wanderer" is typed and
+    // Enter pressed. False when no dialog came.
+    bool openAsWanderer()
+    {
+        SendOpenChatRequest(u"");
+        if (!pump([] { return CGumpManager::head() && std::string(CGumpManager::head()->debugName) == ChatDialog::kDebugName; }))
+            return false;
+        type("Wanderer");
+        typeChar(13);
+        return true;
+    }
 };
 
 TEST_F(ChatService, AskedForANameTheWindowOpensAndTalkIsAnswered)
 {
-    SendOpenChatRequest(u"");
-    ASSERT_TRUE(pump([] { return CGumpManager::head() && std::string(CGumpManager::head()->debugName) == ChatDialog::kDebugName; }))
-        << server->failure();
-    type("Wanderer");
-    typeChar(13);
+    ASSERT_TRUE(openAsWanderer()) << server->failure();
     ASSERT_TRUE(pump([] { return ChatGump::instance() && ChatGump::instance()->userList->lineCount == 3 && lastPane().find("Welcome") != std::string::npos; }))
         << server->failure() << " " << lastPane() << "\n" << transcript();
     ChatGump* chat = ChatGump::instance();
@@ -149,16 +158,40 @@ TEST_F(ChatService, AskedForANameTheWindowOpensAndTalkIsAnswered)
 }
 
 
+// The window the service opens covers the world: what the player types next, without a click, goes
+// to its input line and out as chat, not to the world's speech line; once it is closed the speech
+// line has the keyboard again.
+TEST_F(ChatService, TheOpenedWindowTakesTheKeyboardAndTheSpeechLineHasItBackWhenItCloses)
+{
+    ASSERT_TRUE(openAsWanderer()) << server->failure();
+    ASSERT_TRUE(pump([] { return ChatGump::instance() && lastPane().find("Welcome") != std::string::npos; }))
+        << server->failure() << " " << lastPane();
+    CreateInputWindow();
+    theApp().inGame = true;  // the speech line takes letters in the game only
+    ChatGump* chat = ChatGump::instance();
+    EXPECT_EQ(CGumpManager::focusGump(), chat);
+    EXPECT_EQ(chat->inputLine->caret, 0) << "the caret shows in the empty input line";
+    type("hello all");
+    EXPECT_EQ(narrow(chat->inputLine->GetInputText()), "hello all");
+    typeChar(13);
+    ASSERT_TRUE(pump([] { return lastPane() == "Mira: Hello, Wanderer!"; })) << lastPane();
+    EXPECT_EQ(sentLines(u'a'), 1);
+    EXPECT_TRUE(inputWindow()->line().empty()) << "nothing reached the world's speech line";
+
+    clickIn(chat->closeButton, 4, 4);
+    ASSERT_EQ(ChatGump::instance(), nullptr);
+    EXPECT_EQ(CGumpManager::focusGump(), nullptr);
+    type("hi");
+    EXPECT_EQ(inputWindow()->line(), u"hi") << "the speech line has the keyboard again";
+    theApp().inGame = false;
+}
+
 // The user list emptied (as a server's clear does when a conference is left) is filled again by the
 // service's answer to "Who is here" from the Commands menu: its 0xB3 'v' brings one entry a user,
 // each name once, in its status colour, drawn in its own row of the list.
 TEST_F(ChatService, WhoIsHereFromTheCommandsMenuFillsTheUserList)
 {
-    SendOpenChatRequest(u"");
-    ASSERT_TRUE(pump([] { return CGumpManager::head() && std::string(CGumpManager::head()->debugName) == ChatDialog::kDebugName; }))
-        << server->failure();
-    type("Wanderer");
-    typeChar(13);
+    ASSERT_TRUE(openAsWanderer()) << server->failure();
     ASSERT_TRUE(pump([] { return ChatGump::instance() && ChatGump::instance()->userList->lineCount == 3; }))
         << server->failure() << "\n" << transcript();
     ChatGump* chat = ChatGump::instance();

@@ -6,6 +6,9 @@
 
 #include "gump/controls/button_gump.h"
 #include "gump/controls/thumb_gump.h"
+#include "platform/display.h"
+
+#include <optional>
 
 namespace {
 
@@ -362,6 +365,30 @@ TEST_F(ChatWidgets, ADialogReportsCancelToItsOwnerAndEnterWithBothTexts)
     type("zed");
     clickIn(d, d->okButton->x + 8, d->okButton->y + 8);
     EXPECT_EQ(window->calls.back(), "result zed | (none)");
+}
+
+// The dialog is opaque: the row beside its buttons, which no part covers, shows the dialog's
+// background colour on the screen, not the window behind it.
+TEST_F(ChatWidgets, TheRowBesideTheDialogsButtonsShowsItsBackground)
+{
+    startControls(640, 480);
+    constexpr uint16_t kBehind = 0x1234;
+    CGumpManager::AddGump(new gumptest::TestGump(0, 0, 640, 480, kBehind));
+    for (int32_t background : {0, 0x0C63}) {
+        SCOPED_TRACE(background);
+        config().ChatColorDialogBackground = background;
+        auto* d = new ChatDialog(nullptr, -1, u"Name?", u"Name", nullptr);
+        drawAll();
+        std::optional<platform::Frame> f = platform::lastPresentedFrame();
+        ASSERT_TRUE(f);
+        for (int gx : {kV + 1, d->okButton->x / 2, d->okButton->x - 1}) {
+            int sx = gx, sy = d->okButton->y + d->okButton->height / 2;
+            d->GumpToScreenCoords(sx, sy);
+            EXPECT_EQ(f->pixel(sx, sy), ChatShownColour(background)) << "at " << gx;
+        }
+        d->cancelled = 1;
+        delete d;
+    }
 }
 
 TEST_F(ChatWidgets, ATranslationForABoxThatIsGoneIsDropped)

@@ -211,6 +211,54 @@ TEST_F(ChatWindow, TheCloseButtonStaysAndClosesTheWindowAfterTheCommandMenuIsUse
     }
 }
 
+// The menus close as menus do: on Escape (which does nothing else), on a key typed into the line, on
+// a press anywhere but on the menu itself, its button or its label, and on a choice. A press on the
+// menu's own frame leaves it open; the other menu's button closes it and opens that menu.
+TEST_F(ChatWindow, AMenuClosesOnEscapeAKeyOrAPressElsewhere)
+{
+    struct Case {
+        const char* name;
+        bool commands;                         // the Commands menu, else the Conferences one
+        std::function<void(ChatWindow&)> act;  // with the menu open
+        bool conferencesAfter, commandsAfter;  // which menus are open then
+        std::string inputAfter;
+    };
+    const std::vector<Case> cases = {
+        {"Escape", true, [](ChatWindow& t) { t.typeChar(27); }, false, false, ""},
+        {"a key", false, [](ChatWindow& t) { t.type("a"); }, false, false, "a"},
+        {"a press on the pane", true, [](ChatWindow& t) { t.clickIn(t.chat->textPane, 20, 20); }, false, false, ""},
+        {"a press outside the window", false, [](ChatWindow& t) { t.click(700, 500); }, false, false, ""},
+        {"a press on its frame", true, [](ChatWindow& t) { t.clickIn(t.chat->commandMenu->borders[1], 20, 1); },
+         false, true, ""},
+        {"the other menu's button", false, [](ChatWindow& t) { t.clickIn(t.chat->commandButton, 4, 4); }, false,
+         true, ""},
+        {"its own label", true, [](ChatWindow& t) { t.clickIn(t.chat->commandLabel, 10, 5); }, false, false, ""},
+    };
+    open();
+    ChatCommandArrived(1006, "enu", u"1Mira", u"");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clickIn(chat->inputLine, 5, 5);
+        chat->inputLine->SetInputText(u"");
+        clickIn(c.commands ? chat->commandButton : chat->conferenceButton, 4, 4);
+        ASSERT_NE(c.commands ? chat->commandMenu : chat->conferenceMenu, nullptr);
+        c.act(*this);
+        EXPECT_EQ(chat->conferenceMenu != nullptr, c.conferencesAfter);
+        EXPECT_EQ(chat->commandMenu != nullptr, c.commandsAfter);
+        EXPECT_EQ(text(chat->inputLine), c.inputAfter);
+        EXPECT_EQ(dialog(), nullptr);
+        chat->CloseMenus();
+    }
+    // Escape closed the Commands menu over the user list: a click there is the user list's.
+    clickIn(chat->commandButton, 4, 4);
+    typeChar(27);
+    EXPECT_EQ(CGumpManager::focusGump(), chat) << "the Escape that closed the menu kept the keyboard";
+    chat->userList->SetScrollPos(0);
+    clickIn(chat->userList, 10, 5);
+    EXPECT_EQ(dialog(), nullptr) << "no command's dialog";
+    EXPECT_EQ(text(chat->inputLine), "/msg Mira ");
+}
+
 TEST_F(ChatWindow, AUserListNameStartsAMessageOrIsAppendedAndNeverSendsItself)
 {
     open();

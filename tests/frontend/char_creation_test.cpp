@@ -24,6 +24,7 @@
 #include "gfx/spans.h"
 #include "gump/core/gump_manager.h"
 #include "gump/controls/hue_gump.h"
+#include "gump/controls/list_box.h"
 #include "gump/controls/simple_gumps.h"
 #include "gump/text/input_control.h"
 #include "platform/display.h"
@@ -304,6 +305,46 @@ TEST_F(CharacterCreation, APickedColourLeavesTheNextClickToTheScreen)
     ASSERT_NE(frontScreens().startCityScreen, nullptr) << "next opened the map";
     EXPECT_TRUE(frontScreens().startCityScreen->visible);
     EXPECT_EQ(newCharacter().name, "Ravena");
+    stopClient();
+}
+
+// The hair styles' drop-down list goes with its screen: Escape on the looks screen (back to the
+// professions) closes it, and a later click where its rows stood changes no hair; the screen
+// shown again by Next has no list over it and the hair it had.
+class CreationList : public fronttest::WaitingFrontClient {
+public:
+    static int openLists()
+    {
+        int n = 0;
+        for (CGump* g = CGumpManager::head(); g; g = g->next) n += dynamic_cast<CDropDownListBoxGump*>(g) != nullptr;
+        return n;
+    }
+};
+
+TEST_F(CreationList, TheStyleListGoesWhenItsScreenGoesBack)
+{
+    std::string script = CharacterCreation::toTheLookScreen() + "6000 click 206 164\n";
+    script += "6400 key Esc\n6800 click 112 190\n7200 click 616 456\n7800 quit\n";
+    int whileOpen = -1, afterEscape = -1;
+    waits.push_back({6200, [&] {
+        if (whileOpen < 0) whileOpen = openLists();
+        return true;
+    }});
+    waits.push_back({6600, [&] {
+        if (afterEscape < 0) afterEscape = openLists();
+        return true;
+    }});
+    startClient(serving->loginPort());
+    loopStart = clock.ticks();
+    runScript(script);
+    auto* creation = static_cast<CCharCreationGump*>(frontScreens().creationScreen);
+    ASSERT_NE(creation, nullptr);
+    EXPECT_EQ(whileOpen, 1) << "the click on the selector's arrow opened the list";
+    EXPECT_EQ(afterEscape, 0) << "Escape took the list with its screen";
+    EXPECT_EQ(openLists(), 0);
+    EXPECT_TRUE(creation->visible) << "Next showed the looks screen again";
+    EXPECT_EQ(creation->hairItem, 8251) << "the click after Escape picked no style";
+    EXPECT_EQ(std::string(creation->hairSelector->GetText()), "Short");
     stopClient();
 }
 

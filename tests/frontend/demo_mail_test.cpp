@@ -60,6 +60,23 @@ public:
             return done();
         };
     }
+    // Script lines that log in, open the mail (F11) and Irsa's welcome mail, and press its link
+    // "Ask a game master": by 9800 the game master's request waits in its prompt.
+    std::string toTheStaffChatPrompt()
+    {
+        std::string script = logInLines(datagen::kDemoAccountName, datagen::kDemoAccountPassword) + "4000 click 616 456\n";
+        script += "5400 rclick 400 300\n";
+        waits.push_back({5000, messenger([] { return MessengerConnected() && Messenger::messageCount() == 3; })});
+        script += "6200 key F11\n";
+        waits.push_back({6800, [] { return MessageListGump::current() != nullptr; }});
+        // The list at its default place (brought up to y 80); the reader opens at the screen's corner.
+        script += "7000 click 290 162\n";
+        script += "7800 click 300 180\n7900 click 300 180\n";
+        waits.push_back({8400, messenger([] { return ReadMessageGump::current() != nullptr; })});
+        script += "9000 click 135 214\n";  // the link in the reader at the screen's corner
+        waits.push_back({9200, messenger([] { return StaffChatSession() == 1; })});
+        return script;
+    }
 };
 
 TEST_F(DemoMail, F11ShowsTheProgramsMailAndAMailOpensInTheReader)
@@ -248,17 +265,7 @@ TEST_F(DemoMail, TheOpenGroupsHeaderIsPlainAndTheWindowsOpenAtTheirPlaces)
 
 TEST_F(DemoMail, TheWelcomeMailsLinkBringsAGameMasterIntoTheStaffChat)
 {
-    std::string script = logInLines(datagen::kDemoAccountName, datagen::kDemoAccountPassword) + "4000 click 616 456\n";
-    script += "5400 rclick 400 300\n";
-    waits.push_back({5000, messenger([] { return MessengerConnected() && Messenger::messageCount() == 3; })});
-    script += "6200 key F11\n";
-    waits.push_back({6800, [] { return MessageListGump::current() != nullptr; }});
-    // The list at its default place (brought up to y 80); the reader opens at the screen's corner.
-    script += "7000 click 290 162\n";
-    script += "7800 click 300 180\n7900 click 300 180\n";
-    waits.push_back({8400, messenger([] { return ReadMessageGump::current() != nullptr; })});
-    script += "9000 click 135 214\n";  // the link in the reader at the screen's corner
-    waits.push_back({9200, messenger([] { return StaffChatSession() == 1; })});
+    std::string script = toTheStaffChatPrompt();
     script += "9800 click 263 300\n";
     // What the window showed, kept once seen (a wait holds from its time on).
     bool opened = false;
@@ -302,6 +309,44 @@ TEST_F(DemoMail, TheWelcomeMailsLinkBringsAGameMasterIntoTheStaffChat)
     EXPECT_EQ(count("recv: /m 1 Counsellor hello\\r\\n\n"), 1u) << record;
     EXPECT_EQ(count("recv: /m 1 Counsellor bye\\r\\n\n"), 1u) << record;
     EXPECT_EQ(count("recv: /e 1 Counsellor\\r\\n\n"), 1u) << record;
+}
+
+// The staff chat from the keyboard alone: Enter on the request's prompt presses its OK, and the
+// window that opens has the keyboard, so a line typed without a click goes to the game master, not
+// to the village as speech.
+TEST_F(DemoMail, EnterAcceptsTheStaffChatWhoseWindowTakesWhatIsTypedWithoutAClick)
+{
+    std::string script = toTheStaffChatPrompt();
+    script += "9800 key Enter\n";
+    bool opened = false, focused = false;
+    waits.push_back({10000, [&] {
+        if (GMChatGump* w = GMChatGump::current()) {
+            opened = true;
+            focused = CGumpManager::focusGump() == w;
+        }
+        return opened;
+    }});
+    script += "10500 text hello\n10600 key Enter\n";
+    bool echoed = false;
+    waits.push_back({10700, messenger([&] {
+        if (const GMChatGump* w = GMChatGump::current(); w && w->pane->lastLine()->text == u"hello") echoed = true;
+        return echoed;
+    })});
+    script += "11200 quit\n";
+    startClient(serving->loginPort());
+    loopStart = clock.ticks();
+    runScript(script);
+    EXPECT_FALSE(networkStalled) << "stalled waiting from " << waitingOn << " ms";
+    stopClient();
+
+    EXPECT_TRUE(opened) << "Enter pressed the prompt's OK";
+    EXPECT_TRUE(focused) << "the window opened with the keyboard";
+    EXPECT_TRUE(echoed) << "the line typed without a click came back in the pane";
+    int spoken = 0;
+    for (const shard::Bytes& m : serving->game().received()) spoken += !m.empty() && (m[0] == 0xAD || m[0] == 0x03);
+    EXPECT_EQ(spoken, 0) << "nothing was said aloud in the village";
+    const std::string record = testkit::readTextFile(install.file("record.txt"));
+    EXPECT_NE(record.find("recv: /m 1 Counsellor hello\\r\\n\n"), std::string::npos) << record;
 }
 
 }  // namespace

@@ -40,11 +40,13 @@
 #include "support/test_env.h"
 #include "zq_test_paths.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 #include <gtest/gtest.h>
@@ -87,6 +89,18 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_storyMutex);
         return m_shardStory;
+    }
+    // Whether the serving shard tells the line, waiting for it: its threads tell what a client
+    // did after the client has done it (a close is seen when the shard next reads).
+    bool shardTells(const std::string& line)
+    {
+        auto deadline = testkit::hangGuardDeadline(std::chrono::seconds(10));
+        for (;;) {
+            const std::vector<std::string> told = shardStory();
+            if (std::find(told.begin(), told.end(), line) != told.end()) return true;
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
     }
 
     void SetUp() override

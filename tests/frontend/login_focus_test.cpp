@@ -1,7 +1,8 @@
 // The whole client in this process against the serving shard: where the log-in panel's keyboard
 // focus starts and where a click puts it. A new player types the account name, Tab and the
 // password; a player whose account is remembered types the password; a click into either field
-// puts what is typed there. Each log-in reaches the shard screen.
+// puts what is typed there; back from the credits roll or a web button the keyboard is where it
+// was. Each log-in reaches the shard screen.
 #include "front_client_fixture.h"
 
 #include "datagen/shard_accounts.h"
@@ -45,6 +46,10 @@ const Typing kTypings[] = {
     {"NewPlayer", "", "500 text demo\n700 key Tab\n900 text sesame\n1100 key Enter\n"},
     {"RememberedAccount", "demo", "500 text sesame\n700 key Enter\n"},
     {"ClicksIntoEachField", "de", "500 click 500 355\n600 text mo\n700 click 500 395\n800 text sesame\n1000 key Enter\n"},
+    // Back from the credits roll (Credits at (14, 410), ended by a key) and from the account site's
+    // button (at (14, 146)), the field that had the keyboard has it again.
+    {"AfterTheCredits", "", "500 click 33 420\n1500 key Esc\n1700 text demo\n1800 key Tab\n1900 text sesame\n2100 key Enter\n"},
+    {"AfterTheAccountSite", "demo", "500 click 33 156\n700 text sesame\n900 key Enter\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Panel, LoginFocus, testing::ValuesIn(kTypings),

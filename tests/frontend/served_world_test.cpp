@@ -5,6 +5,7 @@
 // request opens the client's box for it.
 #include "front_client_fixture.h"
 
+#include "base/report.h"
 #include "datagen/demo_creation.h"
 #include "datagen/shard_accounts.h"
 #include "config/config.h"
@@ -27,6 +28,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <queue>
@@ -97,6 +99,17 @@ public:
         const std::string cfg = testkit::configDir() + "/zq.cfg";
         ASSERT_TRUE(testkit::writeTextFile(cfg, testkit::readTextFile(cfg) + "ShowTips=no\r\n"));
     }
+    // Starts the client against the serving shard and plays the script; the path of the client's
+    // log (it is closed at the client's end).
+    std::string runLogged(const std::string& script)
+    {
+        startClient(serving->loginPort());
+        std::string path = ZQReport::log().currentPath();
+        loopStart = clock.ticks();
+        runScript(script);
+        return path;
+    }
+    static bool loginPanelShown() { return frontScreens().loginPanel && frontScreens().loginPanel->visible; }
     static std::string at(int t) { return std::to_string(t) + " "; }
     static std::string click(int t, int x, int y) { return at(t) + "click " + std::to_string(x) + " " + std::to_string(y) + "\n"; }
     // The things the client holds in the backpack with the graphic.
@@ -260,28 +273,66 @@ TEST_F(ServedWorld, ADeletedCharacterLeavesTheListForTheRun)
     EXPECT_NE(std::find(told.begin(), told.end(), "game server: 'demo' deleted the character 'Wanderer'"), told.end());
 }
 
-// Each refusal a maintainer asks the serving shard for with the account name, and the box the
-// client opens for it.
+// The ways back to the main menu: the shard screen's back arrow, then (logged in again) Escape at
+// the character list. Each return has its line in the client's log, and each closes a connection
+// where the serving shard lets a player leave: it tells the close, not a fault of the road.
+TEST_F(ServedWorld, TheWaysBackToTheMainMenuAreToldOnBothSides)
+{
+    std::string script = logInLines(datagen::kDemoAccountName, datagen::kDemoAccountPassword, false) +
+                         click(3000, 594, 456);  // the shard screen's back arrow
+    script += click(3500, 400, 355) + at(3700) + "key Tab\n" + at(3900) + "text " + datagen::kDemoAccountPassword +
+              "\n" + click(4300, 616, 456) + click(6300, 616, 456) + at(8000) + "key Escape\n" + at(9000) + "quit\n";
+    const std::string logPath = runLogged(script);
+    ASSERT_FALSE(networkStalled);
+    const bool panelShown = loginPanelShown();
+    const bool listGone = frontScreens().characterList == nullptr;
+    stopClient();
+
+    EXPECT_TRUE(panelShown && listGone) << "at the main menu";
+    const std::string log = testkit::readTextFile(logPath);
+    const size_t fromShards = log.find("ShardSelectBackButton: back at the main menu.\n");
+    ASSERT_NE(fromShards, std::string::npos) << log;
+    const size_t played = log.find("showCharacterChoice: the game server took the log-in", fromShards);
+    ASSERT_NE(played, std::string::npos) << "logged in again after the return:\n" << log.substr(fromShards);
+    EXPECT_NE(log.find("CharSelectReturnToMainMenu: back at the main menu.\n", played), std::string::npos)
+        << log.substr(played);
+    EXPECT_TRUE(shardTells("login server: the client closed the connection at the shard list"))
+        << testing::PrintToString(shardStory());
+    EXPECT_TRUE(shardTells("game server: the client closed the connection at the character list"))
+        << testing::PrintToString(shardStory());
+    for (const std::string& line : shardStory())
+        EXPECT_EQ(line.find("stopped"), std::string::npos) << "no road stopped by a fault: " << line;
+}
+
+// Each refusal a maintainer asks the serving shard for with the account name, the box the client
+// opens for it, and the line of the client's log once the player has dismissed it.
 struct Refusal {
     const char* account;
     int stage;  // 0: at the log-in; 1: once the shard is picked; 2: at the character list's play
-    const char* box;  // its text (the start of it); empty: no box at all
+    const char* box;   // its text (the start of it); empty: no box at all
+    const char* back;  // the story line of the client's return to the main menu or the character list
 };
 void PrintTo(const Refusal& r, std::ostream* os) { *os << r.account; }
 
+constexpr const char* kBackAtMenu = "DismissFrontWaitingBox: the box was dismissed; back at the main menu.\n";
+constexpr const char* kBackAtList = "DismissFrontWaitingBox: the box was dismissed; back at the character list.\n";
+
 class ServedRefusals : public ServedWorld, public testing::WithParamInterface<Refusal> {};
 
+// The box is dismissed with Enter; the client's log tells where the player is back, and the player
+// is there. A player who quits at the character list has closed the connection there, which the
+// serving shard tells as a player's leaving, not as a fault of the road.
 TEST_P(ServedRefusals, TheShardRefusesOnRequestAndTheClientShowsItsBox)
 {
     const Refusal& r = GetParam();
     std::string script = logInLines(r.account, "any", r.stage >= 1);
     if (r.stage == 2) script += click(4000, 616, 456);
+    if (*r.box) script += at(5000) + "key Enter\n";
     script += at(6000) + "quit\n";
-    startClient(serving->loginPort());
-    loopStart = clock.ticks();
-    runScript(script);
+    const std::string logPath = runLogged(script);
     ASSERT_FALSE(networkStalled);
-    const bool panelShown = frontScreens().loginPanel && frontScreens().loginPanel->visible;
+    const bool panelShown = loginPanelShown();
+    const bool listShown = frontScreens().characterList && frontScreens().characterList->visible;
     std::string last = boxes.empty() ? "" : boxes.back();
     stopClient();
     if (*r.box) {
@@ -289,34 +340,53 @@ TEST_P(ServedRefusals, TheShardRefusesOnRequestAndTheClientShowsItsBox)
     } else {
         for (const std::string& b : boxes)
             EXPECT_TRUE(b == "Connecting... " || b == "Verifying Account... ") << "no box of a refusal: " << b;
-        EXPECT_TRUE(panelShown) << "the log-in panel again";
     }
+    if (r.stage == 2) EXPECT_TRUE(listShown) << "the character list again";
+    else EXPECT_TRUE(panelShown) << "the log-in panel again";
     EXPECT_FALSE(theApp().inGame);
+
+    const std::string log = testkit::readTextFile(logPath);
+    const char* const refused[] = {"HandleLoginDenied: the login server refused", "HandleGameServer: the shard is full",
+                                   "HandleLoginError: the game server answered"};
+    const size_t refusal = log.find(refused[r.stage]);
+    ASSERT_NE(refusal, std::string::npos) << log;
+    const size_t back = log.find(r.back, refusal);
+    ASSERT_NE(back, std::string::npos) << "the log goes on with \"" << r.back << "\" after:\n" << log.substr(refusal);
+    EXPECT_EQ(log.find("back at", back + std::strlen(r.back)), std::string::npos) << "said once:\n" << log.substr(refusal);
+    if (r.stage == 2)
+        EXPECT_TRUE(shardTells("game server: the client closed the connection at the character list"))
+            << testing::PrintToString(shardStory());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     OnRequest, ServedRefusals,
     testing::Values(
-        Refusal{"refuse-82-1", 0, "Someone is already using this account."},
-        Refusal{"refuse-82-2", 0, "Your account has been blocked. Please visit "},
-        Refusal{"refuse-82-3", 0, "Your account credentials are invalid. Check your user ID and password and try again."},
+        Refusal{"refuse-82-1", 0, "Someone is already using this account.", kBackAtMenu},
+        Refusal{"refuse-82-2", 0, "Your account has been blocked. Please visit ", kBackAtMenu},
+        Refusal{"refuse-82-3", 0, "Your account credentials are invalid. Check your user ID and password and try again.",
+                kBackAtMenu},
         Refusal{"refuse-82-9", 0,
-                "There is some problem communicating with Quarne. Please restart Orvane Online and try again."},
-        Refusal{"refuse-82-254", 0, ""},
+                "There is some problem communicating with Quarne. Please restart Orvane Online and try again.",
+                "ReturnToMainMenu: back at the main menu.\n"},
+        Refusal{"refuse-82-254", 0, "", "HandleLoginDenied: back at the main menu.\n"},
         Refusal{"refuse-full", 1,
                 "The server you have selected is full, sorry for the inconvenience.  Please use another server or "
-                "try again later."},
-        Refusal{"refuse-53-0", 2, "Incorrect password."},
-        Refusal{"refuse-53-1", 2, "This character does not exist anymore.  You will have to recreate it."},
+                "try again later.",
+                kBackAtMenu},
+        Refusal{"refuse-53-0", 2, "Incorrect password.", kBackAtList},
+        Refusal{"refuse-53-1", 2, "This character does not exist anymore.  You will have to recreate it.", kBackAtList},
         Refusal{"refuse-53-5", 2,
                 "Another character from this account is currently online in this world.  You must either log in as "
-                "that character or wait for it to time out."},
+                "that character or wait for it to time out.",
+                kBackAtList},
         Refusal{"refuse-53-6", 2,
                 "An error has occurred in the synchronization between the login servers and this world.  Please "
-                "close your client and try again."},
+                "close your client and try again.",
+                kBackAtList},
         Refusal{"refuse-53-7", 2,
                 "You have been idle for too long.  If you do not do anything in the next minute, you will be logged "
-                "out."}),
+                "out.",
+                kBackAtList}),
     [](const testing::TestParamInfo<Refusal>& i) {
         std::string name = i.param.account;
         std::replace(name.begin(), name.end(), '-', '_');

@@ -95,6 +95,16 @@ public:
         fx = 5, fy = 5;
         field->GumpToScreenCoords(fx, fy);
     }
+    // The same, and a click on the field that opens it; null when it did not open.
+    CDropDownListBoxGump* clickOpenDropDown()
+    {
+        CDropDownListBoxGump* drop = nullptr;
+        int fx = 0, fy = 0;
+        openDropDownOnRequest(drop, fx, fy);
+        press(fx, fy);
+        release(fx, fy);
+        return drop;
+    }
 };
 
 TEST_F(ChoiceTest, TheScrollListDrawsEntriesInTheirHuesAndTheHoveredOneIn53)
@@ -544,11 +554,7 @@ TEST_F(ChoiceTest, TheDropDownPicksOnTheNextPressAndIgnoresTheSameEntry)
 TEST_F(ChoiceTest, ATapOnTheDropDownPicksTheRowItLandsOn)
 {
     startLists();
-    CDropDownListBoxGump* drop = nullptr;
-    int fx = 0, fy = 0;
-    openDropDownOnRequest(drop, fx, fy);
-    press(fx, fy);
-    release(fx, fy);
+    CDropDownListBoxGump* drop = clickOpenDropDown();
     ASSERT_NE(drop, nullptr);
     moveTo(325, 340 + 3);
     update();
@@ -559,6 +565,54 @@ TEST_F(ChoiceTest, ATapOnTheDropDownPicksTheRowItLandsOn)
     EXPECT_FALSE(watch.alive());
     EXPECT_EQ(field->number, 202) << "the third row, where the tap landed";
     EXPECT_EQ(owner->calls.back(), "changed");
+}
+
+// A drop-down list is a top-level gump: it must not outlive the field it chooses for. Once its
+// owner window or the field is hidden, or the field has gone, the next update of the gumps closes
+// it and frees the mouse, and a press on it before that picks nothing.
+TEST_F(ChoiceTest, TheDropDownClosesOnceItsFieldNoLongerShows)
+{
+    startLists();
+    struct Case {
+        const char* name;
+        void (*hide)(ChoiceTest&);
+    };
+    const Case cases[] = {
+        {"window hidden", [](ChoiceTest& t) { t.owner->visible = 0; }},
+        {"field hidden", [](ChoiceTest& t) { t.field->visible = 0; }},
+        {"field gone", [](ChoiceTest& t) {
+             delete t.field;
+             t.field = nullptr;
+         }},
+    };
+    for (const Case& c : cases)
+        for (bool byPress : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (byPress ? ", then a press" : ", then an update"));
+            delete owner;
+            owner = new RecordingParent(300, 300, 200, 100);
+            CGumpManager::AddGump(owner);
+            field = new CInputControlGump(kGivenSizeField, 10, 10, owner, 120, 20, kInputList, 16, 1, 0, false, false,
+                                          false);
+            CGumpManager::AddGump(field, owner);
+            clock.advance(1000);
+            CDropDownListBoxGump* drop = clickOpenDropDown();
+            ASSERT_NE(drop, nullptr);
+            GumpWatch watch(drop);
+            CGumpManager::Update();
+            ASSERT_TRUE(watch.alive()) << "shown, the field keeps its list";
+            c.hide(*this);
+            if (byPress) {
+                moveTo(325, 340 + 14 + 3);
+                press(325, 340 + 14 + 3);
+                release(325, 340 + 14 + 3);
+            } else {
+                CGumpManager::Update();
+            }
+            EXPECT_FALSE(watch.alive());
+            EXPECT_EQ(capture(), nullptr);
+            if (field) EXPECT_EQ(field->number, 0) << "nothing picked for a field that does not show";
+            EXPECT_EQ(std::count(owner->calls.begin(), owner->calls.end(), "changed"), 0);
+        }
 }
 
 }  // namespace

@@ -275,6 +275,41 @@ TEST_F(HtmlWindows, APromptNotifiesItsParentAndClosesWithIt)
     EXPECT_FALSE(l.alive());
 }
 
+// A prompt takes the keyboard from the part of its window that had it: letters do nothing, Escape
+// is its Cancel and Enter its OK, and either gives the keyboard back to that part. A prompt without
+// a window leaves the keyboard to the world's speech line.
+TEST_F(HtmlWindows, APromptTakesTheKeyboardAndGivesItBackWhenItCloses)
+{
+    auto* window = new RecordingWindow;
+    CGumpManager::AddGump(window);
+    auto* box = new HTMLBox(window, 0, EditDescriptionGump::kBoxOptions, false);
+    CGumpManager::SetFocusGump(box);
+    auto* cancelled = new PromptGump(window, 20, 20, 150, 100, 8, u"Sure?");
+    GumpWatch c(cancelled);
+    EXPECT_EQ(CGumpManager::focusGump(), cancelled);
+    type("yes");
+    EXPECT_TRUE(c.alive());
+    EXPECT_EQ(box->text(), u"") << "the letters went to the prompt, which ignores them";
+    typeChar(27);
+    EXPECT_FALSE(c.alive()) << "Escape is Cancel";
+    EXPECT_TRUE(window->notes.empty());
+    EXPECT_EQ(CGumpManager::focusGump(), box);
+
+    auto* accepted = new PromptGump(window, 20, 20, 150, 100, 9, u"Delete?");
+    GumpWatch a(accepted);
+    typeChar(13);
+    EXPECT_FALSE(a.alive()) << "Enter is OK";
+    EXPECT_EQ(window->notes, (std::vector<std::pair<int, std::u16string>>{{9, u""}}));
+    EXPECT_EQ(CGumpManager::focusGump(), box);
+
+    auto* alone = new PromptGump(nullptr, 100, 100, 200, 120, 3, u"Something else");
+    GumpWatch w(alone);
+    typeChar(27);
+    EXPECT_FALSE(w.alive());
+    EXPECT_EQ(CGumpManager::focusGump(), nullptr) << "the box is no part of the prompt's window";
+    delete window;
+}
+
 TEST_F(HtmlWindows, APromptWithoutParentOpensTheStaffChatForItsId)
 {
     int opened = 0;

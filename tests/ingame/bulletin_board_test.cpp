@@ -13,43 +13,72 @@
 #include "ingame/bulletin_board.h"
 #include "ingame/bulletin_message.h"
 #include "ingame/tips_gump.h"
+#include "gump/controls/control_links.h"
+#include "gump/text/input_control.h"
 #include "shard/board_messages.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <utility>
 
 namespace {
 
 using namespace windowtest;
 namespace db = shard::demoboard;
 
-class BulletinBoard : public ShardWindowTest {};
+class BulletinBoard : public ShardWindowTest {
+public:
+    // Looks taken once each, the first network pass from `afterMs` into the loop on.
+    mutable std::vector<std::pair<uint32_t, std::function<void()>>> looks;
+    bool answerPending() const override
+    {
+        if (loopStart)
+            for (auto& [at, look] : looks)
+                if (look && clock.ticks() - loopStart >= at) std::exchange(look, nullptr)();
+        return ShardWindowTest::answerPending();
+    }
+
+    // The client in the village as the player named by the shard, and where the board's parts
+    // stand: the board is centred on the game view; the message windows stand at its right edge.
+    int boardX = 0, boardY = 0, bx = 0, by = 0, mx = 0, my = 0, buttonsY = 0;
+    CTipsGump* tip = nullptr;
+    void startByTheBoard()
+    {
+        start();
+        if (HasFatalFailure()) return;
+        config().PlayerName = "Wanderer";
+        ASSERT_TRUE(pointOn(CObjectManager::FindObject(db::kBoard), boardX, boardY)) << "the board stands by the hall";
+        tip = tipWindow();
+        ASSERT_NE(tip, nullptr);
+        int vx = 0, vy = 0;
+        CGumpManager::GameViewOffset(vx, vy);
+        const int gw = GraphicManager::getGameplayWindowPixelWidth(), gh = GraphicManager::getGameplayWindowPixelHeight();
+        bx = std::max(0, vx + (gw - GumpArtWidth(CBBGump::kArt)) / 2);
+        by = std::max(0, vy + (gh - GumpArtHeight(CBBGump::kArt)) / 2);
+        mx = vx + gw - GumpArtWidth(CBBMsgGump::kStripArt);
+        my = by + 20;
+        buttonsY = my + CBBMsgGump::kHeight - GumpArtHeight(CBBMsgGump::kResizeArt) - 24 + 10;
+    }
+    // The tip of the day closed and the board opened by a double click on it.
+    std::string openTheBoard() const
+    {
+        return rightClickAt(300, tip->x + tip->width / 2, tip->y + tip->height / 2) + doubleClickAt(1000, boardX, boardY);
+    }
+};
 
 TEST_F(BulletinBoard, ReadPostReplyRemoveAndCloseWithAWindowOpen)
 {
-    start();
+    startByTheBoard();
     if (HasFatalFailure()) return;
-    config().PlayerName = "Wanderer";  // the shard's name for the player
-    int boardX = 0, boardY = 0;
-    ASSERT_TRUE(pointOn(CObjectManager::FindObject(db::kBoard), boardX, boardY)) << "the board stands by the hall";
-    CTipsGump* tip = tipWindow();
-    ASSERT_NE(tip, nullptr);
-
-    // The board is centred on the game view; the message windows stand at its right edge.
-    int vx = 0, vy = 0;
-    CGumpManager::GameViewOffset(vx, vy);
-    const int gw = GraphicManager::getGameplayWindowPixelWidth(), gh = GraphicManager::getGameplayWindowPixelHeight();
-    const int bx = std::max(0, vx + (gw - GumpArtWidth(CBBGump::kArt)) / 2);
-    const int by = std::max(0, vy + (gh - GumpArtHeight(CBBGump::kArt)) / 2);
-    const int mx = vx + gw - GumpArtWidth(CBBMsgGump::kStripArt), my = by + 20;
-    const int buttonsY = my + CBBMsgGump::kHeight - GumpArtHeight(CBBMsgGump::kResizeArt) - 24 + 10;
     auto row = [&](int r) { return by + CBBGump::kListTop + r * CBBGump::kLineHeight + 9; };
     const int textX = bx + CBBGump::kListLeft + 60;
     const int boxX = bx + CBBGump::kListLeft + 6;
 
     // Rows, folded: Market day, Lost cat, Mind the water. Unfolded: Market day, its reply, ...
     std::string script =
-        rightClickAt(300, tip->x + tip->width / 2, tip->y + tip->height / 2) + doubleClickAt(1000, boardX, boardY) +
-        moveTo(2600, 5, 470) + screenshotAt(2900, dir.file("folded.png")) + clickAt(3100, boxX, row(0)) +
+        openTheBoard() + moveTo(2600, 5, 470) + screenshotAt(2900, dir.file("folded.png")) + clickAt(3100, boxX, row(0)) +
         doubleClickAt(3700, textX, row(1)) +                      // the reply's body
         clickAt(5000, mx + 37 + 20, buttonsY) +                    // Reply
         clickAt(5600, mx + 100, my + 150) + "5800 text See you at noon.\n" +
@@ -59,6 +88,7 @@ TEST_F(BulletinBoard, ReadPostReplyRemoveAndCloseWithAWindowOpen)
         screenshotAt(8600, dir.file("writing.png")) +
         clickAt(8800, mx + 37 + 20, buttonsY) + moveTo(9600, 5, 470) + screenshotAt(10000, dir.file("posted.png")) +
         doubleClickAt(10500, textX, row(5)) +                     // the player's own message
+        moveTo(11300, 5, 470) + screenshotAt(11400, dir.file("own.png")) +
         clickAt(11500, mx + 235 + 20, buttonsY) +                  // Remove
         doubleClickAt(12500, textX, row(3)) +                     // the lost cat
         moveTo(13200, 5, 470) + screenshotAt(13500, dir.file("bulletin-board.png")) +
@@ -69,6 +99,7 @@ TEST_F(BulletinBoard, ReadPostReplyRemoveAndCloseWithAWindowOpen)
     if (HasFatalFailure()) return;
     testkit::RgbImage folded = frame("folded.png"), posted = frame("posted.png"), read = frame("bulletin-board.png");
     frame("writing.png");
+    testkit::RgbImage ownFrame = frame("own.png");
 
     // The client's board messages, in order.
     std::vector<shard::ReadBoardMessage> sent;
@@ -108,11 +139,99 @@ TEST_F(BulletinBoard, ReadPostReplyRemoveAndCloseWithAWindowOpen)
     EXPECT_TRUE(boxPixel(posted, 4, CBBLineGump::kFoldedArt)) << "Mind the water, pushed down by the two answers";
     (void)read;
 
+    // The own message's Remove stands on the window's sheet with its whole word on its face: the
+    // pixel right of the button is the sheet's, as left of it (not the scroll's rod, which the
+    // button overhung), and the word's light ink stays off the button's rim (a word wider than its
+    // face was stamped across the rim and past it).
+    const int removeX = mx + 235, removeY = my + CBBMsgGump::kHeight - GumpArtHeight(CBBMsgGump::kResizeArt) - 24;
+    const int removeW = GumpArtWidth(CBBMsgGump::kRemoveArt), removeH = GumpArtHeight(CBBMsgGump::kRemoveArt);
+    ASSERT_GT(removeW, 0);
+    const int middleY = removeY + removeH / 2;
+    ASSERT_LT(removeX + removeW, ownFrame.width);
+    EXPECT_EQ(std::memcmp(ownFrame.at(removeX + removeW, middleY), ownFrame.at(removeX - 2, middleY), 3), 0)
+        << "the button ends on the sheet, short of the rod";
+    auto light = [&](int x, int y) {
+        const uint8_t* c = ownFrame.at(x, y);
+        return c[0] > 200 && c[1] > 200 && c[2] > 180;
+    };
+    int inkInside = 0, inkOnRim = 0;
+    for (int y = removeY; y < removeY + removeH; ++y)
+        for (int x = removeX; x < removeX + removeW; ++x) {
+            const bool rimPixel = x == removeX || y == removeY || x == removeX + removeW - 1 || y == removeY + removeH - 1;
+            if (light(x, y)) ++(rimPixel ? inkOnRim : inkInside);
+        }
+    EXPECT_GT(inkInside, 30) << "the word Remove is on the face";
+    EXPECT_EQ(inkOnRim, 0) << "no letter reaches the rim";
+
     // The board closed with the lost cat's window open: the window went with its message.
     EXPECT_EQ(CBBGump::OfBoard(db::kBoard), nullptr);
     for (CGump* g = CGumpManager::head(); g; g = g->next) EXPECT_FALSE(g->IsBBMsgGump()) << "no message window left";
     EXPECT_EQ(CObjectManager::FindObject(lost), nullptr) << "the board let its messages go";
     EXPECT_FALSE(boardBodyRequest().pending);
+    finish();
+}
+
+// A new message from the keyboard: the note opens it with the keyboard (and the caret) in the
+// subject, Tab moves to the body and back, and a subject longer than its field scrolls as it is
+// typed (the field shows its end, with the caret), up to the field's 60 characters, which is what
+// is posted.
+TEST_F(BulletinBoard, TabMovesBetweenSubjectAndBodyAndALongSubjectScrolls)
+{
+    startByTheBoard();
+    if (HasFatalFailure()) return;
+    const std::string subject = "Lost hat near the well by the market square, brown with a red feather";
+    ASSERT_GT(subject.size(), 60u);
+    int shownFrom = -1;
+    std::string bodyAfterTab, subjectAfterTab;
+    CGump* focusAfterTab = nullptr;
+    CGump* focusAfterSecondTab = nullptr;
+    CBBMsgGump* window = nullptr;
+    std::string script = openTheBoard() + clickAt(2600, bx + 55, by + 210) + "3000 text " +
+                         subject + "\n3200 key Tab\n3400 text Has anyone seen my hat?\n3600 key Tab\n" +
+                         "3800 key Backspace\n3900 text !\n" + clickAt(4200, mx + 37 + 20, buttonsY) + "6000 quit\n";
+    dues = {{2500, 0x71, 6}, {5000, 0x25, 1}};
+    auto composer = [&window] {
+        for (CGump* g = CGumpManager::head(); g && !window; g = g->next)
+            if (g->IsBBMsgGump() && static_cast<CBBMsgGump*>(g)->compose()) window = static_cast<CBBMsgGump*>(g);
+        return window && GumpIsLinked(window) ? window : nullptr;
+    };
+    // The empty field as it opens: anything drawn in it is its caret.
+    int drawnAtOpen = -1;
+    looks.push_back({2800, [&] {
+        if (CBBMsgGump* w = composer(); w && w->subjectField()->framePicture(0)) {
+            const GumpBitmap* p = w->subjectField()->framePicture(0);
+            drawnAtOpen = static_cast<int>(std::count_if(p->pixels(), p->pixels() + p->width * p->height,
+                                                         [](uint16_t v) { return v != 0; }));
+        }
+    }});
+    looks.push_back({3100, [&] {
+        if (CBBMsgGump* w = composer()) {
+            shownFrom = w->subjectField()->firstShown;
+            subjectAfterTab = w->subjectField()->GetText();
+        }
+    }});
+    looks.push_back({3300, [&] { focusAfterTab = CGumpManager::focusGump(); }});
+    looks.push_back({3700, [&] {
+        if (CBBMsgGump* w = composer()) bodyAfterTab = w->bodyLines().empty() ? "" : w->bodyLines()[0];
+        focusAfterSecondTab = CGumpManager::focusGump();
+    }});
+    runScript(script);
+    if (HasFatalFailure()) return;
+    EXPECT_GT(drawnAtOpen, 0) << "the subject field shows its caret as the window opens";
+    EXPECT_EQ(subjectAfterTab, subject.substr(0, 60)) << "the field's 60 characters";
+    EXPECT_GT(shownFrom, 0) << "the field scrolled to show the end of the subject";
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(focusAfterTab, window) << "Tab moved the keyboard to the body";
+    EXPECT_EQ(bodyAfterTab, "Has anyone seen my hat?");
+    EXPECT_NE(focusAfterSecondTab, window) << "Tab moved it back to the subject";
+    std::vector<shard::ReadBoardMessage> posts;
+    for (const shard::Bytes& m : received({0x71})) {
+        shard::ReadBoardMessage r;
+        if (shard::readBoardMessage(m, r) && r.sub == 5) posts.push_back(r);
+    }
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0].subject, subject.substr(0, 59) + "!");
+    EXPECT_EQ(posts[0].lines, std::vector<std::string>{"Has anyone seen my hat?"});
     finish();
 }
 

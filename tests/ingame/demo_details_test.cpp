@@ -122,13 +122,13 @@ TEST_F(DemoDetails, TheGuardsLampIsNoWeapon)
     finish();
 }
 
-// A short index is normal, so the line is at the debug level (on here).
 TEST_F(DemoDetails, AnAnimationPastTheShortIndexIsSaidInWordsAndIsNoError)
 {
+    // The player's sword has a worn animation the demo's "anim.idx" does not reach; a short index is
+    // normal, so the record past its end is told at the debug level.
     ZQReport::setDebugging(true);
     start();
     if (HasFatalFailure()) return;
-    // The player's sword has a worn animation the demo's "anim.idx" does not reach.
     runScript("600 quit\n");
     if (HasFatalFailure()) return;
     std::ifstream file(ZQReport::log().currentPath());

@@ -26,6 +26,8 @@ namespace v = shard::demovendor;
 // Where the client puts the windows: the buy window at (150, 5), the sell window at (100, 0), each
 // bill below and right of its list.
 constexpr int kBuyX = 150, kBuyY = 5, kSellX = 100, kSellY = 0;
+// The ink of the demo's shop and bill art, its words' colour.
+constexpr uint16_t kArtInk = (6 << 10) | (4 << 5) | 2;
 
 class DemoVendor : public ShardWindowTest {
 protected:
@@ -117,6 +119,30 @@ TEST_F(DemoVendor, ABillTooDearIsRefusedAndOneWithinTheGoldIsBought)
     // After the refusal the bill still stood below its list.
     testkit::RgbImage refused = frame("refused.png");
     EXPECT_TRUE(pixelIs(refused, billX + 44, billY + 207, GumpArtHitTest(2161, 44, 207))) << "the bill's seal";
+    // The windows' words: the list's heading, the bill's, the words before the total and the gold
+    // fields, what the seal does and the clear mark's cross are the art's ink; the total and the
+    // gold in their fields are the client's.
+    auto ink = [&](int x0, int y0, int x1, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) n += pixelIs(refused, x, y, kArtInk);
+        return n;
+    };
+    EXPECT_GT(ink(kBuyX + 30, kBuyY + 24, kBuyX + 200, kBuyY + 39), 40) << "the list's heading says what it is for";
+    EXPECT_GT(ink(billX + 80, billY + 40, billX + 160, billY + 55), 20) << "the bill's heading";
+    EXPECT_GT(ink(billX + 8, billY + 170, billX + 64, billY + 184), 20) << "a word before the total";
+    EXPECT_GT(ink(billX + 120, billY + 170, billX + 182, billY + 184), 20) << "words before the gold";
+    EXPECT_GT(ink(billX + 70, billY + 214, billX + 200, billY + 225), 30) << "the words that say the seal signs";
+    EXPECT_TRUE(pixelIs(refused, billX + 215, billY + 208, kArtInk)) << "the clear mark's cross";
+    auto written = [&](int x0, int x1) {
+        const uint16_t field = GumpArtHitTest(2161, x0, 171);
+        int n = 0;
+        for (int y = billY + 171; y < billY + 183; ++y)
+            for (int x = billX + x0; x < billX + x1; ++x) n += !pixelIs(refused, x, y, field);
+        return n;
+    };
+    EXPECT_GT(written(67, 115), 10) << "the client's total, 36";
+    EXPECT_GT(written(185, 233), 10) << "the client's gold, 25";
     EXPECT_FALSE(pixelIs(frame("bought.png"), billX + 44, billY + 207, GumpArtHitTest(2161, 44, 207)));
     finish();
 }

@@ -222,7 +222,9 @@ TEST_F(MainLoopFixture, ASilentServerIsGivenUpAndTheNextOneLogsIn)
     ASSERT_TRUE(live.listen());
     shard::Scenario script;
     std::string error;
-    ASSERT_TRUE(shard::parseScenario("accept\nseed\nlogin\nexpect 0x80\n", script, error)) << error;
+    // The shard holds the connection open until the client lets it go, so that what the client
+    // reaches is not undone by the end of the script.
+    ASSERT_TRUE(shard::parseScenario("accept\nseed\nlogin\nexpect 0x80\nwait-close\n", script, error)) << error;
     live.start(script);
     // Whichever the random start, both are tried, the silent one for its whole time-out.
     nettest::setServerList(config().mainServers, {nettest::loopbackServer(silent.port()), nettest::loopbackServer(live.port())});
@@ -232,9 +234,10 @@ TEST_F(MainLoopFixture, ASilentServerIsGivenUpAndTheNextOneLogsIn)
     EXPECT_EQ(gumps.boxes, (std::vector<std::string>{"Connecting... ", "Verifying Account... "}));
     EXPECT_LE(clock.monotonicMs() - 100'000u, 10'000u + 500u) << "one time-out at most";
     while (live.received().empty() && std::chrono::steady_clock::now() < deadline) runPasses(1);
-    ASSERT_TRUE(live.wait(10000)) << live.failure();
     EXPECT_TRUE(theApp().loginConnecting);
     EXPECT_TRUE(currentConnection()->isConnected());
+    currentConnection()->Close();
+    ASSERT_TRUE(live.wait(10000)) << live.failure();
 }
 
 }  // namespace

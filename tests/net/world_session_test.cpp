@@ -1,7 +1,9 @@
 // The serving shard's demo world on its own: which steps the island's ground takes and at what
 // height, and what the world answers to steps, speech, uses and clicks, well-formed and cut short.
+#include "datagen/demo_creation.h"
 #include "datagen/demo_mobiles.h"
 #include "datagen/demo_world.h"
+#include "frontend/start_city.h"
 #include "shard/demo_terrain.h"
 #include "shard/book_messages.h"
 #include "shard/login_road.h"
@@ -15,8 +17,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -398,6 +404,46 @@ TEST(StartCities, EachStandsOnOpenGroundOfItsOwn)
     }
 }
 
+// Each city's spot lies in the direction of its pin on the client's start map from the map's
+// island (north up), and clear of the village: no house's
+// footprint (with the tile round it) and no thing of the world within a tile.
+TEST(StartCities, EachStandsWhereItsPinPointsClearOfTheVillage)
+{
+    constexpr double kPi = 3.14159265358979;
+    constexpr int kMapX = 57, kMapY = 49, kPinHalf = 4;  // where the client draws the map; the pin's middle
+    const int islandX = kMapX + datagen::kStartMapIslandX, islandY = kMapY + datagen::kStartMapIslandY;
+    std::unique_ptr<shard::WorldSession> world = shard::demoWorldSession(shard::DemoPlayerPlan{});
+    for (const shard::StartCityEntry& c : shard::demoStartCityEntries()) {
+        SCOPED_TRACE(c.city);
+        ASSERT_LT(c.value, kStartCities);
+        const StartCityPlace& pin = kStartCityTable[c.value];
+        const double mx = pin.markX + kPinHalf - islandX, my = pin.markY + kPinHalf - islandY;
+        const shard::IslandSpot spot = shard::startCitySpot(c.value);
+        const double sx = spot.x - w::kCentreX, sy = spot.y - w::kCentreY;
+        double off = std::atan2(sy, sx) - std::atan2(my, mx);
+        while (off > kPi) off -= 2 * kPi;
+        while (off < -kPi) off += 2 * kPi;
+        EXPECT_LT(std::abs(off) * 180 / kPi, 10.0) << "the spot " << sx << "," << sy << " and the pin " << mx << "," << my;
+        for (const auto& [serial, t] : world->world().things) {
+            if (t.container || (t.x == 0 && t.y == 0)) continue;
+            if (t.graphic >= 0x4000) {
+                // A house: its multi's pieces, and the tile round them.
+                for (const datagen::MultiEntry& e : datagen::demoMulti(t.graphic - 0x4000))
+                    EXPECT_FALSE(std::abs(t.x + e.x - spot.x) <= 1 && std::abs(t.y + e.y - spot.y) <= 1)
+                        << "at " << t.name;
+                continue;
+            }
+            EXPECT_GT(shard::tilesApart(t.x, t.y, spot.x, spot.y), 1) << "by " << t.name;
+        }
+        EXPECT_GT(shard::tilesApart(w::kFireX, w::kFireY, spot.x, spot.y), 1) << "by the fire";
+        for (int k = 0; k < w::kStairPieces; ++k)
+            EXPECT_GT(shard::tilesApart(w::kStairsX, w::kStairsY - k, spot.x, spot.y), 1) << "by the stair";
+        for (int y = w::kPlatformY - 1; y <= w::kPlatformY; ++y)
+            for (int x = w::kStairsX - 1; x <= w::kStairsX + 1; ++x)
+                EXPECT_GT(shard::tilesApart(x, y, spot.x, spot.y), 1) << "by the stair's platform";
+    }
+}
+
 // A create request (0x00) as the client lays it out: a woman with a Mohawk, her hues, statistics
 // and skills, starting in the sixth city.
 Bytes createRequest()
@@ -604,6 +650,44 @@ Bytes command(uint8_t type, const std::string& text)
     m.insert(m.end(), text.begin(), text.end());
     m.push_back(0);
     return withLength(m);
+}
+
+// The serving road's world tells the serving shard's log the first request of each kind it leaves
+// unanswered in a session (a second of the kind, worded otherwise, only goes into the transcript);
+// a new session tells its first ones again.
+TEST(ServingRoadWorld, TellsEachKindOfUnansweredRequestOncePerSession)
+{
+    std::vector<std::string> told;
+    shard::LoginRoadPlan plan;
+    plan.tell = [&told](const std::string& line) { told.push_back(line); };
+    const shard::Scenario road = shard::gameServerScenario(plan);
+    ASSERT_FALSE(road.steps.empty());
+    ASSERT_EQ(road.steps.back().kind, shard::Step::Play);
+    const Bytes requests[] = {{0x2C, 1}, {0x2C, 2}, command(0x99, "x"), command(0x99, "y"), {0xB1, 0, 3}, {0xB1, 0, 3}};
+    auto start = [&road] {
+        std::unique_ptr<shard::WorldSession> session = road.steps.back().world({});
+        if (session) {
+            session->takeSent();  // what the player sees first
+            session->takeNotes();
+        }
+        return session;
+    };
+    std::unique_ptr<shard::WorldSession> session = start();
+    ASSERT_NE(session, nullptr);
+    for (const Bytes& m : requests) EXPECT_TRUE(session->onClientMessage(m).empty());
+    const std::string prefix = "game server: left unanswered (said once for its kind): ";
+    const std::vector<std::string> once = {
+        prefix + "death: a death choice (1) while the player lives; no answer",
+        prefix + "commands: type 0x99 \"x\" has no answer",
+        prefix + "gumps: a reply to a generic gump the demo world never opened; no answer",
+    };
+    EXPECT_EQ(told, once);
+    EXPECT_EQ(session->takeNotes().size(), std::size(requests)) << "the transcript notes each";
+    told.clear();
+    session = start();
+    ASSERT_NE(session, nullptr);
+    EXPECT_TRUE(session->onClientMessage(requests[1]).empty());
+    EXPECT_EQ(told, std::vector<std::string>{prefix + "death: a death choice (2) while the player lives; no answer"});
 }
 
 TEST_F(DemoWorldSession, BooksOpenHandOutTheirPagesAndKeepWhatIsWritten)

@@ -250,6 +250,33 @@ TEST_F(Headless, AScriptsEventsArriveWhenTheirTimeComes)
     EXPECT_TRUE(inputScriptFinished());
 }
 
+// Key names as the key table gives them, blanks and all ("Page Up", "Num 7"), in any case, with
+// or without their blanks, and with modifiers before them.
+TEST_F(Headless, AScriptsKeyNamesMayHoldBlanks)
+{
+    ASSERT_TRUE(createWindow({"t", 640, 480, true}, nullptr));
+    std::string error;
+    ASSERT_TRUE(parseInputScript("0 key Page Up\n"
+                                 "0 key num 7\n"
+                                 "0 key PageDown\n"
+                                 "0 key Num +\n"
+                                 "0 key ctrl + Num Lock \n"
+                                 "0 keydown shift+Caps Lock\n",
+                                 &error))
+        << error;
+    std::vector<std::pair<uint32_t, uint16_t>> downs;
+    for (const Event& ev : drain())
+        if (ev.kind == EventKind::KeyDown) downs.push_back({ev.wParam, ev.modifiers});
+    EXPECT_EQ(downs, (std::vector<std::pair<uint32_t, uint16_t>>{{vk::Prior, 0},
+                                                                  {vk::Numpad0 + 7, 0},
+                                                                  {vk::Next, 0},
+                                                                  {0x6B, 0},  // the keypad's +
+                                                                  {vk::Control, ModCtrl},
+                                                                  {vk::NumLock, ModCtrl},
+                                                                  {vk::Shift, ModShift},
+                                                                  {vk::Capital, ModShift}}));
+}
+
 TEST(InputScript, MistakesAreReportedWithTheirLine)
 {
     const struct {
@@ -260,6 +287,7 @@ TEST(InputScript, MistakesAreReportedWithTheirLine)
         {"abc key F1\n", "line 1: a time in milliseconds comes first, not 'abc'"},
         {"10 dance\n", "line 1: unknown action 'dance'"},
         {"10 key hyper+F1\n", "line 1: unknown key 'hyper+F1'"},
+        {"10 key Page Sideways\n", "line 1: unknown key 'Page Sideways'"},
         {"10 click 5\n", "line 1: click needs a position X Y"},
         {"10 click 5 6 7\n", "line 1: click needs a position X Y"},
         {"10 text\n", "line 1: text needs something to type"},

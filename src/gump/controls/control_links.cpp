@@ -31,6 +31,11 @@ bool linkedBelow(const CGump* first, const CGump* wanted)
 
 bool GumpIsLinked(const CGump* gump) { return gump && linkedBelow(CGumpManager::head(), gump); }
 
+bool GumpIsWithin(const CGump* window, const CGump* gump)
+{
+    return window && gump && (window == gump || linkedBelow(window->firstChild, gump));
+}
+
 void installControlLinks(GumpLinks& l)
 {
     l.mousePosition = MouseManager::GetMousePos;

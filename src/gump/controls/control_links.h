@@ -36,6 +36,8 @@ ControlLinks& controlLinks();
 // Controls keep plain pointers to their owner window and target field, which may be deleted while
 // the control lives; they check with this before calling them.
 bool GumpIsLinked(const CGump* gump);
+// True when the gump is the window or one of its children, at any depth.
+bool GumpIsWithin(const CGump* window, const CGump* gump);
 
 
 // The capture, the mouse position and cursor size, minimising and the slot grid, the waiting box

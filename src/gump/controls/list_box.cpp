@@ -189,7 +189,8 @@ void CListBoxControlGump::pickAndClose(bool onlyWhenNew)
     ReleaseCaptureHandler();
     GumpWatch self(this);
     CInputControlGump* field = ownerField;
-    if (selected >= 0 && selected < count && field && GumpIsLinked(field) &&
+    // A field whose screen no longer shows is not changed behind the player's back.
+    if (selected >= 0 && selected < count && field && ownerShown() &&
         !(onlyWhenNew && ids[selected] == field->number)) {
         field->number = ids[selected];
         field->SetText(texts[selected]);
@@ -200,6 +201,22 @@ void CListBoxControlGump::pickAndClose(bool onlyWhenNew)
 }
 
 void CListBoxControlGump::OnLButtonUp(int, int) { pickAndClose(false); }
+
+bool CListBoxControlGump::ownerShown() const
+{
+    if (!ownerField) return true;
+    if (!GumpIsLinked(ownerField)) return false;
+    for (const CGump* g = ownerField; g; g = g->parent)
+        if (!g->visible) return false;
+    return true;
+}
+
+void CListBoxControlGump::Update()
+{
+    if (ownerShown()) return;
+    // The mouse capture goes with it; the manager's update walk moves on from a gump that goes.
+    delete this;
+}
 
 void CListBoxControlGump::OnMouseUpdate()
 {

@@ -33,6 +33,12 @@ public:
     void OnMouseDrag(int x, int y) override;
     void OnLButtonUp(int x, int y) override;
     void OnMouseUpdate() override;
+    // A list whose owner field has gone or no longer shows (its screen went back, was hidden or
+    // closed) closes at the next update, choosing nothing.
+    void Update() override;
+    // The owner field is alive and shown: it and every gump it lies in are visible. A list made
+    // without an owner field has none to follow and counts as shown.
+    bool ownerShown() const;
 
     // Fields, in their order (the base art id is the top piece; + 1 to + 3 the middle pieces, cycled;
     // + 4 the bottom piece).

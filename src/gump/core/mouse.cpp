@@ -16,6 +16,7 @@
 #include "window/window_hooks.h"
 
 #include <algorithm>
+#include <vector>
 
 using mousestate::state;
 
@@ -61,6 +62,27 @@ bool strictlyInside(const CGump* g, int mx, int my)
     return mx > r.left && mx < r.right && my > r.top && my < r.bottom;
 }
 
+struct PressWatch {
+    int id;
+    MouseManager::PressWatcher watcher;
+};
+std::vector<PressWatch>& pressWatches()
+{
+    static std::vector<PressWatch> watches;
+    return watches;
+}
+
+// Tells the watchers of a press on `target`; afterwards the capture, which a watcher may have let go.
+CGump* tellPressWatchers(CGump* target, const char* failure)
+{
+    const std::vector<PressWatch> now = pressWatches();  // a watcher may end itself or another
+    for (const PressWatch& w : now) {
+        const std::vector<PressWatch>& live = pressWatches();
+        if (std::any_of(live.begin(), live.end(), [&](const PressWatch& l) { return l.id == w.id; })) w.watcher(target);
+    }
+    return checkedCapture(failure);
+}
+
 void sendHelpTextRequest(const CObj* object)
 {
     const GumpLinks& links = gumpLinks();
@@ -86,6 +108,19 @@ void MouseManager::SetCapture(CGump* gump)
 
 CGump* MouseManager::capture() { return state().capture; }
 
+int MouseManager::WatchPresses(PressWatcher watcher)
+{
+    static int next = 0;
+    pressWatches().push_back({++next, std::move(watcher)});
+    return next;
+}
+
+void MouseManager::UnwatchPresses(int id)
+{
+    std::vector<PressWatch>& w = pressWatches();
+    w.erase(std::remove_if(w.begin(), w.end(), [id](const PressWatch& p) { return p.id == id; }), w.end());
+}
+
 void MouseManager::ReleaseCaptureIf(CGump* gump)
 {
     mousestate::State& s = state();
@@ -110,8 +145,9 @@ void MouseManager::OnLButtonDown(int x, int y)
     takePoint(x, y, mx, my);
     mousestate::State& s = state();
     if (!s.capture) s.capture = CGumpManager::GetGumpAt(mx, my, nullptr, true);
-    CGump* g = checkedCapture("MouseManager::OnLButtonDown: either pointer 'pCapture' is not valid, or the data it "
-                              "points to is not valid. setting 'pCapture = 0'.\n");
+    static constexpr const char* kFailure = "MouseManager::OnLButtonDown: either pointer 'pCapture' is not valid, or "
+                                            "the data it points to is not valid. setting 'pCapture = 0'.\n";
+    CGump* g = tellPressWatchers(checkedCapture(kFailure), kFailure);
     if (!g) return;
     int gx, gy;
     toGump(g, mx, my, gx, gy);
@@ -162,8 +198,9 @@ void MouseManager::OnRButtonDown(int x, int y)
             }
         }
     }
-    CGump* g = checkedCapture("MouseManager::OnRButtonDown: either pointer 'pCapture' is not valid, or the data it "
-                              "points to is not valid. setting 'pCapture = 0'.\n");
+    static constexpr const char* kFailure = "MouseManager::OnRButtonDown: either pointer 'pCapture' is not valid, or "
+                                            "the data it points to is not valid. setting 'pCapture = 0'.\n";
+    CGump* g = tellPressWatchers(checkedCapture(kFailure), kFailure);
     if (!g) return;
     int gx, gy;
     toGump(g, mx, my, gx, gy);

@@ -9,6 +9,7 @@
 #include "gfx/pixels.h"
 
 #include <cstdint>
+#include <functional>
 
 class CGump;
 class CObj;
@@ -92,6 +93,13 @@ public:
     static bool IsWithinWalkRadius();
     // The map position of the land tile drawn under a screen point; false (and -1, -1) for none.
     static bool GetTileUnderMouse(int x, int y, int& mapX, int& mapY);
+
+    // Watchers of presses: each is told of every left or right press before its gump (the capture,
+    // or the gump under the mouse) gets it, with that gump (null: none), so that a pop-up can close
+    // on a press outside it. A watcher may delete gumps other than that one. The number ends it.
+    using PressWatcher = std::function<void(CGump* target)>;
+    static int WatchPresses(PressWatcher watcher);
+    static void UnwatchPresses(int id);
 
     // The window's mouse messages, in client coordinates.
     static void OnLButtonDown(int x, int y);
