@@ -1,6 +1,7 @@
 // The frame step CApp::Update.
 #include "app/services.h"
 #include "appstate/app.h"
+#include "base/frame_load.h"
 
 namespace {
 constexpr uint32_t kFullStepGateMs = 76;
@@ -45,6 +46,7 @@ void CApp::Update(bool catchUp)
     if (m_fullStepRan && m_frameTick - m_lastFullStepTick < kFullStepGateMs) return;
     m_fullStepRan = true;
     m_lastFullStepTick = m_frameTick;
+    frameLoad() = FrameLoad{};
 
     bool secondPassed = false;
     if (m_frameTick - m_lastSecondTick >= kSecondMs) {

@@ -2,6 +2,7 @@
 // frame step.
 #include "app/services.h"
 
+#include "base/repeated_report.h"
 #include "base/report.h"
 #include "gump/controls/hue_gump.h"
 #include "gump/core/gump_manager.h"
@@ -33,20 +34,28 @@ void wireWeatherAndHuePickers(Services& s)
     messageLinks().openHuePicker = [](uint32_t serial, uint16_t graphic, uint16_t second) {
         // One dye picker per item, and a few at most: an open picker answers with its hue when it
         // closes, so a picker is never closed to make room; a request past the bound is dropped.
+        // A server can repeat a dropped request without end: the first of a burst is told, the
+        // rest counted, and the count written when a picker opens again.
+        static RepeatedReport openAlready(ReportLog::Kind::Warning, "hue picker",
+                                          "requests for an item whose picker is open, dropped");
+        static RepeatedReport full(ReportLog::Kind::Warning, "hue picker",
+                                   "requests while the dye pickers are open, dropped");
         int open = 0;
         for (CGump* g = CGumpManager::head(); g; g = g->next) {
             if (!g->IsHueGump() || !static_cast<CHueGump*>(g)->sendAnswer) continue;
             if (static_cast<CHueGump*>(g)->serial == serial) {
-                ZQReport::warning("hue picker: 0x%08X has its picker open already; the request is dropped.\n", serial);
+                openAlready.note("hue picker: 0x%08X has its picker open already; the request is dropped.\n", serial);
                 g->BringToFront(false);
                 return;
             }
             ++open;
         }
         if (open >= kMostDyePickers) {
-            ZQReport::warning("hue picker: %d dye pickers are open; the request for 0x%08X is dropped.\n", open, serial);
+            full.note("hue picker: %d dye pickers are open; the request for 0x%08X is dropped.\n", open, serial);
             return;
         }
+        openAlready.finish();
+        full.finish();
         // The message's first word is echoed back; its second is the graphic the picker shows.
         CGumpManager::AddGump(CHueGump::CHueGumpForDye(serial, graphic, second));
     };

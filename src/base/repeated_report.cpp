@@ -17,6 +17,7 @@ void RepeatedReport::note(const char* format, ...)
 {
     const uint64_t now = platform::clock().monotonicMs();
     ++m_total;
+    leaveOldFile();
     // A burst ends once a whole interval has passed without a note: its count is written first.
     if (m_inBurst && now - m_lastNoteMs >= m_intervalMs) {
         if (m_pending > 0) writeCount(now);
@@ -30,6 +31,7 @@ void RepeatedReport::note(const char* format, ...)
         va_start(args, format);
         log().report(m_kind, format, args);
         va_end(args);
+        m_burstFile = log().filesOpened();  // after the line: a log not started yet opens its file for it
         return;
     }
     ++m_pending;
@@ -38,6 +40,7 @@ void RepeatedReport::note(const char* format, ...)
 
 void RepeatedReport::poll()
 {
+    leaveOldFile();
     if (m_pending == 0) return;
     const uint64_t now = platform::clock().monotonicMs();
     if (now - m_lastLineMs >= m_intervalMs) writeCount(now);
@@ -45,8 +48,16 @@ void RepeatedReport::poll()
 
 void RepeatedReport::finish()
 {
+    leaveOldFile();
     if (m_pending > 0) writeCount(platform::clock().monotonicMs());
     m_inBurst = false;
+}
+
+void RepeatedReport::leaveOldFile()
+{
+    if (!m_inBurst || m_burstFile == log().filesOpened()) return;
+    m_inBurst = false;
+    m_pending = 0;
 }
 
 void RepeatedReport::writeCount(uint64_t now)

@@ -2,7 +2,10 @@
 // line per cause, not per repeat: the first in full, the later ones only counted, and the count
 // written as one line ("... 10,000 more ...") at most once per interval and when the reporter ends
 // (its link closes). Once a whole interval has passed without one, the next is reported in full
-// again, so a fault that comes now and then is always told in full.
+// again, so a fault that comes now and then is always told in full. A count belongs to the log file
+// of its burst's first line: once the log has opened a new file (a new start of the log), the next
+// one is told in full there and the old count is dropped, so a reporter kept for the whole process
+// (a handler's static) opens each log with a full line.
 #pragma once
 
 #include "base/report.h"
@@ -34,6 +37,8 @@ public:
 
 private:
     void writeCount(uint64_t now);
+    // Ends a burst whose first line went to an earlier file of the log, dropping its count.
+    void leaveOldFile();
     ReportLog& log() const;
 
     ReportLog::Kind m_kind;
@@ -42,6 +47,7 @@ private:
     uint32_t m_intervalMs;
     ReportLog* m_log;
     bool m_inBurst = false;
+    uint64_t m_burstFile = 0;   // the log's file of the burst's first line (ReportLog::filesOpened)
     uint64_t m_lastLineMs = 0;  // when the last line was written
     uint64_t m_lastNoteMs = 0;
     uint64_t m_pending = 0;

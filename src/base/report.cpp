@@ -55,8 +55,15 @@ std::string ReportLog::currentPath() const
     return m_file ? m_path : std::string();
 }
 
+uint64_t ReportLog::filesOpened() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return m_filesOpened;
+}
+
 void ReportLog::openFile(const std::string& name)
 {
+    ++m_filesOpened;
     std::string dir = m_dir.empty() ? platform::userDir(platform::UserDir::State) : m_dir;
     std::string path = platform::joinPath(dir, name);
     if (m_file) std::fclose(m_file);

@@ -7,6 +7,7 @@
 #include "platform/named_lock.h"
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -48,6 +49,9 @@ public:
     bool errataOpened() const { return m_errata; }
     // The path of the file that lines go to now (empty when none is open).
     std::string currentPath() const;
+    // The files opened so far (each start's log, an errata file): a new one begins a new story, so
+    // that what refers to an earlier line (a count of repeats) knows whether that line is in it.
+    uint64_t filesOpened() const;
 
     // Back to the state of a new log: the file closed, the startup lock given up, not started, and
     // the fatal action that ends the process. Tests use it between cases that share the process.
@@ -71,6 +75,7 @@ private:
     int m_instanceCount = 0;
     std::FILE* m_file = nullptr;
     std::string m_path;
+    uint64_t m_filesOpened = 0;
     std::unique_ptr<platform::NamedLock> m_startupLock;
     std::function<void()> m_fatalAction;
 };

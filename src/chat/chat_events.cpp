@@ -3,6 +3,7 @@
 #include "chat/chat_list_box.h"
 #include "chat/chat_text_box.h"
 #include "chat/chat_window.h"
+#include "base/repeated_report.h"
 #include "base/report.h"
 #include "config/config.h"
 #include "gump/desktop/desktop.h"
@@ -93,8 +94,10 @@ void ChatCommandArrived(int type, const char language[4], const std::u16string& 
         // One name dialog at a time: the open one, with what the player typed, answers the repeat.
         // Closing it instead would send its text as the name.
         if (ChatDialog* open = openNameDialog()) {
-            ZQReport::warning("HandleChatMessage: the chat name is asked for again while its dialog is open; the open "
-                              "dialog is kept.\n");
+            static RepeatedReport askedAgain(ReportLog::Kind::Warning, "HandleChatMessage",
+                                             "requests for the chat name answered by the open dialog");
+            askedAgain.note("HandleChatMessage: the chat name is asked for again while its dialog is open; the open "
+                            "dialog is kept.\n");
             open->BringToFront(false);
             return;
         }

@@ -1,6 +1,7 @@
 #include "chat/chat_window.h"
 
 #include "appstate/app.h"
+#include "base/repeated_report.h"
 #include "base/report.h"
 #include "base/unicode.h"
 #include "chat/chat_list_box.h"
@@ -325,8 +326,10 @@ void ChatGump::AddConference(const char16_t* name, bool passwordNeeded)
         return;
     }
     if (conferences.size() > kMaxConferences) {
-        ZQReport::warning("ChatGump::AddConference: the menu lists %zu conferences already; a new one is dropped.\n",
-                          kMaxConferences);
+        static RepeatedReport full(ReportLog::Kind::Warning, "ChatGump::AddConference",
+                                   "conferences past the full menu, dropped");
+        full.note("ChatGump::AddConference: the menu lists %zu conferences already; a new one is dropped.\n",
+                  kMaxConferences);
         return;
     }
     m_conferenceAt.emplace(n, conferences.size());

@@ -196,7 +196,7 @@ bool itemInside(int dataFile, int32_t item, const CacheIndexRecord& r)
 
 // A negative record number is a caller's fault; one past the end is an item the file does not
 // hold, as an index shorter than the numbering (the animations of bodies a data set lacks) is
-// normal: said in words, as no error.
+// normal: said in words at the debug level, as no fault.
 bool recordReachable(int file, int32_t n, const char* who)
 {
     const MappedDataFile& f = g.files[file];
@@ -207,8 +207,8 @@ bool recordReachable(int file, int32_t n, const char* who)
     }
     if ((static_cast<uint64_t>(n) + 1) * static_cast<uint64_t>(size) > f.size) {
         const unsigned long long records = f.size / static_cast<uint64_t>(size);
-        ZQReport::message("%s: '%s' holds %llu records, so item %d is not in it.\n", who, kDataFiles[file].name, records,
-                          n);
+        ZQReport::debug("%s: '%s' holds %llu records, so item %d is not in it.\n", who, kDataFiles[file].name, records,
+                        n);
         return false;
     }
     return true;

@@ -1,6 +1,7 @@
 #include "ingame/course_gump.h"
 
 #include "appstate/app.h"
+#include "base/repeated_report.h"
 #include "base/report.h"
 #include "config/config.h"
 #include "data/filemanager.h"
@@ -401,8 +402,10 @@ void CCourseGump::ServerEdit(int command, int index, int wireX, int wireY)
     m_markerShown = false;
     const CMapObj* m = map();
     if ((command == kAppend || command == kInsert) && m && m->pinCount >= kMaxPins) {
-        ZQReport::warning("CCourseGump::ServerEdit: the course of 0x%08X holds %d pins already; a pin more is refused.\n",
-                          m_mapSerial, kMaxPins);
+        static RepeatedReport full(ReportLog::Kind::Warning, "CCourseGump::ServerEdit",
+                                   "pins past a full course, refused");
+        full.note("CCourseGump::ServerEdit: the course of 0x%08X holds %d pins already; a pin more is refused.\n",
+                  m_mapSerial, kMaxPins);
         return;
     }
     apply(command, index, wireX + kPictureX, wireY + kPictureY);

@@ -59,8 +59,10 @@ void HandleHuePicker(const PacketView& m)
 
 void HandleGenericGump(const PacketView& m)
 {
+    // Every way a message opens nothing tells its cause (the decoder's error, the bound's refusal):
+    // this line is the routine's own step.
     if (!OpenGenericGump(m))
-        ZQReport::error("generic gump: the message of %u bytes opened nothing (malformed or past the limits); ignored.\n",
+        ZQReport::debug("generic gump: the message of %u bytes opened nothing (malformed or past the limits); ignored.\n",
                         m.length);
 }
 

@@ -1,5 +1,6 @@
 #include "messages/window_messages.h"
 
+#include "base/repeated_report.h"
 #include "base/report.h"
 #include "gump/desktop/desktop.h"
 #include "gump/core/gump_bounds.h"
@@ -141,7 +142,10 @@ void HandleSecureTrade(const PacketView& m)
             return;
         }
         if (partner->tradeGump) {
-            ZQReport::warning("HandleSecureTrade: a trade with 0x%08X is open already.\n", first);
+            // A server can ask again and again: the first is told, the rest counted.
+            static RepeatedReport reopened(ReportLog::Kind::Warning, "HandleSecureTrade",
+                                           "trades asked for with a partner whose trade is open");
+            reopened.note("HandleSecureTrade: a trade with 0x%08X is open already.\n", first);
             return;
         }
         // A few trades at most: the one raised longest ago is cancelled as the player's close

@@ -1,5 +1,6 @@
 #include "messenger/gm_chat.h"
 
+#include "base/repeated_report.h"
 #include "base/report.h"
 #include "base/unicode.h"
 #include "chat/chat_window.h"
@@ -269,8 +270,10 @@ void StaffChatRequest(const std::u16string& argument)
     // opens the newest session.
     for (CGump* g = CGumpManager::head(); g; g = g->next)
         if (auto* open = dynamic_cast<PromptGump*>(g); open && open->promptId == PromptGump::kStaffChatPrompt) {
-            ZQReport::warning("StaffChatRequest: a staff chat request while one is asked; the open prompt answers "
-                              "session %d.\n", g_session);
+            static RepeatedReport askedAgain(ReportLog::Kind::Warning, "StaffChatRequest",
+                                             "staff chat requests answered by the open prompt");
+            askedAgain.note("StaffChatRequest: a staff chat request while one is asked; the open prompt answers "
+                            "session %d.\n", g_session);
             open->BringToFront(false);
             return;
         }

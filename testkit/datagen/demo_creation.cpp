@@ -264,8 +264,42 @@ std::vector<int> demoCreationHueEntries()
     return entries;
 }
 
+namespace {
+
+// A ramp of a colour (5-bit components at its brightest) from a fifth of it up to all of it.
+void rampInto(HueEntry& h, int r, int g, int b)
+{
+    const std::string name = h.name;
+    h = rampHue(r, g, b, 6, name);
+}
+
+// The skin tones run from pale to dark brown and the hair colours through the natural ones (the
+// wheel's hues there are blues and cyans, which no player would pick for a face).
+void giveNaturalTones(std::vector<HueEntry>& hues)
+{
+    constexpr int kSkinFirst = 1001, kSkinLast = 1057, kHairFirst = 1101, kHairLast = 1148;
+    for (int e = kSkinFirst; e <= kSkinLast && e < static_cast<int>(hues.size()); ++e) {
+        const int t = e - kSkinFirst, n = kSkinLast - kSkinFirst;  // 0 the palest, n the darkest
+        rampInto(hues[static_cast<size_t>(e)], 31 - 15 * t / n, 25 - 15 * t / n, 21 - 14 * t / n);
+    }
+    static const int kHair[][3] = {
+        {29, 25, 14}, {26, 20, 9}, {21, 14, 7}, {15, 9, 5}, {10, 7, 4}, {8, 7, 7},
+        {24, 11, 5}, {19, 8, 4}, {22, 22, 21}, {29, 29, 28}, {17, 16, 15}, {27, 17, 9},
+    };
+    // Each colour in four shades, so that no two cells of the grid look alike.
+    for (int e = kHairFirst; e <= kHairLast && e < static_cast<int>(hues.size()); ++e) {
+        const size_t k = static_cast<size_t>(e - kHairFirst);
+        const int* c = kHair[k % std::size(kHair)];
+        const int shade = 8 - static_cast<int>(k / std::size(kHair));  // eighths: 8, 7, 6, 5
+        rampInto(hues[static_cast<size_t>(e)], c[0] * shade / 8, c[1] * shade / 8, c[2] * shade / 8);
+    }
+}
+
+}  // namespace
+
 void applyDemoCreationHues(std::vector<HueEntry>& hues)
 {
+    giveNaturalTones(hues);
     for (int entry : demoCreationHueEntries()) {
         if (entry < 0 || entry >= static_cast<int>(hues.size())) continue;
         HueEntry& h = hues[static_cast<size_t>(entry)];

@@ -47,9 +47,10 @@ std::vector<DemoStartCity> demoStartCities();
 // 1001-1057, the hair and facial-hair colours 1101-1148, and the clothes' 50 rows of 20, each row
 // from its start in steps of 5 (the starts 201, 401, 801, 102, 202, 402, 802, 103, ...) up to 1001.
 std::vector<int> demoCreationHueEntries();
-// Gives the hue table's entries that the grids offer their brightest colour as their first, the one
-// the creation screen's swatches show, so that a swatch shows the colour the figure's lit edges wear
-// (the figure's grey levels go through the ramp's other colours, which keep their shades).
+// Gives the skin tones (pale to dark brown) and the hair colours (blond to black, red, grey) natural
+// ramps, and the entries the grids offer their brightest colour as their first, the one the creation
+// screen's swatches show, so that a swatch shows the colour the figure's lit edges wear (the
+// figure's grey levels go through the ramp's other colours, which keep their shades).
 void applyDemoCreationHues(std::vector<HueEntry>& hues);
 
 std::vector<int32_t> demoCreationGumpIds();

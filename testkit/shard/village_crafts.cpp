@@ -28,7 +28,8 @@ namespace art = datagen::demovillage;
 namespace w = datagen::demoworld;
 
 constexpr uint8_t kLabel = 6;
-constexpr uint16_t kLabelHue = 0x03B2, kFont = 3;
+// Labels are grey; a question to the player is light gold, which reads over the red roofs too.
+constexpr uint16_t kLabelHue = 0x03B2, kQuestionHue = 0x0481, kFont = 3;
 constexpr uint8_t kLocationTarget = 1, kFixedOnObject = 3;
 // The hut wants a tile's room between it and another house, ground within 2 of its place's height
 // and a tile of land between it and the island's edge.
@@ -50,9 +51,9 @@ const VillageThing kThings[] = {
     {v::kDeed, art::kDeed, "a deed to a hut", 140, 120, true, UseAnswer::PlaceHouse, ""},
 };
 
-Bytes label(const WorldThing& t, const std::string& text)
+Bytes label(const WorldThing& t, const std::string& text, uint16_t hue = kLabelHue)
 {
-    return speech(t.serial, t.graphic, kLabel, kLabelHue, kFont, t.name, text);
+    return speech(t.serial, t.graphic, kLabel, hue, kFont, t.name, text);
 }
 
 Bytes playerLabel(const WorldPlayer& p, const std::string& text)
@@ -149,7 +150,7 @@ void placeHutAt(WorldSession& s, const TargetPick& pick)
     s.note("crafts: the hut stands at " + std::to_string(hut.x) + "," + std::to_string(hut.y));
     s.send(deleteObject(v::kDeed));
     s.send(itemPlace(hut));  // in view from now on (world_view follows what is sent)
-    s.send(label(hut, "What will you call your hut?"));
+    s.send(label(hut, "What will you call your hut?", kQuestionHue));
     askWithPrompt(s, hut.serial, false);
 }
 

@@ -27,27 +27,7 @@ inline void demoWorldLogInScenario(uint32_t seed, shard::Scenario& scenario, int
                                    int y = datagen::demoworld::kStandY)
 {
     std::string error;
-    char head[80];
-    std::snprintf(head, sizeof head, "accept\nseed 0x%08X\ngame\nexpect 0x91\n", seed);
-    ASSERT_TRUE(shard::parseScenario(head, scenario, error)) << error;
-    scenario.ignored.insert({0xA7, 0xBB, 0x34, 0xBD});
-    shard::CharacterConfirm c;
-    c.serial = 0x00000011;
-    c.x = static_cast<uint16_t>(x);
-    c.y = static_cast<uint16_t>(y);
-    shard::Step confirm;
-    confirm.kind = shard::Step::Send;
-    confirm.bytes = shard::characterConfirmed(c);
-    shard::Step complete = confirm;
-    complete.bytes = shard::loginComplete();
-    scenario.steps.push_back(confirm);
-    scenario.steps.push_back(complete);
-    // The world sends what the player sees of it when it starts.
-    shard::Scenario play;
-    char line[96];
-    std::snprintf(line, sizeof line, "play at=%d,%d,0,2 serial=0x11 timeout=30000\n", x, y);
-    ASSERT_TRUE(shard::parseScenario(line, play, error)) << error;
-    scenario.steps.push_back(play.steps.at(0));
+    ASSERT_TRUE(clientkit::demoWorldLogInScenario(seed, scenario, x, y, error)) << error;
 }
 
 class DemoWorldTest : public ShardClientTest {
@@ -99,11 +79,8 @@ public:
         if (HasFatalFailure()) return;
         ClientOptions options;
         std::string why;
-        ASSERT_TRUE(parseClientOptions({"--headless", "--data", dataDir.empty() ? testkit::demoInstallDir() : dataDir,
-                                        "--world",
-                                        std::to_string(standX) + "," + std::to_string(standY) + ",0",
-                                        "--game-server", "127.0.0.1:" + std::to_string(shard->port()), "--game-key",
-                                        "0x5EED0003"},
+        ASSERT_TRUE(parseClientOptions(clientkit::demoClientArguments(dataDir.empty() ? testkit::demoInstallDir() : dataDir,
+                                                                      standX, standY, shard->port()),
                                        options, why))
             << why;
         std::vector<uint8_t> all;
@@ -111,9 +88,7 @@ public:
         startClient(options, all, 0);
         if (HasFatalFailure()) return;
         auto deadline = testkit::hangGuardDeadline(std::chrono::seconds(10));
-        while ((!CObjectManager::FindObject(shard::demofill::kDog) || !theApp().worldEntered()) &&
-               std::chrono::steady_clock::now() < deadline)
-            networkPass();
+        while (!clientkit::demoWorldReady() && std::chrono::steady_clock::now() < deadline) networkPass();
         ASSERT_TRUE(theApp().worldEntered()) << shard->failure();
         ASSERT_NE(CObjectManager::player, nullptr);
     }

@@ -19,6 +19,8 @@
 #include "shard/test_shard.h"
 #include "world/model/objectmanager.h"
 
+#include "clientkit/demo_client.h"
+#include "clientkit/repeat_rows.h"
 #include "support/demo_install.h"
 #include "support/files.h"
 #include "support/hang_guard.h"
@@ -32,7 +34,8 @@
 
 namespace shardclient {
 
-inline PacketHandler g_real[256] = {};
+// The real handlers of the counted ids (the handlers a row of the repeat table hands its messages to).
+inline PacketHandler* const g_real = clientkit::realHandlers();
 inline int g_handled = 0;
 inline int g_counts[256] = {};
 inline void counting(const PacketView& m)
@@ -107,17 +110,7 @@ public:
     // waits until `initial` counted messages (the world as the server describes it) are handled.
     void startClient(const ClientOptions& options, std::span<const uint8_t> counted, int initial)
     {
-        setClientOptions(options);
-        services() = Services{};
-        wireServices(services());
-        services().pollConnection = [this] { networkPass(); };
-        for (const StartupStep& step : startupSteps()) {
-            if (step.run) step.run();
-            if (step.shutdown) lifecycle::pushShutdown(step.shutdownName, step.shutdown);
-        }
-        // What the client runs after its first frame (the loop is not run here).
-        for (const StartupStep& step : afterFirstFrameSteps())
-            if (step.run) step.run();
+        clientkit::startClientSteps(options, [this] { networkPass(); });
         // The message handlers are in their table once the start-up has run.
         for (uint8_t id : counted) {
             g_real[id] = packetHandler(id);
@@ -131,13 +124,7 @@ public:
     // The steps after the main loop and the shutdown handlers, as zq ends. The process goes on, so
     // the world's objects go first, while the client is still joined, as a world reset lets them go:
     // no object of this run is left in the lists for the next test of the binary.
-    static void stopClient()
-    {
-        for (const StartupStep& step : afterLoopSteps())
-            if (step.run) step.run();
-        CObjectManager::DeleteAllButPlayer();
-        lifecycle::runShutdownHandlers();
-    }
+    static void stopClient() { clientkit::stopClientSteps(); }
 };
 
 }  // namespace shardclient

@@ -112,6 +112,27 @@ TEST_F(RepeatedReportTest, AfterAQuietSecondTheNextIsToldInFull)
     EXPECT_EQ(l[3], "ZQReport::warning: Peer::read: four");
 }
 
+// A reporter that outlives its log's file (a handler's static, the log started again for a new
+// session): the first note in the new file is told in full, however soon it comes, and the count
+// of the old burst, whose first line is not in this file, is not written into it.
+TEST_F(RepeatedReportTest, ANewFileOfTheLogOpensWithAFullLine)
+{
+    RepeatedReport r = make();
+    for (int i = 0; i < 5; ++i) r.note("Peer::read: before %d\n", i);
+    ASSERT_EQ(lines().size(), 1u);
+    log.stop();
+    log.reset();
+    log.start();
+    clock.advance(10);
+    r.note("Peer::read: after\n");
+    r.note("Peer::read: after again\n");
+    r.finish();
+    const std::vector<std::string> l = lines();
+    ASSERT_EQ(l.size(), 2u);
+    EXPECT_EQ(l[0], "ZQReport::warning: Peer::read: after");
+    EXPECT_EQ(l[1], "ZQReport::warning: Peer::read: 1 more lines dropped.");
+}
+
 TEST(GroupedCount, PutsACommaBetweenGroupsOfThree)
 {
     const std::pair<uint64_t, const char*> cases[] = {

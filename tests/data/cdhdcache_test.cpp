@@ -132,9 +132,10 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // A number past the end of an index is an item the file does not hold (a short index is normal):
-// a line in words, no error. A negative number is an error.
+// a line in words at the debug level, no error. A negative number is an error.
 TEST_F(DataFilesTest, ItemNumbersOutsideTheIndexAreLoggedAndLeaveTheOutValuesAlone)
 {
+    ZQReport::setDebugging(true);
     writeFiles([](int id) { return id == 9 || id == 10 ? Folder::Cd : Folder::Install; });
     start(HdConfig::CachedHD);
     for (int dataFile : {4, 10}) {  // in place, and through the cache
@@ -152,7 +153,7 @@ TEST_F(DataFilesTest, ItemNumbersOutsideTheIndexAreLoggedAndLeaveTheOutValuesAlo
     for (const std::string& line : testkit::splitLines(log()))
         if (line.find(" records, so item ") != std::string::npos) {
             ++pastTheEnd;
-            EXPECT_NE(line.rfind("ZQReport::error: ", 0), 0u) << line;
+            EXPECT_EQ(line.rfind("ZQReport::debug: ", 0), 0u) << line;
         }
     EXPECT_EQ(pastTheEnd, 7u) << "10, 4096 and the largest number of each file, and the map's count\n" << log();
     EXPECT_EQ(errorLines(), 3u) << "-1 of each file and -5\n" << log();

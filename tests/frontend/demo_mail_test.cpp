@@ -41,18 +41,8 @@ public:
     {
         WaitingFrontClient::SetUp();
         if (HasFatalFailure()) return;
-        // The demo install, with the stand-in beside its files as scripts/play puts it there.
-        for (const auto& entry : std::filesystem::directory_iterator(testkit::demoInstallDir()))
-            std::filesystem::create_symlink(entry.path(), install.file(entry.path().filename().string()));
-        std::filesystem::copy_file(ZQ_FAKE_MESSENGER_BINARY, install.file("vqn"));
-        dataDir = install.path();
-        // The program's port: a free one, so that no other run's program is reached.
-        platform::TcpListener probe;
-        ASSERT_TRUE(probe.listen(0));
-        messengerSettings().port = probe.port();
-        // The program takes real time to start listening while the test's clock stands still in
-        // the waits: the link tries to connect again at every poll until it listens.
-        messengerSettings().startupRetryMs = 0;
+        fronttest::useDemoInstallWithMessenger(install, dataDir);
+        if (HasFatalFailure()) return;
         ::setenv("ZQ_FAKE_MESSENGER_RECORD", install.file("record.txt").c_str(), 1);
     }
     void TearDown() override

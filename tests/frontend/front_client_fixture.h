@@ -21,10 +21,12 @@
 #include "gump/core/gump_links.h"
 #include "gump/core/gump_manager.h"
 #include "messages/login_messages.h"
+#include "messenger/messenger_state.h"
 #include "net/builders.h"
 #include "net/client_sock.h"
 #include "platform/clock.h"
 #include "platform/input_script.h"
+#include "platform/tcp_socket.h"
 #include "platform/system.h"
 #include "shard/serving_shard.h"
 #include "shard/world_fill.h"
@@ -34,7 +36,9 @@
 #include "support/files.h"
 #include "support/hang_guard.h"
 #include "support/png_reader.h"
+#include "support/temp_dir.h"
 #include "support/test_env.h"
+#include "zq_test_paths.h"
 
 #include <chrono>
 #include <filesystem>
@@ -263,6 +267,22 @@ inline double shownAt(const testkit::RgbImage& image, const CGump* g, int rows)
             same += got[0] == want[0] && got[1] == want[1] && got[2] == want[2];
         }
     return counted ? static_cast<double>(same) / counted : 0;
+}
+
+// Makes `install` the demo install as scripts/play makes it: the demo's files linked in and the
+// stand-in messenger program beside them as "vqn", listening on a free port (so that no other
+// run's program is reached) and tried at every poll until it listens (the program takes real time
+// to start while a test's clock stands still in its waits). `dataDir` is then that folder.
+inline void useDemoInstallWithMessenger(testkit::TempDir& install, std::string& dataDir)
+{
+    for (const auto& entry : std::filesystem::directory_iterator(testkit::demoInstallDir()))
+        std::filesystem::create_symlink(entry.path(), install.file(entry.path().filename().string()));
+    std::filesystem::copy_file(ZQ_FAKE_MESSENGER_BINARY, install.file("vqn"));
+    dataDir = install.path();
+    platform::TcpListener probe;
+    ASSERT_TRUE(probe.listen(0));
+    messengerSettings().port = probe.port();
+    messengerSettings().startupRetryMs = 0;
 }
 
 }  // namespace fronttest

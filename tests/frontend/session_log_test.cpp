@@ -27,16 +27,7 @@ public:
     {
         ServedFrontClient::SetUp();
         if (HasFatalFailure()) return;
-        // The demo install as scripts/play makes it: with the stand-in messenger program beside its
-        // files, listening on a free port.
-        for (const auto& entry : std::filesystem::directory_iterator(testkit::demoInstallDir()))
-            std::filesystem::create_symlink(entry.path(), install.file(entry.path().filename().string()));
-        std::filesystem::copy_file(ZQ_FAKE_MESSENGER_BINARY, install.file("vqn"));
-        dataDir = install.path();
-        platform::TcpListener probe;
-        ASSERT_TRUE(probe.listen(0));
-        messengerSettings().port = probe.port();
-        messengerSettings().startupRetryMs = 0;
+        fronttest::useDemoInstallWithMessenger(install, dataDir);
     }
     void TearDown() override
     {

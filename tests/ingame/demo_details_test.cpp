@@ -122,8 +122,10 @@ TEST_F(DemoDetails, TheGuardsLampIsNoWeapon)
     finish();
 }
 
+// A short index is normal, so the line is at the debug level (on here).
 TEST_F(DemoDetails, AnAnimationPastTheShortIndexIsSaidInWordsAndIsNoError)
 {
+    ZQReport::setDebugging(true);
     start();
     if (HasFatalFailure()) return;
     // The player's sword has a worn animation the demo's "anim.idx" does not reach.
@@ -134,7 +136,7 @@ TEST_F(DemoDetails, AnAnimationPastTheShortIndexIsSaidInWordsAndIsNoError)
     int said = 0;
     for (std::string line; std::getline(file, line);) {
         if (line.find("'anim.idx'") == std::string::npos) continue;
-        EXPECT_EQ(line.find("ZQReport::error"), std::string::npos) << line;
+        EXPECT_EQ(line.rfind("ZQReport::debug: ", 0), 0u) << line;
         said += line.find("so item") != std::string::npos;
     }
     EXPECT_GT(said, 0) << "the animation past the index is named";

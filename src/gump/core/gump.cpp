@@ -1,5 +1,6 @@
 #include "gump/core/gump.h"
 
+#include "base/frame_load.h"
 #include "base/report.h"
 #include "gfx/gump_art.h"
 #include "gfx/skip_draw_handler.h"
@@ -231,8 +232,12 @@ void CGump::Draw(const Rect& rect)
 void CGump::DrawChildren(const Rect& rect)
 {
     GumpCursor children(lastChild, GumpCursor::Direction::Up);
+    FrameLoad& load = frameLoad();
     while (CGump* child = children.take())
-        if (child->page == 0 || child->page == page) child->Draw(rect);  // a panel shows its own page only
+        if (child->page == 0 || child->page == page) {  // a panel shows its own page only
+            ++load.gumpsDrawn;
+            child->Draw(rect);
+        }
 }
 
 Rect CGump::OpaquePictureRect(const GumpBitmap* picture)

@@ -1,6 +1,7 @@
 // The drawing pass of the gump manager: save-under, drawing, tooltips and the present, over the
 // back buffer that the world view scrolls as a ring. The windows stay in the back buffer until
 // something needs the bare world (window/surfaces.h: PutWorldBack).
+#include "base/frame_load.h"
 #include "base/report.h"
 #include "config/config.h"
 #include "gump/core/gump_links.h"
@@ -319,6 +320,7 @@ void CGumpManager::DrawAllGumps(const Rect& area, bool flushPass)
                                             "data it points to is not valid. breaking out of draw loop.\n")) {
             if (next < covers.size() && covers[next].gump == g) {
                 ++next;
+                ++frameLoad().gumpsDrawn;
                 if (!g->visible || next == covers.size()) {
                     g->Draw(rect);
                     continue;
@@ -330,6 +332,7 @@ void CGumpManager::DrawAllGumps(const Rect& area, bool flushPass)
                 for (int i = 0; i < n; ++i) g->Draw(pieces[i]);
             } else {
                 next = covers.size();  // the list changed under the walk: every window is drawn whole
+                ++frameLoad().gumpsDrawn;
                 g->Draw(rect);
             }
         }

@@ -1,5 +1,6 @@
 #include "gump/server/generic_gump.h"
 
+#include "base/repeated_report.h"
 #include "base/report.h"
 #include "config/config.h"
 #include "gfx/gump_art.h"
@@ -497,19 +498,27 @@ GenericGump* OpenGenericGump(const PacketView& message)
     GenericLayout layout;
     ParseGenericLayout(m.layout.data(), m.layout.size(), m.lines, layout);
     const GenericGumpCost cost = MeasureGenericLayout(layout);
+    // A server can send a refused gump without end: the first of a burst is told, the rest counted,
+    // and the count written when a gump opens again.
+    static RepeatedReport tooMuchPaint(ReportLog::Kind::Warning, "OpenGenericGump",
+                                       "gumps that would paint past the bound, refused");
+    static RepeatedReport pastMemory(ReportLog::Kind::Warning, "OpenGenericGump",
+                                     "gumps past the open generic gumps' memory, refused");
     if (cost.paintPixels > kGenericPaintBudget) {
-        ZQReport::warning("OpenGenericGump: gump 0x%08X would paint %llu pixels, past %llu; refused.\n",
+        tooMuchPaint.note("OpenGenericGump: gump 0x%08X would paint %llu pixels, past %llu; refused.\n",
                           static_cast<unsigned>(m.gumpId), static_cast<unsigned long long>(cost.paintPixels),
                           static_cast<unsigned long long>(kGenericPaintBudget));
         return nullptr;
     }
     if (g_charged + cost.charge() > kGenericMemoryBudget) {
-        ZQReport::warning("OpenGenericGump: gump 0x%08X needs %llu bytes and the open generic gumps hold %llu of %llu; "
-                          "refused.\n",
-                          static_cast<unsigned>(m.gumpId), static_cast<unsigned long long>(cost.charge()),
-                          static_cast<unsigned long long>(g_charged), static_cast<unsigned long long>(kGenericMemoryBudget));
+        pastMemory.note("OpenGenericGump: gump 0x%08X needs %llu bytes and the open generic gumps hold %llu of %llu; "
+                        "refused.\n",
+                        static_cast<unsigned>(m.gumpId), static_cast<unsigned long long>(cost.charge()),
+                        static_cast<unsigned long long>(g_charged), static_cast<unsigned long long>(kGenericMemoryBudget));
         return nullptr;
     }
+    tooMuchPaint.finish();
+    pastMemory.finish();
     return new GenericGump(m.x, m.y, std::move(layout), cost, m.serial, m.gumpId);
 }
 

@@ -1,5 +1,6 @@
 #include "world/model/drawmanager.h"
 
+#include "base/frame_load.h"
 #include "base/report.h"
 #include "config/config.h"
 #include "gfx/graphic_manager.h"
@@ -523,11 +524,13 @@ void DrawManager::drawWorldRects(const Rect* rects, int n, bool clear)
     // The walk is a chain of cache misses (each item is first read here): the head of the cell a
     // few places on and the item after the one drawn are asked for ahead.
     constexpr size_t kAhead = 4;
+    uint64_t walked = 0;
     for (size_t k = 0; k < order.size(); ++k) {
         if (k + kAhead < order.size())
             if (const CDrawItem* ahead = cellHead(order[k + kAhead])) __builtin_prefetch(ahead);
         CDrawItem* const first = cellHead(order[k]);
         for (CDrawItem* p = first; p; p = p->nextDraw) {
+            ++walked;
             if (p->nextDraw) __builtin_prefetch(p->nextDraw);
             for (int i = 0; i < n; ++i) {
                 const Piece& c = pieces[i];
@@ -548,6 +551,7 @@ void DrawManager::drawWorldRects(const Rect* rects, int n, bool clear)
             }
         }
     }
+    frameLoad().drawItemsWalked += walked;
 }
 
 uint16_t DrawManager::ViewPixel(int x, int y)

@@ -2,6 +2,7 @@
 
 #include "appstate/app.h"
 #include "appstate/app_hooks.h"
+#include "base/frame_load.h"
 #include "base/report.h"
 #include "data/verdata.h"
 #include "net/builders.h"
@@ -873,7 +874,9 @@ void CObjectManager::UpdateMovement()
         MultiData::RangeChecked();
         s_rangeX = MapManager::mapX;
         s_rangeY = MapManager::mapY;
+        FrameLoad& load = frameLoad();
         for (CObj* o = multiList.head; o;) {
+            ++load.multiPiecesRanged;
             CObj* next = o->multiLinks.next;
             bool near = o->IsWithinRange(MultiData::kPieceRange);
             if (near && o->detached) o->AddToWorld(o->locX, o->locY, o->locZ);

@@ -1,0 +1,7 @@
+#include "base/frame_load.h"
+
+FrameLoad& frameLoad()
+{
+    static FrameLoad load;
+    return load;
+}
