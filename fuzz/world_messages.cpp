@@ -299,10 +299,12 @@ void workTheBooks()
 // input. What an input can change is compared by its bytes with what it was when the world was
 // made: every object of the dynamic list whole (at its own class's size: every field, its links
 // and its window pointers), a vendor's name, a map's pins, an object's overhead texts and bands;
-// the heads and tails of the object lists, the ring's cells and the values of eachWorldValue.
+// the heads and tails of the object lists and the ring's cells. The values of eachWorldValue are
+// not compared: they are put back after every input.
 
 // The values beside the objects that an input can change, visited in one place: taken before the
-// world is first made, compared after every input, and put back before the world is made again.
+// world is first made and after it was made, put back after every input (as made) and before the
+// world is made again (as before).
 template <class Visit>
 void eachWorldValue(Visit&& visit)
 {
@@ -336,24 +338,58 @@ void eachWorldValue(Visit&& visit)
     visit(CObjectManager::lastUsedGraphic);
 }
 
+// The numbers of an object that messages set and that nothing beside the object holds: its personal
+// light, a mobile's animation, the player's status numbers and attack and follow targets. Taken from every object as
+// the world was made and put back into it after every input, so that an input that set only these
+// keeps the world.
+template <class Object, class Visit>
+void eachObjectNumber(Object& o, Visit&& visit)
+{
+    visit(o.personalLight);
+    if (o.IsMobile()) {
+        auto& m = static_cast<std::conditional_t<std::is_const_v<Object>, const CMobile, CMobile>&>(o);
+        visit(m.animating);
+        visit(m.animFrame);
+        visit(m.animFrameCount);
+        visit(m.animAction);
+        visit(m.animDelayCounter);
+        visit(m.animDelay);
+        visit(m.animBackward);
+        visit(m.animReverseAtEnd);
+        visit(m.animRepeatCount);
+        visit(m.animRepeatCounter);
+    }
+    if (o.IsPlayer()) {
+        auto& p = static_cast<std::conditional_t<std::is_const_v<Object>, const CPlayerMobile, CPlayerMobile>&>(o);
+        visit(p.attributes);
+        visit(p.gold);
+        visit(p.attackTarget);
+        visit(p.lastStrength);
+        visit(p.lastDexterity);
+        visit(p.lastIntelligence);
+        visit(p.following);
+        visit(p.followSerial);
+    }
+}
+
 using Bytes = std::vector<unsigned char>;
 
 // The world's bytes, taken into a kept copy or compared with it (the comparison ends at the first
 // difference).
 class WorldBytes {
 public:
+    // A copy taken again keeps its room.
     WorldBytes(Bytes& kept, bool take) : m_kept(kept), m_take(take)
     {
         if (take) kept.clear();
-        if (take) kept.reserve(64 * 1024);
     }
 
     void bytes(const void* p, size_t n)
     {
         if (m_differs) return;
         if (m_take) {
-            const auto* b = static_cast<const unsigned char*>(p);
-            m_kept.insert(m_kept.end(), b, b + n);
+            m_kept.resize(m_at + n);
+            std::memcpy(m_kept.data() + m_at, p, n);
         } else if (n > m_kept.size() - m_at || std::memcmp(m_kept.data() + m_at, p, n) != 0) {
             m_differs = true;
         }
@@ -413,10 +449,9 @@ void listEnds(WorldBytes& w, const List& list)
     w.value(list.tail);
 }
 
-// Everything of the world an input can change.
+// Everything of the world an input can change but the values of eachWorldValue.
 void worldBytes(WorldBytes& w)
 {
-    eachWorldValue([&](const auto& value) { w.value(value); });
     listEnds(w, CObjectManager::worldList);
     listEnds(w, CObjectManager::dynamicList);
     listEnds(w, CObjectManager::mobileList);
@@ -558,13 +593,64 @@ void writeDigest(uint64_t startBuffer)
 }
 
 Bytes g_startValues;  // eachWorldValue before the world was first made
+Bytes g_madeValues;   // eachWorldValue of the world as made
 Bytes g_keptWorld;    // worldBytes of the world as made
 
+// The objects as made, each with where its numbers (eachObjectNumber) begin in g_madeNumbers, in
+// the dynamic list's order.
+struct MadeObject {
+    const CDynamicObj* object;
+    size_t numbersAt;
+};
+std::vector<MadeObject> g_madeObjects;
+Bytes g_madeNumbers;
+
+void takeNumbers()
+{
+    g_madeObjects.clear();
+    WorldBytes take(g_madeNumbers, true);
+    for (const CDynamicObj* o = CObjectManager::dynamicList.head; o; o = o->dynLinks.next) {
+        g_madeObjects.push_back(MadeObject{o, g_madeNumbers.size()});
+        eachObjectNumber(*o, [&](const auto& number) { take.value(number); });
+    }
+}
+
+// Only into the objects that are still there: the list is walked, and an object made with the world
+// is known by its address.
+void putNumbers()
+{
+    for (CDynamicObj* o = CObjectManager::dynamicList.head; o; o = o->dynLinks.next) {
+        for (const MadeObject& made : g_madeObjects) {
+            if (made.object != o) continue;
+            const unsigned char* at = g_madeNumbers.data() + made.numbersAt;
+            eachObjectNumber(*o, [&](auto& number) {
+                std::memcpy(&number, at, sizeof number);
+                at += sizeof number;
+            });
+        }
+    }
+}
+
+void putValues(const Bytes& from)
+{
+    const unsigned char* at = from.data();
+    eachWorldValue([&](auto& value) {
+        std::memcpy(&value, at, sizeof value);
+        at += sizeof value;
+    });
+}
+
+// True when the objects, their lists and the ring are as made once the objects' numbers are put
+// back (eachObjectNumber); the values beside them (the combatant, the last serial used, the walk)
+// then go back to what they were when it was made, which is where making it again would leave them.
 bool worldAsMade()
 {
+    putNumbers();
     WorldBytes w(g_keptWorld, false);
     worldBytes(w);
-    return w.same();
+    if (!w.same()) return false;
+    putValues(g_madeValues);
+    return true;
 }
 
 // Gives every object back, the player too: the client's own leaving of the world must free every
@@ -586,14 +672,13 @@ void clearWorld()
 void remakeWorld()
 {
     clearWorld();
-    const unsigned char* at = g_startValues.data();
-    eachWorldValue([&](auto& value) {
-        std::memcpy(&value, at, sizeof value);
-        at += sizeof value;
-    });
+    putValues(g_startValues);
     // The world view waits to be drawn whole, as after the world entry.
     if (!DrawManager::AllInvalid()) DrawManager::InvalidateAll();
     makeWorld();
+    takeNumbers();
+    WorldBytes values(g_madeValues, true);
+    eachWorldValue([&](const auto& value) { values.value(value); });
     WorldBytes take(g_keptWorld, true);
     worldBytes(take);
 }
@@ -624,6 +709,12 @@ void endInput()
     // network pass, which the fuzzer never runs.
     deletePreviousConnection();
     deleteRetiredConnections();
+    // The overhead texts an input gave the objects (speech, names, notices) and the pins it put on a
+    // map go: the world as made has none, and most inputs change nothing else of it.
+    for (CDynamicObj* o = CObjectManager::dynamicList.head; o; o = o->dynLinks.next) {
+        o->DeleteAllTexts();
+        if (o->IsMapObj() && static_cast<CMapObj*>(o)->pins) static_cast<CMapObj*>(o)->EditPins(5, 0, 0, 0);
+    }
     if (!worldAsMade()) remakeWorld();
     resetConfigFolder();
 }
