@@ -2,8 +2,8 @@
 # fuzz_world_messages keeps its world from input to input, so every input must reach what it reaches
 # when it runs first in a fresh process, whatever ran before it. This runs every seed alone, then all
 # the seeds in one process in name order twice and in the reverse order twice, and compares the line
-# each input writes to ZQ_FUZZ_DIGEST (a digest of what it left and drew, and of the back buffer it
-# started with).
+# each input writes to ZQ_FUZZ_DIGEST (a digest of what it left and drew, and of the back buffer and
+# the values beside the objects it started with).
 #
 #   repeatable.sh REPLAYER CORPUS WORK_DIR
 set -eu

@@ -478,8 +478,9 @@ void worldBytes(WorldBytes& w)
 // With ZQ_FUZZ_DIGEST naming a file, every input appends one line to it: a digest of what the input
 // left (every object and its fields, every window and its children, the journal, the prompt and
 // target, the map position and walk, the weather, the sequences) and of the frame it drew last, and
-// of the back buffer it started with. The same input must give the same line whatever ran before it
-// in the process (fuzz/repeatable.sh runs each seed alone and all of them in two orders).
+// of the back buffer and the values beside the objects (eachWorldValue) it started with. The same
+// input must give the same line whatever ran before it in the process (fuzz/repeatable.sh runs each
+// seed alone and all of them in two orders).
 
 struct Digest {
     uint64_t hash = 1469598103934665603ull;
@@ -565,7 +566,15 @@ std::FILE* digestFile()
     return f;
 }
 
-void writeDigest(uint64_t startBuffer)
+// The values beside the objects, as an input starts with them.
+uint64_t valuesHash()
+{
+    Digest d;
+    eachWorldValue([&](const auto& value) { d.bytes(&value, sizeof value); });
+    return d.hash;
+}
+
+void writeDigest(uint64_t startBuffer, uint64_t startValues)
 {
     std::FILE* f = digestFile();
     if (!f) return;
@@ -586,9 +595,10 @@ void writeDigest(uint64_t startBuffer)
     const Walk::State& walk = Walk::state();
     d << walk.queued << walk.outstanding << walk.nextSequence << walk.resyncing;
     d << WeatherManager::state().count << CSequence::LiveCount();
-    std::fprintf(f, "start buffer %016llx end %016llx objects %d windows %d journal %d frame %016llx\n",
-                 static_cast<unsigned long long>(startBuffer), static_cast<unsigned long long>(d.hash), objects, gumps,
-                 journal, static_cast<unsigned long long>(backBufferHash()));
+    std::fprintf(f, "start buffer %016llx values %016llx end %016llx objects %d windows %d journal %d frame %016llx\n",
+                 static_cast<unsigned long long>(startBuffer), static_cast<unsigned long long>(startValues),
+                 static_cast<unsigned long long>(d.hash), objects, gumps, journal,
+                 static_cast<unsigned long long>(backBufferHash()));
     std::fflush(f);
 }
 
@@ -740,6 +750,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 2) return 0;
     startOnce();
     const uint64_t startBuffer = digestFile() ? backBufferHash() : 0;
+    const uint64_t startValues = digestFile() ? valuesHash() : 0;
     static Sink sink;
     sink.last.clear();
     fuzzreceive::feedStream(data, size, sink);
@@ -753,7 +764,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     workTheBooks();
     WeatherManager::Update();
     for (int step = 0; step < 2; ++step) EffectManager::UpdateAll();
-    writeDigest(startBuffer);
+    writeDigest(startBuffer, startValues);
     endInput();
     return 0;
 }
