@@ -338,16 +338,23 @@ void eachWorldValue(Visit&& visit)
     visit(CObjectManager::lastUsedGraphic);
 }
 
+// The object as the class it is, const where it is.
+template <class Kind, class Object>
+auto& as(Object& o)
+{
+    return static_cast<std::conditional_t<std::is_const_v<Object>, const Kind, Kind>&>(o);
+}
+
 // The numbers of an object that messages set and that nothing beside the object holds: its personal
-// light, a mobile's animation, the player's status numbers and attack and follow targets. Taken from every object as
-// the world was made and put back into it after every input, so that an input that set only these
-// keeps the world.
+// light, a mobile's animation, the player's status numbers and attack and follow targets. Taken from
+// every object as the world was made and put back into it after every input, so that an input that
+// set only these keeps the world.
 template <class Object, class Visit>
 void eachObjectNumber(Object& o, Visit&& visit)
 {
     visit(o.personalLight);
     if (o.IsMobile()) {
-        auto& m = static_cast<std::conditional_t<std::is_const_v<Object>, const CMobile, CMobile>&>(o);
+        auto& m = as<CMobile>(o);
         visit(m.animating);
         visit(m.animFrame);
         visit(m.animFrameCount);
@@ -360,7 +367,7 @@ void eachObjectNumber(Object& o, Visit&& visit)
         visit(m.animRepeatCounter);
     }
     if (o.IsPlayer()) {
-        auto& p = static_cast<std::conditional_t<std::is_const_v<Object>, const CPlayerMobile, CPlayerMobile>&>(o);
+        auto& p = as<CPlayerMobile>(o);
         visit(p.attributes);
         visit(p.gold);
         visit(p.attackTarget);

@@ -57,7 +57,8 @@ TEST(SubtractRect, LeavesExactlyWhatTheCutMissesOrRefusesPastTheCapacity)
         std::vector<int> want = coverage(c.pieces.data(), count);
         for (int y = 0; y < kSide; ++y)
             for (int x = 0; x < kSide; ++x)
-                if (x >= c.cut.left && x < c.cut.right && y >= c.cut.top && y < c.cut.bottom) want[static_cast<size_t>(y * kSide + x)] = 0;
+                if (x >= c.cut.left && x < c.cut.right && y >= c.cut.top && y < c.cut.bottom)
+                    want[static_cast<size_t>(y * kSide + x)] = 0;
         EXPECT_EQ(coverage(pieces, n), want) << c.what;
     }
 }
