@@ -46,6 +46,17 @@ void* MemoryManager::GetMem(long size, const char* /*tag*/)
     return m;
 }
 
+void* MemoryManager::GetZeroedMem(long size, const char* /*tag*/)
+{
+    if (size <= 0) {
+        ZQReport::error("MemoryManager::GetZeroedMem: size <= 0\n");
+        size = 1;
+    }
+    void* m = std::calloc(1, static_cast<size_t>(size));
+    if (m == nullptr) ZQReport::fatal("MemoryManager::GetZeroedMem: m == 0\n");
+    return m;
+}
+
 void MemoryManager::FreeMem(void* pointer, const char* /*tag*/)
 {
     if (!IsValidPointer(pointer)) return;

@@ -16,7 +16,10 @@ public:
     // Allocates size bytes; the tag names the owner and use and is not stored. A size of 0 or less is
     // an error report (the allocation is still tried, as one byte); a failed allocation is fatal.
     static void* GetMem(long size, const char* tag = nullptr);
-    // Frees a block from GetMem; null and the freed pattern are ignored.
+    // The same, the bytes all zero. A large block comes zero from the system and is not written
+    // here, so that its pages are only made when something touches them.
+    static void* GetZeroedMem(long size, const char* tag = nullptr);
+    // Frees a block from GetMem or GetZeroedMem; null and the freed pattern are ignored.
     static void FreeMem(void* pointer, const char* tag = nullptr);
 
     // Checks a live object: not null, not the freed pattern, and its validation word intact.

@@ -36,6 +36,9 @@ inline int SubtractRect(Rect* pieces, int count, const Rect& cut, int capacity)
 {
     constexpr int kMost = 16;
     capacity = std::min(capacity, kMost);
+    // A cut that meets no piece leaves them as they are; the drawing passes ask that most often.
+    const auto meetsCut = [&](const Rect& p) { return RectsIntersect(p, cut); };
+    if (count <= capacity && std::none_of(pieces, pieces + count, meetsCut)) return count;
     Rect out[kMost];
     int n = 0;
     for (int i = 0; i < count; ++i) {

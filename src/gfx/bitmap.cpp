@@ -15,10 +15,12 @@ GumpBitmap* NewGumpBitmap(int width, int height, const char* tag)
     }
     size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
     size_t bytes = GumpBitmap::kHeaderBytes + pixels * sizeof(uint16_t);
-    auto* p = static_cast<GumpBitmap*>(MemoryManager::GetMem(static_cast<long>(bytes), tag));
+    // Zeroed by the allocator: a large picture's pages are made as it is painted and drawn, so that
+    // a window much bigger than what it shows (a server's gump reaches 2048 pixels a side) costs
+    // only the part that is used.
+    auto* p = static_cast<GumpBitmap*>(MemoryManager::GetZeroedMem(static_cast<long>(bytes), tag));
     p->width = static_cast<uint16_t>(width);
     p->height = static_cast<uint16_t>(height);
-    std::memset(p->pixels(), 0, pixels * sizeof(uint16_t));
     return p;
 }
 

@@ -192,13 +192,10 @@ CCourseGump::CCourseGump(int px, int py, int art, CMapObj& mapItem, int wx1, int
     pitch = width;
     minimizedWidth = kMinimizedWidth;
     minimizedHeight = kMinimizedHeight;
+    // The pictures (the window's up to a million pixels, and the minimized one) are made by the
+    // first render, when the window is first updated, drawn or hit: a window that a flood of opens
+    // closes unseen costs none.
     MakeFrameTable(this, 2, kTableTag);
-    if (frames && width > 0 && height > 0) {
-        // The picture (up to a million pixels) is made by the first render, when the window is
-        // first updated, drawn or hit: a window that a flood of opens closes unseen costs none.
-        frames[1].picture = NewFramePicture(kMinimizedWidth, kMinimizedHeight, kMinimizedTag);
-        if (GumpBitmap* m = frames[1].picture) std::fill(m->pixels(), m->pixels() + kMinimizedWidth * kMinimizedHeight, out(0x1414));
-    }
     // The overview is given (the one of the window this one replaces) or read once, by the first
     // render; each redraw colours it again.
     if (art == kOverviewArt) {
@@ -339,8 +336,20 @@ void CCourseGump::drawPin(GumpBitmap* p, int px, int py, int number) const
 
 void CCourseGump::Redraw()
 {
-    if (frames && !frames[0].picture && width > 0 && height > 0)
-        frames[0].picture = NewFramePicture(width, height, kNormalTag);
+    // A picture made here is clear already (every new picture is): only a picture drawn before is
+    // cleared, so that a large window's untouched parts cost nothing until they are drawn.
+    bool fresh = false;
+    if (frames && width > 0 && height > 0) {
+        if (!frames[0].picture) {
+            frames[0].picture = NewFramePicture(width, height, kNormalTag);
+            fresh = true;
+        }
+        if (!frames[1].picture) {
+            frames[1].picture = NewFramePicture(kMinimizedWidth, kMinimizedHeight, kMinimizedTag);
+            if (GumpBitmap* m = frames[1].picture)
+                std::fill(m->pixels(), m->pixels() + kMinimizedWidth * kMinimizedHeight, out(0x1414));
+        }
+    }
     if (m_overviewToRead) {
         m_overviewToRead = false;
         loadOverview();
@@ -350,7 +359,7 @@ void CCourseGump::Redraw()
     m_stale = false;
     if (!p) return;
     ++m_redraws;
-    std::memset(p->pixels(), 0, static_cast<size_t>(p->width) * p->height * sizeof(uint16_t));
+    if (!fresh) std::memset(p->pixels(), 0, static_cast<size_t>(p->width) * p->height * sizeof(uint16_t));
     if (artId == kOverviewArt) {
         DrawGumpBackground(kFrameBase, p, false);
         drawOverview(p);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <functional>
 #include <set>
@@ -220,6 +221,20 @@ TEST(GumpBitmap, HoldsItsSizeThenItsPixelsInOneBlock)
     EXPECT_EQ(p->row(1), p->pixels() + 3);
     EXPECT_EQ(NewGumpBitmap(0, 5, "test"), nullptr);
     EXPECT_EQ(NewGumpBitmap(70000, 1, "test"), nullptr);
+}
+
+// A new picture is clear (every pixel 0), small or as large as a server's window reaches, also
+// where the block before it of that size was painted and freed.
+TEST(GumpBitmap, ANewPictureIsClearWhateverTheMemoryHeldBefore)
+{
+    for (auto [w, h] : {std::pair{5, 3}, std::pair{2048, 2048}}) {
+        picture(w, h, 0x7bef).reset();
+        Picture p(NewGumpBitmap(w, h, "test"));
+        ASSERT_NE(p, nullptr);
+        size_t pixels = static_cast<size_t>(w) * static_cast<size_t>(h);
+        EXPECT_EQ(std::count(p->pixels(), p->pixels() + pixels, uint16_t{0}), static_cast<std::ptrdiff_t>(pixels))
+            << w << "x" << h;
+    }
 }
 
 }  // namespace

@@ -186,6 +186,23 @@ TEST_F(CourseMessages, TheWindowOpensOnlyForAMapItemAndAMapArtWithItsSizeCapped)
     EXPECT_EQ(map().mapGump, course());
 }
 
+// Minimized, the window is its small picture, whole and nothing past it: before its first render
+// and after one.
+TEST_F(CourseMessages, AMinimizedWindowIsItsSmallPicture)
+{
+    for (bool renderedFirst : {false, true}) {
+        receive(details(kMap, 5021, 100, 80));
+        CCourseGump* g = course();
+        ASSERT_NE(g, nullptr);
+        if (renderedFirst) ASSERT_NE(g->picture(), nullptr);
+        g->minimized = 1;
+        for (auto [x, y] : {std::pair{0, 0}, std::pair{CCourseGump::kMinimizedWidth - 1, CCourseGump::kMinimizedHeight - 1}})
+            EXPECT_TRUE(g->IsPointInside(x, y)) << renderedFirst << " " << x << "," << y;
+        EXPECT_FALSE(g->IsPointInside(CCourseGump::kMinimizedWidth, 0)) << renderedFirst;
+        EXPECT_FALSE(g->IsPointInside(0, CCourseGump::kMinimizedHeight)) << renderedFirst;
+    }
+}
+
 TEST_F(CourseMessages, PlotsChangeThePinsAndTheEditingOfAnOpenCourseOnly)
 {
     receive(shard::mapPlot(kMap, 1, 0, 5, 5));

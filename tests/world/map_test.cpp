@@ -246,6 +246,37 @@ TEST_F(MapTest, ABlockIsReadOnceWhileItStaysInTheWindow)
     EXPECT_EQ(staticsAt(100, 100).size(), 1u);
 }
 
+TEST_F(MapTest, ARefreshAtTheSamePlaceLooksForMissingLandOnlyAfterLandLeftTheRing)
+{
+    fill(80, 80, 120, 120, kGrass, 0);
+    open();
+    standAt(100, 100, 0);
+    const int passes = MapManager::landPasses();
+    CDrawItem* edge = landAt(118, 100);
+    ASSERT_NE(edge, nullptr);
+    // The server puts the player back where it stands (a rejected step, a repeated position): every
+    // tile is still there, and none is looked for.
+    MapManager::SetPosition(100, 100, 0, 0);
+    MapManager::SetPosition(100, 100, 5, 0);
+    EXPECT_EQ(MapManager::landPasses(), passes);
+    EXPECT_EQ(landAt(118, 100), edge);
+    // A tile that left the ring is made again by the next refresh of the same place.
+    edge->Release();
+    ASSERT_EQ(landAt(118, 100), nullptr);
+    MapManager::SetPosition(100, 100, 0, 0);
+    EXPECT_EQ(MapManager::landPasses(), passes + 1);
+    ASSERT_NE(landAt(118, 100), nullptr);
+    // So are the cells a purge emptied, and a step away and back looks at each new place.
+    DrawMapThingie::PurgeCell(83, 90);
+    ASSERT_EQ(landAt(83, 90), nullptr);
+    MapManager::SetPosition(100, 100, 0, 0);
+    EXPECT_NE(landAt(83, 90), nullptr);
+    MapManager::MoveBy(1, 0, 0);
+    MapManager::MoveBy(-1, 0, 0);
+    EXPECT_EQ(MapManager::landPasses(), passes + 4);
+    for (int x = 82; x <= 118; ++x) EXPECT_NE(landAt(x, 118), nullptr) << x;
+}
+
 TEST_F(MapTest, TexturedLandIsStretchedOnUnevenGroundAndNextToIt)
 {
     land[kGrass] = {0, 1, "grass"};

@@ -14,6 +14,7 @@ int DrawMapThingie::baseX = 0;
 int DrawMapThingie::baseY = 0;
 int DrawMapThingie::lastX = -128;
 int DrawMapThingie::lastY = -128;
+uint64_t DrawMapThingie::landDepartures = 0;
 
 bool CBigMobComponent::drawingBand = false;
 
@@ -112,6 +113,7 @@ void CDrawItem::InsertByGeneralRule()
 
 void CDrawItem::UnlinkFromCell(int cellX, int cellY, const char* mismatchWarning)
 {
+    if (inList && IsLand()) ++DrawMapThingie::landDepartures;
     if (!IsHidden() && inList) DirtyBounds();
     if (nextDraw) nextDraw->prevDraw = prevDraw;
     if (prevDraw) {
@@ -147,6 +149,7 @@ void DrawMapThingie::Clear()
 {
     for (auto& row : table)
         for (CDrawItem*& cell : row) cell = nullptr;
+    ++landDepartures;
     baseX = baseY = 0;
     lastX = lastY = -128;
 }
@@ -195,6 +198,7 @@ void DrawMapThingie::PurgeCell(int x, int y)
         else h = victim->nextDraw;
         victim->nextDraw = victim->prevDraw = nullptr;
         victim->inList = 0;
+        if (victim->IsLand()) ++landDepartures;
         if (victim->IsPlayer()) {
             DrawManager::InvalidateAll();
             playerPurged = true;

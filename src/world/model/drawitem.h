@@ -110,6 +110,9 @@ public:
     static int baseY;
     static int lastX;  // the last window corner (absolute), -128 after a clear
     static int lastY;
+    // Counts every land item that left a cell (unlinked, purged, or the ring cleared): while it
+    // stays, every land item the ring held is still there (MapManager::RefreshArea).
+    static uint64_t landDepartures;
 
     // The cell order: window offsets dy * 64 + dx, painted first to last.
     static void BuildCellOrder();

@@ -41,6 +41,18 @@ int8_t g_corners[4];
 // The side the statics window was loaded for: the torus (true) or the area east of it.
 bool g_windowWrapped = true;
 
+// The last place whose area got every land tile (the centre, its side, and the ring's count of land
+// departures then): while the player stays there and no land left the ring, each tile is still
+// there, and a refresh (a rejected step, a repeated position) does not look for missing ones.
+struct WholeLand {
+    bool whole = false;
+    int32_t x = 0, y = 0;
+    bool wrapped = true;
+    uint64_t departures = 0;
+};
+WholeLand g_wholeLand;
+int g_landPasses = 0;
+
 bool insideMap(int x, int y) { return x >= 0 && x < mapWidth && y >= 0 && y < mapHeight; }
 
 int wrapInto(int v, int size)
@@ -234,6 +246,8 @@ void MapManager::MoveBy(int dx, int dy, int z)
     if (playerInWorld()) RefreshArea();
 }
 
+int MapManager::landPasses() { return g_landPasses; }
+
 // Every listed item is gathered first and re-filed afterwards: re-filing during the walk of a cell
 // could visit an item twice. Bands are not gathered: their owner's re-filing makes them anew.
 void MapManager::ShiftWorld(int dx, int dy)
@@ -289,12 +303,18 @@ void MapManager::RefreshArea()
     }
     DrawMapThingie::Recentre(mapX, mapY);
     RefreshStatics();
-    for (int y = mapY - kAreaRadius; y <= mapY + kAreaRadius; ++y) {
-        for (int x = mapX - kAreaRadius; x <= mapX + kAreaRadius; ++x) {
-            if (hasLandAt(x, y)) continue;
-            if (wrapped) MakeLandTile(x, y);
-            else MakeEastLandTile(x, y);
+    const WholeLand& w = g_wholeLand;
+    if (!w.whole || w.x != mapX || w.y != mapY || w.wrapped != wrapped || w.departures != DrawMapThingie::landDepartures) {
+        ++g_landPasses;
+        const uint64_t departures = DrawMapThingie::landDepartures;
+        bool made = true;
+        for (int y = mapY - kAreaRadius; y <= mapY + kAreaRadius; ++y) {
+            for (int x = mapX - kAreaRadius; x <= mapX + kAreaRadius; ++x) {
+                if (hasLandAt(x, y)) continue;
+                if (!(wrapped ? MakeLandTile(x, y) : MakeEastLandTile(x, y))) made = false;
+            }
         }
+        g_wholeLand = WholeLand{made && departures == DrawMapThingie::landDepartures, mapX, mapY, wrapped, departures};
     }
     if (worldHooks().refreshRadar) worldHooks().refreshRadar();
 

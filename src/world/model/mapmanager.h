@@ -49,10 +49,15 @@ public:
     static void SetPosition(int x, int y, int z, int areaValue);
     // One acknowledged step of the confirmed position, with the wrap at the seam.
     static void MoveBy(int dx, int dy, int z);
-    // Recentres the ring on the position and makes its statics and land tiles; a position on the
-    // other side of x 5120 than the window's first empties the ring and the statics window.
+    // Recentres the ring on the position and makes its statics and the land tiles it lacks; a
+    // position on the other side of x 5120 than the window's first empties the ring and the statics
+    // window.
     static void RefreshArea();
     static void RefreshStatics();
+    // How many refreshes looked for missing land tiles in the area. A refresh at the place whose area
+    // was made whole last, with no land item gone from the ring since, finds every tile there and
+    // does not look (DrawMapThingie::landDepartures).
+    static int landPasses();
     // Moves every listed item (and every detached multi piece) by (dx, dy) tiles and re-files it.
     static void ShiftWorld(int dx, int dy);
 
