@@ -282,15 +282,22 @@ void CCourseGump::loadOverview()
 {
     // The file of the hard-disk data folder; where that folder does not hold it, the first data
     // folder that does (a data folder given on the command line).
-    std::string path = CApp::get_HDpath(OverviewDensity::kFileName);
-    if (FileManager::findIgnoringCase(FileManager::getHDPath(), OverviewDensity::kFileName).empty())
-        for (int i = 0; i < FileManager::numSearchPaths(); ++i) {
-            std::string found = FileManager::findIgnoringCase(FileManager::getSearchPath(i), OverviewDensity::kFileName);
-            if (!found.empty()) {
-                path = found;
-                break;
-            }
-        }
+    // An install without the file shows every course window without its overview: that is said
+    // once a run, and no file is opened (opening a missing one shows a box, once per window that a
+    // server opens).
+    static bool missingTold = false;
+    std::string path = FileManager::findIgnoringCase(FileManager::getHDPath(), OverviewDensity::kFileName);
+    if (path.empty())
+        for (int i = 0; i < FileManager::numSearchPaths() && path.empty(); ++i)
+            path = FileManager::findIgnoringCase(FileManager::getSearchPath(i), OverviewDensity::kFileName);
+    if (path.empty()) {
+        if (!missingTold)
+            ZQReport::warning("CCourseGump::loadOverview: no data folder holds '%s'; the course windows show no "
+                              "overview.\n",
+                              OverviewDensity::kFileName);
+        missingTold = true;
+        return;
+    }
     CMMF file(path.c_str());
     const uint8_t* bytes = path.empty() ? nullptr : file.Open();
     if (!bytes) return;  // the frame stays as drawn

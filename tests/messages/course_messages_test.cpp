@@ -10,6 +10,8 @@
 #include "ingame/course_gump.h"
 #include "shard/course_messages.h"
 
+#include "platform/message_box.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -184,6 +186,20 @@ TEST_F(CourseMessages, TheWindowOpensOnlyForAMapItemAndAMapArtWithItsSizeCapped)
     EXPECT_EQ(course()->width, CCourseGump::kMaxMapSide + 44);
     EXPECT_EQ(course()->height, CCourseGump::kMaxMapSide + 61);
     EXPECT_EQ(map().mapGump, course());
+}
+
+// Without "mdoredap.rle" in any data folder (this fixture has none) each window shows no overview:
+// windows opened and closed again and again show no box for the missing file.
+TEST_F(CourseMessages, AMissingOverviewFileShowsNoBoxForTheWindowsAServerOpens)
+{
+    const size_t boxes = platform::recordedMessageBoxes().size();
+    for (int i = 0; i < 20; ++i) {
+        receive(details(kMap, 5021, 100, 80));
+        ASSERT_NE(course(), nullptr);
+        ASSERT_NE(course()->picture(), nullptr) << "rendered, so the overview was looked for";
+        delete course();
+    }
+    EXPECT_EQ(platform::recordedMessageBoxes().size(), boxes);
 }
 
 // Minimized, the window is its small picture, whole and nothing past it: before its first render
