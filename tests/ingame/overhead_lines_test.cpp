@@ -64,7 +64,7 @@ TEST_F(OverheadLines, AnEmoteBesideTheGuardsAnswerStandsAboveIt)
     // The greeting's echo and the answers to it, then the emote's echo.
     dues = {{1300, 0x1C, 2}, {2300, 0x1C, 4}};
     runScript("1000 text hail\n1100 key Enter\n2000 text : waves\n2100 key Enter\n" + moveTo(2200, 630, 470) +
-              screenshotAt(2600, dir.file("wave.png")) + "2700 quit\n");
+              screenshotAt(2600, dir.file("speakers-side-by-side.png")) + "2700 quit\n");
     if (HasFatalFailure()) return;
     auto find = [](const char* start) -> CBarkGump* {
         for (CGump* g = CGumpManager::head(); g; g = g->next)
@@ -81,7 +81,7 @@ TEST_F(OverheadLines, AnEmoteBesideTheGuardsAnswerStandsAboveIt)
     ASSERT_TRUE(a.left < e.right && e.left < a.right) << "the two texts share columns";
     EXPECT_LE(e.bottom, a.top) << "the emote stands above the answer";
 
-    const testkit::RgbImage shot = frame("wave.png");
+    const testkit::RgbImage shot = frame("speakers-side-by-side.png");
     for (CBarkGump* b : {answer, emote}) {
         GumpBitmap* p = b->framePicture(0);
         ASSERT_NE(p, nullptr);
