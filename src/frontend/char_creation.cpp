@@ -328,8 +328,11 @@ bool ShowCreationScreen()
     }
     screen->visible = 1;
     // The name is the one thing typed here: the field takes the keys from the moment the screen
-    // shows, so letters typed before a click on it are not lost.
+    // shows, so letters typed before a click on it are not lost. Giving the focus draws nothing, and
+    // the field's picture was last drawn while it had none (made, or left when the screen went): it
+    // is drawn again so that its caret shows where the keys go.
     CGumpManager::SetFocusGump(screen->nameField);
+    screen->nameField->Redraw();
     return true;
 }
 

@@ -553,6 +553,42 @@ TEST_F(CharacterCreation, TheNameFieldTakesTheKeysAsTheScreenShows)
     stopClient();
 }
 
+// The name field that has the keys shows its caret: on the screen's first show, and when the screen
+// shows again after its own Back and the professions' Next, or after the map's back arrow. The caret
+// "_" stands right of the typed name, where nothing else is drawn in the field's picture.
+struct CaretRoute {
+    const char* name;
+    const char* steps;  // after "Ravena" was typed on the first show
+};
+inline void PrintTo(const CaretRoute& r, std::ostream* os) { *os << r.name; }
+class CreationCaret : public CharacterCreation, public testing::WithParamInterface<CaretRoute> {};
+
+TEST_P(CreationCaret, TheNameFieldShowsItsCaretWheneverItHasTheKeys)
+{
+    startClient(serving->loginPort());
+    runScript(toTheLookScreen() + "6000 text Ravena\n" + GetParam().steps + "7600 quit\n");
+    auto* creation = static_cast<CCharCreationGump*>(frontScreens().creationScreen);
+    ASSERT_NE(creation, nullptr);
+    CInputControlGump* field = creation->nameField;
+    EXPECT_TRUE(creation->visible);
+    EXPECT_EQ(std::string(field->GetText()), "Ravena");
+    ASSERT_EQ(CGumpManager::focusGump(), field);
+    GumpBitmap* p = field->framePicture(0);
+    ASSERT_NE(p, nullptr);
+    const int textEnd = field->leftMargin + FontManager::GetStringWidthN(field->font, 6, "Ravena");
+    const int caretWidth = FontManager::GetStringWidthN(field->font, 1, "_");
+    int ink = 0;
+    for (int y = 0; y < p->height; ++y)
+        for (int x = textEnd; x < std::min(textEnd + caretWidth, static_cast<int>(p->width)); ++x) ink += p->row(y)[x] != 0;
+    EXPECT_GT(ink, 0) << "the caret after the name";
+    stopClient();
+}
+INSTANTIATE_TEST_SUITE_P(Routes, CreationCaret,
+                         testing::Values(CaretRoute{"FirstShow", ""},
+                                         CaretRoute{"BackThenNext", "6400 click 597 456\n7000 click 616 456\n"},
+                                         CaretRoute{"MapBackArrow", "6400 click 616 456\n7000 click 597 456\n"}),
+                         [](const testing::TestParamInfo<CaretRoute>& info) { return std::string(info.param.name); });
+
 // Each colour swatch shows its hue as the figure wears it: the swatch's colour is within a few steps
 // of the brightest pixel of the figure's part in that hue (the skin, the shirt, the pants, the hair,
 // a beard), for every hue the screen's grids offer. The swatch is the hue's first colour, the figure
