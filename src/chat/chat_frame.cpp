@@ -9,6 +9,7 @@
 #include "gfx/spans.h"
 #include "gfx/unicode_font.h"
 #include "gump/controls/button_gump.h"
+#include "gump/controls/control_links.h"
 #include "gump/controls/thumb_gump.h"
 #include "gump/core/frame_table.h"
 #include "gump/core/gump_manager.h"
@@ -158,7 +159,10 @@ bool ChatWindowGump::overBox(const ChatTextBox* box, int px, int py) const
 
 void ChatWindowGump::OnLButtonDown(int px, int py)
 {
-    BringToFront(false);
+    // A press raises the window and takes the keyboard from any other window; the window's own
+    // keyboard stays (the line keeps its caret and the keys), also through a press held or dragged,
+    // after which the release gives nothing back.
+    BringToFront(GumpIsWithin(this, CGumpManager::focusGump()));
     const uint32_t now = platform::clock().ticks();
     dragging = 1;
     m_pressed = true;

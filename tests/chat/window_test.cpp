@@ -259,6 +259,39 @@ TEST_F(ChatWindow, AMenuClosesOnEscapeAKeyOrAPressElsewhere)
     EXPECT_EQ(text(chat->inputLine), "/msg Mira ");
 }
 
+// The caret shows where the keys go: a press on the text pane, quick or held past the double-click
+// time (which makes it a drag), leaves the window the keyboard and its input line the caret, while
+// the button is down and after it comes up; the next key goes on the line.
+TEST_F(ChatWindow, APressOnThePaneLeavesTheInputLineItsCaretAndTheKeys)
+{
+    open();
+    const struct {
+        const char* name;
+        uint32_t held;  // ms between press and release
+    } presses[] = {{"a click", 0}, {"a held press", platform::doubleClickTime() + 100}};
+    clickIn(chat->inputLine, 5, 5);
+    std::string typed;
+    for (const auto& p : presses) {
+        SCOPED_TRACE(p.name);
+        int sx = 20, sy = 20;
+        screenPoint(chat->textPane, sx, sy);
+        press(sx, sy);
+        EXPECT_EQ(CGumpManager::focusGump(), chat) << "while the button is down";
+        EXPECT_GE(chat->inputLine->caret, 0) << "while the button is down";
+        clock.advance(p.held);
+        update();
+        release(sx, sy);
+        EXPECT_EQ(CGumpManager::focusGump(), chat);
+        EXPECT_GE(chat->inputLine->caret, 0);
+        type("a");
+        typed += "a";
+        EXPECT_EQ(text(chat->inputLine), typed);
+        EXPECT_EQ(chat->inputLine->caret, static_cast<int>(typed.size()));
+        clock.advance(platform::doubleClickTime() + 1);
+        update();
+    }
+}
+
 TEST_F(ChatWindow, AUserListNameStartsAMessageOrIsAppendedAndNeverSendsItself)
 {
     open();
