@@ -89,6 +89,12 @@ CBBMsgGump::CBBMsgGump(int px, int py, uint32_t board, uint32_t message, uint32_
     m_time = cut(time, kTimeChars);
     FontManager::LineMetrics(kFont, m_lineHeight, m_baseline);
     m_lineHeight = std::max(m_lineHeight, 1);
+    // The "_" of a font reaches below the baseline by its descent, as far as the lowest letters or
+    // further: 4 pixels below the baseline put it among the next line's letters, a row or more
+    // under the line it edits. It stands on its own line's last row instead.
+    int caretWidth = 0, caretHeight = 0, caretBaseline = 0;
+    FontManager::GetStringExtent(kFont, "_", &caretWidth, &caretHeight, &caretBaseline);
+    m_caretDrop = m_lineHeight - 1 - std::max(caretHeight - caretBaseline - 1, 0);
     m_bodyBottom = height - resizeArtHeight() - 50;
     // The picture is made when the window is first drawn (see render).
 
@@ -213,7 +219,7 @@ void CBBMsgGump::render()
             int cx = kTextLeft;
             if (m_caretLine < count)
                 cx += FontManager::GetStringWidthN(kFont, m_caretColumn, m_lines[static_cast<size_t>(m_caretLine)].c_str());
-            FontManager::Drawstring(cx, kBodyTop + row * m_lineHeight + m_baseline + 4, kFont, kCaretHue, "_", shown,
+            FontManager::Drawstring(cx, kBodyTop + row * m_lineHeight + m_caretDrop, kFont, kCaretHue, "_", shown,
                                     Rect{0, 0, shown->width, shown->height});
         }
     }

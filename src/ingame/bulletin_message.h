@@ -127,6 +127,8 @@ private:
     int m_caretLine = 0, m_caretColumn = 0;
     int m_bodyBottom = 0;
     int m_lineHeight = 1, m_baseline = 0;
+    // The caret's baseline below its line's top: its "_" ends on the line's last row.
+    int m_caretDrop = 0;
     CInputControlGump* m_subjectField = nullptr;
     CThumbGump* m_thumb = nullptr;
     CButtonGump* m_removeButton = nullptr;

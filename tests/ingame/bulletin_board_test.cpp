@@ -293,4 +293,37 @@ TEST_F(BulletinMessageEditor, TypedTextWrapsJoinsAndStopsAtTheLastLine)
     finish();
 }
 
+// The body's caret stands on the line it edits: what the focus adds to the body's picture (the
+// caret "_", on the second of two typed lines and on the empty third after an Enter) lies within
+// that line's rows, clear of the lines above and below.
+TEST_F(BulletinMessageEditor, TheBodysCaretStandsOnTheLineItEdits)
+{
+    start("wait-close\n");
+    if (HasFatalFailure()) return;
+    CBBMsgGump* m = OpenBoardCompose(0, 0, "");
+    ASSERT_NE(m, nullptr);
+    for (const char* text : {"Hello\rWorld", "\r"}) {
+        SCOPED_TRACE(text);
+        CGumpManager::SetFocusGump(m);
+        for (const char* c = text; *c; ++c) m->OnKeyPress(*c == '\r' ? 13 : static_cast<unsigned char>(*c));
+        GumpBitmap* p = m->picture();
+        ASSERT_NE(p, nullptr);
+        const std::vector<uint16_t> focused(p->pixels(), p->pixels() + static_cast<size_t>(p->width) * p->height);
+        CGumpManager::ReleaseFocus();
+        p = m->picture();
+        const int top = CBBMsgGump::kBodyTop + (m->caretLine() - m->firstLine()) * m->lineHeight();
+        int caret = 0, astray = 0;
+        for (int y = 0; y < p->height; ++y)
+            for (int x = 0; x < p->width; ++x) {
+                if (focused[static_cast<size_t>(y) * p->width + x] == p->row(y)[x]) continue;
+                ++caret;
+                astray += y < top || y >= top + m->lineHeight();
+            }
+        EXPECT_GT(caret, 0) << "the focus draws the caret";
+        EXPECT_EQ(astray, 0) << "caret pixels outside the rows " << top << "-" << top + m->lineHeight() - 1;
+    }
+    delete m;
+    finish();
+}
+
 }  // namespace
