@@ -646,6 +646,13 @@ void FontManager::LineMetrics(int font, int& height, int& baseline)
     GetStringExtent(font, "Aq", &w, &height, &baseline);
 }
 
+int FontManager::UnderscoreCaretBaseline(int font, int lineHeight)
+{
+    int width = 0, height = 0, baseline = 0;
+    GetStringExtent(font, "_", &width, &height, &baseline);
+    return lineHeight - 1 - std::max(height - baseline - 1, 0);
+}
+
 int FontManager::GetStringExtent(int font, const char* text, int* width, int* height, int* baseline)
 {
     const CFont* f = fontOf(font);

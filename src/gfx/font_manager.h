@@ -110,6 +110,10 @@ public:
     // The line height and baseline of a font, measured on "Aq" (a capital and a descender); 0, 0
     // for a missing font.
     static void LineMetrics(int font, int& height, int& baseline);
+    // Where a text editor's caret "_" stands in a line of lineHeight rows: the baseline to draw it
+    // at, below the line's top, so that the "_" (which reaches below the baseline by its descent)
+    // ends on the line's last row and not among the next line's letters.
+    static int UnderscoreCaretBaseline(int font, int lineHeight);
     // The text wrapped at wrapWidth: a line breaks before the last space (at index 2 or later) that
     // comes before the first character passing the width, else before that character; a space at
     // a break is dropped; when the first character alone passes the width the rest stays on one

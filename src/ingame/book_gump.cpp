@@ -257,7 +257,10 @@ void CBookGump::drawCaret(GumpBitmap* p)
     if (static_cast<size_t>(m_caretLine) < pg->lines.size())
         cx += FontManager::GetStringWidthN(kFont, m_caretColumn, pg->lines[static_cast<size_t>(m_caretLine)].c_str());
     const int top = kTextTop + m_caretLine * m_lineHeight;
-    FontManager::Drawstring(cx, top + m_baseline + 4, kFont, kCaretHue, "_", p, Rect{0, 0, p->width, p->height});
+    // The "_" ends on its line's last row (4 rows below the baseline put it among the next line's
+    // letters in a font whose "_" reaches below the baseline).
+    FontManager::Drawstring(cx, top + FontManager::UnderscoreCaretBaseline(kFont, m_lineHeight), kFont, kCaretHue, "_",
+                            p, Rect{0, 0, p->width, p->height});
 }
 
 void CBookGump::blitShown(const Rect& rect)

@@ -92,9 +92,7 @@ CBBMsgGump::CBBMsgGump(int px, int py, uint32_t board, uint32_t message, uint32_
     // The "_" of a font reaches below the baseline by its descent, as far as the lowest letters or
     // further: 4 pixels below the baseline put it among the next line's letters, a row or more
     // under the line it edits. It stands on its own line's last row instead.
-    int caretWidth = 0, caretHeight = 0, caretBaseline = 0;
-    FontManager::GetStringExtent(kFont, "_", &caretWidth, &caretHeight, &caretBaseline);
-    m_caretDrop = m_lineHeight - 1 - std::max(caretHeight - caretBaseline - 1, 0);
+    m_caretDrop = FontManager::UnderscoreCaretBaseline(kFont, m_lineHeight);
     m_bodyBottom = height - resizeArtHeight() - 50;
     // The picture is made when the window is first drawn (see render).
 

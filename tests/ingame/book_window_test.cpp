@@ -182,6 +182,39 @@ TEST_F(BookWindow, TheCoversWordsGiveTheKeyboardToTheirFieldsAndThePageKeepsItsT
     finish();
 }
 
+// A writable book's caret stands on the line it edits: what the focus adds to the page's picture
+// (the caret "_", after a typed word on the first line and on the second after an Enter) lies
+// within that line's rows, clear of the lines above and below.
+TEST_F(BookWindow, TheCaretStandsOnTheLineItEdits)
+{
+    start("wait-close\n");
+    if (HasFatalFailure()) return;
+    auto* book = new CBookGump(0, 0, CBookGump::kBookArt, nullptr, "", "", 2, true, true);
+    for (const char* text : {"Notes", "\r"}) {
+        SCOPED_TRACE(text);
+        CGumpManager::SetFocusGump(book);
+        for (const char* c = text; *c; ++c) book->OnKeyPress(*c == '\r' ? 13 : static_cast<unsigned char>(*c));
+        book->RedrawPages();
+        GumpBitmap* p = book->framePicture(0);
+        ASSERT_NE(p, nullptr);
+        const std::vector<uint16_t> focused(p->pixels(), p->pixels() + static_cast<size_t>(p->width) * p->height);
+        CGumpManager::ReleaseFocus();
+        book->RedrawPages();
+        const int top = CBookGump::kTextTop + book->caretLine() * book->lineHeight();
+        int caret = 0, astray = 0;
+        for (int y = 0; y < p->height; ++y)
+            for (int x = 0; x < p->width; ++x) {
+                if (focused[static_cast<size_t>(y) * p->width + x] == p->row(y)[x]) continue;
+                ++caret;
+                astray += y < top || y >= top + book->lineHeight();
+            }
+        EXPECT_GT(caret, 0) << "the focus draws the caret";
+        EXPECT_EQ(astray, 0) << "caret pixels outside the rows " << top << "-" << top + book->lineHeight() - 1;
+    }
+    delete book;
+    finish();
+}
+
 // The chronicle as the demo world plays it: the player stands in the hall, under its roof (which
 // the client leaves out there), beside the table; a double click on the chronicle opens it, its
 // first page shows on the right inside the page's text area, and the right corner asks the shard
