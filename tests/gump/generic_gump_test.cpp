@@ -451,6 +451,28 @@ TEST_F(Generic, APressASwitchOrALetterRepaintsOnlyWhatItChanged)
     check("a page turned: the whole picture", Rect{0, 0, 200, 150});
 }
 
+TEST_F(Generic, AnElementThatPaintsNothingStretchesTheGumpButNotItsPicture)
+{
+    startText(64, 48);
+    paintWorld();
+    // Art 999 is not in the data: its element has no area, far out at the gump's largest corner.
+    GenericGump* g = open("{gumppic 5 5 200}{gumppic 2040 2040 999}");
+    EXPECT_EQ(g->width, 2040);
+    EXPECT_EQ(g->height, 2040);
+    const GumpBitmap* p = g->frames[0].picture;
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->width, 15);
+    EXPECT_EQ(p->height, 15);
+    EXPECT_TRUE(g->IsPointInside(7, 7));
+    drawAll();
+    // At (20, 30): the art's 10 x 10 at (25, 35), the world everywhere else.
+    for (int y = 0; y < H(); ++y)
+        for (int x = 0; x < W(); ++x) {
+            const bool art = x >= 25 && x < 35 && y >= 35 && y < 45;
+            ASSERT_EQ(screenPixel(x, y), art ? kUp : worldPixel(x, y)) << x << "," << y;
+        }
+}
+
 // 0xB0 as the handler takes it.
 GenericGump* openMessage(const std::string& layout)
 {
