@@ -192,10 +192,9 @@ CCourseGump::CCourseGump(int px, int py, int art, CMapObj& mapItem, int wx1, int
     pitch = width;
     minimizedWidth = kMinimizedWidth;
     minimizedHeight = kMinimizedHeight;
-    // The pictures (the window's up to a million pixels, and the minimized one) are made by the
-    // first render, when the window is first updated, drawn or hit: a window that a flood of opens
-    // closes unseen costs none.
-    MakeFrameTable(this, 2, kTableTag);
+    // The pictures (the window's up to a million pixels, and the minimized one) and their table are
+    // made by the first render, when the window is first updated, drawn or hit: a window that a
+    // flood of opens closes unseen costs none.
     // The overview is given (the one of the window this one replaces) or read once, by the first
     // render; each redraw colours it again.
     if (art == kOverviewArt) {
@@ -346,6 +345,7 @@ void CCourseGump::Redraw()
     // A picture made here is clear already (every new picture is): only a picture drawn before is
     // cleared, so that a large window's untouched parts cost nothing until they are drawn.
     bool fresh = false;
+    if (!frames && width > 0 && height > 0) MakeFrameTable(this, 2, kTableTag);
     if (frames && width > 0 && height > 0) {
         if (!frames[0].picture) {
             frames[0].picture = NewFramePicture(width, height, kNormalTag);

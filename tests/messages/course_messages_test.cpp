@@ -202,6 +202,26 @@ TEST_F(CourseMessages, AMissingOverviewFileShowsNoBoxForTheWindowsAServerOpens)
     EXPECT_EQ(platform::recordedMessageBoxes().size(), boxes);
 }
 
+// A window that a flood of opens replaces unseen makes no frame table, and its buttons, drawn from
+// their art, none at all; a button given pictures of its own makes its table then.
+TEST_F(CourseMessages, AWindowClosedUnseenMakesNoFrameTable)
+{
+    receive(details(kMap, 5021, 100, 80));
+    CCourseGump* g = course();
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->frames, nullptr);
+    EXPECT_EQ(g->clearButton()->frames, nullptr);
+    EXPECT_EQ(g->toggleButton()->frames, nullptr);
+    ASSERT_NE(g->picture(), nullptr);
+    EXPECT_NE(g->framePicture(1), nullptr) << "the minimized picture too";
+    EXPECT_EQ(g->toggleButton()->frames, nullptr);
+    GumpBitmap* released = NewGumpBitmap(2, 2, "ButtonGump frame0 pBMP");
+    GumpBitmap* pressed = NewGumpBitmap(2, 2, "ButtonGump frame1 pBMP");
+    g->toggleButton()->SetPictures(released, pressed);
+    EXPECT_EQ(g->toggleButton()->framePicture(0), released);
+    EXPECT_EQ(g->toggleButton()->framePicture(1), pressed);
+}
+
 // Minimized, the window is its small picture, whole and nothing past it: before its first render
 // and after one.
 TEST_F(CourseMessages, AMinimizedWindowIsItsSmallPicture)
