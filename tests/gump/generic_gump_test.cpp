@@ -145,6 +145,37 @@ TEST(GenericLayoutParse, WhatALayoutMayMakeIsBounded)
     EXPECT_EQ(stopped.elements.size(), 1u) << "the layout ends at its first 0 byte";
 }
 
+// A refused gump's message and layout are decoded and parsed into the ones of the last: what they
+// hold is all new, their room the same.
+TEST(GenericLayoutParse, ALayoutOrMessageReadAgainKeepsItsRoomAndNothingElse)
+{
+    std::string many = "{nomove}{noclose}";
+    for (int i = 0; i < 1100; ++i) many += "{gumppic 0 0 1}";
+    GenericLayout l;
+    ParseGenericLayout(many.data(), many.size(), {}, l);
+    ASSERT_GT(l.dropped, 0);
+    const LayoutElement* room = l.elements.data();
+    ParseGenericLayout("{gumppic 1 2 3}", 15, {}, l);
+    EXPECT_EQ(l.elements.data(), room);
+    ASSERT_EQ(l.elements.size(), 1u);
+    EXPECT_EQ(l.elements[0].x, 1);
+    EXPECT_TRUE(l.movable && l.closable);
+    EXPECT_EQ(l.dropped, 0);
+    EXPECT_EQ(l.firstTopLevel, 0);
+
+    shard::Bytes big = shard::genericGumpMessage(1, 2, 3, 4, many, {u"a", u"b"});
+    shard::Bytes small = shard::genericGumpMessage(5, 6, 7, 8, "{page 1}", {u"c"});
+    GenericGumpMessage m;
+    ASSERT_TRUE(DecodeGenericGumpMessage(PacketView{big.data(), static_cast<uint32_t>(big.size())}, m));
+    const char* text = m.layout.data();
+    ASSERT_TRUE(DecodeGenericGumpMessage(PacketView{small.data(), static_cast<uint32_t>(small.size())}, m));
+    EXPECT_EQ(m.layout.data(), text);
+    EXPECT_EQ(m.layout, std::string("{page 1}", 9));
+    EXPECT_EQ(m.lines, std::vector<std::u16string>{u"c"});
+    EXPECT_EQ(m.serial, 5u);
+    EXPECT_EQ(m.y, 8);
+}
+
 TEST(GenericLayoutReply, NeverPassesTheMessagesLength)
 {
     std::string layout;

@@ -502,9 +502,12 @@ void GenericGump::SendReply(uint32_t buttonId)
 
 GenericGump* OpenGenericGump(const PacketView& message)
 {
-    GenericGumpMessage m;
+    // Decoded and parsed into the same message and layout each time (the main thread's only), so
+    // that a gump refused below, as a server repeating one may send thousands of, allocates
+    // nothing; an opened gump takes the layout with it.
+    static GenericGumpMessage m;
+    static GenericLayout layout;
     if (!DecodeGenericGumpMessage(message, m)) return nullptr;
-    GenericLayout layout;
     ParseGenericLayout(m.layout.data(), m.layout.size(), m.lines, layout);
     const GenericGumpCost cost = MeasureGenericLayout(layout);
     // A server can send a refused gump without end: the first of a burst is told, the rest counted,
