@@ -642,6 +642,14 @@ TEST(InspectLayout, ShowsTheTreeAndPaintsTheFirstPageWithTheDemosArt)
     ASSERT_TRUE(testkit::readPng(png, image, nullptr));
     EXPECT_EQ(image.width, 120);
     EXPECT_EQ(image.height, 80);
+    // An element of art the data lacks stretches the gump, not its picture: the PNG is the gump's.
+    ASSERT_TRUE(testkit::writeTextFile(file, "{resizepic 0 0 2600 120 80}{gumppic 200 100 99999}"));
+    r = testkit::runProcess({ZQ_INSPECT_BINARY, "layout", file, "--data", testkit::demoInstallDir(), "--png", png});
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_NE(r.out.find("picture 200x100"), std::string::npos) << r.out;
+    ASSERT_TRUE(testkit::readPng(png, image, nullptr));
+    EXPECT_EQ(image.width, 200);
+    EXPECT_EQ(image.height, 100);
 }
 
 TEST(CellScreenPosition, IsTheCellsGroundPointLessTheScroll)
