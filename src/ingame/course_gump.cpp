@@ -192,10 +192,9 @@ CCourseGump::CCourseGump(int px, int py, int art, CMapObj& mapItem, int wx1, int
     pitch = width;
     minimizedWidth = kMinimizedWidth;
     minimizedHeight = kMinimizedHeight;
-    // The pictures (the window's up to a million pixels, and the minimized one) are made by the
-    // first render, when the window is first updated, drawn or hit: a window that a flood of opens
-    // closes unseen costs none.
-    MakeFrameTable(this, 2, kTableTag);
+    // The pictures (the window's up to a million pixels, and the minimized one), their table and
+    // the two buttons are made by the first render, when the window is first updated, drawn or hit:
+    // a window that a flood of opens closes unseen costs none of them.
     // The overview is given (the one of the window this one replaces) or read once, by the first
     // render; each redraw colours it again.
     if (art == kOverviewArt) {
@@ -203,7 +202,12 @@ CCourseGump::CCourseGump(int px, int py, int art, CMapObj& mapItem, int wx1, int
         else m_overviewToRead = true;
     }
     m_stale = true;
+}
 
+// The buttons are made by the first render too, in the editing state the server set by then.
+void CCourseGump::makeButtons()
+{
+    if (m_clear || m_toggle) return;
     m_clear = new CButtonGump(width / 2 - 55, height - 24, this, CButtonGump::kPush, 0,
                               [](CGump* parent) {
                                   if (!parent || !parent->IsCourseGump()) return;
@@ -225,6 +229,7 @@ CCourseGump::CCourseGump(int px, int py, int art, CMapObj& mapItem, int wx1, int
                                },
                                kToggleOffArt, kToggleOnArt, 0);
     CGumpManager::AddGump(m_toggle, this);
+    if (m_editSet) showEditable();
 }
 
 CCourseGump::~CCourseGump()
@@ -345,7 +350,9 @@ void CCourseGump::Redraw()
 {
     // A picture made here is clear already (every new picture is): only a picture drawn before is
     // cleared, so that a large window's untouched parts cost nothing until they are drawn.
+    makeButtons();
     bool fresh = false;
+    if (!frames && width > 0 && height > 0) MakeFrameTable(this, 2, kTableTag);
     if (frames && width > 0 && height > 0) {
         if (!frames[0].picture) {
             frames[0].picture = NewFramePicture(width, height, kNormalTag);
@@ -433,12 +440,18 @@ void CCourseGump::SetEditable(bool on)
     if (!on) cancelDrag();
     m_editable = on;
     if (!on && m_markerShown) m_markerShown = false;
-    if (m_toggle) {
-        m_toggle->currentFrame = on ? 1 : 0;
-        m_toggle->x = width / 2 - GumpArtWidth(on ? kToggleOnArt : kToggleOffArt) / 2;
-    }
-    if (m_clear) m_clear->visible = on ? 1 : 0;
+    m_editSet = true;
+    showEditable();
     m_stale = true;
+}
+
+void CCourseGump::showEditable()
+{
+    if (m_toggle) {
+        m_toggle->currentFrame = m_editable ? 1 : 0;
+        m_toggle->x = width / 2 - GumpArtWidth(m_editable ? kToggleOnArt : kToggleOffArt) / 2;
+    }
+    if (m_clear) m_clear->visible = m_editable ? 1 : 0;
 }
 
 void CCourseGump::EditDenied()

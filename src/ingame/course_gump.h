@@ -110,8 +110,17 @@ public:
     bool markerShown() const { return m_markerShown; }
     int markerX() const { return m_markerX; }
     int markerY() const { return m_markerY; }
-    CButtonGump* clearButton() const { return m_clear; }
-    CButtonGump* toggleButton() const { return m_toggle; }
+    // The buttons, made by the first render (which these run when it has not yet).
+    CButtonGump* clearButton()
+    {
+        refresh();
+        return m_clear;
+    }
+    CButtonGump* toggleButton()
+    {
+        refresh();
+        return m_toggle;
+    }
     const GumpBitmap* picture()
     {
         refresh();
@@ -134,6 +143,9 @@ private:
     void drawBand(int x, int y);
     void eraseBand();
     void redrawKeepingBackup();
+    void makeButtons();
+    // The buttons show the editing state: the toggle's frame and place, the clear button shown.
+    void showEditable();
     // Renders the picture when a server edit left it stale.
     void refresh()
     {
@@ -152,6 +164,7 @@ private:
     bool m_overviewToRead = false;  // the overview file is read by the first render
     ClickTracker m_click;
     bool m_editable = false;
+    bool m_editSet = false;  // the server set the editing state (before the buttons were made, too)
     bool m_markerShown = false;
     int m_markerX = 0, m_markerY = 0;
     // The press: the pin under it (an index), and the window dragged when there is none.

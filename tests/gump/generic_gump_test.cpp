@@ -145,6 +145,37 @@ TEST(GenericLayoutParse, WhatALayoutMayMakeIsBounded)
     EXPECT_EQ(stopped.elements.size(), 1u) << "the layout ends at its first 0 byte";
 }
 
+// A refused gump's message and layout are decoded and parsed into the ones of the last: what they
+// hold is all new, their room the same.
+TEST(GenericLayoutParse, ALayoutOrMessageReadAgainKeepsItsRoomAndNothingElse)
+{
+    std::string many = "{nomove}{noclose}";
+    for (int i = 0; i < 1100; ++i) many += "{gumppic 0 0 1}";
+    GenericLayout l;
+    ParseGenericLayout(many.data(), many.size(), {}, l);
+    ASSERT_GT(l.dropped, 0);
+    const LayoutElement* room = l.elements.data();
+    ParseGenericLayout("{gumppic 1 2 3}", 15, {}, l);
+    EXPECT_EQ(l.elements.data(), room);
+    ASSERT_EQ(l.elements.size(), 1u);
+    EXPECT_EQ(l.elements[0].x, 1);
+    EXPECT_TRUE(l.movable && l.closable);
+    EXPECT_EQ(l.dropped, 0);
+    EXPECT_EQ(l.firstTopLevel, 0);
+
+    shard::Bytes big = shard::genericGumpMessage(1, 2, 3, 4, many, {u"a", u"b"});
+    shard::Bytes small = shard::genericGumpMessage(5, 6, 7, 8, "{page 1}", {u"c"});
+    GenericGumpMessage m;
+    ASSERT_TRUE(DecodeGenericGumpMessage(PacketView{big.data(), static_cast<uint32_t>(big.size())}, m));
+    const char* text = m.layout.data();
+    ASSERT_TRUE(DecodeGenericGumpMessage(PacketView{small.data(), static_cast<uint32_t>(small.size())}, m));
+    EXPECT_EQ(m.layout.data(), text);
+    EXPECT_EQ(m.layout, std::string("{page 1}", 9));
+    EXPECT_EQ(m.lines, std::vector<std::u16string>{u"c"});
+    EXPECT_EQ(m.serial, 5u);
+    EXPECT_EQ(m.y, 8);
+}
+
 TEST(GenericLayoutReply, NeverPassesTheMessagesLength)
 {
     std::string layout;
@@ -451,6 +482,28 @@ TEST_F(Generic, APressASwitchOrALetterRepaintsOnlyWhatItChanged)
     check("a page turned: the whole picture", Rect{0, 0, 200, 150});
 }
 
+TEST_F(Generic, AnElementThatPaintsNothingStretchesTheGumpButNotItsPicture)
+{
+    startText(64, 48);
+    paintWorld();
+    // Art 999 is not in the data: its element has no area, far out at the gump's largest corner.
+    GenericGump* g = open("{gumppic 5 5 200}{gumppic 2040 2040 999}");
+    EXPECT_EQ(g->width, 2040);
+    EXPECT_EQ(g->height, 2040);
+    const GumpBitmap* p = g->frames[0].picture;
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->width, 15);
+    EXPECT_EQ(p->height, 15);
+    EXPECT_TRUE(g->IsPointInside(7, 7));
+    drawAll();
+    // At (20, 30): the art's 10 x 10 at (25, 35), the world everywhere else.
+    for (int y = 0; y < H(); ++y)
+        for (int x = 0; x < W(); ++x) {
+            const bool art = x >= 25 && x < 35 && y >= 35 && y < 45;
+            ASSERT_EQ(screenPixel(x, y), art ? kUp : worldPixel(x, y)) << x << "," << y;
+        }
+}
+
 // 0xB0 as the handler takes it.
 GenericGump* openMessage(const std::string& layout)
 {
@@ -589,6 +642,14 @@ TEST(InspectLayout, ShowsTheTreeAndPaintsTheFirstPageWithTheDemosArt)
     ASSERT_TRUE(testkit::readPng(png, image, nullptr));
     EXPECT_EQ(image.width, 120);
     EXPECT_EQ(image.height, 80);
+    // An element of art the data lacks stretches the gump, not its picture: the PNG is the gump's.
+    ASSERT_TRUE(testkit::writeTextFile(file, "{resizepic 0 0 2600 120 80}{gumppic 200 100 99999}"));
+    r = testkit::runProcess({ZQ_INSPECT_BINARY, "layout", file, "--data", testkit::demoInstallDir(), "--png", png});
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_NE(r.out.find("picture 200x100"), std::string::npos) << r.out;
+    ASSERT_TRUE(testkit::readPng(png, image, nullptr));
+    EXPECT_EQ(image.width, 200);
+    EXPECT_EQ(image.height, 100);
 }
 
 TEST(CellScreenPosition, IsTheCellsGroundPointLessTheScroll)

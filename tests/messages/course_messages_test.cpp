@@ -202,6 +202,35 @@ TEST_F(CourseMessages, AMissingOverviewFileShowsNoBoxForTheWindowsAServerOpens)
     EXPECT_EQ(platform::recordedMessageBoxes().size(), boxes);
 }
 
+// A window that a flood of opens replaces unseen makes no frame table and no buttons; the first
+// render makes them (the buttons, drawn from their art, with no frame table), in the editing state
+// the server set before; a button given pictures of its own makes its table then.
+TEST_F(CourseMessages, AWindowClosedUnseenMakesNoFrameTableNorButtons)
+{
+    for (bool editable : {false, true}) {
+        receive(details(kMap, 5021, 100, 80));
+        CCourseGump* g = course();
+        ASSERT_NE(g, nullptr);
+        if (editable) receive(shard::mapPlot(kMap, 7, 1, 0, 0));
+        EXPECT_EQ(g->frames, nullptr) << editable;
+        EXPECT_EQ(g->firstChild, nullptr) << editable;
+        ASSERT_NE(g->picture(), nullptr);
+        EXPECT_NE(g->framePicture(1), nullptr) << "the minimized picture too";
+        ASSERT_NE(g->clearButton(), nullptr);
+        ASSERT_NE(g->toggleButton(), nullptr);
+        EXPECT_EQ(g->clearButton()->visible, editable ? 1 : 0);
+        EXPECT_EQ(g->toggleButton()->currentFrame, editable ? 1 : 0);
+        EXPECT_EQ(g->clearButton()->frames, nullptr);
+        EXPECT_EQ(g->toggleButton()->frames, nullptr);
+    }
+    CCourseGump* g = course();
+    GumpBitmap* released = NewGumpBitmap(2, 2, "ButtonGump frame0 pBMP");
+    GumpBitmap* pressed = NewGumpBitmap(2, 2, "ButtonGump frame1 pBMP");
+    g->toggleButton()->SetPictures(released, pressed);
+    EXPECT_EQ(g->toggleButton()->framePicture(0), released);
+    EXPECT_EQ(g->toggleButton()->framePicture(1), pressed);
+}
+
 // Minimized, the window is its small picture, whole and nothing past it: before its first render
 // and after one.
 TEST_F(CourseMessages, AMinimizedWindowIsItsSmallPicture)

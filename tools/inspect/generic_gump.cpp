@@ -15,6 +15,8 @@
 
 #include "platform/file_io.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -82,9 +84,13 @@ int run(const InspectArgs& given)
     std::printf("picture %dx%d\n", gump->width, gump->height);
     int code = 0;
     if (!png.empty()) {
+        // The gump's whole size: past its picture (what its elements paint) every pixel is 0.
         const GumpBitmap* picture = gump->frames[0].picture;
-        std::vector<uint16_t> pixels(picture->pixels(), picture->pixels() + picture->width * picture->height);
-        if (!writePicturePng(png, pixels, picture->width, picture->height)) code = 2;
+        std::vector<uint16_t> pixels(static_cast<size_t>(gump->width) * static_cast<size_t>(gump->height), 0);
+        for (int row = 0; picture && row < std::min<int>(picture->height, gump->height); ++row)
+            std::copy_n(picture->pixels() + static_cast<size_t>(row) * picture->width,
+                        std::min<int>(picture->width, gump->width), pixels.begin() + static_cast<ptrdiff_t>(row) * gump->width);
+        if (!writePicturePng(png, pixels, gump->width, gump->height)) code = 2;
     }
     delete gump;
     FontManager::shutdown();

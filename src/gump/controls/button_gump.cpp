@@ -25,7 +25,6 @@ CButtonGump::CButtonGump(int px, int py, CGump*, int buttonKind, int startFrame,
     artId = upArt;
     currentFrame = startFrame;
     SizeToGumpArt(this, upArt != 0 ? upArt : down);
-    makeFrameTable();
 }
 
 CButtonGump::CButtonGump(int x1, int y1, int x2, int y2, CGump*, int buttonKind, int startFrame, Callback cb,
@@ -40,15 +39,14 @@ CButtonGump::CButtonGump(int x1, int y1, int x2, int y2, CGump*, int buttonKind,
     width = std::max(0, (x2 - x1 + 2) & ~1);
     height = std::max(0, y2 - y1 + 1);
     pitch = width;
-    makeFrameTable();
 }
 
 CButtonGump::~CButtonGump() { FreeFrameTable(this, {kPictureTags[0], kPictureTags[1]}, kFrameTableTag); }
 
-void CButtonGump::makeFrameTable() { MakeFrameTable(this, 2, kFrameTableTag); }
-
 void CButtonGump::SetPictures(GumpBitmap* released, GumpBitmap* pressedLook)
 {
+    // A button drawn from its art holds no pictures: its frame table is made with the first ones.
+    if (!frames) MakeFrameTable(this, 2, kFrameTableTag);
     if (!frames) {
         FreeGumpBitmap(released, kPictureTags[0]);
         FreeGumpBitmap(pressedLook, kPictureTags[1]);

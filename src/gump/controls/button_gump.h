@@ -41,6 +41,7 @@ public:
 
     // Gives the button pictures of its own for frames 0 (released) and 1 (pressed), made with
     // NewGumpBitmap under "ButtonGump frame0 pBMP" and "ButtonGump frame1 pBMP"; the button frees them.
+    // A button drawn from its art has no frame table until then.
     void SetPictures(GumpBitmap* released, GumpBitmap* pressedLook);
 
     // The minimised state of a button gump (0 for any other gump): its parent hits it only while its
@@ -67,7 +68,6 @@ public:
     int32_t blinkCounter = 0;
 
 private:
-    void makeFrameTable();
     // Puts the value into the parent's button value when asked to, then runs the callback. Nothing
     // of the button may be used afterwards: the callback may delete it.
     void fire();

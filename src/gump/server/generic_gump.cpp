@@ -212,17 +212,25 @@ void GenericGump::forEachShown(int first, Fn& fn) const
 
 void GenericGump::Rebuild()
 {
-    // The picture holds every shown element, from (0, 0) to the farthest corner, within the cap.
-    int64_t w = 1, h = 1;
+    // The gump reaches from (0, 0) to the farthest corner of its shown elements, within the cap. The
+    // picture reaches only to the farthest corner of those that paint (an element of no area, such
+    // as the art a data file lacks, paints nothing): past it every pixel would stay 0, which the
+    // keyed draw leaves out, so a gump stretched by an empty element holds no picture of that size.
+    int64_t w = 1, h = 1, paintedW = 1, paintedH = 1;
     auto grow = [&](int i) {
         const LayoutElement& e = m_layout.elements[static_cast<size_t>(i)];
         if (e.kind == LayoutKind::Group) return;
         w = std::max<int64_t>(w, static_cast<int64_t>(e.x) + e.width);
         h = std::max<int64_t>(h, static_cast<int64_t>(e.y) + e.height);
+        if (e.width <= 0 || e.height <= 0) return;
+        paintedW = std::max<int64_t>(paintedW, static_cast<int64_t>(e.x) + e.width);
+        paintedH = std::max<int64_t>(paintedH, static_cast<int64_t>(e.y) + e.height);
     };
     forEachShown(m_layout.firstTopLevel, grow);
-    const int pw = static_cast<int>(std::min<int64_t>(w, kLayoutSizeLimit));
-    const int ph = static_cast<int>(std::min<int64_t>(h, kLayoutSizeLimit));
+    const int gw = static_cast<int>(std::min<int64_t>(w, kLayoutSizeLimit));
+    const int gh = static_cast<int>(std::min<int64_t>(h, kLayoutSizeLimit));
+    const int pw = static_cast<int>(std::min<int64_t>(paintedW, gw));
+    const int ph = static_cast<int>(std::min<int64_t>(paintedH, gh));
     // A picture of the same size is cleared and kept.
     GumpBitmap* picture = frames[0].picture;
     if (picture && picture->width == pw && picture->height == ph) {
@@ -232,8 +240,9 @@ void GenericGump::Rebuild()
         picture = NewGumpBitmap(pw, ph, "generic frame");
         frames[0].picture = picture;
     }
-    width = pitch = pw;
-    height = ph;
+    width = gw;
+    height = gh;
+    pitch = pw;
     m_lastPaint = Rect{0, 0, pw, ph};
     if (!picture) return;
     auto paintOne = [&](int i) { paint(m_layout.elements[static_cast<size_t>(i)], picture, 0, 0); };
@@ -493,9 +502,12 @@ void GenericGump::SendReply(uint32_t buttonId)
 
 GenericGump* OpenGenericGump(const PacketView& message)
 {
-    GenericGumpMessage m;
+    // Decoded and parsed into the same message and layout each time (the main thread's only), so
+    // that a gump refused below, as a server repeating one may send thousands of, allocates
+    // nothing; an opened gump takes the layout with it.
+    static GenericGumpMessage m;
+    static GenericLayout layout;
     if (!DecodeGenericGumpMessage(message, m)) return nullptr;
-    GenericLayout layout;
     ParseGenericLayout(m.layout.data(), m.layout.size(), m.lines, layout);
     const GenericGumpCost cost = MeasureGenericLayout(layout);
     // A server can send a refused gump without end: the first of a burst is told, the rest counted,

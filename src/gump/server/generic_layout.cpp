@@ -174,7 +174,12 @@ private:
 void ParseGenericLayout(const char* layout, size_t length, const std::vector<std::u16string>& lines,
                         GenericLayout& out)
 {
+    // The elements' room is kept: a layout parsed into the same one again (a refused gump's)
+    // allocates nothing new.
+    std::vector<LayoutElement> room = std::move(out.elements);
+    room.clear();
     out = GenericLayout{};
+    out.elements = std::move(room);
     if (!layout) return;
     const char* end = layout + length;
     if (const void* zero = std::memchr(layout, 0, length)) end = static_cast<const char*>(zero);
@@ -199,7 +204,11 @@ void ParseGenericLayout(const char* layout, size_t length, const std::vector<std
 
 bool DecodeGenericGumpMessage(const PacketView& message, GenericGumpMessage& out)
 {
-    out = GenericGumpMessage{};
+    // The layout's and the lines' room is kept, as in a parse.
+    out.serial = out.gumpId = 0;
+    out.x = out.y = 0;
+    out.layout.clear();
+    out.lines.clear();
     int pos = 0;  // the readers count from the body
     uint32_t x = 0, y = 0;
     uint16_t layoutLength = 0, lineCount = 0;
