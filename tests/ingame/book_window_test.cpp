@@ -197,19 +197,13 @@ TEST_F(BookWindow, TheCaretStandsOnTheLineItEdits)
         book->RedrawPages();
         GumpBitmap* p = book->framePicture(0);
         ASSERT_NE(p, nullptr);
-        const std::vector<uint16_t> focused(p->pixels(), p->pixels() + static_cast<size_t>(p->width) * p->height);
+        const std::vector<uint16_t> focused = picturePixels(p);
         CGumpManager::ReleaseFocus();
         book->RedrawPages();
         const int top = CBookGump::kTextTop + book->caretLine() * book->lineHeight();
-        int caret = 0, astray = 0;
-        for (int y = 0; y < p->height; ++y)
-            for (int x = 0; x < p->width; ++x) {
-                if (focused[static_cast<size_t>(y) * p->width + x] == p->row(y)[x]) continue;
-                ++caret;
-                astray += y < top || y >= top + book->lineHeight();
-            }
-        EXPECT_GT(caret, 0) << "the focus draws the caret";
-        EXPECT_EQ(astray, 0) << "caret pixels outside the rows " << top << "-" << top + book->lineHeight() - 1;
+        const RowChange caret = changeOutsideRows(focused, *p, top, book->lineHeight());
+        EXPECT_GT(caret.changed, 0) << "the focus draws the caret";
+        EXPECT_EQ(caret.outside, 0) << "caret pixels outside the rows " << top << "-" << top + book->lineHeight() - 1;
     }
     delete book;
     finish();

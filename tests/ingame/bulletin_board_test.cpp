@@ -308,19 +308,13 @@ TEST_F(BulletinMessageEditor, TheBodysCaretStandsOnTheLineItEdits)
         for (const char* c = text; *c; ++c) m->OnKeyPress(*c == '\r' ? 13 : static_cast<unsigned char>(*c));
         GumpBitmap* p = m->picture();
         ASSERT_NE(p, nullptr);
-        const std::vector<uint16_t> focused(p->pixels(), p->pixels() + static_cast<size_t>(p->width) * p->height);
+        const std::vector<uint16_t> focused = picturePixels(p);
         CGumpManager::ReleaseFocus();
         p = m->picture();
         const int top = CBBMsgGump::kBodyTop + (m->caretLine() - m->firstLine()) * m->lineHeight();
-        int caret = 0, astray = 0;
-        for (int y = 0; y < p->height; ++y)
-            for (int x = 0; x < p->width; ++x) {
-                if (focused[static_cast<size_t>(y) * p->width + x] == p->row(y)[x]) continue;
-                ++caret;
-                astray += y < top || y >= top + m->lineHeight();
-            }
-        EXPECT_GT(caret, 0) << "the focus draws the caret";
-        EXPECT_EQ(astray, 0) << "caret pixels outside the rows " << top << "-" << top + m->lineHeight() - 1;
+        const RowChange caret = changeOutsideRows(focused, *p, top, m->lineHeight());
+        EXPECT_GT(caret.changed, 0) << "the focus draws the caret";
+        EXPECT_EQ(caret.outside, 0) << "caret pixels outside the rows " << top << "-" << top + m->lineHeight() - 1;
     }
     delete m;
     finish();

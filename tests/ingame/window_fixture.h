@@ -166,6 +166,24 @@ inline size_t differingPixels(const std::vector<uint16_t>& a, const std::vector<
     return n;
 }
 
+// The pixels of picture `now` that differ from `before` (its pixels taken earlier), and how many of
+// them lie outside the rows [top, top + rows): what a change such as a caret drew, and where.
+struct RowChange {
+    int changed = 0, outside = 0;
+};
+inline RowChange changeOutsideRows(const std::vector<uint16_t>& before, const GumpBitmap& now, int top, int rows)
+{
+    RowChange c;
+    for (int y = 0; y < now.height; ++y)
+        for (int x = 0; x < now.width; ++x) {
+            const size_t i = static_cast<size_t>(y) * now.width + x;
+            if (i < before.size() && before[i] == now.pixels()[i]) continue;
+            ++c.changed;
+            c.outside += y < top || y >= top + rows;
+        }
+    return c;
+}
+
 // The frame pixel equals a 5-5-5 colour.
 inline bool pixelIs(const testkit::RgbImage& image, int x, int y, uint16_t colour555)
 {
