@@ -305,18 +305,6 @@ namespace {
 Rect placedAt(const CGump* g, int top) { return Rect{g->x, top, g->x + g->width, top + g->height}; }
 }  // namespace
 
-int CBarkGump::riseToClearOtherOwners(const Rect& r) const
-{
-    int rise = 0;
-    for (const CGump* g = CGumpManager::head(); g; g = g->next) {
-        if (g == this || !g->IsBarkGump() || !g->visible) continue;
-        const auto* b = static_cast<const CBarkGump*>(g);
-        if (!b->owner || b->m_inContainer || b->m_chainKey == m_chainKey) continue;
-        if (RectsIntersect(r, placedAt(b, b->y))) rise = std::max(rise, r.bottom - b->y);
-    }
-    return rise;
-}
-
 void CBarkGump::standClearOfOtherOwners()
 {
     // Two speakers side by side: a new text laid over the text of another object, or pushing its
@@ -326,19 +314,38 @@ void CBarkGump::standClearOfOtherOwners()
     // stacking put them.
     if (!owner || m_inContainer) return;
     std::vector<CBarkGump*> stack;
-    bool met = false;
+    int left = x, right = x + width;
     for (CBarkGump* b = this; b; b = b->older) {
         stack.push_back(b);
-        met = met || riseToClearOtherOwners(placedAt(b, b->y)) > 0;
+        left = std::min(left, b->x);
+        right = std::max(right, b->x + b->width);
     }
-    if (!met) return;
+    // The texts of other objects in the stack's columns, the only ones it can meet however far it
+    // rises: one walk of the windows for all the tries below.
+    std::vector<Rect> others;
+    for (const CGump* g = CGumpManager::head(); g; g = g->next) {
+        if (g == this || !g->IsBarkGump() || !g->visible) continue;
+        const auto* b = static_cast<const CBarkGump*>(g);
+        if (!b->owner || b->m_inContainer || b->m_chainKey == m_chainKey) continue;
+        const Rect r = placedAt(b, b->y);
+        if (r.left < right && left < r.right) others.push_back(r);
+    }
+    if (others.empty()) return;
+    // How far a rectangle must rise to clear the texts of other objects it overlaps (0: none).
+    auto riseToClear = [&others](const Rect& r) {
+        int rise = 0;
+        for (const Rect& o : others)
+            if (RectsIntersect(r, o)) rise = std::max(rise, r.bottom - o.top);
+        return rise;
+    };
+    if (std::none_of(stack.begin(), stack.end(), [&](const CBarkGump* b) { return riseToClear(placedAt(b, b->y)) > 0; }))
+        return;
     std::vector<int> above(stack.size(), 0);  // each text's top over the newest's top
     for (size_t i = 1; i < stack.size(); ++i) above[i] = above[i - 1] - stack[i]->height;
     int top = y;
     for (;;) {
         int rise = 0;
-        for (size_t i = 0; i < stack.size(); ++i)
-            rise = std::max(rise, riseToClearOtherOwners(placedAt(stack[i], top + above[i])));
+        for (size_t i = 0; i < stack.size(); ++i) rise = std::max(rise, riseToClear(placedAt(stack[i], top + above[i])));
         if (rise == 0) break;
         top -= rise;  // strictly higher each time
         if (top + above.back() < 0) return;

@@ -139,8 +139,6 @@ protected:
     // A new text over an object whose stack (it and its owner's older texts) meets a text of
     // another object: the stack goes up until it meets none, while it fits in the view.
     void standClearOfOtherOwners();
-    // How far the rectangle must rise to clear the texts of other objects it overlaps (0: none).
-    int riseToClearOtherOwners(const Rect& r) const;
     // Takes a picture of the size (cleared) as frame 0.
     bool makePicture(int width, int height);
     GumpBitmap* picture() const { return framePicture(0); }
