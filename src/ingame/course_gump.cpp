@@ -1,6 +1,5 @@
 #include "ingame/course_gump.h"
 
-#include "appstate/app.h"
 #include "base/repeated_report.h"
 #include "base/report.h"
 #include "config/config.h"
