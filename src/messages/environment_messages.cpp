@@ -2,6 +2,7 @@
 
 #include "appstate/app.h"
 #include "audio/sound.h"
+#include "base/repeated_report.h"
 #include "base/report.h"
 #include "messages/handler_support.h"
 #include "messages/message_links.h"
@@ -53,12 +54,13 @@ void HandleMusic(const PacketView& m)
     PlaySongNumber(song);
 }
 
-// A light level of a message, at most the darkest there is (a level past it is logged).
-int lightLevel(const char* what, uint8_t level)
+// A light level of a message, at most the darkest there is. A level past it is logged, the first of
+// a burst in full and the rest counted: a server can send it again and again.
+int lightLevel(RepeatedReport& report, const char* what, uint8_t level)
 {
     if (level <= thelightthingie::kMaxDarkness) return level;
-    ZQReport::warning("%s: level %d is past %d; taken as %d.\n", what, level, thelightthingie::kMaxDarkness,
-                      thelightthingie::kMaxDarkness);
+    report.note("%s: level %d is past %d; taken as %d.\n", what, level, thelightthingie::kMaxDarkness,
+                thelightthingie::kMaxDarkness);
     return thelightthingie::kMaxDarkness;
 }
 
@@ -69,7 +71,9 @@ void HandlePersonalLight(const PacketView& m)
     uint32_t serial = r.u32();
     uint8_t level = r.u8();
     if (!r.ok()) return tooShort("personal light", r);
-    const int l = lightLevel("personal light", level);
+    static RepeatedReport pastDarkest(ReportLog::Kind::Warning, "HandlePersonalLight",
+                                      "personal light levels past the darkest, taken as the darkest");
+    const int l = lightLevel(pastDarkest, "personal light", level);
     if (CMobile* mobile = FindMobile(serial)) mobile->SetPersonalLight(l);
 }
 
@@ -80,7 +84,9 @@ void HandleOverallLight(const PacketView& m)
     MessageReader r(m);
     uint8_t level = r.u8();
     if (!r.ok()) return tooShort("overall light", r);
-    thelightthingie::SetGlobalLightLevel(lightLevel("overall light", level));
+    static RepeatedReport pastDarkest(ReportLog::Kind::Warning, "HandleOverallLight",
+                                      "overall light levels past the darkest, taken as the darkest");
+    thelightthingie::SetGlobalLightLevel(lightLevel(pastDarkest, "overall light", level));
 }
 
 void HandleWeather(const PacketView& m)

@@ -229,6 +229,15 @@ TEST_F(Effects, TheOverallLightDarkensTheWorldAndThePersonalLightLightensIt)
     EXPECT_EQ(thelightthingie::DarknessLevel(), 14);
     receive(shard::overallLight(200));
     EXPECT_EQ(thelightthingie::globalLightLevel, 31) << "no level past the darkest";
+    // A server that sends such levels again and again: the first is told, the rest counted.
+    const size_t logged = log().size();
+    for (int i = 0; i < 1000; ++i) {
+        receive(shard::overallLight(200));
+        receive(shard::personalLight(kPlayer, 200));
+    }
+    EXPECT_EQ(thelightthingie::globalLightLevel, 31);
+    EXPECT_LT(log().size() - logged, 300u) << "a line for the personal light's first, not one a repeat";
+    receive(shard::personalLight(kPlayer, 6));  // the player's light as it was before the repeats
     receive(shard::overallLight(0));
     EXPECT_EQ(thelightthingie::DarknessLevel(), 0) << "day: the personal light cannot make it brighter than none";
     receive(shard::personalLight(kPlayer, 0));
