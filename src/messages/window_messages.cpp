@@ -40,6 +40,10 @@ bool isServedContainerWindow(const CGump& g)
     return !(d && d->container && d->container == CObjectManager::player);
 }
 
+// The window of the object itself or of a container that holds it, up to the world: closing it
+// would release the object with the contents that window shows.
+bool showsAHolderOf(const CGump& g, const CObj& object) { return g.owner && (g.owner == &object || object.IsInside(g.owner)); }
+
 // ---- 0x24 for a spellbook
 
 // The spellbook's window: the open one redraws its pages, else a new one opens centred (or where
@@ -98,9 +102,11 @@ void HandleOpenContainer(const PacketView& m)
             }
         } else if (object && object->IsContainer()) {
             // One window per container (an open one is raised), and a few at most of what the
-            // server can open without end.
+            // server can open without end. The windows of the containers that hold this one stay:
+            // their close would release it.
             if (!static_cast<CContainerObj*>(object)->contentsGump && object->container != CObjectManager::player)
-                MakeRoomForGump(isServedContainerWindow, CContainerGump::kMostOpen, "HandleOpenContainer: container windows");
+                MakeRoomForGump(isServedContainerWindow, CContainerGump::kMostOpen, "HandleOpenContainer: container windows",
+                                {}, [object](const CGump& g) { return showsAHolderOf(g, *object); });
             opened = CGumpManager::OpenGump(object, id, nullptr, true);
         } else {
             ZQReport::warning("HandleOpenContainer: 0x%08X is no container; nothing opens.\n", serial);

@@ -5,6 +5,7 @@
 #include "appstate/app.h"
 #include "base/report.h"
 #include "gump/core/gump_bounds.h"
+#include "gump/core/gump_watch.h"
 #include "net/net_hooks.h"
 
 #include <map>
@@ -84,6 +85,26 @@ TEST_F(Manager, RoomIsMadeByTheKindsOwnCloseAndSaidOnce)
     for (size_t at = log.find("blue test gumps"); at != std::string::npos; at = log.find("blue test gumps", at + 1))
         ++lines;
     EXPECT_EQ(lines, 1u) << log;
+}
+
+// A gump the caller still uses counts against the bound but is never the one closed: the next
+// oldest goes in its place, and when every one counted is in use none goes.
+TEST_F(Manager, RoomIsNeverMadeByClosingAGumpInUse)
+{
+    startGumps();
+    auto blue = [](const CGump& g) { return g.frames && g.frames[0].picture && g.frames[0].picture->row(0)[0] == 1; };
+    TestGump* oldest = add(0, 0, 4, 4, 1);
+    TestGump* next = add(0, 0, 4, 4, 1);
+    TestGump* newest = add(0, 0, 4, 4, 1);
+    GumpWatch watchOldest(oldest), watchNext(next);
+    const GumpInUse oldestInUse = [oldest](const CGump& g) { return &g == oldest; };
+    EXPECT_EQ(MakeRoomForGump(blue, 3, "blue test gumps", {}, oldestInUse), 1);
+    EXPECT_TRUE(watchOldest.alive()) << "the oldest is in use";
+    EXPECT_FALSE(watchNext.alive()) << "the next oldest went in its place";
+    EXPECT_EQ(topLevel(), (std::vector<CGump*>{newest, oldest}));
+    const GumpInUse allInUse = [](const CGump&) { return true; };
+    EXPECT_EQ(MakeRoomForGump(blue, 1, "blue test gumps", {}, allInUse), 0);
+    EXPECT_EQ(topLevel(), (std::vector<CGump*>{newest, oldest})) << "nothing in use is closed";
 }
 
 TEST_F(Manager, AModalBoxTakesEveryHit)

@@ -17,16 +17,17 @@ int CountTopLevelGumps(const std::function<bool(const CGump&)>& isKind)
     return n;
 }
 
-int MakeRoomForGump(const std::function<bool(const CGump&)>& isKind, int limit, const char* what, const GumpClose& close)
+int MakeRoomForGump(const std::function<bool(const CGump&)>& isKind, int limit, const char* what, const GumpClose& close,
+                    const GumpInUse& inUse)
 {
     int closed = 0;
     for (;;) {
         int open = 0;
-        CGump* bottom = nullptr;
+        CGump* bottom = nullptr;  // the bottom-most of the kind that nothing on the stack uses
         for (CGump* g = CGumpManager::head(); g; g = g->next)
             if (isKind(*g)) {
                 ++open;
-                bottom = g;
+                if (!inUse || !inUse(*g)) bottom = g;
             }
         if (open < limit || !bottom) break;
         if (close) {

@@ -1,6 +1,7 @@
 // The bound on top-level gumps of one kind that the server can open with one message each: before
 // another is added, the ones beyond the limit are closed, the one raised longest ago first, the way
-// the player's close would close them.
+// the player's close would close them. A gump that the code on the stack still uses is never the
+// one closed: the next oldest goes in its place.
 #pragma once
 
 #include <functional>
@@ -11,12 +12,19 @@ class CGump;
 // to cancel first). Empty: the gump is deleted.
 using GumpClose = std::function<void(CGump&)>;
 
+// The gumps that the caller still uses while it makes room (the windows of the containers that hold
+// what it opens, an effect that is ending): they count against the bound like the others, but none
+// of them is closed. Empty: none is in use.
+using GumpInUse = std::function<bool(const CGump&)>;
+
 // Top-level gumps that `isKind` accepts are counted from the top of the list; while `limit` or more
-// are open, the bottom-most of them is closed (by `close`, else deleted) so that one more can be
-// added. The first time a kind (named by `what`) closes one in a start of the gump manager, a log
-// line names it; a flood of the same kind adds nothing more. Returns how many were closed.
+// are open, the bottom-most of them that `inUse` does not accept is closed (by `close`, else
+// deleted) so that one more can be added. When every one counted is in use, none closes and the new
+// one comes all the same: what a caller holds in use is a few gumps at most. The first time a kind
+// (named by `what`) closes one in a start of the gump manager, a log line names it; a flood of the
+// same kind adds nothing more. Returns how many were closed.
 int MakeRoomForGump(const std::function<bool(const CGump&)>& isKind, int limit, const char* what,
-                    const GumpClose& close = {});
+                    const GumpClose& close = {}, const GumpInUse& inUse = {});
 
 // The top-level gumps that `isKind` accepts.
 int CountTopLevelGumps(const std::function<bool(const CGump&)>& isKind);

@@ -64,10 +64,12 @@ void unlinkAttached(CEffectGump& e)
 }
 
 // A new effect goes on top of the gump list. A bounded number fly at once: the one made longest ago
-// (the lowest in the list, as effects are added on top and never raised) ends for it.
+// (the lowest in the list, as effects are added on top and never raised) ends for it, unless it is
+// ending already and made this one on its way out; then the next oldest ends.
 void addEffect(CEffectGump* e)
 {
-    MakeRoomForGump([](const CGump& g) { return g.IsEffectGump(); }, EffectManager::kMostEffects, "effects");
+    MakeRoomForGump([](const CGump& g) { return g.IsEffectGump(); }, EffectManager::kMostEffects, "effects", {},
+                    [](const CGump& g) { return static_cast<const CEffectGump&>(g).Ending(); });
     CGumpManager::AddGump(e);
 }
 
@@ -219,6 +221,7 @@ CEffectGump::CEffectGump() { debugName = "missile gump"; }
 
 CEffectGump::~CEffectGump()
 {
+    m_ending = true;
     if (drawItem) {
         drawItem->effect = nullptr;
         delete drawItem;
@@ -352,6 +355,7 @@ void CEffectGump::aimAt(int tx, int ty)
 
 void CEffectGump::arrive(bool atObject)
 {
+    m_ending = true;
     if (explode) {
         EffectRequest r;
         r.graphic = atObject ? kObjectExplosionGraphic : kLocationExplosionGraphic;

@@ -88,6 +88,10 @@ public:
     // Forgets an object that is gone: an effect homing onto it or attached to it ends at the next
     // update (its pointers are cleared now).
     void ForgetObject(const CObj& object);
+    // True from the moment the effect starts to end (its arrival, its destructor) until it is
+    // gone: what it makes meanwhile (its explosion, its sequence's next effect) never ends it again
+    // to make room.
+    bool Ending() const { return m_ending; }
 
     // Fields, in their order.
     int16_t targetX = 0, targetY = 0, targetZ = 0;  // target location
@@ -129,6 +133,7 @@ private:
     void redraw();
 
     bool m_endedByItself = false;  // its own arrival or lifetime ended it: the sequence goes on now
+    bool m_ending = false;
 };
 
 // Draws one frame of an effect attached to an object: `rect` is the art's rectangle in world

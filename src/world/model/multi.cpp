@@ -217,10 +217,12 @@ bool LoadItemMulti(int multiId, CDynamicObj* item)
     multi->item = item;
     item->multi = multi;
     // The world keeps a bounded number of multis: the one made longest ago goes with its item, as
-    // if the server had deleted it.
+    // if the server had deleted it. The item being placed is its caller's: a multi of an item that
+    // holds it (its release would release this one) is passed over for the next oldest.
     while (MultiData::count() > CObjectManager::kMostMultis) {
         MultiData* old = MultiData::oldest();
-        if (!old || old == multi || !old->item) break;
+        while (old && old != multi && (!old->item || old->item == item || item->IsInside(old->item))) old = old->newer();
+        if (!old || old == multi) break;
         if (MultiData::FirstTimeBounded())
             ZQReport::warning("LoadItemMulti: the world keeps %d multis; the one placed longest ago goes for each new "
                               "one (said once).\n",

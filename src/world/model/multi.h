@@ -64,6 +64,7 @@ public:
 
     // The world's multis in the order they were made, the oldest first, and how many there are.
     static MultiData* oldest();
+    MultiData* newer() const { return m_newer; }
     static int count();
     // The list starts empty again (a new start of the world model) and the bound's log line may be
     // said again.

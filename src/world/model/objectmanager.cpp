@@ -15,6 +15,7 @@
 #include "world/model/tiledata.h"
 #include "world/model/world_hooks.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
@@ -163,15 +164,20 @@ int CObjectManager::AddDeathEntry(uint32_t corpseSerial, uint32_t deadSerial, in
     for (size_t i = 0; i < s_deathTable.size(); ++i)
         if (s_deathTable[i].corpseSerial == corpseSerial) return static_cast<int>(i);
     // A bounded number of deaths wait for their corpses: the oldest ends as its corpse's arrival
-    // would end it (the corpse, when it is there, takes the fall; the dead mobile goes).
+    // would end it (the corpse, when it is there, takes the fall; the dead mobile goes). The mobile
+    // dying now is its caller's, which goes on with it: an earlier death of its own is passed over
+    // for the next oldest, and ends with the mobile kept only when the table holds nothing else.
     while (s_deathTable.size() >= static_cast<size_t>(kMostDeaths)) {
         if (!s_deathsBounded)
             ZQReport::warning("AddDeathEntry: %d deaths wait for their corpses; the oldest ends for each new one (said "
                               "once).\n",
                               kMostDeaths);
         s_deathsBounded = true;
-        const DeathEntry oldest = s_deathTable.front();
-        RemoveDeathEntry(oldest.corpseSerial, oldest.deadSerial, false);
+        auto other = std::find_if(s_deathTable.begin(), s_deathTable.end(),
+                                  [deadSerial](const DeathEntry& e) { return e.deadSerial != deadSerial; });
+        const bool dyingOnly = other == s_deathTable.end();
+        const DeathEntry oldest = dyingOnly ? s_deathTable.front() : *other;
+        RemoveDeathEntry(oldest.corpseSerial, oldest.deadSerial, dyingOnly);
     }
     s_deathTable.push_back(DeathEntry{corpseSerial, deadSerial, direction, fallKind});
     return static_cast<int>(s_deathTable.size());
