@@ -10,7 +10,6 @@
 #include "clientkit/repeat_rows.h"
 #include "datagen/demo_world.h"
 #include "gump/core/gump.h"
-#include "gump/core/gump_bounds.h"
 #include "gump/core/gump_manager.h"
 #include "ingame/container_gump.h"
 #include "net/builders.h"
@@ -35,10 +34,14 @@ constexpr uint16_t kContainerGump = 0x3C;
 
 class BoundInUse : public shardclient::DemoWorldTest {
 public:
-    void startFrames()
+    // The client in the demo world with its main loop, its first frame drawn.
+    void enterWorld()
     {
+        startGame();
+        if (HasFatalFailure()) return;
         m_loop.emplace(theApp());
         m_loop->begin();
+        frame();
     }
     // One pass of the main loop that runs the whole frame step.
     void frame()
@@ -93,10 +96,8 @@ private:
 // and the pouch opens in a window of its own.
 TEST_F(BoundInUse, AContainerOpensWhileTheWindowsOfItsHoldersAreTheOldest)
 {
-    startGame();
+    enterWorld();
     if (HasFatalFailure()) return;
-    startFrames();
-    frame();
     struct Case {
         const char* name;
         int holders;  // the chest, and the bag between it and the pouch
@@ -147,10 +148,8 @@ TEST_F(BoundInUse, AContainerOpensWhileTheWindowsOfItsHoldersAreTheOldest)
 // ends it a second time: the next oldest ends instead.
 TEST_F(BoundInUse, AnEffectThatEndsAtTheBoundIsNotEndedAgainByWhatItMakes)
 {
-    startGame();
+    enterWorld();
     if (HasFatalFailure()) return;
-    startFrames();
-    frame();
     const uint16_t x = static_cast<uint16_t>(CObjectManager::player->locX);
     const uint16_t y = static_cast<uint16_t>(CObjectManager::player->locY);
     auto fixedAt = [&](uint8_t duration) {
@@ -201,10 +200,8 @@ TEST_F(BoundInUse, AnEffectThatEndsAtTheBoundIsNotEndedAgainByWhatItMakes)
 // mobile goes) and the first lives on to fall.
 TEST_F(BoundInUse, AMobileThatDiesAgainAtTheDeathsBoundIsNotReleasedWhileItDies)
 {
-    startGame();
+    enterWorld();
     if (HasFatalFailure()) return;
-    startFrames();
-    frame();
     constexpr uint32_t kFirst = 0x00060000, kCorpses = 0x40110000;
     placeMobiles(kFirst, CObjectManager::kMostDeaths);
     for (uint32_t i = 0; i < static_cast<uint32_t>(CObjectManager::kMostDeaths); ++i)
@@ -227,10 +224,8 @@ TEST_F(BoundInUse, AMobileThatDiesAgainAtTheDeathsBoundIsNotReleasedWhileItDies)
 // the mobile kept, so the table stays bounded and the mobile falls.
 TEST_F(BoundInUse, AMobileWhoseDeathsFillTheTableDiesOnceMore)
 {
-    startGame();
+    enterWorld();
     if (HasFatalFailure()) return;
-    startFrames();
-    frame();
     constexpr uint32_t kMobile = 0x00061000, kCorpses = 0x40120000;
     placeMobiles(kMobile, 1);
     deliver(shard::deathAnimation(kMobile, kCorpses, 0));
@@ -250,10 +245,8 @@ TEST_F(BoundInUse, AMobileWhoseDeathsFillTheTableDiesOnceMore)
 // item being placed): the next oldest goes.
 TEST_F(BoundInUse, AMultiItemIsPlacedWhileTheMultiOfItsHolderIsTheOldest)
 {
-    startGame();
+    enterWorld();
     if (HasFatalFailure()) return;
-    startFrames();
-    frame();
     constexpr uint32_t kChest = 0x40130000, kInside = 0x40130001, kMultis = 0x40131000;
     const auto multiGraphic = [](int multi) { return static_cast<uint16_t>(0x4000 + multi); };
     // The demo world's own multis go, as the server deletes them.
