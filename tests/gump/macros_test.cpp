@@ -322,6 +322,29 @@ TEST_F(Macros, LastTargetRetriesUntilATargetCursorAndStopsAfterTheEleventhFailur
     EXPECT_EQ(macroState().running, -1);
 }
 
+// No spell is the last one until one is cast (-1 at the start): LastSpell then casts nothing, where
+// a last spell of 0 would cast the first spell; once one was cast it casts that one again.
+TEST_F(Macros, LastSpellCastsNothingBeforeTheFirstCast)
+{
+    testkit::RecordingConnection conn;
+    ASSERT_TRUE(conn.open());
+    theApp().inGame = true;
+    EXPECT_EQ(MacroState{}.lastSpell, -1);
+    play("F1 0 0 0\nLastSpell\n########\n");
+    CApp::StepMacro();
+    EXPECT_TRUE(conn.take().empty()) << "no spell was cast yet";
+    EXPECT_EQ(macroState().running, -1);
+
+    macroState().lastSpell = 4;
+    play("F1 0 0 0\nLastSpell\n########\n");
+    CApp::StepMacro();
+    std::vector<Bytes> sent = conn.take();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0][0], 0x12);
+    EXPECT_EQ(sent[0][3], 'V');
+    EXPECT_NE(textOf(sent[0]).find('5'), std::string::npos) << "the fifth spell, cast again";
+}
+
 TEST_F(Macros, StartingWhileDelayedEndsTheDelayOnly)
 {
     theApp().inGame = true;
