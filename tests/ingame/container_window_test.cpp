@@ -27,7 +27,25 @@ namespace {
 
 using namespace windowtest;
 
-class ContainerWindows : public ShardWindowTest {};
+class ContainerWindows : public ShardWindowTest {
+protected:
+    // The backpack's window, changed, against the window the server opens afresh on the backpack's
+    // next use request (its second 0x24 and 0x3C) with what the backpack holds now: no pixel of the
+    // changed window's picture differs.
+    void expectAsOpenedAfresh(CContainerObj& pack, CContainerGump* window)
+    {
+        const std::vector<uint16_t> changed = picturePixels(window->picture());
+        delete window;
+        sendUse(f::kPlayerPack);
+        dues = {{0, 0x24, 2}, {0, 0x3C, 2}};
+        runScript(moveTo(300, 630, 470) + "400 quit\n");
+        if (HasFatalFailure()) return;
+        auto* fresh = static_cast<CContainerGump*>(pack.contentsGump);
+        ASSERT_NE(fresh, nullptr);
+        EXPECT_EQ(differingPixels(changed, picturePixels(fresh->picture())), 0u)
+            << "pixels of the changed window that a fresh one does not show";
+    }
+};
 
 TEST_F(ContainerWindows, BackpackAndChestOpenShowTheirItemsAndTakeADraggedLamp)
 {
@@ -270,19 +288,9 @@ TEST_F(ContainerWindows, ItemsThatLeaveOrMoveLeaveNoPixelsBehind)
     ASSERT_EQ(CObjectManager::FindObject(kLamp), nullptr) << "the lamp is gone";
     ASSERT_EQ(CObjectManager::FindObject(kCoins)->locX, 100) << "the coins moved";
     ASSERT_EQ(pack->contentsGump, window);
-    const std::vector<uint16_t> changed = picturePixels(window->picture());
-
-    // The window closed and opened afresh by the server with the backpack's contents as they are now.
-    delete window;
-    sendUse(f::kPlayerPack);
-    dues = {{0, 0x24, 2}, {0, 0x3C, 2}};
-    runScript(moveTo(300, 630, 470) + "400 quit\n");
+    expectAsOpenedAfresh(*pack, window);
     if (HasFatalFailure()) return;
-    auto* fresh = static_cast<CContainerGump*>(pack->contentsGump);
-    ASSERT_NE(fresh, nullptr);
     ASSERT_NE(CObjectManager::FindObject(kCoins), nullptr);
-    EXPECT_EQ(differingPixels(changed, picturePixels(fresh->picture())), 0u)
-        << "pixels of the changed window that a fresh one does not show";
     finish();
 }
 
@@ -357,18 +365,9 @@ TEST_F(ContainerWindows, PilesThatLeaveMoveOrAreLiftedLeaveNoPixelsBehind)
     if (HasFatalFailure()) return;
     ASSERT_EQ(CObjectManager::FindObject(kMoves)->locX, moved.x) << "the pile moved";
     ASSERT_EQ(pack->contentsGump, window);
-    const std::vector<uint16_t> changed = picturePixels(window->picture());
-
-    delete window;
-    sendUse(f::kPlayerPack);
-    dues = {{0, 0x24, 2}, {0, 0x3C, 2}};
-    runScript(frames);
+    expectAsOpenedAfresh(*pack, window);
     if (HasFatalFailure()) return;
-    auto* fresh = static_cast<CContainerGump*>(pack->contentsGump);
-    ASSERT_NE(fresh, nullptr);
     ASSERT_NE(CObjectManager::FindObject(kMoves), nullptr);
-    EXPECT_EQ(differingPixels(changed, picturePixels(fresh->picture())), 0u)
-        << "pixels of the changed window that a fresh one does not show";
     finish();
 }
 

@@ -145,11 +145,24 @@ TEST_F(PeerFixture, AListenerIsTrustedForTheLockItHoldsThroughItsOwnDescriptor)
     EXPECT_FALSE(platform::NamedLock::heldBy(LTS::kServerLockName, ::getpid()));
 }
 
-// A server that leaves the process the client started (its child serves, holding the lock) is the
-// lock's holder: trusted, though the process the client started has ended.
-TEST_F(PeerFixture, AServerInTheBackgroundHoldingTheLockIsTrusted)
+// A server in the background: the process the client started ends at once and its child serves,
+// holding the lock. The child takes the lock itself (--daemon), and the lock table names it; or the
+// parent took it before it forked (--lock-then-daemon), and the table names the parent, which has
+// ended, while the child holds the lock through the descriptor it inherited. Either way the child
+// is trusted, though the process the client started has ended.
+struct Background {
+    const char* name;
+    const char* option;
+    bool tableNamesTheChild;
+};
+
+void PrintTo(const Background& b, std::ostream* os) { *os << b.name; }
+
+class ServerInTheBackground : public PeerFixture, public testing::WithParamInterface<Background> {};
+
+TEST_P(ServerInTheBackground, HoldingTheLockIsTrusted)
 {
-    addServer({"--daemon"});
+    addServer({GetParam().option});
     const bool connected = startConnected();
     int daemon = -1;
     if (testkit::waitForFileContaining(serverLogPath, "daemon pid=", 10000)) {
@@ -162,7 +175,8 @@ TEST_F(PeerFixture, AServerInTheBackgroundHoldingTheLockIsTrusted)
         ~EndDaemon() { ::kill(pid, SIGTERM); }
     } end{daemon};
     ASSERT_TRUE(connected) << clientLog();
-    EXPECT_EQ(platform::NamedLock::holder(LTS::kServerLockName), daemon);
+    EXPECT_EQ(platform::NamedLock::holder(LTS::kServerLockName) == daemon, GetParam().tableNamesTheChild);
+    EXPECT_TRUE(platform::NamedLock::heldBy(LTS::kServerLockName, daemon));
     std::vector<Received> got;
     ASSERT_TRUE(LTS::setSourceLanguage("deu"));
     ASSERT_GT(LTS::translate(nullptr, u"im hintergrund", record, &got, 1), 0);
@@ -171,33 +185,10 @@ TEST_F(PeerFixture, AServerInTheBackgroundHoldingTheLockIsTrusted)
     EXPECT_EQ(clientLog().find("is not trusted"), std::string::npos) << clientLog();
 }
 
-// A server that takes its lock and then goes to the background: the lock's taker, as /proc/locks
-// tells it, is the process the client started, which has ended; its child listens and holds the
-// lock through the descriptor it inherited. That child is trusted.
-TEST_F(PeerFixture, AServerThatLocksAndThenGoesToTheBackgroundIsTrusted)
-{
-    addServer({"--lock-then-daemon"});
-    const bool connected = startConnected();
-    int daemon = -1;
-    if (testkit::waitForFileContaining(serverLogPath, "daemon pid=", 10000)) {
-        const std::string text = serverLog();
-        daemon = std::atoi(text.c_str() + text.find("daemon pid=") + 11);
-    }
-    ASSERT_GT(daemon, 0) << serverLog();
-    struct EndDaemon {
-        int pid;
-        ~EndDaemon() { ::kill(pid, SIGTERM); }
-    } end{daemon};
-    ASSERT_TRUE(connected) << clientLog();
-    EXPECT_NE(platform::NamedLock::holder(LTS::kServerLockName), daemon) << "the lock names the process that took it";
-    EXPECT_TRUE(platform::NamedLock::isHeld(LTS::kServerLockName));
-    std::vector<Received> got;
-    ASSERT_TRUE(LTS::setSourceLanguage("deu"));
-    ASSERT_GT(LTS::translate(nullptr, u"vorher verriegelt", record, &got, 1), 0);
-    ASSERT_TRUE(pollUntil([&] { return !got.empty(); })) << serverLog();
-    EXPECT_EQ(got[0].text, "[deu>enu] VORHER VERRIEGELT");
-    EXPECT_EQ(clientLog().find("is not trusted"), std::string::npos) << clientLog();
-}
+INSTANTIATE_TEST_SUITE_P(Peer, ServerInTheBackground,
+                         testing::Values(Background{"TakingTheLockItself", "--daemon", true},
+                                         Background{"LockedBeforeItForked", "--lock-then-daemon", false}),
+                         [](const testing::TestParamInfo<Background>& info) { return std::string(info.param.name); });
 
 // A flood from the server: the log grows by its first line and a few counts, and the link still
 // answers the request made after it.
