@@ -23,19 +23,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (MacroKeyName(names, m.scanCode >> 16).size() > 300) return 0;
     std::vector<KeyMacro> again = ParseMacros(WriteMacros(macros, names), names, "fuzz");
     if (again.size() != macros.size()) std::abort();
-    // An action the table does not name holds its slot when read but has no line to be written as:
-    // what reads back is the macro without those steps.
+    // Every action reads back in its slot; one the table does not name is written as its line was
+    // read, so it reads back as that same line.
     for (size_t i = 0; i < macros.size(); ++i) {
         if (MacroKeyName(names, again[i].scanCode >> 16) != MacroKeyName(names, macros[i].scanCode >> 16) ||
-            again[i].ctrl != macros[i].ctrl)
+            again[i].ctrl != macros[i].ctrl || again[i].actionCount != macros[i].actionCount)
             std::abort();
-        int k = 0;
         for (int j = 0; j < macros[i].actionCount; ++j) {
-            if (!MacroActionName(macros[i].actions[j].kind)) continue;
-            if (k >= again[i].actionCount || again[i].actions[k].kind != macros[i].actions[j].kind) std::abort();
-            ++k;
+            const MacroAction& read = macros[i].actions[j];
+            const MacroAction& back = again[i].actions[j];
+            if (back.kind != read.kind) std::abort();
+            if (read.kind == 0 && back.text != read.text) std::abort();
         }
-        if (k != again[i].actionCount) std::abort();
     }
     return 0;
 }

@@ -54,12 +54,12 @@ void wireSpellbookRedraws()
             added(c, item);
         }
     };
-    auto redrawRect = wh.containerRedrawRect;
-    wh.containerRedrawRect = [redrawRect](CContainerObj& c, const Rect& r) {
+    auto left = wh.contentLeft;
+    wh.contentLeft = [left](CContainerObj& c, const CDynamicObj& item) {
         if (CSpellbookGump* b = spellbookOf(c)) {
             if (!CObjectManager::containerContentsBatch) b->RedrawPages();
-        } else if (redrawRect) {
-            redrawRect(c, r);
+        } else if (left) {
+            left(c, item);
         }
     };
 }

@@ -60,8 +60,9 @@ void wireContainerWindows()
         if (CContainerGump* w = windowOf(c)) w->RedrawAll();
     };
     WorldHooks& wh = worldHooks();
-    wh.containerRedrawRect = [](CContainerObj& c, const Rect& r) {
-        if (CContainerGump* w = windowOf(c); w && !CObjectManager::containerContentsBatch) w->RedrawRect(r);
+    // The window draws again what it drew of an item that left, by its own rectangle of the item.
+    wh.contentLeft = [](CContainerObj& c, const CDynamicObj& item) {
+        if (CContainerGump* w = windowOf(c)) w->RedrawItem(item);
     };
     // A container's window redraws a new item; an open bulletin board asks for a new message's
     // summary.

@@ -430,6 +430,18 @@ void CCourseGump::ServerEdit(int command, int index, int wireX, int wireY)
                   m_mapSerial, kMaxPins);
         return;
     }
+    // An insert, move or removal names a pin by its index (the drag's pin back in place): one that
+    // names no pin changes nothing. An insert there would add a pin the server's course does not
+    // have, where the player's own insert at the end (a dragged last pin put back) appends.
+    const bool byIndex = command == kInsert || command == kMove || command == kRemove;
+    if (byIndex && (!m || index < 0 || index >= m->pinCount)) {
+        static RepeatedReport noPin(ReportLog::Kind::Warning, "CCourseGump::ServerEdit",
+                                    "edits at an index that holds no pin, ignored");
+        noPin.note("CCourseGump::ServerEdit: command %d for pin index %d of 0x%08X, whose course holds %d pins, names "
+                   "no pin; ignored.\n",
+                   command, index, m_mapSerial, m ? m->pinCount : 0);
+        return;
+    }
     apply(command, index, wireX + kPictureX, wireY + kPictureY);
     m_stale = true;
 }

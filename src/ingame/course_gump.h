@@ -90,7 +90,8 @@ public:
     void Redraw();
     // A change of the pins from the server (commands 1-5, positions as they come on the wire): a
     // pending grab or drag is cancelled first, the pin put back. An append or insert that would take
-    // the course past kMaxPins is refused with a log line. The picture is redrawn once, on the next
+    // the course past kMaxPins is refused with a log line, and so is an insert, move or removal
+    // whose index names no pin (an insert is not appended). The picture is redrawn once, on the next
     // frame (Update) or the next use of the picture, however many edits came before it.
     void ServerEdit(int command, int index, int wireX, int wireY);
     void Update() override { refresh(); }

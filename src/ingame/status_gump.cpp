@@ -159,8 +159,7 @@ const std::vector<CStatusGump*>& CStatusGump::otherBars() { return g_others; }
 
 int CStatusGump::BarFill(int current, int maximum)
 {
-    if (maximum <= 0) return 0;
-    if (current > maximum) return kBarWidth;
+    if (maximum <= 0 || current > maximum) return kBarWidth;
     if (current <= 0) return 0;
     return static_cast<int>(static_cast<int64_t>(current) * kBarWidth / maximum);
 }

@@ -61,8 +61,8 @@ public:
     // holds it by its middle, and docks where it is let go.
     void BeginDragOff();
 
-    // The bar's fill for a pair: current x 109 / maximum, full when current is above maximum,
-    // empty when the maximum is 0.
+    // The bar's fill for a pair: current x 109 / maximum, full when current is above maximum or
+    // the maximum is 0.
     static int BarFill(int current, int maximum);
     // The side on which `self` would dock to `candidate`, or NoSide.
     static Side SnapSide(const CStatusGump& self, const CStatusGump& candidate);

@@ -641,6 +641,13 @@ std::string LanguageTranslationServer::untrustedListener(uint16_t port, int star
     for (uint64_t socket : *listeners) {
         bool held = false;
         for (int pid : trusted) held = held || platform::processHoldsSocket(pid, socket);
+        // A server that took the lock and then went to the background: the lock table names the
+        // process that took it, which has ended, while the child that listens holds the lock through
+        // the descriptor it inherited. A process holding the socket and the lock that way is the
+        // lock's holder too.
+        if (!held)
+            for (int pid : platform::socketHolders(socket))
+                held = held || platform::NamedLock::heldBy(kServerLockName, pid);
         if (held) continue;
         std::string why = "it is neither the translation server this client started";
         why += startedServer > 0 && !platform::processRunning(startedServer) ? " (which has ended)" : "";

@@ -149,8 +149,9 @@ public:
     // it runs) or the one holding the server's lock: see untrustedListener.
     static void connect();
     // Empty when every socket listening for 127.0.0.1:port belongs to the server process this
-    // client started (still running) or to the holder of the server's lock; else why the listener
-    // is not trusted.
+    // client started (still running) or to a holder of the server's lock (the process that took it,
+    // or one that holds it through its own descriptor of the lock file, as a child the locking
+    // process forked does); else why the listener is not trusted.
     static std::string untrustedListener(uint16_t port, int startedServer);
 
     // The settings the configuration sets.

@@ -11,8 +11,16 @@
 namespace platform {
 
 namespace {
+int openLockFile(const std::string& name)
+{
+    std::string path = NamedLock::path(name);
+    if (path.empty()) return -1;
+    return ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+}
+}  // namespace
+
 // Lock names are fixed texts of the client; anything that is not a plain file-name character becomes "_".
-std::string lockPath(const std::string& name)
+std::string NamedLock::path(const std::string& name)
 {
     std::string file;
     for (char c : name) {
@@ -23,14 +31,6 @@ std::string lockPath(const std::string& name)
     std::string dir = userDir(UserDir::Runtime);
     return dir.empty() ? std::string() : joinPath(dir, file + ".lock");
 }
-
-int openLockFile(const std::string& name)
-{
-    std::string path = lockPath(name);
-    if (path.empty()) return -1;
-    return ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-}
-}  // namespace
 
 NamedLock::~NamedLock()
 {
@@ -62,6 +62,8 @@ bool NamedLock::isHeld(const std::string& name)
     return held;
 }
 
-int NamedLock::holder(const std::string& name) { return fileLockHolder(lockPath(name)); }
+int NamedLock::holder(const std::string& name) { return fileLockHolder(path(name)); }
+
+bool NamedLock::heldBy(const std::string& name, int pid) { return processHoldsFileLock(pid, path(name)); }
 
 }  // namespace platform

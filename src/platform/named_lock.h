@@ -21,9 +21,15 @@ public:
 
     // True while some holder (this process included) has the lock.
     static bool isHeld(const std::string& name);
-    // The process that holds the lock (this one included); -1 when none does or the system does not
-    // tell (peer_identity.h).
+    // The process that took the lock (this one included); -1 when none did or the system does not
+    // tell (peer_identity.h). A holder that got the lock's descriptor from the process that took it
+    // (a server that locks and then forks into the background) is not this one: see heldBy.
     static int holder(const std::string& name);
+    // True when the process holds the lock through a descriptor of its own of the lock file,
+    // whoever took it (peer_identity.h: processHoldsFileLock).
+    static bool heldBy(const std::string& name, int pid);
+    // The lock file of a name: in the user's runtime folder; empty without one.
+    static std::string path(const std::string& name);
 
 private:
     NamedLock(std::string name, int fd) : m_name(std::move(name)), m_fd(fd) {}

@@ -50,6 +50,28 @@ bool reachedFromLoopback(const uint8_t* address, bool ipv6)
 
 bool readTable(const std::string& path, std::string& out) { return readWholeFile(path, out, kMostTableBytes); }
 
+// One line of the lock table ("N: FLOCK  ADVISORY  WRITE PID MAJ:MIN:INODE START END"): true when
+// it is a granted flock or POSIX lock on the file of that device and inode, with `pid` the process
+// the line names (0 when its field is no number). A waiting request has "->" after its number and
+// holds nothing.
+bool grantedLockOn(const std::string& line, unsigned major, unsigned minor, uint64_t inode, long& pid)
+{
+    std::istringstream fields(line);
+    std::string slot, type, mode, access, taker, file;
+    if (!(fields >> slot >> type)) return false;
+    if (type != "FLOCK" && type != "POSIX") return false;
+    if (!(fields >> mode >> access >> taker >> file)) return false;
+    unsigned fileMajor = 0, fileMinor = 0;
+    unsigned long long fileInode = 0;
+    char tail = 0;
+    if (std::sscanf(file.c_str(), "%x:%x:%llu%c", &fileMajor, &fileMinor, &fileInode, &tail) != 3) return false;
+    if (fileMajor != major || fileMinor != minor || fileInode != inode) return false;
+    char* end = nullptr;
+    const long number = std::strtol(taker.c_str(), &end, 10);
+    pid = end && end != taker.c_str() && !*end ? number : 0;
+    return true;
+}
+
 }  // namespace
 
 namespace detail {
@@ -87,24 +109,26 @@ int lockHolderInTable(const std::string& locks, unsigned major, unsigned minor, 
     std::istringstream lines(locks);
     std::string line;
     while (std::getline(lines, line)) {
-        // "N: FLOCK  ADVISORY  WRITE PID MAJ:MIN:INODE START END"; a waiting request has "->"
-        // after its number and holds nothing.
-        std::istringstream fields(line);
-        std::string slot, type, mode, access, pid, file;
-        if (!(fields >> slot >> type)) continue;
-        if (type == "->") continue;
-        if (type != "FLOCK" && type != "POSIX") continue;
-        if (!(fields >> mode >> access >> pid >> file)) continue;
-        unsigned fileMajor = 0, fileMinor = 0;
-        unsigned long long fileInode = 0;
-        char tail = 0;
-        if (std::sscanf(file.c_str(), "%x:%x:%llu%c", &fileMajor, &fileMinor, &fileInode, &tail) != 3) continue;
-        if (fileMajor != major || fileMinor != minor || fileInode != inode) continue;
-        char* end = nullptr;
-        const long holder = std::strtol(pid.c_str(), &end, 10);
-        if (end && !*end && holder > 0) return static_cast<int>(holder);
+        long holder = 0;
+        if (grantedLockOn(line, major, minor, inode, holder) && holder > 0) return static_cast<int>(holder);
     }
     return -1;
+}
+
+bool fdinfoHoldsLock(const std::string& fdinfo, unsigned major, unsigned minor, uint64_t inode)
+{
+    // "lock:\t1: FLOCK  ADVISORY  WRITE PID MAJ:MIN:INODE START END", one line per lock the
+    // descriptor's open file holds; the pid is the taker's (0 or -1 when the kernel names none).
+    static const std::string kPrefix = "lock:";
+    std::istringstream lines(fdinfo);
+    std::string line;
+    while (std::getline(lines, line)) {
+        long taker = 0;
+        if (line.compare(0, kPrefix.size(), kPrefix) == 0 &&
+            grantedLockOn(line.substr(kPrefix.size()), major, minor, inode, taker))
+            return true;
+    }
+    return false;
 }
 
 }  // namespace detail
@@ -145,22 +169,25 @@ bool processHoldsSocket(int pid, uint64_t socketInode)
     return found;
 }
 
-int findSocketHolder(uint64_t socketInode)
+std::vector<int> socketHolders(uint64_t socketInode)
 {
+    std::vector<int> holders;
     DIR* dir = ::opendir("/proc");
-    if (!dir) return -1;
-    int holder = -1;
+    if (!dir) return holders;
     while (dirent* e = ::readdir(dir)) {
         char* end = nullptr;
         const long pid = std::strtol(e->d_name, &end, 10);
         if (!end || *end || pid <= 0) continue;
-        if (processHoldsSocket(static_cast<int>(pid), socketInode)) {
-            holder = static_cast<int>(pid);
-            break;
-        }
+        if (processHoldsSocket(static_cast<int>(pid), socketInode)) holders.push_back(static_cast<int>(pid));
     }
     ::closedir(dir);
-    return holder;
+    return holders;
+}
+
+int findSocketHolder(uint64_t socketInode)
+{
+    const std::vector<int> holders = socketHolders(socketInode);
+    return holders.empty() ? -1 : holders.front();
 }
 
 int fileLockHolder(const std::string& path)
@@ -170,6 +197,31 @@ int fileLockHolder(const std::string& path)
     std::string locks;
     if (!readTable("/proc/locks", locks)) return -1;
     return detail::lockHolderInTable(locks, major(st.st_dev), minor(st.st_dev), st.st_ino);
+}
+
+bool processHoldsFileLock(int pid, const std::string& path)
+{
+    struct stat file;
+    if (pid <= 0 || path.empty() || ::stat(path.c_str(), &file) != 0) return false;
+    const std::string base = "/proc/" + std::to_string(pid);
+    DIR* dir = ::opendir((base + "/fd").c_str());
+    if (!dir) return false;
+    bool held = false;
+    while (dirent* e = ::readdir(dir)) {
+        if (e->d_name[0] == '.') continue;
+        // The link followed: the file the descriptor has open, even one renamed or replaced since.
+        struct stat opened;
+        if (::fstatat(::dirfd(dir), e->d_name, &opened, 0) != 0) continue;
+        if (opened.st_dev != file.st_dev || opened.st_ino != file.st_ino) continue;
+        std::string info;
+        if (!readTable(base + "/fdinfo/" + e->d_name, info)) continue;
+        if (detail::fdinfoHoldsLock(info, major(file.st_dev), minor(file.st_dev), file.st_ino)) {
+            held = true;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return held;
 }
 
 std::string processName(int pid)

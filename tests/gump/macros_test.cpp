@@ -1,7 +1,7 @@
 // Keyboard macros: the files read and written (key names from "keynames.txt", the flags found from
-// the end of a header, skipped macros, an unknown action in its slot, bounded lines), the key
-// matching, and macros played step by step against a recording connection (say, walk, open,
-// delay, wait for a target, retries).
+// the end of a header, skipped macros, an unknown action in its slot and written back as its line
+// was read, bounded lines), the key matching, and macros played step by step against a recording
+// connection (say, walk, open, delay, wait for a target, retries, the last spell).
 #include "recording_connection.h"
 
 #include "appstate/app.h"
@@ -159,7 +159,7 @@ TEST_F(Macros, AnUnknownActionTakesItsSlotAndItsStepDoesNothing)
     EXPECT_EQ(macroState().running, -1);
 }
 
-// zq-inspect shows such a line in its place, as the step it is.
+// zq-inspect shows such a line in its place, as the step it is, with the line the client keeps.
 TEST_F(Macros, InspectShowsAnUnknownActionInItsPlace)
 {
     testkit::TempDir dir("zqmacros");
@@ -168,7 +168,7 @@ TEST_F(Macros, InspectShowsAnUnknownActionInItsPlace)
     testkit::ProcessResult r = testkit::runProcess({ZQ_INSPECT_BINARY, "macros", dir.file("macros.txt")});
     ASSERT_TRUE(r.exited) << r.err;
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_NE(r.out.find("3 actions\n  Say \"one\"\n  (an unknown action: its step does nothing) 0\n  Say \"two\"\n"),
+    EXPECT_NE(r.out.find("3 actions\n  Say \"one\"\n  (an unknown action: its step does nothing) \"Jump high\"\n  Say \"two\"\n"),
               std::string::npos)
         << r.out;
 }
@@ -214,6 +214,30 @@ TEST_F(Macros, SavedAndLoadedThroughTheFiles)
     config().PlayerName = "../../evil";
     CApp::LoadMacros();
     EXPECT_EQ(macroState().macros.size(), 3u);
+}
+
+// A line a player wrote by hand that names no action (a typo, an action of another version) is
+// kept: every save of the desktop writes the macros back, and the line comes back as it was read,
+// in its place, its spaces and all.
+TEST_F(Macros, AnUnknownActionsLineIsWrittenBackAsItWasRead)
+{
+    const std::string text = "F4 0 0 0\nSay one\nJump  high\n  Cast Fireball \nSay two\n########\n"
+                             "F5 1 0 0\nBow \nSalte\n########\n";
+    ASSERT_TRUE(writeClientFile("keynames.txt", datagen::keyNamesText(datagen::pcKeyNames()), false));
+    ASSERT_TRUE(writeClientFile("macros.txt", text, false));
+    CApp::LoadMacros();
+    ASSERT_EQ(macroState().macros.size(), 2u);
+    ASSERT_EQ(macroState().macros[0].actionCount, 4);
+    EXPECT_EQ(macroState().macros[0].actions[1].kind, 0);
+    EXPECT_EQ(macroState().macros[0].actions[2].kind, 0);
+    CApp::SaveMacros();
+    std::string written;
+    ASSERT_TRUE(readClientFile("macros.txt", written));
+    EXPECT_EQ(written, text);
+    CApp::LoadMacros();
+    CApp::SaveMacros();
+    ASSERT_TRUE(readClientFile("macros.txt", written));
+    EXPECT_EQ(written, text) << "saved again, still the same";
 }
 
 TEST_F(Macros, KeyMatchingStartsTheFirstMatchAndAnIndexPastTheListIsIgnored)
@@ -296,6 +320,29 @@ TEST_F(Macros, LastTargetRetriesUntilATargetCursorAndStopsAfterTheEleventhFailur
     EXPECT_EQ(sent[0][0], 0x6C);
     EXPECT_FALSE(theApp().targeting());
     EXPECT_EQ(macroState().running, -1);
+}
+
+// No spell is the last one until one is cast (-1 at the start): LastSpell then casts nothing, where
+// a last spell of 0 would cast the first spell; once one was cast it casts that one again.
+TEST_F(Macros, LastSpellCastsNothingBeforeTheFirstCast)
+{
+    testkit::RecordingConnection conn;
+    ASSERT_TRUE(conn.open());
+    theApp().inGame = true;
+    EXPECT_EQ(MacroState{}.lastSpell, -1);
+    play("F1 0 0 0\nLastSpell\n########\n");
+    CApp::StepMacro();
+    EXPECT_TRUE(conn.take().empty()) << "no spell was cast yet";
+    EXPECT_EQ(macroState().running, -1);
+
+    macroState().lastSpell = 4;
+    play("F1 0 0 0\nLastSpell\n########\n");
+    CApp::StepMacro();
+    std::vector<Bytes> sent = conn.take();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0][0], 0x12);
+    EXPECT_EQ(sent[0][3], 'V');
+    EXPECT_NE(textOf(sent[0]).find('5'), std::string::npos) << "the fifth spell, cast again";
 }
 
 TEST_F(Macros, StartingWhileDelayedEndsTheDelayOnly)

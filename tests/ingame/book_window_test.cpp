@@ -209,6 +209,43 @@ TEST_F(BookWindow, TheCaretStandsOnTheLineItEdits)
     finish();
 }
 
+// Delete takes the letter after the caret (at a line's end, it joins the next line to it); at the
+// end of the book's text, where there is nothing after the caret, it takes nothing, not the letter
+// before it.
+TEST_F(BookWindow, DeleteTakesTheLetterAfterTheCaretAndNothingAtTheTextsEnd)
+{
+    start("wait-close\n");
+    if (HasFatalFailure()) return;
+    constexpr uint32_t kDelete = kExtendedKeyCode + 0x2E, kLeft = kExtendedKeyCode + 0x25, kUp = kExtendedKeyCode + 0x26,
+                       kEnd = kExtendedKeyCode + 0x23;
+    struct Case {
+        const char* what;
+        const char* typed;  // '\r' is Enter
+        std::vector<uint32_t> keys;
+        std::vector<std::string> lines;
+        int column;
+    } cases[] = {
+        {"at the end", "Notes", {kDelete}, {"Notes"}, 5},
+        {"twice at the end", "Notes", {kDelete, kDelete}, {"Notes"}, 5},
+        {"inside the word", "Notes", {kLeft, kLeft, kDelete}, {"Nots"}, 3},
+        {"at the end of the second line", "ab\rcd", {kDelete}, {"ab", "cd"}, 2},
+        {"at the end of the first line", "ab\rcd", {kUp, kEnd, kDelete}, {"abcd"}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* book = new CBookGump(0, 0, CBookGump::kBookArt, nullptr, "", "", 2, true, true);
+        for (const char* t = c.typed; *t; ++t) book->OnKeyPress(*t == '\r' ? 13 : static_cast<unsigned char>(*t));
+        for (uint32_t key : c.keys) book->OnKeyPress(key);
+        const CBookGump::Page* page = book->page(1);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->lines, c.lines);
+        EXPECT_EQ(book->caretPage(), 1);
+        EXPECT_EQ(book->caretColumn(), c.column);
+        delete book;
+    }
+    finish();
+}
+
 // The chronicle as the demo world plays it: the player stands in the hall, under its roof (which
 // the client leaves out there), beside the table; a double click on the chronicle opens it, its
 // first page shows on the right inside the page's text area, and the right corner asks the shard

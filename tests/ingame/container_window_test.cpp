@@ -3,10 +3,12 @@
 // opens the backpack (0x24, 0x3C), and a right click closes the paperdoll; the backpack is dragged
 // aside by its leather; a double-click on the chest opens it; the items stand at their places in the presented
 // frames; the lamp is dragged out of the chest and dropped into the backpack, and the shard reads
-// each message and answers with the lamp's new place. Then a window filled item by item, and one
-// whose items leave and move, compared pixel by pixel with the window opened afresh.
+// each message and answers with the lamp's new place. Then a window filled item by item, and ones
+// whose items (and piles, drawn twice) leave, move or are lifted, compared pixel by pixel with the
+// window opened afresh.
 #include "window_fixture.h"
 
+#include "config/config.h"
 #include "gfx/gump_art.h"
 #include "gfx/skip_draw_handler.h"
 #include "gump/core/drag_gump.h"
@@ -16,6 +18,7 @@
 #include "shard/world_messages.h"
 #include "ingame/tips_gump.h"
 #include "window/surfaces.h"
+#include "world/model/tiledata.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -24,7 +27,25 @@ namespace {
 
 using namespace windowtest;
 
-class ContainerWindows : public ShardWindowTest {};
+class ContainerWindows : public ShardWindowTest {
+protected:
+    // The backpack's window, changed, against the window the server opens afresh on the backpack's
+    // next use request (its second 0x24 and 0x3C) with what the backpack holds now: no pixel of the
+    // changed window's picture differs.
+    void expectAsOpenedAfresh(CContainerObj& pack, CContainerGump* window)
+    {
+        const std::vector<uint16_t> changed = picturePixels(window->picture());
+        delete window;
+        sendUse(f::kPlayerPack);
+        dues = {{0, 0x24, 2}, {0, 0x3C, 2}};
+        runScript(moveTo(300, 630, 470) + "400 quit\n");
+        if (HasFatalFailure()) return;
+        auto* fresh = static_cast<CContainerGump*>(pack.contentsGump);
+        ASSERT_NE(fresh, nullptr);
+        EXPECT_EQ(differingPixels(changed, picturePixels(fresh->picture())), 0u)
+            << "pixels of the changed window that a fresh one does not show";
+    }
+};
 
 TEST_F(ContainerWindows, BackpackAndChestOpenShowTheirItemsAndTakeADraggedLamp)
 {
@@ -267,19 +288,86 @@ TEST_F(ContainerWindows, ItemsThatLeaveOrMoveLeaveNoPixelsBehind)
     ASSERT_EQ(CObjectManager::FindObject(kLamp), nullptr) << "the lamp is gone";
     ASSERT_EQ(CObjectManager::FindObject(kCoins)->locX, 100) << "the coins moved";
     ASSERT_EQ(pack->contentsGump, window);
-    const std::vector<uint16_t> changed = picturePixels(window->picture());
-
-    // The window closed and opened afresh by the server with the backpack's contents as they are now.
-    delete window;
-    sendUse(f::kPlayerPack);
-    dues = {{0, 0x24, 2}, {0, 0x3C, 2}};
-    runScript(moveTo(300, 630, 470) + "400 quit\n");
+    expectAsOpenedAfresh(*pack, window);
     if (HasFatalFailure()) return;
-    auto* fresh = static_cast<CContainerGump*>(pack->contentsGump);
-    ASSERT_NE(fresh, nullptr);
     ASSERT_NE(CObjectManager::FindObject(kCoins), nullptr);
-    EXPECT_EQ(differingPixels(changed, picturePixels(fresh->picture())), 0u)
-        << "pixels of the changed window that a fresh one does not show";
+    finish();
+}
+
+// Piles: a stackable item of an amount above 1 is drawn twice, the second copy 5 pixels right of and
+// below the first. Three piles of five lamps (the lamp made stackable in the tile data) stand in the
+// player's backpack; the player lifts one, then the server deletes another (0x1D) and then moves the
+// third (0x25) down and to the left, each change shown in frames of its own and apart from the
+// others' places. The window then shows
+// exactly what the backpack opened afresh with what it holds now shows: nothing is left of either
+// copy of a pile where it was.
+TEST_F(ContainerWindows, PilesThatLeaveMoveOrAreLiftedLeaveNoPixelsBehind)
+{
+    constexpr uint32_t kGoes = 0x40007201, kMoves = 0x40007202, kLifted = 0x40007203;
+    const shard::ContainedItem lifted{kLifted, w::kLamp, 0, 5, 50, 70, f::kPlayerPack, 0};
+    const shard::ContainedItem moves{kMoves, w::kLamp, 0, 5, 100, 70, f::kPlayerPack, 0};
+    const shard::ContainedItem goes{kGoes, w::kLamp, 0, 5, 150, 100, f::kPlayerPack, 0};
+    shard::ContainedItem moved = moves;
+    moved.x = 75;
+    moved.y = 100;
+    const std::string open = sendLine(shard::openContainer(f::kPlayerPack, CContainerGump::kBackpackArt));
+    // The lift (0x07) and each use request of the backpack (0x06) let the shard go on: the deletion,
+    // the move, then the window opened again with what the backpack holds now.
+    std::string steps = sendLine(shard::equipItem(f::kPlayerPack, datagen::demopaperdoll::kBackpack, 0, f::kPackLayer,
+                                                  kPlayer, 0)) +
+                        open + sendLine(shard::containerContents({goes, moves, lifted})) + "expect 0x07\n" +
+                        "expect 0x06\n" + sendLine(shard::deleteObject(kGoes)) + "expect 0x06\n" +
+                        sendLine(shard::containerItem(moved)) + "expect 0x06\n" + open +
+                        sendLine(shard::containerContents({moved})) + "wait-close\n";
+    start(steps);
+    if (HasFatalFailure()) return;
+    itemTileForWrite(w::kLamp).flags |= TileFlag::Stackable;
+    auto* pack = static_cast<CContainerObj*>(CObjectManager::FindObject(f::kPlayerPack));
+    ASSERT_TRUE(pack && pack->IsContainer());
+    auto* window = static_cast<CContainerGump*>(pack->contentsGump);
+    ASSERT_NE(window, nullptr);
+    for (uint32_t serial : {kGoes, kMoves, kLifted}) {
+        const CDynamicObj* pile = CObjectManager::FindObject(serial);
+        ASSERT_NE(pile, nullptr);
+        EXPECT_TRUE(pile->IsPile()) << "drawn twice";
+    }
+    const std::string frames = moveTo(300, 630, 470) + "400 quit\n";
+    runScript(frames);
+    if (HasFatalFailure()) return;
+    ASSERT_NE(window->renderCount(), 0) << "the window was shown with the piles";
+    // The second copy of each pile is in the picture, where the first copy does not reach.
+    const ArtItem* lampArt = SkipDrawHandler::GetArt(w::kLamp + 0x4000);
+    ASSERT_NE(lampArt, nullptr);
+    int second = 0;
+    const std::vector<uint16_t> shown = picturePixels(window->picture());
+    for (int y = 0; y < lampArt->height(); ++y)
+        for (int x = 0; x < lampArt->width(); ++x) {
+            const uint16_t v = SkipDrawHandler::GetPixel(lampArt, x, y);
+            if (v == 0 || (x + 5 < lampArt->width() && y + 5 < lampArt->height())) continue;
+            const size_t at = static_cast<size_t>(lifted.y + 5 + y) * static_cast<size_t>(window->width) + lifted.x + 5 + x;
+            second += at < shown.size() && shown[at] == (config().use565 ? Pixel555To565(v) : v);
+        }
+    EXPECT_GT(second, 0) << "pixels of the second copy beyond the first";
+
+    // Lifted whole (the amount picker's OK for all five).
+    CObjectManager::GetObject(CObjectManager::FindObject(kLifted), 5);
+    ASSERT_EQ(CObjectManager::FindObject(kLifted), nullptr) << "the pile is on the mouse";
+    runScript(frames);
+    if (HasFatalFailure()) return;
+    sendUse(f::kPlayerPack);
+    dues = {{0, 0x1D, 1}};
+    runScript(frames);
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(CObjectManager::FindObject(kGoes), nullptr) << "the pile is gone";
+    sendUse(f::kPlayerPack);
+    dues = {{0, 0x25, shardclient::g_counts[0x25] + 1}};
+    runScript(frames);
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(CObjectManager::FindObject(kMoves)->locX, moved.x) << "the pile moved";
+    ASSERT_EQ(pack->contentsGump, window);
+    expectAsOpenedAfresh(*pack, window);
+    if (HasFatalFailure()) return;
+    ASSERT_NE(CObjectManager::FindObject(kMoves), nullptr);
     finish();
 }
 

@@ -133,12 +133,12 @@ TEST_F(StatusWindow, EachLengthOfTheStatusMessageLeavesItsForm)
     deliver(longName);
     EXPECT_EQ(std::string(s->record.name), std::string(29, 'n'));
 
-    // The fill by pairs, as the pictures show them.
+    // The fill by pairs, as the pictures show them: above the maximum, and for a maximum of 0, full.
     struct Fill {
         uint16_t hits, maximum;
         int width;
     };
-    for (const Fill& f : {Fill{25, 50, 54}, Fill{0, 50, 0}, Fill{30, 0, 0}, Fill{60, 50, 109}, Fill{50, 50, 109}, Fill{1, 109, 1}}) {
+    for (const Fill& f : {Fill{25, 50, 54}, Fill{0, 50, 0}, Fill{30, 0, 109}, Fill{0, 0, 109}, Fill{60, 50, 109}, Fill{50, 50, 109}, Fill{1, 109, 1}}) {
         deliver(status(kPlayer, "Wanderer", f.hits, f.maximum, true));
         EXPECT_EQ(CStatusGump::BarFill(f.hits, f.maximum), f.width) << f.hits << "/" << f.maximum;
         if (f.width > 0) {

@@ -1,8 +1,9 @@
 // The translation link and the processes that may listen on its port: a program that took the port
 // without the server's lock is refused (once, with the reason in the log) and speech stays as it
-// was said; a server that put itself in the background and holds the lock is trusted. And what a
-// server can repeat without end (replies no request waits for, text without an end) grows the log
-// by a line and a count, not a line per repeat.
+// was said; a server that put itself in the background and holds the lock is trusted, also one that
+// took the lock before it forked, and a listener holding the lock through its own descriptor of the
+// lock file, whoever took it. And what a server can repeat without end (replies no request waits
+// for, text without an end) grows the log by a line and a count, not a line per repeat.
 #include "link_fixture.h"
 
 #include "base/report.h"
@@ -11,7 +12,11 @@
 #include "support/process.h"
 
 #include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace translation_test {
 namespace {
@@ -87,11 +92,77 @@ TEST_F(PeerFixture, OnlyTheStartedServerOrTheLockHolderIsTrusted)
     EXPECT_NE(LTS::untrustedListener(port, 1), "") << "a process that is no child started here";
 }
 
-// A server that leaves the process the client started (its child serves, holding the lock) is the
-// lock's holder: trusted, though the process the client started has ended.
-TEST_F(PeerFixture, AServerInTheBackgroundHoldingTheLockIsTrusted)
+// The decision for a listener that holds the lock file open: this test process listens and holds a
+// descriptor of the lock file. The descriptor alone is no lock; a lock a child took through that
+// descriptor (the child then ends) is held by this process too, whoever the lock table names, and
+// makes it trusted; a program that took the port is not trusted for the lock this process holds;
+// and once the descriptor is closed the lock is gone.
+TEST_F(PeerFixture, AListenerIsTrustedForTheLockItHoldsThroughItsOwnDescriptor)
 {
-    addServer({"--daemon"});
+    const std::string path = platform::NamedLock::path(LTS::kServerLockName);
+    ASSERT_FALSE(path.empty());
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    struct Close {
+        int fd;
+        ~Close()
+        {
+            if (fd >= 0) ::close(fd);
+        }
+    } closed{fd};
+    {
+        platform::TcpListener own;
+        ASSERT_TRUE(own.listen(port));
+        EXPECT_NE(LTS::untrustedListener(port, -1), "") << "the lock file open, not locked";
+        EXPECT_FALSE(platform::NamedLock::heldBy(LTS::kServerLockName, ::getpid()));
+        // A lock on another file is not the server's.
+        const int other = ::open(install.file("other.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(other, 0);
+        EXPECT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+        EXPECT_FALSE(platform::NamedLock::heldBy(LTS::kServerLockName, ::getpid()));
+        EXPECT_NE(LTS::untrustedListener(port, -1), "") << "another file locked";
+        ::close(other);
+        // The child locks the open file it shares with this process and ends at once.
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) ::_exit(::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : 1);
+        int status = -1;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child took the lock";
+        EXPECT_TRUE(platform::NamedLock::isHeld(LTS::kServerLockName));
+        EXPECT_NE(platform::NamedLock::holder(LTS::kServerLockName), ::getpid()) << "the table names the child";
+        EXPECT_TRUE(platform::NamedLock::heldBy(LTS::kServerLockName, ::getpid()));
+        EXPECT_EQ(LTS::untrustedListener(port, -1), "") << "this process listens and holds the lock";
+    }
+    startSquatter();
+    if (HasFatalFailure()) return;
+    EXPECT_FALSE(platform::NamedLock::heldBy(LTS::kServerLockName, squatter->pid()));
+    const std::string why = LTS::untrustedListener(port, -1);
+    EXPECT_NE(why.find("(it is process " + std::to_string(squatter->pid())), std::string::npos) << why;
+    ::close(fd);
+    closed.fd = -1;
+    EXPECT_FALSE(platform::NamedLock::isHeld(LTS::kServerLockName)) << "the last descriptor took the lock with it";
+    EXPECT_FALSE(platform::NamedLock::heldBy(LTS::kServerLockName, ::getpid()));
+}
+
+// A server in the background: the process the client started ends at once and its child serves,
+// holding the lock. The child takes the lock itself (--daemon), and the lock table names it; or the
+// parent took it before it forked (--lock-then-daemon), and the table names the parent, which has
+// ended, while the child holds the lock through the descriptor it inherited. Either way the child
+// is trusted, though the process the client started has ended.
+struct Background {
+    const char* name;
+    const char* option;
+    bool tableNamesTheChild;
+};
+
+void PrintTo(const Background& b, std::ostream* os) { *os << b.name; }
+
+class ServerInTheBackground : public PeerFixture, public testing::WithParamInterface<Background> {};
+
+TEST_P(ServerInTheBackground, HoldingTheLockIsTrusted)
+{
+    addServer({GetParam().option});
     const bool connected = startConnected();
     int daemon = -1;
     if (testkit::waitForFileContaining(serverLogPath, "daemon pid=", 10000)) {
@@ -104,7 +175,8 @@ TEST_F(PeerFixture, AServerInTheBackgroundHoldingTheLockIsTrusted)
         ~EndDaemon() { ::kill(pid, SIGTERM); }
     } end{daemon};
     ASSERT_TRUE(connected) << clientLog();
-    EXPECT_EQ(platform::NamedLock::holder(LTS::kServerLockName), daemon);
+    EXPECT_EQ(platform::NamedLock::holder(LTS::kServerLockName) == daemon, GetParam().tableNamesTheChild);
+    EXPECT_TRUE(platform::NamedLock::heldBy(LTS::kServerLockName, daemon));
     std::vector<Received> got;
     ASSERT_TRUE(LTS::setSourceLanguage("deu"));
     ASSERT_GT(LTS::translate(nullptr, u"im hintergrund", record, &got, 1), 0);
@@ -112,6 +184,11 @@ TEST_F(PeerFixture, AServerInTheBackgroundHoldingTheLockIsTrusted)
     EXPECT_EQ(got[0].text, "[deu>enu] IM HINTERGRUND");
     EXPECT_EQ(clientLog().find("is not trusted"), std::string::npos) << clientLog();
 }
+
+INSTANTIATE_TEST_SUITE_P(Peer, ServerInTheBackground,
+                         testing::Values(Background{"TakingTheLockItself", "--daemon", true},
+                                         Background{"LockedBeforeItForked", "--lock-then-daemon", false}),
+                         [](const testing::TestParamInfo<Background>& info) { return std::string(info.param.name); });
 
 // A flood from the server: the log grows by its first line and a few counts, and the link still
 // answers the request made after it.

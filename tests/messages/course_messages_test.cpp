@@ -1,8 +1,8 @@
 // The course window's reading and its messages: the overview file decoded into densities (sizes
 // checked, runs across rows, the world rectangle scaled into the grid), the leg a point picks, 0x90
 // opening a map item's window only for a map item and a map art with its map size capped, 0x56
-// changing pins and the editing state only of a map item with an open window, damaged forms doing
-// nothing; and a pin dragged while the server changes the course: the drag ends and the pin is back.
+// changing pins and the editing state only of a map item with an open window (an insert, move or
+// removal at an index that names no pin changes nothing), damaged forms doing nothing; and a pin dragged while the server changes the course: the drag ends and the pin is back.
 #include "message_fixture.h"
 
 #include "gump/core/gump_manager.h"
@@ -263,10 +263,12 @@ TEST_F(CourseMessages, PlotsChangeThePinsAndTheEditingOfAnOpenCourseOnly)
         {"append", shard::mapPlot(kMap, 1, 0, 10, 20), {{34, 51}}},
         {"append (negative)", shard::mapPlot(kMap, 1, 0, -24, -31), {{34, 51}, {0, 0}}},
         {"insert at the front", shard::mapPlot(kMap, 2, 0, 1, 1), {{25, 32}, {34, 51}, {0, 0}}},
-        {"insert past the end appends", shard::mapPlot(kMap, 2, 200, 2, 2), {{25, 32}, {34, 51}, {0, 0}, {26, 33}}},
-        {"move", shard::mapPlot(kMap, 3, 1, 6, 9), {{25, 32}, {30, 40}, {0, 0}, {26, 33}}},
-        {"move of no pin", shard::mapPlot(kMap, 3, 9, 6, 9), {{25, 32}, {30, 40}, {0, 0}, {26, 33}}},
-        {"remove", shard::mapPlot(kMap, 4, 2, 0, 0), {{25, 32}, {30, 40}, {26, 33}}},
+        {"insert before the last pin", shard::mapPlot(kMap, 2, 2, 2, 2), {{25, 32}, {34, 51}, {26, 33}, {0, 0}}},
+        {"insert at no pin, just past the last", shard::mapPlot(kMap, 2, 4, 3, 3), {{25, 32}, {34, 51}, {26, 33}, {0, 0}}},
+        {"insert at no pin, far past the end", shard::mapPlot(kMap, 2, 200, 3, 3), {{25, 32}, {34, 51}, {26, 33}, {0, 0}}},
+        {"move", shard::mapPlot(kMap, 3, 1, 6, 9), {{25, 32}, {30, 40}, {26, 33}, {0, 0}}},
+        {"move of no pin", shard::mapPlot(kMap, 3, 9, 6, 9), {{25, 32}, {30, 40}, {26, 33}, {0, 0}}},
+        {"remove", shard::mapPlot(kMap, 4, 3, 0, 0), {{25, 32}, {30, 40}, {26, 33}}},
         {"remove of no pin", shard::mapPlot(kMap, 4, 3, 0, 0), {{25, 32}, {30, 40}, {26, 33}}},
         {"an unknown command", shard::mapPlot(kMap, 9, 0, 0, 0), {{25, 32}, {30, 40}, {26, 33}}},
         {"another item", shard::mapPlot(kChest, 5, 0, 0, 0), {{25, 32}, {30, 40}, {26, 33}}},
@@ -277,6 +279,7 @@ TEST_F(CourseMessages, PlotsChangeThePinsAndTheEditingOfAnOpenCourseOnly)
         EXPECT_EQ(pinsOf(map()), c.pins) << c.what;
         EXPECT_EQ(map().pinCount, static_cast<int>(c.pins.size())) << c.what;
     }
+    EXPECT_EQ(testkit::countOccurrences(log(), "names no pin"), 1u) << "told once, then counted: " << log();
     const Bytes append = shard::mapPlot(kMap, 1, 0, 10, 20);
     for (size_t n = 1; n < append.size(); ++n) dispatchCut(append, n);
     EXPECT_EQ(map().pinCount, 0) << "cut short";

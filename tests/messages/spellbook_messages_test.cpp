@@ -2,7 +2,8 @@
 // container once (a second one redraws it), nothing for an unknown serial, an item that holds
 // nothing or a container already shown as one; the contents count only spells numbered 1-64, in
 // spell order; book headers and pages for the spellbook's serial leave it alone; the window goes
-// with its book. The last spell starts as none.
+// with its book. The last spell starts as none, and the book opens at the odd index pair that lists
+// the last spell's circle.
 #include "message_fixture.h"
 
 #include "app/services.h"
@@ -103,6 +104,44 @@ TEST_F(SpellbookMessages, TheSpellsAreTheContentsNumbered1To64InSpellOrder)
     receive(shard::deleteObject(kSpellbook));
     EXPECT_EQ(shown(), nullptr);
     EXPECT_EQ(windows(), 0);
+}
+
+// The book opens at the index pair that lists the last spell's circle: pairs are odd (circles 1
+// and 2 on pair 1, 3 and 4 on pair 3, ...), so a spell of an even circle opens the pair before its
+// circle's number, and the turns from there go through the odd pairs, never to a page without a
+// circle. A last spell the book does not hold, or none yet (-1, the start), opens the first pair.
+TEST_F(SpellbookMessages, TheBookOpensAtTheOddPairThatListsTheLastSpellsCircle)
+{
+    receive(open(kSpellbook));
+    receive(spells({2, 10, 17, 30, 57, 64}));
+    struct Case {
+        int lastSpell;
+        int pair;
+    } cases[] = {
+        {1, 1},    // circle 1
+        {9, 1},    // circle 2
+        {16, 3},   // circle 3
+        {29, 3},   // circle 4
+        {56, 7},   // circle 8
+        {63, 7},   // circle 8, its last spell
+        {40, 1},   // a spell this book does not hold
+        {-1, 1},   // none cast yet
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lastSpell);
+        delete shown();
+        LastSpell() = c.lastSpell;
+        receive(open(kSpellbook));
+        CSpellbookGump* b = shown();
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->pair(), c.pair);
+        b->NextPage();
+        EXPECT_EQ(b->pair(), c.pair + 2);
+        b->PrevPage();
+        b->PrevPage();
+        EXPECT_EQ(b->pair(), std::max(c.pair - 2, 1)) << "never before the first circle";
+    }
+    LastSpell() = -1;
 }
 
 TEST_F(SpellbookMessages, BookMessagesForTheSpellbookLeaveItAlone)

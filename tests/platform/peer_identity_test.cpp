@@ -1,5 +1,6 @@
-// Which local process holds a listening port or a file lock: the two /proc tables read from
-// fixture texts, then the answers for sockets and locks held by this process and by a child.
+// Which local process holds a listening port or a file lock: the two /proc tables and a
+// descriptor's fdinfo read from fixture texts, then the answers for sockets and locks held by this
+// process and by a child.
 #include "platform/named_lock.h"
 #include "platform/peer_identity.h"
 #include "platform/tcp_socket.h"
@@ -108,6 +109,37 @@ TEST(PeerIdentity, TheLockTableGivesTheHolderOfTheFilesLock)
     EXPECT_EQ(platform::detail::lockHolderInTable("", 0xfe, 0, 777), -1);
 }
 
+// A descriptor's fdinfo lists the locks its open file holds, each as a line of the lock table
+// after "lock:"; the pid there is the taker's, or none.
+TEST(PeerIdentity, ADescriptorsInfoTellsTheLocksItsFileHolds)
+{
+    const std::string info = "pos:\t0\nflags:\t02100002\nmnt_id:\t27\nino:\t10953761\n"
+                             "lock:\t1: FLOCK  ADVISORY  WRITE 4242 fe:00:10953761 0 EOF\n"
+                             "lock:\t2: POSIX  ADVISORY  WRITE 0 fe:00:777 0 EOF\n"
+                             "lock:\t3: OFDLCK ADVISORY  WRITE -1 fe:00:888 0 EOF\n"
+                             "lock:\t4: -> FLOCK  ADVISORY  WRITE 5151 fe:00:999 0 EOF\n"
+                             "lock:\t5: FLOCK broken line\n"
+                             "1: FLOCK  ADVISORY  WRITE 6161 fe:00:555 0 EOF\n";
+    struct Case {
+        unsigned major, minor;
+        uint64_t inode;
+        bool held;
+    };
+    const Case cases[] = {
+        {0xfe, 0, 10953761, true},  // a flock, its taker named
+        {0xfe, 0, 777, true},       // a POSIX lock whose taker the kernel does not name here
+        {0xfe, 0, 888, false},      // an open file description's lock is not the server's kind
+        {0xfe, 0, 999, false},      // a waiting request holds nothing
+        {0xfe, 0, 555, false},      // a line that is not a "lock:" line
+        {0xfe, 1, 10953761, false}, // another device
+        {0xfe, 0, 123, false},      // no lock on the file
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::detail::fdinfoHoldsLock(info, c.major, c.minor, c.inode), c.held)
+            << std::hex << c.major << ":" << c.minor << ":" << std::dec << c.inode;
+    EXPECT_FALSE(platform::detail::fdinfoHoldsLock("", 0xfe, 0, 777));
+}
+
 TEST(PeerIdentity, AListenerOfThisProcessIsFoundAndGoesWithItsSocket)
 {
     uint16_t port = 0;
@@ -146,8 +178,17 @@ TEST(PeerIdentity, LocksAreHeldByTheirHolderAndByNoOneOnceFree)
     EXPECT_EQ(platform::fileLockHolder(path), -1) << "not locked";
     ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
     EXPECT_EQ(platform::fileLockHolder(path), ::getpid());
+    EXPECT_TRUE(platform::processHoldsFileLock(::getpid(), path));
+    EXPECT_FALSE(platform::processHoldsFileLock(::getppid(), path)) << "a process without the file open";
+    // A second descriptor opened anew on the file holds nothing: the lock is the first one's.
+    const int again = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(again, 0);
     ::close(fd);
     EXPECT_EQ(platform::fileLockHolder(path), -1);
+    EXPECT_FALSE(platform::processHoldsFileLock(::getpid(), path)) << "the file open, unlocked";
+    ::close(again);
+    EXPECT_FALSE(platform::processHoldsFileLock(::getpid(), dir.file("none.lock"))) << "no file";
+    EXPECT_FALSE(platform::processHoldsFileLock(-1, path));
 
     EXPECT_EQ(platform::NamedLock::holder("ZqPeerTest"), -1);
     {
@@ -175,7 +216,10 @@ TEST(PeerIdentity, AChildsListenerAndLockAreTheChilds)
     EXPECT_TRUE(platform::processHoldsSocket(server.pid(), found->front()));
     EXPECT_FALSE(platform::processHoldsSocket(::getpid(), found->front()));
     EXPECT_EQ(platform::findSocketHolder(found->front()), server.pid());
+    EXPECT_EQ(platform::socketHolders(found->front()), std::vector<int>{server.pid()});
     EXPECT_EQ(platform::NamedLock::holder("Orvane Online Local Translation Server"), server.pid());
+    EXPECT_TRUE(platform::NamedLock::heldBy("Orvane Online Local Translation Server", server.pid()));
+    EXPECT_FALSE(platform::NamedLock::heldBy("Orvane Online Local Translation Server", ::getpid()));
     EXPECT_EQ(platform::processName(server.pid()), std::string(ZQ_FAKE_TRANSERV_BINARY).substr(
                                                        std::string(ZQ_FAKE_TRANSERV_BINARY).rfind('/') + 1, 15));
 }

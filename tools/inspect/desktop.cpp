@@ -84,7 +84,8 @@ int runMacros(const InspectArgs& given)
             const MacroAction& a = m.actions[i];
             const char* name = MacroActionName(a.kind);
             std::printf("  %s", name ? name : "(an unknown action: its step does nothing)");
-            if (MacroActionHasText(a.kind)) std::printf(" \"%s\"", a.text.c_str());
+            // An unknown action shows its line, which the client keeps and writes back as read.
+            if (MacroActionHasText(a.kind) || !name) std::printf(" \"%s\"", a.text.c_str());
             else std::printf(" %d", a.argument);
             std::printf("\n");
         }

@@ -261,11 +261,14 @@ std::vector<KeyMacro> ParseMacros(const std::string& text, const KeyNameTable& n
             if (!line.empty() && line[0] == '#') break;
             if (!ended || line.empty() || m.actionCount >= kMacroActions) continue;
             // An action that names none of the table's takes its slot and does nothing when played,
-            // so the actions after it keep their places.
+            // so the actions after it keep their places; its line is kept as it was read and
+            // written back so (a player's typo, an action another version knows).
             MacroAction a = parseAction(line);
-            if (a.kind == 0)
+            if (a.kind == 0) {
                 ZQReport::warning("CApp::LoadMacros: '%s': unknown action '%s'; its step does nothing.\n", fileName,
                                   line.c_str());
+                a.text = line;
+            }
             m.actions[m.actionCount++] = a;
         }
         out.push_back(m);
@@ -281,8 +284,8 @@ std::string WriteMacros(const std::vector<KeyMacro>& macros, const KeyNameTable&
                std::to_string(m.alt) + " " + std::to_string(m.shift) + "\n";
         for (int i = 0; i < m.actionCount && i < kMacroActions; ++i) {
             const MacroAction& a = m.actions[i];
-            if (!MacroActionName(a.kind)) continue;
-            out += std::string(MacroActionName(a.kind)) + " " + argumentText(a) + "\n";
+            if (MacroActionName(a.kind)) out += std::string(MacroActionName(a.kind)) + " " + argumentText(a) + "\n";
+            else if (!a.text.empty()) out += a.text + "\n";  // an unknown action's line, as read
         }
         out += "########\n";
     }

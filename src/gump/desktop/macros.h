@@ -31,7 +31,7 @@ enum Window : int {
 struct MacroAction {
     int kind = 0;      // 1-31
     int argument = 0;  // direction, window, skill, spell, hand
-    std::string text;  // Say, Emote, Whisper, Yell, Delay
+    std::string text;  // Say, Emote, Whisper, Yell, Delay; an unknown action (kind 0): its line as read
     bool operator==(const MacroAction& o) const { return kind == o.kind && argument == o.argument && text == o.text; }
 };
 

@@ -5,7 +5,6 @@
 #include "base/lifecycle.h"
 #include "base/report.h"
 #include "config/config.h"
-#include "gfx/gump_art.h"
 #include "gfx/skip_draw_handler.h"
 #include "world/model/animdata.h"
 #include "world/model/drawmanager.h"
@@ -227,13 +226,6 @@ bool staticArtSize(int art, int& width, int& height)
     width = item->width();
     height = item->height();
     return true;
-}
-
-// The size of gump art item `id`; false when it is missing.
-bool gumpArtSize(int id, int& width, int& height)
-{
-    GumpArtGetSize(id, &width, &height);
-    return width > 0 && height > 0;
 }
 
 }  // namespace
@@ -639,17 +631,7 @@ void CDynamicObj::RemoveFromWorld()
     // list); not once the shutdown has begun, when every window goes with what it shows and the art
     // is no longer read.
     const bool windowsRedraw = !shutdownSequenceStarted;
-    if (holder && !holder->IsMobile() && windowsRedraw && worldHooks().containerRedrawRect) {
-        int w = 0, h = 0;
-        bool sized = false;
-        if (graphic >= 13700 && graphic <= 13729) {
-            sized = gumpArtSize(graphic - 11369, w, h);
-        } else {
-            int art = GetArt();
-            sized = art >= 0 && staticArtSize(art, w, h);
-        }
-        if (sized) worldHooks().containerRedrawRect(*holder, Rect{locX, locY, locX + w, locY + h});
-    }
+    if (holder && !holder->IsMobile() && windowsRedraw && worldHooks().contentLeft) worldHooks().contentLeft(*holder, *this);
     if (vendor && windowsRedraw && worldHooks().shopEntryChanged) worldHooks().shopEntryChanged(*vendor, serial);
     CGump* first = watchers[0];
     watchers[0] = nullptr;

@@ -96,8 +96,10 @@ struct WorldHooks {
     std::function<void(CMobile&)> redrawPaperdolls;
     // The shop window of `vendor` that is not being closed is told that item `serial` changed.
     std::function<void(CObj& vendor, uint32_t serial)> shopEntryChanged;
-    // Every container window showing `container` redraws rect (in the window's coordinates).
-    std::function<void(CContainerObj& container, const Rect& rect)> containerRedrawRect;
+    // An item left a container's contents (deleted, moved, lifted): the container's window redraws
+    // where it drew the item (a pile's second copy and the censored art included), a spellbook its
+    // pages. The item is linked to nothing any more; its graphic, amount and place are as they were.
+    std::function<void(CContainerObj& container, const CDynamicObj& item)> contentLeft;
     // An object joined a container's contents: its window redraws it, a spellbook its pages, a
     // bulletin board asks for the message's summary.
     std::function<void(CContainerObj& container, CDynamicObj& item)> contentAdded;

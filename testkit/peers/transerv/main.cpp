@@ -21,6 +21,10 @@
 //   --daemon            leave the process the client started at once: a child of it takes the
 //                       lock and serves (a server that puts itself in the background); this and
 //                       --squat end after a minute without a client
+//   --lock-then-daemon  take the lock, then leave the process the client started: its child
+//                       keeps the locked descriptor it inherited and serves (the lock's taker,
+//                       as /proc/locks names it, is then a process that has ended); ends as
+//                       --daemon does
 //   --flood=N           on each connection, first write N replies for ids no request carries
 //   --flood-garbage=N   on each connection, first write N bytes without a zero unit
 //   --ignore-term       ignore SIGTERM (a server that does not end when asked)
@@ -66,6 +70,7 @@ struct Options {
     bool noListen = false;
     bool squat = false;
     bool daemon = false;
+    bool lockThenDaemon = false;
     int flood = 0;
     int floodGarbage = 0;
     bool ignoreTerm = false;
@@ -110,6 +115,7 @@ bool applyOption(const std::string& a)
     else if (value("--flood-garbage", v)) g_options.floodGarbage = std::max(0, std::atoi(v.c_str()));
     else if (a == "--squat") g_options.squat = true;
     else if (a == "--daemon") g_options.daemon = true;
+    else if (a == "--lock-then-daemon") g_options.lockThenDaemon = true;
     else if (a == "--reverse") g_options.reverse = true;
     else if (a == "--join") g_options.join = true;
     else if (a == "--silent") g_options.silent = true;
@@ -282,16 +288,19 @@ int main(int argc, char** argv)
     logLine("start pid=%d port=%d dir=%s", static_cast<int>(::getpid()), g_options.port, g_options.dir.c_str());
     if (g_options.logFds) logDescriptors();
 
-    if (g_options.daemon) {
-        // The process the client started ends at once; its child serves.
+    // The process the client started ends at once; its child serves. The child leaves the
+    // session of its parent, so that the client's end of its server does not reach it.
+    auto intoTheBackground = [] {
         const pid_t child = ::fork();
-        if (child < 0) return 5;
+        if (child < 0) std::_Exit(5);
         if (child > 0) {
             logLine("daemon pid=%d", static_cast<int>(child));
-            return 0;
+            return false;
         }
         ::setsid();
-    }
+        return true;
+    };
+    if (g_options.daemon && !intoTheBackground()) return 0;
     // The lock comes before the port: a client that sees it held knows a server is there. A
     // squatter takes none.
     std::unique_ptr<platform::NamedLock> lock;
@@ -302,6 +311,9 @@ int main(int argc, char** argv)
             return 3;
         }
     }
+    // Taken before the fork, the lock stays with the descriptor the child inherits: the parent's
+    // close of its own copy as it ends leaves it held.
+    if (g_options.lockThenDaemon && !intoTheBackground()) return 0;
     if (g_options.noListen) {
         logLine("not listening");
         for (;;) pauseMs(1000);
@@ -318,7 +330,7 @@ int main(int argc, char** argv)
     logLine("listening port=%d", listener.port());
     // A server the client does not end itself (in the background, or a squatter a test started)
     // ends after a minute without a client, should the test not end it.
-    const bool endsAlone = g_options.daemon || g_options.squat;
+    const bool endsAlone = g_options.daemon || g_options.lockThenDaemon || g_options.squat;
     int idleSeconds = 0;
     for (;;) {
         std::unique_ptr<platform::TcpSocket> client = listener.accept(1000);
