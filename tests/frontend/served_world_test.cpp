@@ -368,21 +368,23 @@ TEST_P(ServedRefusalsAtTheList, EscapeAtTheListAfterTheBoxGoesBackToTheMainMenu)
     startClient(serving->loginPort());
     loopStart = clock.ticks();
     runScript(logInLines(r.account, "any") + click(4000, 616, 456) + at(5000) + "quit\n");
-    ASSERT_FALSE(networkStalled);
     CWaitingGump* box = CWaitingGump::From(CGumpManager::currentWaitingBox());
-    ASSERT_NE(box, nullptr) << "the refusal's box";
-    ASSERT_EQ(std::string(box->text.data()).rfind(r.box, 0), 0u) << box->text.data();
-    ASSERT_TRUE(box->button() && box->button()->visible);
+    const std::string text = box ? box->text.data() : "";
+    const bool okShown = box && box->button() && box->button()->visible;
+    if (networkStalled || !okShown) stopClient();
+    ASSERT_FALSE(networkStalled);
+    ASSERT_TRUE(okShown) << "the refusal's box with its OK";
+    EXPECT_EQ(text.rfind(r.box, 0), 0u) << text;
     const Rect ok = box->button()->screenRect();
     runScript(click(300, (ok.left + ok.right) / 2, (ok.top + ok.bottom) / 2) + at(800) + "key Escape\n" + at(1500) +
               "quit\n");
-    ASSERT_FALSE(networkStalled);
     const bool boxGone = CGumpManager::currentWaitingBox() == nullptr;
     const bool listGone = frontScreens().characterList == nullptr;
     const bool panelShown = loginPanelShown();
     const std::string logPath = ZQReport::log().currentPath();
     const std::string log = testkit::readTextFile(logPath);
     stopClient();
+    EXPECT_FALSE(networkStalled);
     EXPECT_TRUE(boxGone) << "OK dismissed the box";
     EXPECT_TRUE(listGone && panelShown) << "Escape at the list led back to the main menu";
     const size_t back = log.find(kBackAtList);

@@ -165,12 +165,13 @@ TEST_F(DemoVendor, AWalkByARightDoubleClickLeavesTheNextDoubleClickToTheShop)
     dues = {{1800, 0x24, 1}};
     runScript(script);
     if (HasFatalFailure()) return;
-    CShopGump* s = shop();
-    ASSERT_NE(s, nullptr) << "the vendor's buy window";
-    ASSERT_EQ(s->lines().size(), 1u) << "the double click put the lamps on the bill";
-    EXPECT_EQ(s->lines()[0].serial, v::kLamps);
-    EXPECT_EQ(s->lines()[0].quantity, 1);
+    const CShopGump* s = shop();
+    const std::vector<CShopGump::BillLine> lines = s ? s->lines() : std::vector<CShopGump::BillLine>{};
     finish();
+    ASSERT_NE(s, nullptr) << "the vendor's buy window";
+    ASSERT_EQ(lines.size(), 1u) << "the double click put the lamps on the bill";
+    EXPECT_EQ(lines[0].serial, v::kLamps);
+    EXPECT_EQ(lines[0].quantity, 1);
 }
 
 TEST_F(DemoVendor, TheSellListOffersTheBackpacksLampAndItsSalePaysItsPrice)

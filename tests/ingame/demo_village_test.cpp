@@ -448,10 +448,12 @@ TEST_F(DemoVillage, LoggingOutInTheRainLeavesTheRainInTheWorld)
     dues = {{2600, 0x65, 1}};
     runScript(closeTip() + doubleClickAt(600, px, py) + moveTo(1000, 630, 470) + "2800 quit\n");
     if (HasFatalFailure()) return;
-    ASSERT_EQ(WeatherManager::state().kind, WeatherManager::kRain);
-    ASSERT_GT(WeatherManager::state().count, 0) << "raindrops fly";
+    const WeatherManager::State rain = WeatherManager::state();
     // Its log-out button, then the box's Yes.
     const CPaperdollGump* doll = PaperdollOf(*CObjectManager::player);
+    if (rain.kind != WeatherManager::kRain || rain.count == 0 || !doll) finish();
+    ASSERT_EQ(rain.kind, WeatherManager::kRain);
+    ASSERT_GT(rain.count, 0) << "raindrops fly";
     ASSERT_NE(doll, nullptr);
     auto middleOf = [](const CGump* g, int& sx, int& sy) {
         gumpPoint(g, g->width / 2, g->height / 2, sx, sy);
@@ -459,17 +461,18 @@ TEST_F(DemoVillage, LoggingOutInTheRainLeavesTheRainInTheWorld)
     const CGump* logOut = nullptr;
     for (const CGump* c = doll->firstChild; c; c = c->next)
         if (c->IsButtonGump() && c->artId == 2009) logOut = c;
+    if (!logOut) finish();
     ASSERT_NE(logOut, nullptr) << "the paperdoll's log-out button";
     int lx = 0, ly = 0;
     middleOf(logOut, lx, ly);
     runScript(clickAt(200, lx, ly) + "500 quit\n");
     if (HasFatalFailure()) return;
     const CGump* box = CGumpManager::modalGump();
-    ASSERT_NE(box, nullptr) << "the log-out asks first";
     const CGump* yes = nullptr;
-    for (const CGump* c = box->firstChild; c; c = c->next)
+    for (const CGump* c = box ? box->firstChild : nullptr; c; c = c->next)
         if (c->IsButtonGump() && c->artId == 2074) yes = c;
-    ASSERT_NE(yes, nullptr);
+    if (!yes) finish();
+    ASSERT_NE(yes, nullptr) << "the log-out asks first, with its Yes";
     int yx = 0, yy = 0;
     middleOf(yes, yx, yy);
     // Logged out, the client talks to no server: the network pass only polls what it has.

@@ -550,10 +550,12 @@ TEST_P(ShopClosing, TellsNothingOfTheBillLinesItLetsGo)
     }
     runScript(script + moveTo(4000, 630, 470) + "4200 quit\n");
     if (HasFatalFailure()) return;
-    EXPECT_EQ(shop(), nullptr) << "the window closed";
-    if (how == ShopClose::Answer) EXPECT_EQ(received({0x3B}).size(), 1u) << "the purchase went out";
-    EXPECT_EQ(journalCount(kLineRemoved), 0) << "no bill line is told as removed by the window's own close";
+    const bool closed = shop() == nullptr;
+    const int told = journalCount(kLineRemoved);
     finish();
+    EXPECT_TRUE(closed) << "the window closed";
+    if (how == ShopClose::Answer) EXPECT_EQ(received({0x3B}).size(), 1u) << "the purchase went out";
+    EXPECT_EQ(told, 0) << "no bill line is told as removed by the window's own close";
 }
 
 INSTANTIATE_TEST_SUITE_P(EachWay, ShopClosing,
@@ -581,15 +583,20 @@ TEST_F(ShopWindow, GoodsLeavingTheOpenShopTakeTheirLineToldOnce)
     runScript(moveTo(300, 630, 470) + doubleClickAt(500, lx, ly) + doubleClickAt(1200, px, py) +
               "1800 text hi\n1850 key Return\n" + moveTo(2400, 630, 470) + "2500 quit\n");
     if (HasFatalFailure()) return;
-    ASSERT_EQ(shop(), s);
-    ASSERT_EQ(s->lines().size(), 1u) << "the coins' line went with the coins";
-    EXPECT_EQ(s->lines()[0].serial, kLamps);
-    EXPECT_EQ(journalCount(kLineRemoved), 1) << "told as it went";
+    const bool open = shop() == s;
+    const std::vector<CShopGump::BillLine> lines = open ? s->lines() : std::vector<CShopGump::BillLine>{};
+    const int toldOpen = journalCount(kLineRemoved);
     runScript(rightClickAt(300, sx, sy) + moveTo(500, 630, 470) + "700 quit\n");
     if (HasFatalFailure()) return;
-    EXPECT_EQ(shop(), nullptr);
-    EXPECT_EQ(journalCount(kLineRemoved), 1) << "the lamps' line is not told when the window closes";
+    const bool closed = shop() == nullptr;
+    const int toldClosed = journalCount(kLineRemoved);
     finish();
+    ASSERT_TRUE(open);
+    ASSERT_EQ(lines.size(), 1u) << "the coins' line went with the coins";
+    EXPECT_EQ(lines[0].serial, kLamps);
+    EXPECT_EQ(toldOpen, 1) << "told as it went";
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(toldClosed, 1) << "the lamps' line is not told when the window closes";
 }
 
 }  // namespace
