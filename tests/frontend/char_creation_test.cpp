@@ -312,9 +312,8 @@ TEST_F(CharacterCreation, APickedColourLeavesTheNextClickToTheScreen)
 // click on its Next then leads into the world.
 TEST_F(CharacterCreation, ARightClickOnTheTutorialLeavesOneClickToItsNext)
 {
-    std::string script = logInLines(datagen::kDemoAccountName, datagen::kDemoAccountPassword);
-    script += "4000 click 234 358\n4600 click 530 209\n5200 click 616 456\n";
-    script += "5800 click 300 78\n6000 text Ravena\n6600 click 616 456\n";
+    // The name typed, next; Cinderfall double-clicked on the map; a right click on the tutorial.
+    std::string script = toTheLookScreen() + "5800 click 300 78\n6000 text Ravena\n6600 click 616 456\n";
     script += "7400 click 180 200\n7500 click 180 200\n";
     script += "8200 rclick 320 240\n";
     script += "8400 click 616 456\n";

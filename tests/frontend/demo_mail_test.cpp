@@ -64,15 +64,22 @@ public:
             return done();
         };
     }
-    // Script lines that log in, open the mail (F11) and Irsa's welcome mail, and press its link
-    // "Ask a game master": by 9800 the game master's request waits in its prompt.
-    std::string toTheStaffChatPrompt()
+    // Script lines that log in (the tip closed), wait for the program's three mails and open the
+    // mail (F11): by 6800 the messages window is open.
+    std::string toTheMessagesWindow()
     {
         std::string script = logInLines(datagen::kDemoAccountName, datagen::kDemoAccountPassword) + "4000 click 616 456\n";
         script += "5400 rclick 400 300\n";
         waits.push_back({5000, messenger([] { return MessengerConnected() && Messenger::messageCount() == 3; })});
         script += "6200 key F11\n";
         waits.push_back({6800, [] { return MessageListGump::current() != nullptr; }});
+        return script;
+    }
+    // Script lines that log in, open the mail (F11) and Irsa's welcome mail, and press its link
+    // "Ask a game master": by 9800 the game master's request waits in its prompt.
+    std::string toTheStaffChatPrompt()
+    {
+        std::string script = toTheMessagesWindow();
         // The list at its default place (brought up to y 80); the reader opens at the screen's corner.
         script += "7000 click 290 162\n";
         script += "7800 click 300 180\n7900 click 300 180\n";
@@ -147,11 +154,7 @@ TEST_F(DemoMail, TheDisabledButtonsWordsReadOnThem)
 {
     testkit::TempDir shots{"zqdemomailshots"};
     const std::string png = shots.file("list.png");
-    std::string script = logInLines(datagen::kDemoAccountName, datagen::kDemoAccountPassword) + "4000 click 616 456\n";
-    script += "5400 rclick 400 300\n";
-    waits.push_back({5000, messenger([] { return MessengerConnected() && Messenger::messageCount() == 3; })});
-    script += "6200 key F11\n";
-    waits.push_back({6800, [] { return MessageListGump::current() != nullptr; }});
+    std::string script = toTheMessagesWindow();
     script += "7000 move 630 300\n7400 screenshot " + png + "\n7600 quit\n";
     startClient(serving->loginPort());
     loopStart = clock.ticks();
@@ -205,11 +208,7 @@ TEST_F(DemoMail, TheDisabledButtonsWordsReadOnThem)
 TEST_F(DemoMail, TheOpenGroupsHeaderIsPlainAndTheWindowsOpenAtTheirPlaces)
 {
     testkit::TempDir shots{"zqdemomailplaces"};
-    std::string script = logInLines(datagen::kDemoAccountName, datagen::kDemoAccountPassword) + "4000 click 616 456\n";
-    script += "5400 rclick 400 300\n";
-    waits.push_back({5000, messenger([] { return MessengerConnected() && Messenger::messageCount() == 3; })});
-    script += "6200 key F11\n";
-    waits.push_back({6800, [] { return MessageListGump::current() != nullptr; }});
+    std::string script = toTheMessagesWindow();
     // Irsa's row closed, then open (the mouse moved off the list for each frame).
     script += "7000 move 630 300\n7200 screenshot " + shots.file("closed.png") + "\n";
     script += "7400 click 290 162\n7600 move 630 300\n7800 screenshot " + shots.file("open.png") + "\n";
@@ -282,11 +281,7 @@ TEST_P(DemoMailReply, TheIncludeOriginalLabelShowsClearOfTheButtons)
     const bool fromReader = GetParam().fromReader;
     testkit::TempDir shots{"zqdemomailreply"};
     const std::string png = shots.file("reply.png");
-    std::string script = logInLines(datagen::kDemoAccountName, datagen::kDemoAccountPassword) + "4000 click 616 456\n";
-    script += "5400 rclick 400 300\n";
-    waits.push_back({5000, messenger([] { return MessengerConnected() && Messenger::messageCount() == 3; })});
-    script += "6200 key F11\n";
-    waits.push_back({6800, [] { return MessageListGump::current() != nullptr; }});
+    std::string script = toTheMessagesWindow();
     // Irsa's group opened, her first mail chosen: read (a double click), or only selected.
     script += "7000 click 290 162\n";
     script += fromReader ? "7800 click 300 180\n7900 click 300 180\n" : "7800 click 300 180\n";
