@@ -213,7 +213,7 @@ void CApp::ResetWorld()
 {
     AppHooks& h = appHooks();
     for (const AppHooks::Call* call : {&h.resetDrawOffsets, &h.clearPlayerPendingMoves, &h.deleteAllButPlayer,
-                                       &h.resetMapWindow, &h.resetHoverState, &h.resetWalkState})
+                                       &h.resetMapWindow, &h.resetHoverState, &h.resetWalkState, &h.clearWeather})
         if (*call) (*call)();
 }
 

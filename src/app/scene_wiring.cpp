@@ -2,6 +2,7 @@
 // frame step.
 #include "app/services.h"
 
+#include "appstate/app_hooks.h"
 #include "base/repeated_report.h"
 #include "base/report.h"
 #include "gump/controls/hue_gump.h"
@@ -24,6 +25,9 @@ void wireWeatherAndHuePickers(Services& s)
     s.weatherUpdate = WeatherManager::Update;
     messageLinks().weather = WeatherManager::HandlePacket;
     movementHooks().clearWeather = WeatherManager::Clear;
+    // Leaving the world (the log-out, a new world entry) takes its weather with it: no rain falls
+    // over the main menu or the character list.
+    appHooks().clearWeather = WeatherManager::Clear;
     // The particles follow the view; whatever else already follows it (the effects) still does.
     WalkHooks& walk = walkHooks();
     walk.viewScrolled = [others = walk.viewScrolled](int dx, int dy) {

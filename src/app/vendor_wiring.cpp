@@ -66,10 +66,14 @@ void wireVendorAndMapWindows()
         for (CGump* g = CGumpManager::head(); g; g = g->next)
             if (g->IsShopGump()) static_cast<CShopGump*>(g)->SetGold(gold);
     };
+    // Only the shops of that vendor that stay open are told: a closing shop lets its goods go.
     worldHooks().shopEntryChanged = [](CObj& vendor, uint32_t serial) {
-        for (CGump* g = CGumpManager::head(); g; g = g->next)
-            if (g->IsShopGump() && static_cast<CShopGump*>(g)->vendorSerial() == static_cast<CDynamicObj&>(vendor).serial)
-                static_cast<CShopGump*>(g)->RefreshListEntry(serial);
+        for (CGump* g = CGumpManager::head(); g; g = g->next) {
+            if (!g->IsShopGump()) continue;
+            auto* shop = static_cast<CShopGump*>(g);
+            if (!shop->closing() && shop->vendorSerial() == static_cast<CDynamicObj&>(vendor).serial)
+                shop->RefreshListEntry(serial);
+        }
     };
     gumpLinks().shopPartner = [](const CGump* g) -> CGump* {
         if (g && g->IsShopGump()) return static_cast<const CShopGump*>(g)->bill();

@@ -94,8 +94,8 @@ public:
     void ToggleWarMode(int mode);
     void SetWarMode(int mode);
 
-    // Deletes every world object but the player and resets the map window, the draw offsets and
-    // the hover state (log-out).
+    // Deletes every world object but the player and resets the map window, the draw offsets, the
+    // hover state and the weather (log-out).
     static void ResetWorld();
     // Zeroes the whole back buffer, or a gameplay-size region of the ring back buffer.
     static void ClearScreenBuffer();

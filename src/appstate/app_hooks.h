@@ -32,6 +32,7 @@ struct AppHooks {
     Call resetMapWindow;                    // MapManager::Reset
     Call resetHoverState;                   // MouseManager::ResetHoverState
     Call resetWalkState;                    // MouseManager::ResetWalkState (the walk state beside the mouse's)
+    Call clearWeather;                      // WeatherManager::Clear: the world's rain or snow goes with it
     Call clearHighlightedMobiles;           // HighlightedMobileList::Clear
     Call dropGameViewHighlight;             // the game view's mouse-over highlight, redrawn
     Call redrawPlayerStatus;                // CStatusGump::Redraw of the player's status gumps

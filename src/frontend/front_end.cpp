@@ -66,9 +66,14 @@ void DismissFrontWaitingBox(CGump* gump)
     const FrontScreens& screens = frontScreens();
     const CGump* shown = box->cancelReturnsToMenu ? nullptr : box->hiddenGump;
     const char* place = nullptr;
+    CLoginGump* list = nullptr;
     if (shown && (shown == screens.mainMenu || shown == screens.loginPanel)) place = "the main menu";
-    else if (shown && shown == screens.characterList) place = "the character list";
+    else if (shown && shown == screens.characterList) place = "the character list", list = screens.characterList;
     CWaitingGump::CancelButton(box);
+    // The character list comes back as a log-in shows it, with the keyboard: the box gives back
+    // only the focus it took, and a Play pressed with the mouse left none to take (Enter plays
+    // and Escape goes back to the main menu again).
+    if (list && frontScreens().characterList == list) list->Show();
     if (place) ZQReport::message("DismissFrontWaitingBox: the box was dismissed; back at %s.\n", place);
 }
 

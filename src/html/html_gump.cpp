@@ -25,6 +25,7 @@ constexpr int kLine = kUnicodeLineHeight;
 constexpr uint32_t kTitleStyle = 0x14;  // first font, bold
 constexpr uint32_t kHeaderStyle = 0x4;  // first font
 constexpr int kTitleY = 16;
+constexpr int kLabelGap = 5;  // between the check box's label and a button right of it
 
 struct ButtonArt {
     int32_t up, down, hover;
@@ -274,9 +275,18 @@ void HTMLGump::Layout()
             bodyBox->SetRect(E / 2, top + 4, areaWidth, areaHeight - 4);
     }
     CButtonGump* box = buttons[kCheckBox];
-    if (!m_checkLabel.empty() && box)
-        drawLine(framePicture(0), kHeaderStyle, m_checkLabel, box->x + box->width + 5, box->y,
-                 Rect{0, 0, width, height}, config().ChatColorInput);
+    if (!m_checkLabel.empty() && box) {
+        const int labelLeft = box->x + box->width + 5, labelRight = labelLeft + lineWidth(kHeaderStyle, m_checkLabel);
+        // A button of the bottom row that its place would put on the label stands right of the
+        // label's end instead: the label is read whole, and the button is not drawn over words.
+        for (int type = 0; type < kButtonTypes; ++type) {
+            CButtonGump* b = buttons[type];
+            if (!b || b == box || b->y != box->y) continue;
+            if (b->x < labelRight + kLabelGap && b->x + b->width > labelLeft) b->x = labelRight + kLabelGap;
+        }
+        drawLine(framePicture(0), kHeaderStyle, m_checkLabel, labelLeft, box->y, Rect{0, 0, width, height},
+                 config().ChatColorInput);
+    }
 }
 
 // ---- drawing and hit tests

@@ -167,6 +167,7 @@ void CShopGump::init(CMobile& vendor)
 
 CShopGump::~CShopGump()
 {
+    m_closing = true;
     if (CBillGump* bill = m_bill) {
         m_bill = nullptr;
         bill->forgetShop();

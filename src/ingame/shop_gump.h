@@ -78,6 +78,9 @@ public:
     void SetGold(uint32_t gold);
 
     uint32_t vendorSerial() const { return m_vendor; }
+    // The window is being deleted (its bill first, then the goods it showed): the goods it lets go
+    // are no change of the list to tell the player of.
+    bool closing() const { return m_closing; }
     bool sellMode() const { return m_sell; }
     uint32_t gold() const { return m_gold; }
     CBillGump* bill() const { return m_bill; }
@@ -118,6 +121,7 @@ private:
 
     uint32_t m_vendor = 0;
     bool m_sell = false;
+    bool m_closing = false;
     std::vector<SellRow> m_rows;
     std::vector<BillLine> m_lines;
     int m_top = 0;

@@ -524,7 +524,11 @@ ReplyMessageGump::ReplyMessageGump(int px, int py, int w, int h, int addressInde
         AddButton(6, 4);
     }
     AddButton(4, 5);
-    SetSize(w, h);
+    // A reply or forward is no smaller than the composer's own minimum, whatever window it was
+    // asked from (the messages window is narrower): its bottom row holds the quote check box's
+    // label beside Send and Cancel. A new message has no label and keeps the size given.
+    if (quoted) SetSize(std::max(w, static_cast<int>(minWidth)), std::max(h, static_cast<int>(minHeight)));
+    else SetSize(w, h);
     CGumpManager::AddGump(this);
     if (quoted) {
         markRead(Messenger::findMessage(quoted->id));

@@ -151,10 +151,13 @@ TEST(Startup, SecondClientBesideARunningOneIsRefused)
     ASSERT_TRUE(second.exited);
     EXPECT_EQ(second.exitCode, 0);
     EXPECT_NE(second.err.find(refusal::kAnotherCopy), std::string::npos) << second.err;
-    // It ended before any manager started, through the exit handlers: its log was stopped.
+    // It ended before any manager started, through the exit handlers: its log ("ZQReport1.log", as
+    // docs/running.md says) holds the log's own start and stop, and the running copy's log is as it was.
     std::string log1 = reportLog(1);
     EXPECT_EQ(log1.find("MemoryManager::start"), std::string::npos);
-    EXPECT_NE(log1.find("ZQReport: stopping..."), std::string::npos);
+    EXPECT_NE(log1.find("ZQReport: started."), std::string::npos) << log1;
+    EXPECT_NE(log1.find("ZQReport: stopping..."), std::string::npos) << log1;
+    EXPECT_NE(reportLog(0).find("MainLoop: the first frame was presented"), std::string::npos);
 
     // The first one still runs, and a terminating signal shuts it down in order.
     EXPECT_TRUE(first.running());

@@ -308,6 +308,25 @@ TEST_F(CharacterCreation, APickedColourLeavesTheNextClickToTheScreen)
     stopClient();
 }
 
+// A right click on the tutorial's picture, which does nothing with it, leaves the mouse free: one
+// click on its Next then leads into the world.
+TEST_F(CharacterCreation, ARightClickOnTheTutorialLeavesOneClickToItsNext)
+{
+    // The name typed, next; Cinderfall double-clicked on the map; a right click on the tutorial.
+    std::string script = toTheLookScreen() + "5800 click 300 78\n6000 text Ravena\n6600 click 616 456\n";
+    script += "7400 click 180 200\n7500 click 180 200\n";
+    script += "8200 rclick 320 240\n";
+    script += "8400 click 616 456\n";
+    script += "11000 quit\n";
+    startClient(serving->loginPort());
+    runScript(script);
+    const bool tutorialShown = frontScreens().tutorial != nullptr;
+    const bool inWorld = theApp().inGame;
+    stopClient();
+    EXPECT_FALSE(tutorialShown) << "the one click on Next left the tutorial";
+    EXPECT_TRUE(inWorld) << "and the new character entered the world";
+}
+
 // The hair styles' drop-down list goes with its screen: Escape on the looks screen (back to the
 // professions) closes it, and a later click where its rows stood changes no hair; the screen
 // shown again by Next has no list over it and the hair it had.

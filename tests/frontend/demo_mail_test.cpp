@@ -10,6 +10,9 @@
 
 #include "audio/sound.h"
 #include "base/unicode.h"
+#include "config/config.h"
+#include "gfx/unicode_font.h"
+#include "gump/controls/button_gump.h"
 #include "html/html_box.h"
 #include "messenger/gm_chat.h"
 #include "messenger/gms_sock.h"
@@ -17,6 +20,7 @@
 #include "messenger/messenger_store.h"
 #include "messenger/messenger_views.h"
 #include "messenger/messenger_windows.h"
+#include "platform/display.h"
 #include "platform/tcp_socket.h"
 
 #include "support/files.h"
@@ -60,15 +64,22 @@ public:
             return done();
         };
     }
-    // Script lines that log in, open the mail (F11) and Irsa's welcome mail, and press its link
-    // "Ask a game master": by 9800 the game master's request waits in its prompt.
-    std::string toTheStaffChatPrompt()
+    // Script lines that log in (the tip closed), wait for the program's three mails and open the
+    // mail (F11): by 6800 the messages window is open.
+    std::string toTheMessagesWindow()
     {
         std::string script = logInLines(datagen::kDemoAccountName, datagen::kDemoAccountPassword) + "4000 click 616 456\n";
         script += "5400 rclick 400 300\n";
         waits.push_back({5000, messenger([] { return MessengerConnected() && Messenger::messageCount() == 3; })});
         script += "6200 key F11\n";
         waits.push_back({6800, [] { return MessageListGump::current() != nullptr; }});
+        return script;
+    }
+    // Script lines that log in, open the mail (F11) and Irsa's welcome mail, and press its link
+    // "Ask a game master": by 9800 the game master's request waits in its prompt.
+    std::string toTheStaffChatPrompt()
+    {
+        std::string script = toTheMessagesWindow();
         // The list at its default place (brought up to y 80); the reader opens at the screen's corner.
         script += "7000 click 290 162\n";
         script += "7800 click 300 180\n7900 click 300 180\n";
@@ -143,11 +154,7 @@ TEST_F(DemoMail, TheDisabledButtonsWordsReadOnThem)
 {
     testkit::TempDir shots{"zqdemomailshots"};
     const std::string png = shots.file("list.png");
-    std::string script = logInLines(datagen::kDemoAccountName, datagen::kDemoAccountPassword) + "4000 click 616 456\n";
-    script += "5400 rclick 400 300\n";
-    waits.push_back({5000, messenger([] { return MessengerConnected() && Messenger::messageCount() == 3; })});
-    script += "6200 key F11\n";
-    waits.push_back({6800, [] { return MessageListGump::current() != nullptr; }});
+    std::string script = toTheMessagesWindow();
     script += "7000 move 630 300\n7400 screenshot " + png + "\n7600 quit\n";
     startClient(serving->loginPort());
     loopStart = clock.ticks();
@@ -201,11 +208,7 @@ TEST_F(DemoMail, TheDisabledButtonsWordsReadOnThem)
 TEST_F(DemoMail, TheOpenGroupsHeaderIsPlainAndTheWindowsOpenAtTheirPlaces)
 {
     testkit::TempDir shots{"zqdemomailplaces"};
-    std::string script = logInLines(datagen::kDemoAccountName, datagen::kDemoAccountPassword) + "4000 click 616 456\n";
-    script += "5400 rclick 400 300\n";
-    waits.push_back({5000, messenger([] { return MessengerConnected() && Messenger::messageCount() == 3; })});
-    script += "6200 key F11\n";
-    waits.push_back({6800, [] { return MessageListGump::current() != nullptr; }});
+    std::string script = toTheMessagesWindow();
     // Irsa's row closed, then open (the mouse moved off the list for each frame).
     script += "7000 move 630 300\n7200 screenshot " + shots.file("closed.png") + "\n";
     script += "7400 click 290 162\n7600 move 630 300\n7800 screenshot " + shots.file("open.png") + "\n";
@@ -262,6 +265,106 @@ TEST_F(DemoMail, TheOpenGroupsHeaderIsPlainAndTheWindowsOpenAtTheirPlaces)
     for (int x = rowX; x < rowX + rowW; ++x) inverted += std::memcmp(closed.at(x, rowY + rowH + 4), open.at(x, rowY + rowH + 4), 3) != 0;
     EXPECT_GT(inverted, rowW / 2) << "the selected message row is inverted";
 }
+
+// The reply composer, opened from the reader (a window of the composer's width) or from the messages
+// window (a narrower one): its "Include Original Message" label beside the quote check box shows
+// whole in the presented frame, no button drawn over any of it, and the bottom row's buttons stand
+// apart.
+struct ReplyFrom {
+    const char* name;
+    bool fromReader;
+};
+class DemoMailReply : public DemoMail, public testing::WithParamInterface<ReplyFrom> {};
+
+TEST_P(DemoMailReply, TheIncludeOriginalLabelShowsClearOfTheButtons)
+{
+    const bool fromReader = GetParam().fromReader;
+    testkit::TempDir shots{"zqdemomailreply"};
+    const std::string png = shots.file("reply.png");
+    std::string script = toTheMessagesWindow();
+    // Irsa's group opened, her first mail chosen: read (a double click), or only selected.
+    script += "7000 click 290 162\n";
+    script += fromReader ? "7800 click 300 180\n7900 click 300 180\n" : "7800 click 300 180\n";
+    if (fromReader) waits.push_back({8400, messenger([] { return ReadMessageGump::current() != nullptr; })});
+    // The reply button: the reader's at the screen's corner (placement 1), or the list's (placement 6).
+    const int clickX = fromReader ? 73 : 243, clickY = fromReader ? 366 : 446;
+    int replyX = -1, replyY = -1;
+    waits.push_back({8500, [&] {
+        const HTMLGump* from = fromReader ? static_cast<const HTMLGump*>(ReadMessageGump::current()) : MessageListGump::current();
+        const CButtonGump* reply = from ? from->button(MessageListGump::kReply) : nullptr;
+        if (!reply) return false;
+        replyX = reply->width / 2, replyY = reply->height / 2;
+        reply->GumpToScreenCoords(replyX, replyY);
+        return true;
+    }});
+    script += "9000 click " + std::to_string(clickX) + " " + std::to_string(clickY) + "\n";
+    waits.push_back({9200, messenger([] { return ComposerGump::current() != nullptr; })});
+    script += "9400 move 630 470\n9800 screenshot " + png + "\n9900 quit\n";
+    startClient(serving->loginPort());
+    loopStart = clock.ticks();
+    runScript(script);
+    EXPECT_FALSE(networkStalled) << "stalled waiting from " << waitingOn << " ms";
+    ComposerGump* composer = ComposerGump::current();
+    const CButtonGump* box = composer ? composer->button(HTMLGump::kCheckBox) : nullptr;
+    // The label's band: from 5 pixels right of the check box, as wide as its words, one line high.
+    std::vector<uint16_t> picture;
+    int pictureWidth = 0, left = 0, top = 0, right = 0, bottom = 0, sx = 0, sy = 0;
+    std::vector<std::string> over, overlapping;
+    if (box && composer->framePicture(0)) {
+        const GumpBitmap* p = composer->framePicture(0);
+        picture.assign(p->pixels(), p->pixels() + static_cast<size_t>(p->width) * p->height);
+        pictureWidth = p->width;
+        UnicodePushStyle(0x4);
+        const int labelWidth = UnicodeTextWidth(u"Include Original Message");
+        UnicodePopStyle();
+        left = box->x + box->width + 5;
+        right = std::min(left + labelWidth, static_cast<int>(p->width));
+        top = box->y;
+        bottom = std::min(top + kUnicodeLineHeight, static_cast<int>(p->height));
+        composer->GumpToScreenCoords(sx, sy);
+        auto place = [](const CGump* c) {
+            return std::to_string(c->x) + "," + std::to_string(c->y) + " " + std::to_string(c->width) + "x" +
+                   std::to_string(c->height);
+        };
+        for (const CGump* c = composer->firstChild; c; c = c->next) {
+            if (!c->visible || !c->IsButtonGump()) continue;
+            if (c->x < right && c->x + c->width > left && c->y < bottom && c->y + c->height > top) over.push_back(place(c));
+            for (const CGump* d = c->next; d; d = d->next)
+                if (d->visible && d->IsButtonGump() && c->x < d->x + d->width && d->x < c->x + c->width &&
+                    c->y < d->y + d->height && d->y < c->y + c->height)
+                    overlapping.push_back(place(c) + " and " + place(d));
+        }
+    }
+    const bool format565 = config().use565;
+    stopClient();
+    EXPECT_EQ((std::vector<int>{replyX, replyY}), (std::vector<int>{clickX, clickY})) << "the script's click";
+    ASSERT_NE(box, nullptr) << "the reply composer with its quote check box";
+    ASSERT_GT(right - left, 100) << "the label's words";
+    EXPECT_TRUE(over.empty()) << "a button lies on the label: " << testing::PrintToString(over);
+    EXPECT_TRUE(overlapping.empty()) << testing::PrintToString(overlapping);
+    testkit::RgbImage frame;
+    std::string error;
+    ASSERT_TRUE(testkit::readPng(png, frame, &error)) << error;
+    if (const char* keep = std::getenv("ZQ_KEEP_FRAMES"))
+        std::filesystem::copy_file(png, std::string(keep) + "/reply-" + GetParam().name + ".png",
+                                   std::filesystem::copy_options::overwrite_existing);
+    int hidden = 0, ink = 0;
+    const uint16_t ground = picture[static_cast<size_t>(top) * pictureWidth + left];
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) {
+            const uint16_t c = picture[static_cast<size_t>(y) * pictureWidth + x];
+            ink += c != ground;
+            uint8_t rgb[3];
+            platform::pixelToRgb(c, format565 ? platform::PixelFormat::Rgb565 : platform::PixelFormat::Rgb555, rgb);
+            hidden += std::memcmp(frame.at(sx + x, sy + y), rgb, 3) != 0;
+        }
+    EXPECT_GT(ink, 50) << "the label is drawn";
+    EXPECT_EQ(hidden, 0) << "every pixel of the label's band shows as the window drew it";
+}
+
+INSTANTIATE_TEST_SUITE_P(Opened, DemoMailReply,
+                         testing::Values(ReplyFrom{"FromTheReader", true}, ReplyFrom{"FromTheMessagesWindow", false}),
+                         [](const testing::TestParamInfo<ReplyFrom>& i) { return std::string(i.param.name); });
 
 TEST_F(DemoMail, TheWelcomeMailsLinkBringsAGameMasterIntoTheStaffChat)
 {

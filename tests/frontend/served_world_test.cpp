@@ -358,6 +358,54 @@ TEST_P(ServedRefusals, TheShardRefusesOnRequestAndTheClientShowsItsBox)
             << testing::PrintToString(shardStory());
 }
 
+// A refusal of the character list's Play, pressed with the mouse as its box's OK is: the list comes
+// back with the keyboard, and Escape there goes back to the main menu as after a clean log-in.
+class ServedRefusalsAtTheList : public ServedRefusals {};
+
+TEST_P(ServedRefusalsAtTheList, EscapeAtTheListAfterTheBoxGoesBackToTheMainMenu)
+{
+    const Refusal& r = GetParam();
+    startClient(serving->loginPort());
+    loopStart = clock.ticks();
+    runScript(logInLines(r.account, "any") + click(4000, 616, 456) + at(5000) + "quit\n");
+    CWaitingGump* box = CWaitingGump::From(CGumpManager::currentWaitingBox());
+    const std::string text = box ? box->text.data() : "";
+    const bool okShown = box && box->button() && box->button()->visible;
+    if (networkStalled || !okShown) stopClient();
+    ASSERT_FALSE(networkStalled);
+    ASSERT_TRUE(okShown) << "the refusal's box with its OK";
+    EXPECT_EQ(text.rfind(r.box, 0), 0u) << text;
+    const Rect ok = box->button()->screenRect();
+    runScript(click(300, (ok.left + ok.right) / 2, (ok.top + ok.bottom) / 2) + at(800) + "key Escape\n" + at(1500) +
+              "quit\n");
+    const bool boxGone = CGumpManager::currentWaitingBox() == nullptr;
+    const bool listGone = frontScreens().characterList == nullptr;
+    const bool panelShown = loginPanelShown();
+    const std::string logPath = ZQReport::log().currentPath();
+    const std::string log = testkit::readTextFile(logPath);
+    stopClient();
+    EXPECT_FALSE(networkStalled);
+    EXPECT_TRUE(boxGone) << "OK dismissed the box";
+    EXPECT_TRUE(listGone && panelShown) << "Escape at the list led back to the main menu";
+    const size_t back = log.find(kBackAtList);
+    ASSERT_NE(back, std::string::npos) << log;
+    EXPECT_NE(log.find("CharSelectReturnToMainMenu: back at the main menu.\n", back), std::string::npos)
+        << log.substr(back);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OnRequest, ServedRefusalsAtTheList,
+    testing::Values(Refusal{"refuse-53-0", 2, "Incorrect password.", kBackAtList},
+                    Refusal{"refuse-53-1", 2, "This character does not exist anymore.", kBackAtList},
+                    Refusal{"refuse-53-5", 2, "Another character from this account is currently online", kBackAtList},
+                    Refusal{"refuse-53-6", 2, "An error has occurred in the synchronization", kBackAtList},
+                    Refusal{"refuse-53-7", 2, "You have been idle for too long.", kBackAtList}),
+    [](const testing::TestParamInfo<Refusal>& i) {
+        std::string name = i.param.account;
+        std::replace(name.begin(), name.end(), '-', '_');
+        return name;
+    });
+
 INSTANTIATE_TEST_SUITE_P(
     OnRequest, ServedRefusals,
     testing::Values(

@@ -36,11 +36,14 @@ TEST_F(Mouse, APressGoesToTheGumpUnderTheMouseWhichHoldsTheMouseUntilItReleasesI
     EXPECT_EQ(window->count("ldown"), 1);
 }
 
+// A gump that takes the mouse by itself (as an item lifted or an icon dragged out of its book
+// follows the mouse) holds it past every press and release that it keeps it through.
 TEST_F(Mouse, AGumpThatKeepsTheCaptureGetsItsDragAndOneUpdateEveryUpdate)
 {
     startGumps();
     MouseGump* window = addMouseGump(10, 5, 30, 20, 0x1111);
     window->keepCapture = true;
+    MouseManager::SetCapture(window);
     click(15, 8);
     ASSERT_EQ(MouseManager::capture(), window);
     moveTo(50, 40);
@@ -51,6 +54,79 @@ TEST_F(Mouse, AGumpThatKeepsTheCaptureGetsItsDragAndOneUpdateEveryUpdate)
     step(4);
     EXPECT_EQ(window->count("drag"), 7);
     EXPECT_EQ(window->mouseUpdates, 7) << "under the mouse and holding it: still one call per update";
+}
+
+// The mouse a press takes is let go on that button's release, whatever the gump does with the
+// release (a window that does nothing with a right click, the game view after a walk): the next
+// press goes to what lies under the mouse then. A capture the press handed to another gump (an item
+// lifted) stays with that one, and a press while the mouse is held takes nothing.
+struct PressCase {
+    const char* name;
+    bool right;     // the right button
+    bool handOver;  // the pressed gump hands the capture to another gump during the press
+};
+class MousePresses : public Mouse, public testing::WithParamInterface<PressCase> {};
+
+TEST_P(MousePresses, TheCaptureTakenOnAPressIsLetGoOnItsRelease)
+{
+    const PressCase& c = GetParam();
+    startGumps();
+    MouseGump* pressed = addMouseGump(10, 5, 30, 20, 0x1111);
+    MouseGump* other = addMouseGump(60, 5, 30, 20, 0x2222);
+    MouseGump* follower = addMouseGump(100, 5, 10, 10, 0x3333);
+    pressed->keepCapture = true;   // its handlers never let the mouse go
+    follower->keepCapture = true;
+    auto down = [&](int x, int y) { c.right ? rightPress(x, y) : press(x, y); };
+    auto up = [&](int x, int y) { c.right ? rightRelease(x, y) : release(x, y); };
+    down(15, 8);
+    ASSERT_EQ(MouseManager::capture(), pressed);
+    if (c.handOver) MouseManager::SetCapture(follower);
+    up(15, 8);
+    if (c.handOver) {
+        EXPECT_EQ(MouseManager::capture(), follower) << "the gump the capture was handed to keeps it";
+        EXPECT_EQ(follower->count(c.right ? "rup" : "lup"), 1);
+        return;
+    }
+    EXPECT_EQ(MouseManager::capture(), nullptr) << "let go on the release";
+    EXPECT_EQ(pressed->count(c.right ? "rup" : "lup"), 1) << "the gump still got its release";
+    click(65, 8);
+    EXPECT_EQ(other->count("ldown"), 1) << "the next click goes to what lies under the mouse";
+    EXPECT_EQ(other->count("lup"), 1);
+    EXPECT_EQ(pressed->count("ldown"), c.right ? 0 : 1) << "only its own press";
+}
+
+const PressCase kPressCases[] = {
+    {"LeftPress", false, false},
+    {"RightPress", true, false},
+    {"LeftPressHandedOver", false, true},
+    {"RightPressHandedOver", true, true},
+};
+INSTANTIATE_TEST_SUITE_P(Buttons, MousePresses, testing::ValuesIn(kPressCases),
+                         [](const testing::TestParamInfo<PressCase>& i) { return std::string(i.param.name); });
+
+// A press of the other button while one holds the mouse takes nothing: its release leaves the
+// capture to the first button's release. A gump that dies while pressed is forgotten.
+TEST_F(Mouse, APressWhileTheMouseIsHeldTakesNothingAndADeadGumpIsForgotten)
+{
+    startGumps();
+    MouseGump* window = addMouseGump(10, 5, 30, 20, 0x1111);
+    window->keepCapture = true;
+    press(15, 8);
+    rightPress(15, 8);
+    rightRelease(15, 8);
+    EXPECT_EQ(MouseManager::capture(), window) << "the left button still holds it";
+    EXPECT_EQ(window->count("rup"), 1);
+    release(15, 8);
+    EXPECT_EQ(MouseManager::capture(), nullptr);
+
+    press(15, 8);
+    delete window;
+    EXPECT_EQ(MouseManager::capture(), nullptr);
+    MouseGump* next = addMouseGump(10, 5, 30, 20, 0x2222);
+    next->keepCapture = true;
+    MouseManager::SetCapture(next);
+    release(15, 8);
+    EXPECT_EQ(MouseManager::capture(), next) << "the release of the dead gump's press takes nothing from another";
 }
 
 TEST_F(Mouse, TheGumpUnderTheMouseIsToldWhenTheMouseComesAndGoes)

@@ -110,6 +110,7 @@ TEST_F(DemoVendor, ABillTooDearIsRefusedAndOneWithinTheGoldIsBought)
     EXPECT_TRUE(journalHolds("You cannot afford that, Wanderer: it costs 36 gold.")) << "the vendor's words";
     EXPECT_TRUE(journalHolds("That is 24 gold. Thank you, Wanderer!"));
     EXPECT_EQ(shop(), nullptr) << "the purchase closed the windows";
+    EXPECT_FALSE(journalHolds("Item removed from shopping list.")) << "the bought lines are not told as removed";
     // The client's backpack: the two lamps and the one coin left; the status window says so.
     EXPECT_EQ(packHolds(w::kLamp), std::make_pair(2, 2));
     EXPECT_EQ(packHolds(w::kCoins), std::make_pair(1, 1));
@@ -145,6 +146,32 @@ TEST_F(DemoVendor, ABillTooDearIsRefusedAndOneWithinTheGoldIsBought)
     EXPECT_GT(written(185, 233), 10) << "the client's gold, 25";
     EXPECT_FALSE(pixelIs(frame("bought.png"), billX + 44, billY + 207, GumpArtHitTest(2161, 44, 207)));
     finish();
+}
+
+// A walk by a right double click on the ground lets the mouse go: the double click on the shop's
+// lamps that follows puts a lamp on the bill (the world does not take it and name what lies there).
+TEST_F(DemoVendor, AWalkByARightDoubleClickLeavesTheNextDoubleClickToTheShop)
+{
+    start();
+    if (HasFatalFailure()) return;
+    int px = 0, py = 0;
+    ASSERT_TRUE(pointOn(CObjectManager::player, px, py));
+    const int lampX = kBuyX + 120, lampY = kBuyY + 66 + 8;
+    // The ground a tile below the player, away from where the shop opens.
+    const int groundX = px - 40, groundY = py + 50;
+    std::string script = closeTip(300) + rightClickAt(700, groundX, groundY) + rightClickAt(800, groundX, groundY) +
+                         say(1500, "buy") + moveTo(2000, 630, 470) + doubleClickAt(2300, lampX, lampY) +
+                         moveTo(2700, 630, 470) + "3000 quit\n";
+    dues = {{1800, 0x24, 1}};
+    runScript(script);
+    if (HasFatalFailure()) return;
+    const CShopGump* s = shop();
+    const std::vector<CShopGump::BillLine> lines = s ? s->lines() : std::vector<CShopGump::BillLine>{};
+    finish();
+    ASSERT_NE(s, nullptr) << "the vendor's buy window";
+    ASSERT_EQ(lines.size(), 1u) << "the double click put the lamps on the bill";
+    EXPECT_EQ(lines[0].serial, v::kLamps);
+    EXPECT_EQ(lines[0].quantity, 1);
 }
 
 TEST_F(DemoVendor, TheSellListOffersTheBackpacksLampAndItsSalePaysItsPrice)

@@ -13,6 +13,7 @@
 #include "audio/sound.h"
 #include "datagen/demo_paperdoll_art.h"
 #include "datagen/demo_village_art.h"
+#include "frontend/front_end.h"
 #include "gfx/gump_art.h"
 #include "gump/controls/browser_question.h"
 #include "gump/controls/hue_gump.h"
@@ -20,6 +21,7 @@
 #include "gump/core/gump_links.h"
 #include "gump/core/mouse.h"
 #include "gump/text/text_manager.h"
+#include "ingame/paperdoll_gump.h"
 #include "messages/message_links.h"
 #include "net/message_catalogue.h"
 #include "shard/speech_messages.h"
@@ -31,6 +33,8 @@
 #include "world/scene/weather.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace {
 
@@ -429,6 +433,71 @@ TEST_F(DemoVillage, TheAfternoonBringsRainAndTheDuskItsLampsLit)
     EXPECT_EQ(darkness, 12);
     EXPECT_EQ(hour, 19);
     (void)dusk;
+}
+
+// Logging out in the rain: the rain stays in the world. The main menu comes up dry, and stays so
+// (two of its frames a second apart are the same, where falling drops would move).
+TEST_F(DemoVillage, LoggingOutInTheRainLeavesTheRainInTheWorld)
+{
+    skyTurnMs = 2000;
+    start();
+    if (HasFatalFailure()) return;
+    int px = 0, py = 0;
+    ASSERT_TRUE(pointOn(CObjectManager::player, px, py));
+    // The afternoon's rain, and the player's paperdoll opened.
+    dues = {{2600, 0x65, 1}};
+    runScript(closeTip() + doubleClickAt(600, px, py) + moveTo(1000, 630, 470) + "2800 quit\n");
+    if (HasFatalFailure()) return;
+    const WeatherManager::State rain = WeatherManager::state();
+    // Its log-out button, then the box's Yes.
+    const CPaperdollGump* doll = PaperdollOf(*CObjectManager::player);
+    if (rain.kind != WeatherManager::kRain || rain.count == 0 || !doll) finish();
+    ASSERT_EQ(rain.kind, WeatherManager::kRain);
+    ASSERT_GT(rain.count, 0) << "raindrops fly";
+    ASSERT_NE(doll, nullptr);
+    auto middleOf = [](const CGump* g, int& sx, int& sy) {
+        gumpPoint(g, g->width / 2, g->height / 2, sx, sy);
+    };
+    const CGump* logOut = nullptr;
+    for (const CGump* c = doll->firstChild; c; c = c->next)
+        if (c->IsButtonGump() && c->artId == 2009) logOut = c;
+    if (!logOut) finish();
+    ASSERT_NE(logOut, nullptr) << "the paperdoll's log-out button";
+    int lx = 0, ly = 0;
+    middleOf(logOut, lx, ly);
+    runScript(clickAt(200, lx, ly) + "500 quit\n");
+    if (HasFatalFailure()) return;
+    const CGump* box = CGumpManager::modalGump();
+    const CGump* yes = nullptr;
+    for (const CGump* c = box ? box->firstChild : nullptr; c; c = c->next)
+        if (c->IsButtonGump() && c->artId == 2074) yes = c;
+    if (!yes) finish();
+    ASSERT_NE(yes, nullptr) << "the log-out asks first, with its Yes";
+    int yx = 0, yy = 0;
+    middleOf(yes, yx, yy);
+    // Logged out, the client talks to no server: the network pass only polls what it has.
+    services().pollConnection = [pass = services().pollConnection] {
+        CClientSock* sock = currentConnection();
+        if (sock && sock->isConnected()) pass();
+        else pollCurrentConnection();
+    };
+    runScript(clickAt(200, yx, yy) + moveTo(400, 630, 470) + screenshotAt(1500, dir.file("menu-first.png")) +
+              screenshotAt(2500, dir.file("menu-later.png")) + "2600 quit\n");
+    if (HasFatalFailure()) return;
+    const bool atMenu = !theApp().inGame && frontScreens().mainMenu;
+    const WeatherManager::State weather = WeatherManager::state();
+    testkit::RgbImage first = frame("menu-first.png"), later = frame("menu-later.png");
+    finish();
+
+    ASSERT_TRUE(atMenu) << "logged out to the main menu";
+    EXPECT_EQ(weather.kind, WeatherManager::kNone) << "the weather went with the world";
+    EXPECT_EQ(weather.count, 0) << "no drop is left";
+    ASSERT_EQ(first.width, later.width);
+    ASSERT_EQ(first.height, later.height);
+    int differing = 0;
+    for (int y = 0; y < first.height; ++y)
+        for (int x = 0; x < first.width; ++x) differing += std::memcmp(first.at(x, y), later.at(x, y), 3) != 0;
+    EXPECT_EQ(differing, 0) << "nothing falls over the main menu";
 }
 
 // The night (the fourth phase, in phases of four seconds): the rain is over; the lamp from the

@@ -11,6 +11,7 @@
 #include "gfx/font_manager.h"
 #include "gfx/gump_art.h"
 #include "gump/core/gump_manager.h"
+#include "gump/text/text_manager.h"
 #include "ingame/radar_gump.h"
 #include "ingame/shop_gump.h"
 #include "shard/shop_messages.h"
@@ -18,6 +19,8 @@
 #include "shard/world_messages.h"
 
 #include <gtest/gtest.h>
+
+#include <sstream>
 
 namespace {
 
@@ -499,6 +502,101 @@ TEST_F(ShopWindow, AnEmptyBillIsNotSignedAndAnyAnswerUnlocksASentBill)
     EXPECT_EQ(received({0x3B}).size(), 2u) << "the unlocked bill sends again";
     EXPECT_EQ(shop(), nullptr) << "the second answer, 0, closed it";
     finish();
+}
+
+// How often the journal holds the text.
+int journalCount(const std::string& text)
+{
+    int n = 0;
+    for (JournalEntry* e = TextManager::newest(); e; e = e->older) n += e->text == text;
+    return n;
+}
+constexpr const char* kLineRemoved = "Item removed from shopping list.";
+
+// The ways a shop with lines on its bill closes: the server's answer to the purchase, a right click
+// on the list, a right click on the bill. The goods the closing window lets go are no news to the
+// player: no line of the bill is told as removed.
+enum class ShopClose { Answer, RightClickOnList, RightClickOnBill };
+void PrintTo(ShopClose c, std::ostream* os)
+{
+    *os << (c == ShopClose::Answer ? "Answer" : c == ShopClose::RightClickOnList ? "RightClickOnList" : "RightClickOnBill");
+}
+
+class ShopClosing : public ShopWindow, public testing::WithParamInterface<ShopClose> {};
+
+TEST_P(ShopClosing, TellsNothingOfTheBillLinesItLetsGo)
+{
+    const ShopClose how = GetParam();
+    const std::string answer = how == ShopClose::Answer ? "expect 0x3B\n" + sendLine(shard::buyReply(f::kGuard, 0)) : "";
+    start(vendorSteps() + answer + "wait-close\n");
+    if (HasFatalFailure()) return;
+    CShopGump* s = shop();
+    ASSERT_NE(s, nullptr);
+    int lx = 0, ly = 0, cx = 0, cy = 0, ax = 0, ay = 0, sx = 0, sy = 0, bx = 0, by = 0;
+    entryPoint(s, 0, lx, ly);
+    entryPoint(s, 2, cx, cy);
+    acceptPoint(s->bill(), ax, ay);
+    gumpPoint(s, 120, 30, sx, sy);            // the list's heading
+    gumpPoint(s->bill(), 120, 45, bx, by);    // the bill's heading
+    // The lamps and the single piece on the bill, then the window closed.
+    std::string script = moveTo(300, 630, 470) + doubleClickAt(500, lx, ly) + doubleClickAt(1200, cx, cy);
+    if (how == ShopClose::Answer) {
+        script += clickAt(1900, ax, ay) + moveTo(2000, 630, 470);
+        dues = {{3800, 0x3B, 1}};
+    } else if (how == ShopClose::RightClickOnList) {
+        script += rightClickAt(1900, sx, sy);
+    } else {
+        script += rightClickAt(1900, bx, by);
+    }
+    runScript(script + moveTo(4000, 630, 470) + "4200 quit\n");
+    if (HasFatalFailure()) return;
+    const bool closed = shop() == nullptr;
+    const int told = journalCount(kLineRemoved);
+    finish();
+    EXPECT_TRUE(closed) << "the window closed";
+    if (how == ShopClose::Answer) EXPECT_EQ(received({0x3B}).size(), 1u) << "the purchase went out";
+    EXPECT_EQ(told, 0) << "no bill line is told as removed by the window's own close";
+}
+
+INSTANTIATE_TEST_SUITE_P(EachWay, ShopClosing,
+                         testing::Values(ShopClose::Answer, ShopClose::RightClickOnList, ShopClose::RightClickOnBill),
+                         [](const testing::TestParamInfo<ShopClose>& i) {
+                             std::ostringstream name;
+                             PrintTo(i.param, &name);
+                             return name.str();
+                         });
+
+// Goods that leave the open shop take their bill line with them, told once; the line left on the
+// bill is not told when the window then closes.
+TEST_F(ShopWindow, GoodsLeavingTheOpenShopTakeTheirLineToldOnce)
+{
+    start(vendorSteps() + "expect 0x03\n" + sendLine(shard::deleteObject(kCoinPile)) + "wait-close\n");
+    if (HasFatalFailure()) return;
+    CShopGump* s = shop();
+    ASSERT_NE(s, nullptr);
+    int lx = 0, ly = 0, px = 0, py = 0, sx = 0, sy = 0;
+    entryPoint(s, 0, lx, ly);
+    entryPoint(s, 1, px, py);
+    gumpPoint(s, 120, 30, sx, sy);
+    // The lamps and the coin pile on the bill; a word said, on which the server takes the coins away.
+    dues = {{1900, 0x1D, 1}};
+    runScript(moveTo(300, 630, 470) + doubleClickAt(500, lx, ly) + doubleClickAt(1200, px, py) +
+              "1800 text hi\n1850 key Return\n" + moveTo(2400, 630, 470) + "2500 quit\n");
+    if (HasFatalFailure()) return;
+    const bool open = shop() == s;
+    const std::vector<CShopGump::BillLine> lines = open ? s->lines() : std::vector<CShopGump::BillLine>{};
+    const int toldOpen = journalCount(kLineRemoved);
+    runScript(rightClickAt(300, sx, sy) + moveTo(500, 630, 470) + "700 quit\n");
+    if (HasFatalFailure()) return;
+    const bool closed = shop() == nullptr;
+    const int toldClosed = journalCount(kLineRemoved);
+    finish();
+    ASSERT_TRUE(open);
+    ASSERT_EQ(lines.size(), 1u) << "the coins' line went with the coins";
+    EXPECT_EQ(lines[0].serial, kLamps);
+    EXPECT_EQ(toldOpen, 1) << "told as it went";
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(toldClosed, 1) << "the lamps' line is not told when the window closes";
 }
 
 }  // namespace

@@ -16,10 +16,13 @@
 #include "support/hang_guard.h"
 #include "support/png_reader.h"
 #include "support/temp_dir.h"
+#include "zq_test_paths.h"
 
 #include <chrono>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <string>
 #include <thread>
 #include <unistd.h>
 
@@ -303,6 +306,34 @@ TEST(InputScript, MistakesAreReportedWithTheirLine)
     std::string error;
     EXPECT_FALSE(loadInputScript("/nonexistent/script", &error));
     EXPECT_TRUE(parseInputScript("10 key +\r\n20 keydown alt+Tab\n30 keyup Tab\n40 wheel -120\n", &error)) << error;
+}
+
+// Each line that docs/running.md's table of script lines shows is a line the reader takes as it
+// stands.
+TEST(InputScript, TheRunningPagesScriptLinesAreReadAsTheyStand)
+{
+    std::ifstream in(std::string(ZQ_SOURCE_DIR) + "/docs/running.md");
+    ASSERT_TRUE(in) << "docs/running.md";
+    std::vector<std::string> shown;
+    bool inSection = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("### ", 0) == 0) inSection = line == "### Replaying input";
+        if (!inSection || line.rfind("| `", 0) != 0) continue;
+        // The first cell's code spans.
+        const std::string cell = line.substr(0, line.find(" |", 2));
+        for (size_t open = cell.find('`'); open != std::string::npos; open = cell.find('`', open + 1)) {
+            const size_t close = cell.find('`', open + 1);
+            if (close == std::string::npos) break;
+            shown.push_back(cell.substr(open + 1, close - open - 1));
+            open = close;
+        }
+    }
+    ASSERT_GE(shown.size(), 15u) << "the table's lines";
+    for (const std::string& line : shown) {
+        std::string error;
+        EXPECT_TRUE(parseInputScript(line + "\n", &error)) << "`" << line << "`: " << error;
+    }
+    clearInputScript();
 }
 
 // The sdl backend on its dummy driver: SDL's events become the client's.

@@ -250,6 +250,7 @@ void MouseManager::startup()
         fillTable(s.table);
     }
     s.capture = nullptr;
+    s.takenByPress = {};
     s.busy = 0;
     s.backgroundSaved = false;
     s.lastLeft = s.lastTop = s.lastRight = s.lastBottom = 0;
@@ -268,6 +269,7 @@ void MouseManager::shutdown()
     std::vector<uint16_t>().swap(s.saved);
     s.backgroundSaved = false;
     s.capture = nullptr;
+    s.takenByPress = {};
 }
 
 void MouseManager::LoadCursors()

@@ -83,6 +83,22 @@ CGump* tellPressWatchers(CGump* target, const char* failure)
     return checkedCapture(failure);
 }
 
+constexpr size_t kLeft = 0, kRight = 1;
+
+// A press found the gump that takes the capture (null: none, or the capture was held already).
+void notePressTaken(size_t button, CGump* taken) { state().takenByPress[button] = taken; }
+
+// The button's release: the capture its press took is let go if that gump still holds it, whatever
+// its handler did. A gump that handed the capture to another (an item lifted, a window dragged off
+// the world) leaves that one holding it.
+void releasePressTaken(size_t button)
+{
+    mousestate::State& s = state();
+    CGump* taken = s.takenByPress[button];
+    s.takenByPress[button] = nullptr;
+    if (taken && s.capture == taken) s.capture = nullptr;
+}
+
 void sendHelpTextRequest(const CObj* object)
 {
     const GumpLinks& links = gumpLinks();
@@ -125,6 +141,8 @@ void MouseManager::ReleaseCaptureIf(CGump* gump)
 {
     mousestate::State& s = state();
     if (s.capture == gump) s.capture = nullptr;
+    for (CGump*& taken : s.takenByPress)
+        if (taken == gump) taken = nullptr;
 }
 
 bool MouseManager::GetTileUnderMouse(int x, int y, int& mapX, int& mapY)
@@ -144,7 +162,9 @@ void MouseManager::OnLButtonDown(int x, int y)
     int mx, my;
     takePoint(x, y, mx, my);
     mousestate::State& s = state();
-    if (!s.capture) s.capture = CGumpManager::GetGumpAt(mx, my, nullptr, true);
+    CGump* taken = nullptr;
+    if (!s.capture) taken = s.capture = CGumpManager::GetGumpAt(mx, my, nullptr, true);
+    notePressTaken(kLeft, taken);
     static constexpr const char* kFailure = "MouseManager::OnLButtonDown: either pointer 'pCapture' is not valid, or "
                                             "the data it points to is not valid. setting 'pCapture = 0'.\n";
     CGump* g = tellPressWatchers(checkedCapture(kFailure), kFailure);
@@ -160,15 +180,15 @@ void MouseManager::OnLButtonUp(int x, int y)
     takePoint(x, y, mx, my);
     CGump* g = checkedCapture("MouseManager::OnLButtonUp: either pointer 'pCapture' is not valid, or the data it "
                               "points to is not valid. setting 'pCapture = 0'.\n");
-    if (!g) return;
-    if (captureBelongsToHelp(g)) {
+    if (g && captureBelongsToHelp(g)) {
         g->OnLButtonUp(mx, my);
         state().capture = nullptr;
-        return;
+    } else if (g) {
+        int gx, gy;
+        toGump(g, mx, my, gx, gy);
+        g->OnLButtonUp(gx, gy);
     }
-    int gx, gy;
-    toGump(g, mx, my, gx, gy);
-    g->OnLButtonUp(gx, gy);  // releasing the capture is the handler's task
+    releasePressTaken(kLeft);
 }
 
 void MouseManager::OnRButtonDown(int x, int y)
@@ -176,7 +196,8 @@ void MouseManager::OnRButtonDown(int x, int y)
     int mx, my;
     takePoint(x, y, mx, my);
     mousestate::State& s = state();
-    if (!s.capture) {
+    const bool free = !s.capture;
+    if (free) {
         if (CGump* modal = CGumpManager::modalGump()) {
             int gx, gy;
             toGump(modal, mx, my, gx, gy);
@@ -198,6 +219,7 @@ void MouseManager::OnRButtonDown(int x, int y)
             }
         }
     }
+    notePressTaken(kRight, free ? s.capture : nullptr);
     static constexpr const char* kFailure = "MouseManager::OnRButtonDown: either pointer 'pCapture' is not valid, or "
                                             "the data it points to is not valid. setting 'pCapture = 0'.\n";
     CGump* g = tellPressWatchers(checkedCapture(kFailure), kFailure);
@@ -220,6 +242,7 @@ void MouseManager::OnRButtonUp(int x, int y)
         toGump(g, mx, my, gx, gy);
         g->OnRButtonUp(gx, gy);
     }
+    releasePressTaken(kRight);
     if (CGump* help = CGumpManager::helpTextGump())
         if (strictlyInside(help, mx, my)) delete help;
 }

@@ -49,6 +49,9 @@ struct State {
     // Main thread only.
     int busy = 0;
     CGump* capture = nullptr;
+    // The gump a left (0) or right (1) press made the capture, while that button is down: its
+    // release lets the capture go if that gump still holds it. Cleared when the gump dies.
+    std::array<CGump*, 2> takenByPress{};
     std::array<GumpBitmap*, kCursorArtCount> pictures{};
     std::vector<uint16_t> saved;  // the back-buffer pixels under the drawn cursor
     int saveWidth = 4;
