@@ -65,28 +65,38 @@ bool hasOwnWords(const char* format)
     return false;
 }
 
-// The words of a text, digits aside (a count or a serial differs from line to line): a hash of its
-// first 64 characters with each run of digits taken as one.
-uint64_t wordsOf(const char* text)
+// The words of the first n characters of a text, numbers aside (a count or a serial differs from
+// line to line): a hash of them with each number ("12", "0x00A3F1B2") taken as one mark.
+uint64_t wordsOf(const char* text, size_t n)
 {
     uint64_t h = 1469598103934665603ull;
-    bool digits = false;
-    for (int i = 0; i < 64 && text[i]; ++i) {
-        const bool digit = std::isdigit(static_cast<unsigned char>(text[i])) != 0;
-        if (digit && digits) continue;
-        digits = digit;
-        h = (h ^ (digit ? uint64_t{'#'} : static_cast<unsigned char>(text[i]))) * 1099511628211ull;
+    for (size_t i = 0; i < n && text[i];) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (std::isdigit(c)) {
+            while (i < n && (std::isxdigit(static_cast<unsigned char>(text[i])) || text[i] == 'x')) ++i;
+            c = '#';
+        } else {
+            ++i;
+        }
+        h = (h ^ c) * 1099511628211ull;
     }
     return h;
 }
 
-// What opens a count line: the words of the line before its first ": " ("HandleStatus"), or the
-// line itself (its newline left out) when it has none in its first 64 characters.
-std::string sourceOf(const char* text)
+// The length of a line's source: its words before its first ": " ("HandleStatus"), or 0 when it has
+// none in its first 64 characters.
+size_t sourceLength(const char* text)
 {
     const char* colon = std::strstr(text, ": ");
-    size_t n = colon && colon - text <= 64 ? static_cast<size_t>(colon - text) : std::strcspn(text, "\n");
-    if (n > 64) n = 64;
+    return colon && colon - text <= 64 ? static_cast<size_t>(colon - text) : 0;
+}
+
+// What opens a count line: the line's source, or the line itself (its newline left out, at most 64
+// characters) when it has none.
+std::string sourceOf(const char* text)
+{
+    size_t n = sourceLength(text);
+    if (n == 0) n = std::min<size_t>(std::strcspn(text, "\n"), 64);
     return std::string(text, n);
 }
 }  // namespace
@@ -358,10 +368,19 @@ void ReportLog::poll()
     if (now >= m_nextCountMs) writeDueCounts(now, false);
 }
 
+void ReportLog::writeCounts()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (!m_counting.empty()) writeDueCounts(platform::clock().monotonicMs(), true);
+}
+
 bool ReportLog::countRepeat(Kind kind, const char* format, const char* text, uint64_t now)
 {
     if (now >= m_nextCountMs) writeDueCounts(now, false);
-    const RepeatKey key{format, hasOwnWords(format) ? 0 : wordsOf(text)};
+    // One place is one format; and within it one source, for a format shared by the handlers that
+    // name themselves ("%s: message of %u bytes is too short"), or one text's words, for a format
+    // without words of its own.
+    const RepeatKey key{format, hasOwnWords(format) ? wordsOf(text, sourceLength(text)) : wordsOf(text, 64)};
     auto at = m_repeats.find(key);
     if (at == m_repeats.end()) {
         if (m_repeats.size() >= kMostRepeatKeys) {

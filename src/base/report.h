@@ -60,6 +60,9 @@ public:
     // Writes the counts whose interval is over: the main loop polls it, so that the count of a
     // burst that stopped is not held back until the log closes.
     void poll();
+    // Writes every count held, at once, as the file's close does: for a reader who wants the log
+    // whole now (a test that reads it while it stays open).
+    void writeCounts();
     // The lines counted and not written yet, over every format.
     uint64_t pendingCounts() const;
 
@@ -98,8 +101,10 @@ public:
     static constexpr size_t kBufferSize = 2048;  // at most 2047 characters of text
 
 private:
-    // A format reported again and again. A format without words of its own ("%s\n") passes on a
-    // text made elsewhere: its texts are told apart by their words (digits aside).
+    // A format reported again and again, and the words of its line's source (before its first ": ",
+    // for a format that several handlers share and name themselves in). A format without words of
+    // its own ("%s\n") passes on a text made elsewhere: its texts are told apart by their words.
+    // Numbers do not count as words (they differ from line to line).
     struct RepeatKey {
         const char* format;
         uint64_t words;

@@ -107,6 +107,7 @@ long logBytes()
 }
 
 class CatalogueLog : public shardclient::DemoWorldTest, public testing::WithParamInterface<int> {};
+class CatalogueLogEnd : public shardclient::DemoWorldTest {};
 
 TEST_P(CatalogueLog, MalformedBodiesSentAThousandTimesGrowTheLogByAFewKB)
 {
@@ -134,6 +135,34 @@ TEST_P(CatalogueLog, MalformedBodiesSentAThousandTimesGrowTheLogByAFewKB)
                                      << log.substr(std::min(log.size(), static_cast<size_t>(before)), 4000);
     stopClient();
     shard->wait(20000);  // the shard's own story is not this test's: some bodies leave it unanswered
+}
+
+// A server that fills the log: past its bound one line says so, and the session's end is still
+// written (the shutdowns' lines, here those of the debug level, and the log's own stop).
+TEST_F(CatalogueLogEnd, AFloodThatFillsTheLogLeavesTheSessionsEndInIt)
+{
+    startGame();
+    if (HasFatalFailure()) return;
+    ZQReport::setDebugging(true);
+    const std::string path = ZQReport::log().currentPath();
+    ZQReport::log().setSizeBound(ZQReport::log().bytesWritten() + (16 << 10));
+    // Each refusal a second after the last: each told in full.
+    for (int i = 0; i < 2000 && !ZQReport::log().full(); ++i) {
+        clientkit::deliver(shard::Bytes{0x27, 0x00});
+        clock.advance(ReportLog::kRepeatIntervalMs);
+    }
+    EXPECT_TRUE(ZQReport::log().full());
+    for (int i = 0; i < 2000; ++i) clientkit::deliver(shard::Bytes{0x27, 0x00});
+    stopClient();
+    shard->wait(20000);
+    const std::string log = testkit::readTextFile(path);
+    EXPECT_EQ(testkit::firstMissingInOrder(log, {"ZQReport: the log is full", "FontManager::shutdown: stopped.",
+                                                 "MemoryManager::stopped.", "HandlePickUpRefused: ... 2,000 more like this.",
+                                                 "ZQReport: stopping..."}),
+              "")
+        << log.substr(log.size() - std::min<size_t>(log.size(), 2000));
+    const size_t full = log.find("ZQReport: the log is full");
+    EXPECT_EQ(log.find("no pick-up is pending", full), std::string::npos) << "once full, the refusals are only counted";
 }
 
 std::string idName(const testing::TestParamInfo<int>& info)

@@ -130,6 +130,21 @@ TEST_F(ReportBounds, EachPlaceAndEachPassedOnTextIsCountedApart)
         << "a line without a source is named by the first of its burst";
 }
 
+// The handlers that share one format and name themselves in it ("%s: message of %u bytes is too
+// short") are each counted on their own, their counts named by them.
+TEST_F(ReportBounds, AFormatSharedByHandlersThatNameThemselvesIsCountedPerHandler)
+{
+    const char* handlers[] = {"HandleStepRejected", "HandlePlayerUpdate", "HandleStepAccepted", "HandleMovePlayer"};
+    for (unsigned i = 0; i < 10; ++i)
+        for (const char* h : handlers) log.reportf(ReportLog::Kind::Error, "%s: message of %u bytes is too short; ignored.\n", h, i);
+    log.writeCounts();
+    for (const char* h : handlers) {
+        SCOPED_TRACE(h);
+        EXPECT_EQ(lines(std::string(h) + ": message of").size(), 3u);
+        EXPECT_EQ(lines(std::string("ZQReport::error: ") + h + ": ... 7 more like this.").size(), 1u);
+    }
+}
+
 TEST_F(ReportBounds, FatalAndDebugLinesAreNeverCounted)
 {
     log.setFatalAction([] {});
@@ -175,8 +190,8 @@ TEST_F(ReportBounds, AFullLogWritesOnlyTheSessionsEnd)
     EXPECT_LT(all.size(), 4096u + 1024u);
 }
 
-// The process's log is written from several threads (a timer's, the music loader's): every report
-// is a line in full or in a count, none lost or told twice.
+// The process's log is written from more than the main thread (the cursor timer's, a movie's
+// player): every report is a line in full or in a count, none lost or told twice.
 TEST_F(ReportBounds, ReportsFromSeveralThreadsAreAllToldOrCounted)
 {
     std::vector<std::thread> threads;
