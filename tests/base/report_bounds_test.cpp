@@ -5,10 +5,7 @@
 #include "base/report.h"
 #include "base/repeated_report.h"
 
-#include "platform/clock.h"
-
-#include "support/files.h"
-#include "support/temp_dir.h"
+#include "clocked_log.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -17,43 +14,7 @@
 
 namespace {
 
-struct ReportBounds : testing::Test {
-    testkit::TempDir dir;
-    platform::ManualClock clock{5'000};
-    ReportLog log{dir.path()};
-    void SetUp() override
-    {
-        platform::setClock(&clock);
-        log.start();
-    }
-    void TearDown() override
-    {
-        if (!log.stopped()) log.stop();
-        platform::setClock(nullptr);
-    }
-    std::string text() { return testkit::readTextFile(dir.file("ZQReport0.log")); }
-    // The lines of the log that hold the piece.
-    std::vector<std::string> lines(const std::string& piece)
-    {
-        std::vector<std::string> out;
-        for (const std::string& l : testkit::splitLines(text()))
-            if (l.find(piece) != std::string::npos) out.push_back(l);
-        return out;
-    }
-    // The sum of the counts ("... 1,234 more like this.") in the lines.
-    static uint64_t counted(const std::vector<std::string>& lines)
-    {
-        uint64_t n = 0;
-        for (const std::string& l : lines) {
-            const size_t at = l.find(": ... ");
-            if (at == std::string::npos) continue;
-            std::string number = l.substr(at + 6, l.find(" more like this.") - at - 6);
-            std::erase(number, ',');
-            n += std::stoull(number);
-        }
-        return n;
-    }
-};
+struct ReportBounds : basetest::ClockedLog {};
 
 // One message of a flood, as a handler reports each bad message.
 void tooShort(ReportLog& log, int n)
@@ -92,7 +53,7 @@ TEST_F(ReportBounds, ASteadyFloodWritesAtMostOneCountASecondAndTheLastAtTheStop)
     const std::vector<std::string> l = lines("8-bit speech");
     EXPECT_GE(l.size(), 3u + 10u);
     EXPECT_LE(l.size(), 3u + 11u) << "three in full, ten counts and the stop's";
-    EXPECT_EQ(counted(l) + 3, 10'001u) << "every repeat is in a count";
+    EXPECT_EQ(testkit::reportsIn(text(), "8-bit speech"), 10'001u) << "every repeat is in full or in a count";
     const std::string all = text();
     EXPECT_LT(all.rfind("more like this."), all.find("ZQReport: stopping...")) << "the last count before the stop's line";
 }
@@ -204,8 +165,7 @@ TEST_F(ReportBounds, ReportsFromSeveralThreadsAreAllToldOrCounted)
         });
     for (std::thread& t : threads) t.join();
     log.stop();
-    const std::vector<std::string> l = lines("8-bit speech");
-    EXPECT_EQ(counted(l) + 3, 20'000u);
+    EXPECT_EQ(testkit::reportsIn(text(), "8-bit speech"), 20'000u);
 }
 
 // A RepeatedReport's count is a count already: the log writes each reporter's, however many share
