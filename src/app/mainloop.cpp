@@ -42,6 +42,8 @@ bool MainLoop::pass()
     callService(s.pollMessenger);
     callService(s.translationPoll);
     callService(s.soundUpdate);
+    // The counts of repeated log lines whose second is over.
+    ZQReport::poll();
 
     // 3. Pacing.
     uint32_t now = m_app.clock().ticks();

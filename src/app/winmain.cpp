@@ -391,6 +391,8 @@ int WinMain(const ClientOptions& options)
     ZQReport::debug("WinMain: just before main program loop.\n");
     int code = loop.run();
     g_mainLoop = nullptr;
+    // What follows is the session's end: written even once the log is full.
+    ZQReport::endOfSession();
     ZQReport::message("WinMain: the client ends (exit code %d).\n", code);
 
     runSteps(kAfterLoopSteps);

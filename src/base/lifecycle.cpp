@@ -31,6 +31,8 @@ void pushShutdown(const char* name, std::function<void()> handler)
 
 void runShutdownHandlers()
 {
+    // The shutdowns' lines are the session's end: the report log writes them even when full.
+    ZQReport::endOfSession();
     for (;;) {
         Handler h;
         {

@@ -62,18 +62,9 @@ void RepeatedReport::leaveOldFile()
 
 void RepeatedReport::writeCount(uint64_t now)
 {
-    log().reportf(m_kind, "%s: %s more %s.\n", m_source.c_str(), GroupedCount(m_pending).c_str(), m_counted.c_str());
+    // A count already: the log does not count it again.
+    log().reportCount(m_kind, "%s: %s more %s.\n", m_source.c_str(), GroupedCount(m_pending).c_str(),
+                      m_counted.c_str());
     m_pending = 0;
     m_lastLineMs = now;
-}
-
-std::string GroupedCount(uint64_t n)
-{
-    std::string digits = std::to_string(n);
-    std::string out;
-    for (size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) out.push_back(',');
-        out.push_back(digits[i]);
-    }
-    return out;
 }

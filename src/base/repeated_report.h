@@ -6,6 +6,10 @@
 // of its burst's first line: once the log has opened a new file (a new start of the log), the next
 // one is told in full there and the old count is dropped, so a reporter kept for the whole process
 // (a handler's static) opens each log with a full line.
+//
+// The report log counts every format repeated in a burst by itself (ReportLog); a reporter is for a
+// cause whose count is to carry its own words ("9,999 more lines dropped") or end with its link
+// (finish). Its count lines go to the log as counts (ReportLog::reportCount), not counted again.
 #pragma once
 
 #include "base/report.h"
@@ -53,6 +57,3 @@ private:
     uint64_t m_pending = 0;
     uint64_t m_total = 0;
 };
-
-// A count with a comma between each group of three digits ("10,000").
-std::string GroupedCount(uint64_t n);

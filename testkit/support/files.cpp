@@ -2,6 +2,7 @@
 #include "support/hang_guard.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -81,6 +82,24 @@ size_t countOccurrences(const std::string& text, const std::string& piece)
     if (piece.empty()) return 0;
     size_t n = 0;
     for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++n;
+    return n;
+}
+
+size_t reportsIn(const std::string& log, const std::string& piece)
+{
+    size_t n = 0;
+    for (const std::string& line : splitLines(log)) {
+        if (line.find(piece) == std::string::npos) continue;
+        const size_t dots = line.find(": ... ");
+        const size_t more = line.rfind(" more like this.");
+        if (dots == std::string::npos || more == std::string::npos || more < dots + 6) {
+            ++n;
+            continue;
+        }
+        std::string number = line.substr(dots + 6, more - dots - 6);
+        std::erase(number, ',');
+        n += std::strtoull(number.c_str(), nullptr, 10);
+    }
     return n;
 }
 

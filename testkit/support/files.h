@@ -26,6 +26,11 @@ std::string firstMissingInOrder(const std::string& text, const std::vector<std::
 
 // How many times the text holds the piece (overlapping ones each counted).
 size_t countOccurrences(const std::string& text, const std::string& piece);
+// How many reports the lines of a report log that hold the piece stand for: a line written in full
+// is one, a count line ("HandleStatus: ... 1,234 more like this.") its number. The log counts a line
+// repeated from one place (base/report.h); its reader calls ReportLog::writeCounts first.
+size_t reportsIn(const std::string& log, const std::string& piece);
+
 // The bytes of the text after the end of its first line that holds the piece (a log's growth since
 // that line); the whole text's size when no line holds it.
 size_t bytesAfterLineWith(const std::string& text, const std::string& piece);

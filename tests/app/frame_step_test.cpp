@@ -1,9 +1,12 @@
 #include "app/mainloop.h"
 #include "app/services.h"
 #include "appstate/app.h"
+#include "base/report.h"
 #include "config/config.h"
 #include "platform/events.h"
 #include "platform/system.h"
+
+#include "support/files.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -323,4 +326,20 @@ TEST_F(FrameFixture, EveryPassPollsEachLinkOnceWithOrWithoutEvents)
         EXPECT_EQ(count("messenger"), 1);
         EXPECT_EQ(count("translation"), 1);
     }
+}
+
+// The counts of a line repeated in a burst that has stopped: each pass polls the report log, so the
+// count is in the log a second after its last line was written, not only when the log closes.
+TEST_F(FrameFixture, APassWritesTheCountOfARepeatedLogLineOnceItsSecondIsOver)
+{
+    ZQReport::start();
+    for (int i = 0; i < 10; ++i) ZQReport::warning("HandlePickUpRefused: no pick-up is pending (%d).\n", i);
+    MainLoop loop(app);
+    loop.begin();
+    const std::string count = "HandlePickUpRefused: ... 7 more like this.";
+    EXPECT_TRUE(loop.pass());
+    EXPECT_EQ(testkit::readTextFile(ZQReport::log().currentPath()).find(count), std::string::npos);
+    clock.advance(ReportLog::kRepeatIntervalMs);
+    EXPECT_TRUE(loop.pass());
+    EXPECT_NE(testkit::readTextFile(ZQReport::log().currentPath()).find(count), std::string::npos);
 }

@@ -2,10 +2,7 @@
 // second and at the end, a full report again after a quiet second.
 #include "base/repeated_report.h"
 
-#include "platform/clock.h"
-
-#include "support/files.h"
-#include "support/temp_dir.h"
+#include "clocked_log.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -13,28 +10,9 @@
 
 namespace {
 
-struct RepeatedReportTest : testing::Test {
-    testkit::TempDir dir;
-    platform::ManualClock clock{5'000};
-    ReportLog log{dir.path()};
-    void SetUp() override
-    {
-        platform::setClock(&clock);
-        log.start();
-    }
-    void TearDown() override
-    {
-        log.stop();
-        platform::setClock(nullptr);
-    }
+struct RepeatedReportTest : basetest::ClockedLog {
     // The lines of the log that the reporter wrote (the log's own start and stop lines left out).
-    std::vector<std::string> lines()
-    {
-        std::vector<std::string> out;
-        for (const std::string& l : testkit::splitLines(testkit::readTextFile(dir.file("ZQReport0.log"))))
-            if (l.find("Peer::read") != std::string::npos) out.push_back(l);
-        return out;
-    }
+    std::vector<std::string> lines() { return ClockedLog::lines("Peer::read"); }
     RepeatedReport make() { return RepeatedReport(ReportLog::Kind::Warning, "Peer::read", "lines dropped", 1000, &log); }
 };
 

@@ -113,6 +113,13 @@ public:
             if (line.find(text) != std::string::npos) ++n;
         return n;
     }
+    // The reports the log's lines with the text stand for, in full or in a count (the log writes a
+    // line repeated from one place three times, then counts it).
+    static size_t reportsOf(const std::string& text)
+    {
+        ZQReport::log().writeCounts();
+        return testkit::reportsIn(log(), text);
+    }
 };
 
 }  // namespace gfxtest

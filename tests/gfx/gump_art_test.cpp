@@ -231,7 +231,9 @@ TEST_F(GumpArtTest, DamagedItemsAreMissing)
         GumpArtDraw(CopyWords, id, 0, 0, target.data(), 2, 2);
         EXPECT_EQ(target, std::vector<uint16_t>(4, 3)) << id;
     }
-    EXPECT_EQ(linesContaining("ZQReport::error: GumpArt: gump art"), std::size(damaged));
+    // Each damaged item is reported once: the first three in full, the others in the log's count.
+    EXPECT_EQ(reportsOf("ZQReport::error: GumpArt: "), std::size(damaged));
+    EXPECT_EQ(linesContaining("ZQReport::error: GumpArt: gump art"), size_t{ReportLog::kFullLinesPerBurst});
 }
 
 TEST_F(GumpArtTest, RunsOfNoLengthCoverNothing)

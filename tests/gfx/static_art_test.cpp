@@ -444,7 +444,8 @@ TEST_F(StaticArtTest, DamagedItemsAreTreatedAsMissing)
         EXPECT_EQ(SkipDrawHandler::GetArt(id), nullptr) << std::hex << id;
         EXPECT_EQ(SkipDrawHandler::GetArt(id), nullptr) << std::hex << id;
     }
-    EXPECT_EQ(linesContaining("ZQReport::error: SkipDrawHandler::GetArt:"), std::size(damaged));
+    // Each damaged item is reported once: in full, or in the log's count of its kind's lines.
+    EXPECT_EQ(reportsOf("ZQReport::error: SkipDrawHandler::GetArt:"), std::size(damaged));
     EXPECT_NE(SkipDrawHandler::GetArt(kSprite), nullptr);
 }
 

@@ -159,7 +159,10 @@ TEST_F(OpenGump, NumbersThatShowAnObjectRefuseToOpenWithoutOne)
     for (int number : {8, 10, 48, 49, 9}) EXPECT_EQ(CGumpManager::OpenGump(nullptr, number, nullptr, number == 9), nullptr) << number;
     EXPECT_EQ(CGumpManager::head(), nullptr);
     EXPECT_EQ(linesContaining("CGumpManager::OpenGump, case '48': Prevented client crash"), 1u);
-    EXPECT_EQ(linesContaining("shows a world object and none was given"), 4u);
+    // The four refusals: three told in full, the fourth in the log's count.
+    EXPECT_EQ(linesContaining("shows a world object and none was given"), 3u);
+    ZQReport::log().writeCounts();
+    EXPECT_EQ(linesContaining("ZQReport::warning: CGumpManager::OpenGump: ... 1 more like this."), 1u);
 }
 
 TEST_F(OpenGump, TheStackPickerOpensUnderTheMouse)

@@ -460,7 +460,12 @@ TEST_F(ObjectManagerTest, AWorldScriptReportsTheLinesItCannotRead)
     EXPECT_EQ(m[0].hue, 7);
     EXPECT_EQ(m[1].kind, WorldMessage::Kind::Update);
     EXPECT_EQ(m[1].value, 5);
-    for (int line : {1, 2, 3, 4, 6}) EXPECT_NE(log().find("line " + std::to_string(line) + " "), std::string::npos) << line;
+    // The lines that cannot be read: the first three told in full, the fourth in the log's count of
+    // them; the long line (its own report) in full.
+    for (int line : {1, 2, 3, 6}) EXPECT_NE(log().find("line " + std::to_string(line) + " "), std::string::npos) << line;
+    ZQReport::log().writeCounts();
+    EXPECT_EQ(testkit::reportsIn(log(), "WorldScript: "), 5u);
+    EXPECT_NE(log().find("WorldScript: ... 1 more like this."), std::string::npos);
 }
 
 }  // namespace
