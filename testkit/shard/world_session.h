@@ -246,6 +246,7 @@ struct WorldState {
         bool skyStarted = false;
         uint64_t skyStartMs = 0, lastWeatherMs = 0;
         size_t phase = 0;                 // of kSkyPhases
+        uint64_t phasesBegun = 0;         // since the day began: the round's phase is this modulo its count
         int area = -1;                    // of kMusicAreas, whose music was sent last
         struct Prompt {
             uint32_t id = 0, serial = 0;  // the prompt's id and the one it asks for

@@ -81,7 +81,8 @@ public:
         return true;
     }
     // The script lines that open the paperdoll (a double click on the player) and the backpack on
-    // it (a double click on its backpack); where the backpack's window then stands.
+    // it (a double click on its backpack); where the backpack's window then stands. The backpack's
+    // double click waits for the paperdoll (backpackDues), however late the shard answers.
     std::string openBackpack(int t, int& packX, int& packY)
     {
         int px = 0, py = 0;
@@ -94,6 +95,13 @@ public:
         packY = CGumpManager::cascadeY() + 16;
         // The paperdoll closes again (a right click on it), so that it hides none of the world.
         return doubleClickAt(t, px, py) + doubleClickAt(t + 700, bagX, bagY) + rightClickAt(t + 1500, dollX + 20, 8);
+    }
+    // What opening the backpack from `t` on waits for: the paperdoll before the click on its
+    // backpack, and the backpack's contents (0x3C) by `contentsBy`.
+    std::vector<Due> backpackDues(int t, int contentsBy) const
+    {
+        return {{static_cast<uint32_t>(t + 600), 0x88, counted(0x88) + 1},
+                {static_cast<uint32_t>(contentsBy), 0x3C, counted(0x3C) + 1}};
     }
     // A point on the art of a thing inside the backpack's window.
     static std::pair<int, int> inPack(int packX, int packY, uint32_t serial)
@@ -226,7 +234,7 @@ TEST_F(DemoVillage, TheDeedShowsItsHutUnderTheCursorPlacesItAndAsksItsName)
     if (HasFatalFailure()) return;
     int packX = 0, packY = 0;
     std::string script = closeTip() + openBackpack(500, packX, packY);
-    dues = {{1900, 0x3C, counted(0x3C) + 1}};
+    dues = backpackDues(500, 1900);
     runScript(script + "2600 quit\n");
     if (HasFatalFailure()) return;
     // The deed in the open backpack, and the open grass south of the village.
@@ -441,7 +449,10 @@ TEST_F(DemoVillage, TheNightEndsTheRainAndThePlayersLampLightensIt)
     int packX = 0, packY = 0;
     std::string script = closeTip() + moveTo(600, 630, 470) + screenshotAt(12300, dir.file("night.png")) +
                          openBackpack(12400, packX, packY);
-    dues = {{12200, 0x4F, 4}, {13800, 0x3C, counted(0x3C) + 1}};
+    // The night's light is the fourth the client is sent (morning, afternoon, evening, night):
+    // however late the shard's day takes its turns, it sends each phase in its order.
+    dues = backpackDues(12400, 13800);
+    dues.push_back({12200, 0x4F, 4});
     runScript(script + "14000 quit\n");
     if (HasFatalFailure()) return;
     const WeatherManager::State rained = WeatherManager::state();

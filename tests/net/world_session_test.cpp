@@ -1354,6 +1354,35 @@ TEST_F(DemoWorldSession, TheSkyTurnsThroughTheDayWithTheRainAndTheLight)
         << "and the day begins again";
 }
 
+// A shard that falls behind its clock (its thread starved on a busy machine) takes its turns late:
+// the day still sends every phase in its order, the ones it is late for at once, so that a client
+// sees the afternoon's light and rain before the evening's, and counts each phase's light.
+TEST_F(DemoWorldSession, TheSkySendsEveryPhaseInItsOrderWhenItsTurnComesLate)
+{
+    plan.skyTurnMs = 4000;
+    at(C, R, 0, kEast);
+    const uint64_t t0 = 1'000'000;
+    ASSERT_EQ(world->onTime(t0).size(), 2u) << "morning";
+    struct Late {
+        uint64_t at;
+        std::vector<uint8_t> lights;  // the overall light of each phase sent, in order
+    };
+    const Late turns[] = {
+        {t0 + 8500, {3, 12}},      // the afternoon and the evening, in one late turn
+        {t0 + 8600, {}},           // nothing new
+        {t0 + 16000, {21, 9}},     // the night and the dawn
+        {t0 + 56000, {0, 3, 12, 21, 9}},  // more than a round behind: one whole round, ending at dawn
+    };
+    for (const Late& late : turns) {
+        std::vector<uint8_t> lights;
+        for (const Bytes& m : world->onTime(late.at))
+            if (m[0] == 0x4F) lights.push_back(m.at(1));
+        EXPECT_EQ(lights, late.lights) << "at " << late.at - t0;
+    }
+    std::vector<Bytes> a = answer(said(0, "time"));
+    EXPECT_EQ(linesOf(a, f::kGuard).back(), "It is five o'clock, and the sun comes up.") << "the phase it caught up to";
+}
+
 TEST_F(DemoWorldSession, EachAreaPlaysItsMusicAsThePlayerComesIntoIt)
 {
     // South of the hall's door, then through it: the hall's music once inside its walls.
