@@ -96,8 +96,9 @@ struct WorldThing {
     uint32_t useNumber = 0;
     uint16_t gump = 0;  // the container's gump
     // A villager hears speech within `hearing` tiles and answers it: with the reply of the first
-    // keyword the speech holds (case ignored; "%s" in a reply is the speaker's name), else with
-    // `otherwise` (no answer when empty). Emotes get no answer. 0: it does not listen.
+    // keyword the speech holds (case ignored; "%s" in a reply is the speaker's name), else, when no
+    // villager who hears it knows a word of it (wordsAnswered), with `otherwise` (no answer when
+    // empty). Emotes get no answer. 0: it does not listen.
     int hearing = 0;
     std::vector<std::pair<std::string, std::string>> replies;
     std::string otherwise;

@@ -4,7 +4,7 @@
 // hue chosen dyes the tunic; the house deed shows its hut under the cursor, places it and names it
 // through a prompt; the guard bows to a greeting, asks the player's name with a prompt, shows the
 // way to the island's guide on the web, checks the client's version and tells the time; the dog
-// fetches a stick thrown to it; the hall plays its own music; and the day turns: rain in the
+// fetches a stick thrown to it, while the guard, who knows no such word, keeps quiet; the hall plays its own music; and the day turns: rain in the
 // afternoon and at dusk with the lamps lit, then a dry night that the player's lamp lightens.
 #include "window_fixture.h"
 
@@ -382,6 +382,10 @@ TEST_F(DemoVillage, TheDogFetchesTheStickThrownToIt)
     EXPECT_EQ(thrown[0].source, player) << "from the player";
     EXPECT_EQ(thrown[0].target, dog) << "to the dog";
     EXPECT_TRUE(journalHolds("*bounds after the stick*"));
+    // The guard beside the player hears it too and keeps quiet: the dog knew the word.
+    EXPECT_FALSE(journalHolds("Speak plainly")) << transcript();
+    for (const std::string& line : shard->transcript())
+        EXPECT_EQ(line.rfind("speech: Guard answers", 0), std::string::npos) << line;
 }
 
 TEST_F(DemoVillage, TheHallPlaysItsOwnMusic)

@@ -197,23 +197,22 @@ TEST_F(DemoWorldSession, RefusesAStepIntoTheWallOrTheWaterWithTheServersPlace)
 TEST_F(DemoWorldSession, SaysThePlayersSpeechBackAndTheVillagersInRangeAnswer)
 {
     // The guard stands two tiles away, the dog three: both hear, and the merchant in the hall; the
-    // guard bows to the greeting and the merchant waves.
+    // guard bows to the greeting and the merchant waves. The dog, which knows no word of it, keeps
+    // its puzzlement to itself while others answer.
     std::vector<Bytes> a = answer(said(0, "Hail, friends"));
-    ASSERT_EQ(a.size(), 6u);
+    ASSERT_EQ(a.size(), 5u);
     EXPECT_EQ(speechOf(a[0]), std::make_pair(plan.serial, std::string("Hail, friends")));
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&a[0][14])), "Wanderer") << "the speaker's name";
     EXPECT_EQ(a[0][9], 0) << "its type";
     EXPECT_EQ(speechOf(a[1]), std::make_pair(f::kGuard, std::string("Well met, Wanderer!")));
     EXPECT_EQ(a[2][0], 0x6E) << "the guard bows";
-    EXPECT_EQ(speechOf(a[3]), std::make_pair(f::kDog, std::string("*tilts its head*")));
-    EXPECT_EQ(a[3][9], 2) << "the dog emotes";
-    EXPECT_EQ(speechOf(a[4]), std::make_pair(shard::demovendor::kVendor, std::string("Good day to you, Wanderer!")));
-    EXPECT_EQ(a[5][0], 0x6E) << "the merchant waves";
+    EXPECT_EQ(speechOf(a[3]), std::make_pair(shard::demovendor::kVendor, std::string("Good day to you, Wanderer!")));
+    EXPECT_EQ(a[4][0], 0x6E) << "the merchant waves";
 
     // In UTF-16 the answers are UTF-16 too (the guard's question after its answer, which a prompt
     // follows, is its own); an emote gets none.
     a = answer(saidUnicode(0, u"What is your name?"));
-    ASSERT_EQ(a.size(), 5u);
+    ASSERT_EQ(a.size(), 4u);
     EXPECT_EQ(a[0][0], 0xAE);
     EXPECT_EQ(be32(a[1], 3), f::kGuard);
     EXPECT_EQ(a[1][0], 0xAE);
@@ -221,7 +220,12 @@ TEST_F(DemoWorldSession, SaysThePlayersSpeechBackAndTheVillagersInRangeAnswer)
     ASSERT_GE(a[1].size(), 48 + 2 * reply.size());
     for (size_t i = 0; i < reply.size(); ++i) EXPECT_EQ(a[1][48 + 2 * i + 1], reply[i]);
     EXPECT_EQ(a[3][0], 0xC2);
-    EXPECT_EQ(be32(a[4], 3), f::kDog);
+    // Words nobody knows puzzle every listener, in UTF-16 as well.
+    a = answer(saidUnicode(0, u"Lovely weather"));
+    ASSERT_EQ(a.size(), 3u);
+    EXPECT_EQ(be32(a[1], 3), f::kGuard);
+    EXPECT_EQ(be32(a[2], 3), f::kDog);
+    EXPECT_EQ(a[2][9], 2) << "the dog emotes";
     EXPECT_EQ(answer(saidUnicode(2, u"*waves*")).size(), 1u);
 
     // Far from both, only the echo comes back; a yell carries farther.
@@ -842,16 +846,17 @@ TEST_F(DemoWorldSession, TheVendorOpensItsShopAndItsSellList)
     EXPECT_EQ(a[5][0], 0x11) << "the player's gold for the bill";
     EXPECT_EQ(be32(a[5], 58), f::kPlayerPackCoinsAmount);
 
-    // From the stand the vendor in the hall hears; the guard points to it (and the dog wonders).
+    // From the stand the vendor in the hall hears; the guard points to it (and the dog, which knows
+    // no word of it, keeps quiet while they answer).
     a = answer(said(0, "I want to buy"));
-    ASSERT_EQ(a.size(), 10u);
+    ASSERT_EQ(a.size(), 9u);
     EXPECT_EQ(speechOf(a[1]), std::make_pair(f::kGuard, std::string("The merchant in the hall buys and sells.")));
-    EXPECT_EQ(speechOf(a[3]), std::make_pair(v::kVendor, std::string("Have a look at my wares, Wanderer.")));
-    EXPECT_EQ(a[4][0], 0x3C);
-    EXPECT_EQ(a[8][0], 0x24);
+    EXPECT_EQ(speechOf(a[2]), std::make_pair(v::kVendor, std::string("Have a look at my wares, Wanderer.")));
+    EXPECT_EQ(a[3][0], 0x3C);
+    EXPECT_EQ(a[7][0], 0x24);
     a = answer(said(0, "sell"));
-    ASSERT_EQ(a.size(), 5u);
-    EXPECT_EQ(a[4], shard::sellList(v::kVendor, {{f::kPlayerPackLamp, w::kLamp, 0, 1, v::kLampBuys, "oil lamp"}}));
+    ASSERT_EQ(a.size(), 4u);
+    EXPECT_EQ(a[3], shard::sellList(v::kVendor, {{f::kPlayerPackLamp, w::kLamp, 0, 1, v::kLampBuys, "oil lamp"}}));
     EXPECT_EQ(answer(said(0, "Nice day")).size(), 3u) << "to anything else the vendor says nothing";
 }
 
@@ -946,8 +951,8 @@ TEST_F(DemoWorldSession, ASaleTakesTheThingAndGivesItsPrice)
     EXPECT_EQ(shard::playerGold(world->world()), f::kPlayerPackCoinsAmount + v::kLampBuys);
     // Nothing left to sell.
     a = answer(said(0, "sell"));
-    ASSERT_EQ(a.size(), 5u);
-    EXPECT_EQ(speechOf(a[4]), std::make_pair(v::kVendor, std::string("You have nothing I would buy, Wanderer.")));
+    ASSERT_EQ(a.size(), 4u);
+    EXPECT_EQ(speechOf(a[3]), std::make_pair(v::kVendor, std::string("You have nothing I would buy, Wanderer.")));
 }
 
 
@@ -1325,6 +1330,35 @@ TEST_F(DemoWorldSession, TheLampInTheBackpackLightensTheDarkAroundThePlayer)
     a = answer(serialMessage(0x06, f::kPlayerPackLamp));
     EXPECT_EQ(a.at(0), shard::personalLight(plan.serial, 0));
     EXPECT_EQ(speechOf(a.at(1)).second, "You put out the lamp.");
+}
+
+// Each listener answers a word it knows; the puzzled answer of one that knows none comes only when
+// no listener knows a word of the speech. The player stands between the guard and the dog, both
+// within their hearing; the merchant is too far in the hall for plain speech.
+TEST_F(DemoWorldSession, AListenerThatKnowsNoWordKeepsQuietWhileAnotherAnswers)
+{
+    struct Case {
+        const char* said;
+        std::vector<std::string> guard, dog;  // their lines
+        std::vector<uint8_t> ids;             // everything the world sends, the echo first
+    };
+    const Case cases[] = {
+        {"fetch", {}, {"*bounds after the stick*"}, {0x1C, 0x1C, 0x23}},
+        {"Fetch the stick, boy!", {}, {"*bounds after the stick*"}, {0x1C, 0x1C, 0x23}},
+        {"sit", {}, {"*sits*"}, {0x1C, 0x1C}},
+        {"help", {"Walk with the arrow keys or the right mouse button. Mind the water!"}, {}, {0x1C, 0x1C}},
+        {"bye, and sit", {"Safe travels, Wanderer."}, {"*sits*"}, {0x1C, 0x1C, 0x1C}},
+        {"Lovely weather", {"Hmm? Speak plainly, Wanderer."}, {"*tilts its head*"}, {0x1C, 0x1C, 0x1C}},
+    };
+    at(f::kDogX - 2, f::kDogStepY, 0, kEast);
+    for (const Case& c : cases) {
+        ASSERT_LE(shard::tilesApart(player().x, player().y, f::kGuardX, f::kGuardY), 12);
+        ASSERT_LE(shard::tilesApart(player().x, player().y, f::kDogX, f::kDogStepY), 4);
+        std::vector<Bytes> a = answer(said(0, c.said));
+        EXPECT_EQ(idsOf(a), c.ids) << c.said;
+        EXPECT_EQ(linesOf(a, f::kGuard), c.guard) << c.said;
+        EXPECT_EQ(linesOf(a, f::kDog), c.dog) << c.said;
+    }
 }
 
 TEST_F(DemoWorldSession, TheSkyTurnsThroughTheDayWithTheRainAndTheLight)
