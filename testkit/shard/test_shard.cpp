@@ -493,6 +493,16 @@ bool TestShard::playWorld(const Step& s)
     std::unique_ptr<WorldSession> world = s.world ? s.world(received()) : nullptr;
     if (!world) return fail("no world to play");
     note("world: playing");
+    const bool ok = playWorldUntilItEnds(*world, s);
+    // However the play ended, the player has left the world.
+    world->leave();
+    for (const std::string& line : world->takeNotes()) note(line);
+    return ok;
+}
+
+bool TestShard::playWorldUntilItEnds(WorldSession& session, const Step& s)
+{
+    WorldSession* world = &session;
     auto keep = [&] {
         for (const std::string& line : world->takeNotes()) note(line);
         const WorldPlayer& p = world->world().player;

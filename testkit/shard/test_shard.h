@@ -152,6 +152,7 @@ private:
     // scenario well.
     bool stepMessage(const Step& s, Bytes& out, bool& left);
     bool playWorld(const Step& s);
+    bool playWorldUntilItEnds(WorldSession& world, const Step& s);
     // Writes the wire; a write the client does not take fails the shard, unless `report` is false.
     bool writeWire(const Bytes& wire, const std::vector<size_t>& splits, bool report = true);
     Bytes wireForm(const Bytes& message) const;

@@ -98,6 +98,10 @@ void turnLamp(WorldSession& s, const WorldThing& lamp)
 void installVillageSky(WorldSession& session, const DemoPlayerPlan& player)
 {
     session.world().village.skyTurnMs = player.skyTurnMs;
+    // A lamp the player left lit lights it again at its next world entry.
+    session.atStart([](WorldSession& s) {
+        if (s.world().village.lampLit) s.send(personalLight(s.world().player.serial, demovillage::kLampLight));
+    });
     if (player.skyTurnMs) session.keepTime(turnSky);
 }
 

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <set>
@@ -1431,6 +1432,115 @@ TEST_F(DemoWorldSession, EachAreaPlaysItsMusicAsThePlayerComesIntoIt)
     a = answer(step(kSouth, 5, 0x10000001));
     ASSERT_EQ(a.size(), 3u);
     EXPECT_EQ(a[2], shard::music(31)) << "back in the village";
+}
+
+// ---- what the serving shard keeps for its run
+
+// A new thread on the notice board (0x71 sub-command 5) with one line.
+Bytes boardPost(const std::string& subject, const std::string& line)
+{
+    Bytes b{5};
+    put32(b, shard::demoboard::kBoard);
+    put32(b, 0);
+    for (const std::string* text : {&subject, &line}) {
+        if (text == &line) b.push_back(1);  // the body's line count
+        b.push_back(static_cast<uint8_t>(text->size() + 1));
+        b.insert(b.end(), text->begin(), text->end());
+        b.push_back(0);
+    }
+    return sized(0x71, b);
+}
+
+// The serving shard's keeping: the world a character left (where it stands, its dyed tunic, the
+// hut its deed placed and named, its lit lamp, the coins on the cursor as it left put back) is the
+// world of its next entry; another character of the account has a world of its own; the notice
+// board is every character's; a deleted character's world goes.
+TEST_F(DemoWorldSession, AKeptWorldComesBackAtTheCharactersNextEntryAndTheBoardIsEveryones)
+{
+    shard::KeptWorlds keeping;
+    // A world entry of the character of the account "demo", as the serving road makes it.
+    auto enter = [&](const std::string& name) {
+        const shard::KeptWorld kept = keeping.find("demo", name);
+        shard::DemoPlayerPlan p = plan;
+        p.name = name;
+        if (kept.character) {
+            p.x = kept.character->player.x;
+            p.y = kept.character->player.y;
+            p.facing = kept.character->player.facing;
+        }
+        world = shard::demoWorldSession(p, kept);
+        world->left = [&keeping, name](const shard::WorldState& left) { keeping.keep("demo", name, left); };
+        return world->takeSent();
+    };
+    auto withIdOf = [](const std::vector<Bytes>& sent, uint8_t id, uint32_t serial, size_t at) {
+        std::vector<Bytes> out;
+        for (const Bytes& m : sent)
+            if (m.at(0) == id && (be32(m, at) & 0x7FFFFFFFu) == serial) out.push_back(m);
+        return out;
+    };
+    const uint16_t dyed = 0x0157;
+
+    enter("Wanderer");
+    ASSERT_EQ(answer(step(kEast, 0, 0x1001)).at(0)[0], 0x22);
+    answer(serialMessage(0x06, vl::kDyeTub));
+    Bytes chosen{0x95};
+    put32(chosen, vl::kDyeTub);
+    put16(chosen, datagen::demovillage::kDyeTub);
+    put16(chosen, dyed);
+    answer(chosen);
+    const uint32_t ask = be32(answer(serialMessage(0x06, vl::kDeed)).at(1), 2);
+    const std::vector<Bytes> placedHut = answer(placePicked(ask, C + 1, R + 7));
+    ASSERT_EQ(idsOf(placedHut), (std::vector<uint8_t>{0x1D, 0x1A, 0x1C, 0x9A}));
+    answer(promptAnswered(false, vl::kHut, be32(placedHut[3], 7), 1, u"Rosehip"));
+    answer(serialMessage(0x06, f::kPlayerPackLamp));  // lit
+    answer(boardPost("Hut warming", "Come by the new hut."));
+    Bytes lift{0x07};
+    put32(lift, f::kPlayerPackCoins);
+    put16(lift, 10);
+    answer(lift);
+    ASSERT_TRUE(world->world().held) << "ten coins on the cursor as the player leaves";
+    world->leave();
+
+    // Another character of the account: its own world, fresh, with the board's new thread.
+    std::vector<Bytes> first = enter("Pilgrim");
+    EXPECT_EQ(world->world().find(f::kPlayerTunic)->hue, f::kPlayerTunicHue);
+    EXPECT_NE(world->world().find(vl::kDeed), nullptr);
+    EXPECT_EQ(world->world().find(vl::kHut), nullptr);
+    EXPECT_EQ(std::make_pair(player().x, player().y), std::make_pair(C, R));
+    EXPECT_TRUE(withIdOf(first, 0x4E, plan.serial, 1).empty()) << "its lamp is not lit";
+    ASSERT_FALSE(world->world().board.posts.empty());
+    EXPECT_EQ(world->world().board.posts.back().subject, "Hut warming");
+    EXPECT_EQ(world->world().board.posts.back().poster, "Wanderer");
+    world->leave();
+
+    // The first character again (its name in another case): its world as it left it.
+    first = enter("WANDERER");
+    EXPECT_EQ((std::array<int, 3>{player().x, player().y, player().facing}), (std::array<int, 3>{C + 1, R, kEast}));
+    const std::vector<Bytes> tunic = withIdOf(first, 0x2E, f::kPlayerTunic, 1);
+    ASSERT_EQ(tunic.size(), 1u) << "the player is dressed at the start";
+    EXPECT_EQ(be16(tunic[0], 13), dyed) << "in the tunic it dyed";
+    EXPECT_EQ(world->world().find(vl::kDeed), nullptr) << "the deed stays used up";
+    const shard::WorldThing* hut = world->world().find(vl::kHut);
+    ASSERT_NE(hut, nullptr);
+    EXPECT_EQ(std::make_pair(hut->x, hut->y), std::make_pair(C + 1, R + 7));
+    EXPECT_EQ(hut->name, "Rosehip");
+    EXPECT_EQ(withIdOf(first, 0x1A, vl::kHut, 3).size(), 1u) << "the hut comes into view at the start";
+    EXPECT_EQ(withIdOf(first, 0x4E, plan.serial, 1), (std::vector<Bytes>{shard::personalLight(plan.serial, vl::kLampLight)}))
+        << "the lamp still lights it";
+    EXPECT_FALSE(world->world().held);
+    EXPECT_EQ(shard::playerGold(world->world()), f::kPlayerPackCoinsAmount) << "the coins on the cursor came back";
+    EXPECT_EQ(world->world().board.posts.back().subject, "Hut warming");
+    EXPECT_TRUE(world->world().inView.count(vl::kHut)) << "what the client is shown is this entry's";
+    EXPECT_TRUE(world->world().village.prompts.empty());
+    world->leave();
+
+    // Deleted, the character's world goes; the board stays the island's.
+    keeping.forget("demo", "wanderer");
+    const shard::KeptWorld gone = keeping.find("demo", "Wanderer");
+    EXPECT_FALSE(gone.character);
+    ASSERT_TRUE(gone.board);
+    EXPECT_EQ(gone.board->posts.back().subject, "Hut warming");
+    EXPECT_FALSE(keeping.find("other", "Pilgrim").character) << "a character is kept within its account";
 }
 
 }  // namespace
