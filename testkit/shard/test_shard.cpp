@@ -500,20 +500,19 @@ bool TestShard::playWorld(const Step& s)
     return ok;
 }
 
-bool TestShard::playWorldUntilItEnds(WorldSession& session, const Step& s)
+bool TestShard::playWorldUntilItEnds(WorldSession& world, const Step& s)
 {
-    WorldSession* world = &session;
     auto keep = [&] {
-        for (const std::string& line : world->takeNotes()) note(line);
-        const WorldPlayer& p = world->world().player;
+        for (const std::string& line : world.takeNotes()) note(line);
+        const WorldPlayer& p = world.world().player;
         std::lock_guard<std::mutex> lock(m_mutex);
         m_walkPosition = {p.x, p.y, p.z, p.facing};
     };
-    std::vector<Bytes> first = world->takeSent();
+    std::vector<Bytes> first = world.takeSent();
     // A world that keeps time takes its first turn at once, and one every kWorldTurnMs of the
     // shard's clock while the client is silent.
-    if (world->keepsTime())
-        for (Bytes& m : world->onTime(now())) first.push_back(std::move(m));
+    if (world.keepsTime())
+        for (Bytes& m : world.onTime(now())) first.push_back(std::move(m));
     keep();
     // Sends the world's messages: Sent, or Gone when the client had closed its end meanwhile (the
     // play is over, as at a close read), or Failed.
@@ -528,12 +527,12 @@ bool TestShard::playWorldUntilItEnds(WorldSession& session, const Step& s)
     uint64_t silence = deadlineAfter(s.timeoutMs);
     for (;;) {
         Bytes message;
-        const uint64_t turn = world->keepsTime() ? now() + kWorldTurnMs : kNoDeadline;
+        const uint64_t turn = world.keepsTime() ? now() + kWorldTurnMs : kNoDeadline;
         switch (readMessageUntil(message, silence, turn)) {
         case Next::Message:
             break;
         case Next::Quiet: {
-            std::vector<Bytes> timed = world->onTime(now());
+            std::vector<Bytes> timed = world.onTime(now());
             keep();
             if (Answer a = answer(timed); a != Answer::Sent) return a == Answer::Gone;
             continue;
@@ -546,7 +545,7 @@ bool TestShard::playWorldUntilItEnds(WorldSession& session, const Step& s)
         }
         silence = deadlineAfter(s.timeoutMs);
         note("recv " + idText(message[0]) + " length=" + std::to_string(message.size()));
-        std::vector<Bytes> answers = world->onClientMessage(message);
+        std::vector<Bytes> answers = world.onClientMessage(message);
         keep();
         if (Answer a = answer(answers); a != Answer::Sent) return a == Answer::Gone;
     }

@@ -695,6 +695,62 @@ TEST(ServingRoadWorld, TellsEachKindOfUnansweredRequestOncePerSession)
     EXPECT_EQ(told, std::vector<std::string>{prefix + "death: a death choice (2) while the player lives; no answer"});
 }
 
+// The serving road keeps the world a character leaves: its next play request enters the world
+// (0x1B) where the player left it, facing the way it faced, and its world is the one it left, told
+// in the shard's log; once the character is deleted (0x83) its world goes, and its name enters at
+// the demo's spot again.
+TEST(ServingRoadWorld, AKeptWorldIsEnteredWhereItWasLeftUntilItsCharacterIsDeleted)
+{
+    std::vector<std::string> told;
+    shard::LoginRoadPlan plan;
+    plan.tell = [&told](const std::string& line) { told.push_back(line); };
+    const shard::Scenario road = shard::gameServerScenario(plan);
+    const auto choice = std::find_if(road.steps.begin(), road.steps.end(),
+                                     [](const shard::Step& s) { return s.kind == shard::Step::Converse; });
+    ASSERT_NE(choice, road.steps.end()) << "the character list's step";
+    ASSERT_EQ(road.steps.back().kind, shard::Step::Play);
+    Bytes play(73, 0);
+    play[0] = 0x5D;
+    const std::string name = "Wanderer";
+    std::copy(name.begin(), name.end(), play.begin() + 5);
+    // The world entry's place and direction for the play request.
+    auto entered = [&] {
+        bool done = false;
+        const std::vector<Bytes> a = choice->converse(play, done);
+        EXPECT_TRUE(done);
+        EXPECT_EQ(a.size(), 1u);
+        const Bytes m = a.empty() ? Bytes(37, 0) : a[0];
+        return std::array<int, 3>{(m.at(11) << 8) | m.at(12), (m.at(13) << 8) | m.at(14), m.at(17)};
+    };
+    EXPECT_EQ(entered(), (std::array<int, 3>{w::kStandX, w::kStandY, 0}));
+    std::unique_ptr<shard::WorldSession> session = road.steps.back().world({play});
+    ASSERT_NE(session, nullptr);
+    session->takeSent();
+    // A turn east (the player faces north at the demo's spot), then a step.
+    ASSERT_EQ(session->onClientMessage(step(kEast, 0, 0x1001)).at(0)[0], 0x22);
+    ASSERT_EQ(session->onClientMessage(step(kEast, 1, 0x1002)).at(0)[0], 0x22);
+    session->leave();
+    const std::string left = "game server: '' left the world as 'Wanderer' at " + std::to_string(w::kStandX + 1) + "," +
+                             std::to_string(w::kStandY) + ",0; its world is kept for the run";
+    EXPECT_NE(std::find(told.begin(), told.end(), left), told.end()) << testing::PrintToString(told);
+
+    EXPECT_EQ(entered(), (std::array<int, 3>{w::kStandX + 1, w::kStandY, kEast}));
+    session = road.steps.back().world({play});
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ((std::array<int, 2>{session->world().player.x, session->world().player.y}),
+              (std::array<int, 2>{w::kStandX + 1, w::kStandY}));
+    session->leave();
+
+    Bytes remove(39, 0);  // the character list's Delete: no password, slot 0
+    remove[0] = 0x83;
+    bool done = false;
+    ASSERT_EQ(choice->converse(remove, done).at(0)[0], 0x86) << "the list again, without it";
+    EXPECT_EQ(entered(), (std::array<int, 3>{w::kStandX, w::kStandY, 0})) << "its world went with it";
+    session = road.steps.back().world({play});
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(session->world().player.x, w::kStandX);
+}
+
 TEST_F(DemoWorldSession, BooksOpenHandOutTheirPagesAndKeepWhatIsWritten)
 {
     // The chronicle is read-only: its header, then the pages the client asks for.
