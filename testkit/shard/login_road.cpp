@@ -112,6 +112,7 @@ Bytes deleteCharacter(const LoginRoadPlan& plan, const std::string& account, con
         return deleteRefused(kBadPassword);
     }
     tell(plan, "game server: '" + account + "' deleted the character '" + slots[slot].name + "'");
+    plan.kept->forget(account, slots[slot].name);
     const std::string name = lowered(slots[slot].name);
     std::vector<MadeCharacter>& made = created.byAccount[account];
     auto it = std::find_if(made.begin(), made.end(), [&](const MadeCharacter& c) { return lowered(c.name) == name; });
@@ -177,9 +178,10 @@ Step serverAddressFor(const LoginRoadPlan& plan, std::shared_ptr<std::string> ac
     return s;
 }
 
-// The world entry (0x1B) of the character played: a character made in this run with its body at
-// its start city, any other at the demo's usual spot.
-Bytes worldEntryOf(const LoginRoadPlan& plan, const MadeCharacter* made)
+// The world entry (0x1B) of the character played: where it left the world when its world is kept,
+// else a character made in this run at its start city and any other at the demo's usual spot; a
+// character made in this run with its body.
+Bytes worldEntryOf(const LoginRoadPlan& plan, const MadeCharacter* made, const std::optional<WorldState>& kept)
 {
     namespace w = datagen::demoworld;
     CharacterConfirm c;
@@ -187,6 +189,13 @@ Bytes worldEntryOf(const LoginRoadPlan& plan, const MadeCharacter* made)
     c.x = static_cast<uint16_t>(made ? made->x : w::kStandX);
     c.y = static_cast<uint16_t>(made ? made->y : w::kStandY);
     c.z = static_cast<int16_t>(made ? made->z : w::kStandZ);
+    if (kept) {
+        const WorldPlayer& p = kept->player;
+        c.x = static_cast<uint16_t>(p.x);
+        c.y = static_cast<uint16_t>(p.y);
+        c.z = static_cast<int16_t>(p.z);
+        c.direction = static_cast<uint8_t>(p.facing & 7);
+    }
     if (made) c.body = made->body();
     return characterConfirmed(c);
 }
@@ -216,7 +225,7 @@ Step playOrCreate(const LoginRoadPlan& plan, std::shared_ptr<std::string> accoun
             done = true;
             std::lock_guard<std::mutex> lock(created->mutex);
             const std::string name = field(m, 5, 30);
-            const Bytes entry = worldEntryOf(plan, created->find(account, name));
+            const Bytes entry = worldEntryOf(plan, created->find(account, name), plan.kept->find(account, name).character);
             tell(plan, "game server: '" + account + "' entered the world as '" + name + "'");
             return std::vector<Bytes>{entry};
         }
@@ -242,7 +251,7 @@ Step playOrCreate(const LoginRoadPlan& plan, std::shared_ptr<std::string> accoun
                        std::to_string(made.startCity) + ", at " + std::to_string(made.x) + "," +
                        std::to_string(made.y) + "," + std::to_string(made.z) + ") and entered the world with it");
         done = true;
-        return std::vector<Bytes>{worldEntryOf(plan, &ours.back())};
+        return std::vector<Bytes>{worldEntryOf(plan, &ours.back(), plan.kept->find(account, made.name).character)};
     };
     return s;
 }
@@ -439,8 +448,9 @@ Scenario gameServerScenario(const LoginRoadPlan& plan)
     player.walkKeys.assign(std::begin(plan.walkKeys), std::end(plan.walkKeys));
     player.skyTurnMs = plan.skyTurnMs;
     auto created = plan.created;
+    auto keeping = plan.kept;
     const auto tellPlan = plan.tell;
-    world.world = [player, created, accountSeen, tellPlan](const std::vector<Bytes>& received) {
+    world.world = [player, created, keeping, accountSeen, tellPlan](const std::vector<Bytes>& received) {
         DemoPlayerPlan played = player;
         noteWorldEntryRequests(played, received);
         // The character played (0x5D) or made (0x00) last.
@@ -453,14 +463,33 @@ Scenario gameServerScenario(const LoginRoadPlan& plan)
             break;
         }
         // A character made in this run is played as it was made, where its start city stands.
-        std::lock_guard<std::mutex> lock(created->mutex);
-        if (const MadeCharacter* made = created->find(accountSeen ? *accountSeen : std::string(), played.name)) {
+        const std::string account = accountSeen ? *accountSeen : std::string();
+        std::unique_lock<std::mutex> lock(created->mutex);
+        if (const MadeCharacter* made = created->find(account, played.name)) {
             played.made = *made;
             played.x = made->x;
             played.y = made->y;
             played.z = made->z;
         }
-        std::unique_ptr<WorldSession> session = demoWorldSession(played);
+        lock.unlock();
+        // A character whose world is kept plays on where it left it, in the world it left.
+        const KeptWorld kept = keeping->find(account, played.name);
+        if (kept.character) {
+            const WorldPlayer& p = kept.character->player;
+            played.x = p.x;
+            played.y = p.y;
+            played.z = p.z;
+            played.facing = p.facing;
+        }
+        std::unique_ptr<WorldSession> session = demoWorldSession(played, kept);
+        const std::string name = played.name;
+        session->left = [keeping, account, name, tellPlan](const WorldState& s) {
+            keeping->keep(account, name, s);
+            if (tellPlan)
+                tellPlan("game server: '" + account + "' left the world as '" + name + "' at " +
+                         std::to_string(s.player.x) + "," + std::to_string(s.player.y) + "," +
+                         std::to_string(s.player.z) + "; its world is kept for the run");
+        };
         // The serving shard's log shows the first request of each kind the world leaves unanswered.
         if (tellPlan)
             session->tellIgnored = [tellPlan](const std::string& line) {

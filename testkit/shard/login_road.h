@@ -88,6 +88,10 @@ struct LoginRoadPlan {
     // list comes again without it (0x86), or a refusal (0x85: 1 for a slot that holds none, 0 for a
     // password that is not the character's).
     std::shared_ptr<CreatedCharacters> created = std::make_shared<CreatedCharacters>();
+    // What the players changed in the world, kept for the run (world_session.h, KeptWorlds): each
+    // character enters its world as it left it (the world entry at its place), a deleted
+    // character's world goes with it, and the notice board is every character's.
+    std::shared_ptr<KeptWorlds> kept = std::make_shared<KeptWorlds>();
     // Told one line for each step of a player's session on the shard: each log-in (refused or
     // not), each character made, deleted or played into the world. Called from the servers'
     // threads; empty: nothing is told.

@@ -493,17 +493,26 @@ bool TestShard::playWorld(const Step& s)
     std::unique_ptr<WorldSession> world = s.world ? s.world(received()) : nullptr;
     if (!world) return fail("no world to play");
     note("world: playing");
+    const bool ok = playWorldUntilItEnds(*world, s);
+    // However the play ended, the player has left the world.
+    world->leave();
+    for (const std::string& line : world->takeNotes()) note(line);
+    return ok;
+}
+
+bool TestShard::playWorldUntilItEnds(WorldSession& world, const Step& s)
+{
     auto keep = [&] {
-        for (const std::string& line : world->takeNotes()) note(line);
-        const WorldPlayer& p = world->world().player;
+        for (const std::string& line : world.takeNotes()) note(line);
+        const WorldPlayer& p = world.world().player;
         std::lock_guard<std::mutex> lock(m_mutex);
         m_walkPosition = {p.x, p.y, p.z, p.facing};
     };
-    std::vector<Bytes> first = world->takeSent();
+    std::vector<Bytes> first = world.takeSent();
     // A world that keeps time takes its first turn at once, and one every kWorldTurnMs of the
     // shard's clock while the client is silent.
-    if (world->keepsTime())
-        for (Bytes& m : world->onTime(now())) first.push_back(std::move(m));
+    if (world.keepsTime())
+        for (Bytes& m : world.onTime(now())) first.push_back(std::move(m));
     keep();
     // Sends the world's messages: Sent, or Gone when the client had closed its end meanwhile (the
     // play is over, as at a close read), or Failed.
@@ -518,12 +527,12 @@ bool TestShard::playWorld(const Step& s)
     uint64_t silence = deadlineAfter(s.timeoutMs);
     for (;;) {
         Bytes message;
-        const uint64_t turn = world->keepsTime() ? now() + kWorldTurnMs : kNoDeadline;
+        const uint64_t turn = world.keepsTime() ? now() + kWorldTurnMs : kNoDeadline;
         switch (readMessageUntil(message, silence, turn)) {
         case Next::Message:
             break;
         case Next::Quiet: {
-            std::vector<Bytes> timed = world->onTime(now());
+            std::vector<Bytes> timed = world.onTime(now());
             keep();
             if (Answer a = answer(timed); a != Answer::Sent) return a == Answer::Gone;
             continue;
@@ -536,7 +545,7 @@ bool TestShard::playWorld(const Step& s)
         }
         silence = deadlineAfter(s.timeoutMs);
         note("recv " + idText(message[0]) + " length=" + std::to_string(message.size()));
-        std::vector<Bytes> answers = world->onClientMessage(message);
+        std::vector<Bytes> answers = world.onClientMessage(message);
         keep();
         if (Answer a = answer(answers); a != Answer::Sent) return a == Answer::Gone;
     }

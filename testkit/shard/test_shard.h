@@ -151,7 +151,10 @@ private:
     // client closed the connection where the step lets it leave (its leftHere), which ends the
     // scenario well.
     bool stepMessage(const Step& s, Bytes& out, bool& left);
+    // A Play step: the world made for the client, played until the client leaves (or the road
+    // fails), then left (WorldSession::leave) however the play ended.
     bool playWorld(const Step& s);
+    bool playWorldUntilItEnds(WorldSession& world, const Step& s);
     // Writes the wire; a write the client does not take fails the shard, unless `report` is false.
     bool writeWire(const Bytes& wire, const std::vector<size_t>& splits, bool report = true);
     Bytes wireForm(const Bytes& message) const;

@@ -1,4 +1,5 @@
-// The demo's day: a round of phases, each lasting the plan's skyTurnMs on the shard's clock. A phase
+// The demo's day: a round of phases, each lasting the plan's skyTurnMs on the shard's clock, each sent
+// in its turn even when the shard's turn comes late (it catches up phase by phase). A phase
 // tells the client its time of day (0x5B) and its overall light (0x4F), and brings or ends the rain
 // (0x65; renewed while it lasts, since a client lets weather thin out that the server does not
 // renew) with the ambient sound of rain (0x54 mode 0). The lamps of the island light the dark by
@@ -57,9 +58,16 @@ void turnSky(WorldSession& s, uint64_t nowMs)
         village.skyStartMs = nowMs;
         return sendPhase(s, 0, true, nowMs);
     }
-    const size_t phase = static_cast<size_t>((nowMs - village.skyStartMs) / village.skyTurnMs % kSkyPhaseCount);
-    if (phase != village.phase) return sendPhase(s, phase, false, nowMs);
-    const SkyPhase& p = kSkyPhases[phase];
+    // Every phase in its turn, however late this turn comes: a shard that fell behind its clock (a
+    // busy machine) catches up phase by phase, so that the client sees each of them and never the
+    // morning straight to the evening. More than a round behind, the rounds missed are left out.
+    const uint64_t due = (nowMs - village.skyStartMs) / village.skyTurnMs;
+    if (due > village.phasesBegun + kSkyPhaseCount) village.phasesBegun = due - kSkyPhaseCount;
+    if (village.phasesBegun < due) {
+        while (village.phasesBegun < due) sendPhase(s, static_cast<size_t>(++village.phasesBegun % kSkyPhaseCount), false, nowMs);
+        return;
+    }
+    const SkyPhase& p = kSkyPhases[village.phase];
     if (p.rain && nowMs - village.lastWeatherMs >= kRainRenewMs) {
         village.lastWeatherMs = nowMs;
         s.send(weather(kRain, p.rain, kTemperature));
@@ -90,6 +98,10 @@ void turnLamp(WorldSession& s, const WorldThing& lamp)
 void installVillageSky(WorldSession& session, const DemoPlayerPlan& player)
 {
     session.world().village.skyTurnMs = player.skyTurnMs;
+    // A lamp the player left lit lights it again at its next world entry.
+    session.atStart([](WorldSession& s) {
+        if (s.world().village.lampLit) s.send(personalLight(s.world().player.serial, demovillage::kLampLight));
+    });
     if (player.skyTurnMs) session.keepTime(turnSky);
 }
 

@@ -80,7 +80,7 @@ void ringBell(WorldSession& s, const WorldThing& bell)
 
 void installVillageSounds(WorldSession& session)
 {
-    followPlayer(session);
+    session.atStart(followPlayer);
     session.follow([](WorldSession& s, const Bytes&) { followPlayer(s); });
 }
 

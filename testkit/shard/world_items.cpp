@@ -136,6 +136,26 @@ void endTrade(WorldSession& s, bool completed)
     s.note(completed ? "world: the trade is done" : "world: the trade is cancelled");
 }
 
+// The player leaves the world: the thing on the cursor goes back where it was lifted from (into
+// the backpack when that is gone, a trade container say), then a trade under way is cancelled, the
+// player's offer back in the backpack. What they send goes nowhere; the state is what is kept.
+void putThingsRightOnLeaving(WorldSession& s)
+{
+    WorldState& world = s.world();
+    if (world.held) {
+        WorldThing t = *world.held;
+        world.held.reset();
+        const bool placeLeft = !t.container || t.container == world.player.serial || world.find(t.container);
+        WorldThing* pack = backpackOf(world);
+        if (!placeLeft && pack) placeInside(world, t, *pack);
+        if (placeLeft || pack) {
+            world.things[t.serial] = t;
+            s.note("world: " + t.name + " put back as the player leaves");
+        }
+    }
+    if (world.trade.partner) endTrade(s, false);
+}
+
 void tradeAction(WorldSession& s, const Bytes& m)
 {
     FieldReader r(m);
@@ -290,6 +310,7 @@ void installItemAnswers(WorldSession& session)
     session.answer(0x08, drop);
     session.answer(0x13, equip);
     session.answer(0x6F, tradeAction);
+    session.atLeave(putThingsRightOnLeaving);
 }
 
 }  // namespace shard

@@ -145,13 +145,17 @@ void sendMessengerNumber(WorldSession& s, uint32_t serial)
 
 void installObjectAnswers(WorldSession& session, const DemoPlayerPlan& player)
 {
-    // The player is dressed: everything it wears, backpack first.
-    const WorldState& world = session.world();
-    for (const WorldThing* t : world.contentsOf(world.player.serial))
-        if (t->layer == kBackpackLayer) session.send(equipItem(t->serial, t->graphic, 0, t->layer, t->container, t->hue));
-    for (const WorldThing* t : world.contentsOf(world.player.serial))
-        if (t->layer && t->layer != kBackpackLayer)
-            session.send(equipItem(t->serial, t->graphic, 0, t->layer, t->container, t->hue));
+    // At the start the player is dressed: everything it wears, backpack first; then the messenger
+    // numbers the world entry asked for.
+    session.atStart([asked = player.messengerAsked](WorldSession& s) {
+        const WorldState& world = s.world();
+        for (const WorldThing* t : world.contentsOf(world.player.serial))
+            if (t->layer == kBackpackLayer) s.send(equipItem(t->serial, t->graphic, 0, t->layer, t->container, t->hue));
+        for (const WorldThing* t : world.contentsOf(world.player.serial))
+            if (t->layer && t->layer != kBackpackLayer)
+                s.send(equipItem(t->serial, t->graphic, 0, t->layer, t->container, t->hue));
+        for (uint32_t serial : asked) sendMessengerNumber(s, serial);
+    });
     session.answer(0x06, use);
     session.answer(0x09, click);
     session.answer(0x73, [](WorldSession& s, const Bytes& m) { s.send(m); });
@@ -162,8 +166,6 @@ void installObjectAnswers(WorldSession& session, const DemoPlayerPlan& player)
         if (!r.ok()) return s.unanswered("messenger: a 0xBB too short to read; no answer");
         sendMessengerNumber(s, serial);
     });
-    // The world entry's requests came before the world played.
-    for (uint32_t serial : player.messengerAsked) sendMessengerNumber(session, serial);
 }
 
 }  // namespace shard

@@ -122,6 +122,27 @@ std::vector<Bytes> WorldSession::onClientMessage(const Bytes& message)
 
 void WorldSession::follow(Handler follower) { m_followers.push_back(std::move(follower)); }
 
+void WorldSession::atStart(Action starter) { m_starters.push_back(std::move(starter)); }
+
+void WorldSession::begin()
+{
+    std::vector<Action> starters;
+    starters.swap(m_starters);
+    for (const Action& a : starters) a(*this);
+}
+
+void WorldSession::atLeave(Action leaver) { m_leavers.push_back(std::move(leaver)); }
+
+void WorldSession::leave()
+{
+    if (m_left) return;
+    m_left = true;
+    for (const Action& a : m_leavers) a(*this);
+    // What the leavers sent goes nowhere: the client is gone.
+    m_out.clear();
+    if (left) left(m_world);
+}
+
 void WorldSession::keepTime(Clockwork clockwork) { m_clockwork.push_back(std::move(clockwork)); }
 
 std::vector<Bytes> WorldSession::onTime(uint64_t nowMs)
@@ -333,10 +354,12 @@ void installDemoAnswers(WorldSession& session, const DemoPlayerPlan& player)
     installViewAnswers(session);
 }
 
-std::unique_ptr<WorldSession> demoWorldSession(const DemoPlayerPlan& player)
+std::unique_ptr<WorldSession> demoWorldSession(const DemoPlayerPlan& player, const KeptWorld& kept)
 {
     auto session = std::make_unique<WorldSession>(demoWorldState(player));
     installDemoAnswers(*session, player);
+    restoreKept(session->world(), kept);
+    session->begin();
     return session;
 }
 

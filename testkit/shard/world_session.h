@@ -1,8 +1,9 @@
 // The serving shard's game world: a session that plays the demo island for one client from its
 // world entry for as long as it stays. The session answers each client message through a table of
 // one handler per message id; each part of the world installs its handlers, and the world's state
-// (the player, the objects and the villagers with their places and answers) lives in the session
-// for the run, so a later message sees what an earlier one changed.
+// (the player, the objects and the villagers with their places and answers) lives in the session,
+// so a later message sees what an earlier one changed; the serving shard keeps it when the player
+// leaves, for the character's next entry (KeptWorlds).
 //
 // Giving the demo world a new answer: write the part in a file of its own (world_<part>.cpp) with
 // an install function that puts its handlers into the table (`WorldSession::answer`), declare the
@@ -22,6 +23,7 @@
 #include <map>
 #include <optional>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -96,8 +98,9 @@ struct WorldThing {
     uint32_t useNumber = 0;
     uint16_t gump = 0;  // the container's gump
     // A villager hears speech within `hearing` tiles and answers it: with the reply of the first
-    // keyword the speech holds (case ignored; "%s" in a reply is the speaker's name), else with
-    // `otherwise` (no answer when empty). Emotes get no answer. 0: it does not listen.
+    // keyword the speech holds (case ignored; "%s" in a reply is the speaker's name), else, when no
+    // villager who hears it knows a word of it (wordsAnswered), with `otherwise` (no answer when
+    // empty). Emotes get no answer. 0: it does not listen.
     int hearing = 0;
     std::vector<std::pair<std::string, std::string>> replies;
     std::string otherwise;
@@ -246,6 +249,7 @@ struct WorldState {
         bool skyStarted = false;
         uint64_t skyStartMs = 0, lastWeatherMs = 0;
         size_t phase = 0;                 // of kSkyPhases
+        uint64_t phasesBegun = 0;         // since the day began: the round's phase is this modulo its count
         int area = -1;                    // of kMusicAreas, whose music was sent last
         struct Prompt {
             uint32_t id = 0, serial = 0;  // the prompt's id and the one it asks for
@@ -278,6 +282,18 @@ public:
     bool answers(uint8_t id) const { return static_cast<bool>(m_handlers[id]); }
     // Runs after the answer to every client message (a part that follows what others change).
     void follow(Handler follower);
+    // What a part tells the client first, of what the world's state holds (the player's clothes,
+    // what it sees): run by begin(), in the order the parts were installed, once the state is
+    // complete (a kept world put back in place of the fresh one, world_keeping.cpp).
+    using Action = std::function<void(WorldSession& session)>;
+    void atStart(Action starter);
+    void begin();
+    // What a part puts right when the player leaves, however the play ends (the thing on the cursor
+    // put back, a trade under way cancelled): run by leave(), which then hands the state as the
+    // player left it to `left` (the serving road keeps it). The play calls it once, at its end.
+    void atLeave(Action leaver);
+    void leave();
+    std::function<void(const WorldState& state)> left;
     // Runs at every turn of the shard's clock while the world plays (about ten a second), with the
     // clock's time in milliseconds: a part that acts on its own, as the demo's sky does.
     using Clockwork = std::function<void(WorldSession& session, uint64_t nowMs)>;
@@ -314,6 +330,8 @@ private:
     WorldState m_world;
     std::array<Handler, 256> m_handlers;
     std::vector<Handler> m_followers;
+    std::vector<Action> m_starters, m_leavers;
+    bool m_left = false;
     std::vector<Clockwork> m_clockwork;
     std::vector<Bytes> m_out;
     std::vector<std::string> m_notes;
@@ -365,8 +383,43 @@ void noteWorldEntryRequests(DemoPlayerPlan& plan, const std::vector<Bytes>& rece
 // The demo island's things as the world fill sends them (world_fill.h), with their names, what
 // using them answers and the villagers' answers.
 WorldState demoWorldState(const DemoPlayerPlan& player);
-// The demo world's session: its state and every part's answers.
-std::unique_ptr<WorldSession> demoWorldSession(const DemoPlayerPlan& player);
+// What the serving shard kept of its world for a world entry (world_keeping.cpp): the character's
+// own world as it left it at its last log-out, and the island's notice board as the last player
+// left it; each none when there is nothing kept yet.
+struct KeptWorld {
+    std::optional<WorldState> character;
+    std::optional<WorldBoard> board;
+};
+// The demo world's session: its state and every part's answers, with what was kept put back in
+// place of the fresh state (restoreKept), then the first messages of every part (begin).
+std::unique_ptr<WorldSession> demoWorldSession(const DemoPlayerPlan& player, const KeptWorld& kept = {});
+// world_keeping.cpp: the serving shard keeps what the players change for as long as it runs.
+// Each character (by its account and its name, case ignored) has its own world: everything of the
+// island as that character left it (where the player stands and faces, its status, what it wears
+// and carries with what lies inside, the hues, the books' pages and the map's pins, its skills and
+// profile, the hut it placed and named, the lamp it lit, the name it told the guard, and the
+// island's things it took, moved, bought, sold or named). The notice board is the island's, one for
+// every character: what one posts the others read. What lasts only while a player plays starts
+// afresh at each entry: the day (at morning), war mode and the fight, the quest arrow, questions
+// not answered (prompts, menus, targets, the version check), course editing, what the client was
+// shown; the thing on the cursor and a trade under way were put right as the player left.
+class KeptWorlds {
+public:
+    KeptWorld find(const std::string& account, const std::string& name) const;
+    // The world as the character left it becomes its kept world, and its board the island's.
+    void keep(const std::string& account, const std::string& name, const WorldState& left);
+    // A character deleted: its world goes, so that a new one of its name starts afresh.
+    void forget(const std::string& account, const std::string& name);
+
+private:
+    static std::string key(const std::string& account, const std::string& name);
+    mutable std::mutex m_mutex;
+    std::map<std::string, WorldState> m_characters;
+    std::optional<WorldBoard> m_board;
+};
+// Puts what was kept in place of the fresh state of a world entry: the character's world, with
+// what lasts only while a player plays taken from the fresh one, and the island's board.
+void restoreKept(WorldState& fresh, const KeptWorld& kept);
 // Installs every part of the demo world into the session.
 void installDemoAnswers(WorldSession& session, const DemoPlayerPlan& player);
 

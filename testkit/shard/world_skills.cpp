@@ -214,8 +214,11 @@ void installSkillAnswers(WorldSession& session, const DemoPlayerPlan& plan)
     session.answer(0x3A, lockChange);
     session.answer(0xB8, profileMessage);
     session.answer(0xA7, tipRequest);
-    if (plan.skillsAsked) session.send(skillList(world));
-    if (plan.tipAsked) session.send(tip(world, tipAfter(world, plan.tipNumber, plan.tipForward != 0)));
+    // What the world entry asked for, at the start.
+    session.atStart([plan](WorldSession& s) {
+        if (plan.skillsAsked) s.send(skillList(s.world()));
+        if (plan.tipAsked) s.send(tip(s.world(), tipAfter(s.world(), plan.tipNumber, plan.tipForward != 0)));
+    });
 }
 
 }  // namespace shard

@@ -1,6 +1,7 @@
 // The demo world's speech: what the player says (0x03 8-bit, 0xAD UTF-16) comes back as the player's
 // speech, which the client shows over the character and keeps in its journal, and every villager
-// who hears it answers in the same form.
+// who hears it answers in the same form: with its reply to a word it knows, or, when no villager
+// who hears it knows a word of it, with its puzzled `otherwise`.
 #include "shard/speech_messages.h"
 #include "shard/world_messages.h"
 #include "shard/world_session.h"
@@ -73,6 +74,15 @@ void comeAlong(WorldSession& s, WorldThing& v)
     s.note("speech: " + v.name + " walks to " + std::to_string(v.x) + "," + std::to_string(v.y));
 }
 
+// The villager answers a word of the speech (lower case): one of its replies' keywords, its acts'
+// words, its come word or its menus' words.
+bool understands(const WorldThing& v, const std::string& words)
+{
+    for (const std::string& word : wordsAnswered(v))
+        if (words.find(word) != std::string::npos) return true;
+    return false;
+}
+
 void answerSpeech(WorldSession& s, Said said)
 {
     if (said.text8.size() > kMaxText) said.text8.resize(kMaxText);
@@ -89,11 +99,20 @@ void answerSpeech(WorldSession& s, Said said)
 
     const std::string words = lower(heard);
     if (words == "target") return askForTarget(s);
+    // The villagers who hear it. A villager that knows no word of it answers with its `otherwise`
+    // only when none of them knows one: a word the dog answers is not also puzzling the guard.
+    std::vector<WorldThing*> listeners;
+    bool understood = false;
     for (auto& [serial, v] : world.things) {
         if (!v.hearing || v.container) continue;
         const int distance = std::max(std::abs(v.x - p.x), std::abs(v.y - p.y));
         if (distance > heardWithin(v.hearing, type)) continue;
-        std::string reply = v.otherwise;
+        listeners.push_back(&v);
+        understood = understood || understands(v, words);
+    }
+    for (WorldThing* listener : listeners) {
+        WorldThing& v = *listener;
+        std::string reply = understood ? std::string() : v.otherwise;
         for (const auto& [keyword, answer] : v.replies)
             if (words.find(keyword) != std::string::npos) {
                 reply = answer;

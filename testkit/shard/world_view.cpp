@@ -164,7 +164,7 @@ Bytes itemPlace(const WorldThing& t)
 
 void installViewAnswers(WorldSession& session)
 {
-    showWhatCameIntoRange(session);
+    session.atStart(showWhatCameIntoRange);
     session.follow([](WorldSession& s, const Bytes&) { showWhatCameIntoRange(s); });
 }
 

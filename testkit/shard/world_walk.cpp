@@ -30,9 +30,12 @@ void installWalkAnswers(WorldSession& session, const DemoPlayerPlan& player)
     auto walker = std::make_shared<WalkServer>(plan);
     // A character made in this run shows its body and skin from the start: the world entry (0x1B)
     // carries no hue, so the player update follows it at once.
-    if (player.made && !player.placeFirst) session.send(walker->playerUpdate());
-    for (Bytes& first : walker->start()) session.send(std::move(first));
-    for (const std::string& line : walker->takeNotes()) session.note(line);
+    const bool update = player.made && !player.placeFirst;
+    session.atStart([walker, update](WorldSession& s) {
+        if (update) s.send(walker->playerUpdate());
+        for (Bytes& first : walker->start()) s.send(std::move(first));
+        for (const std::string& line : walker->takeNotes()) s.note(line);
+    });
     auto walk = [walker](WorldSession& s, const Bytes& message) {
         for (Bytes& answer : walker->onClientMessage(message)) s.send(std::move(answer));
         for (const std::string& line : walker->takeNotes()) s.note(line);

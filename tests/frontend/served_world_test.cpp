@@ -1,19 +1,25 @@
 // The serving shard end to end, the whole client against it on loopback as scripts/play runs them:
 // a character made with each start city walks from where it entered to the hall, where the merchant
 // and the table have come into view, and buys a lamp; a character deleted from the list leaves it
-// (and stays gone for the shard's run); and each refusal of the log-in road that the shard gives on
-// request opens the client's box for it.
+// (and stays gone for the shard's run); what a player changed is there when it logs in again; and
+// each refusal of the log-in road that the shard gives on request opens the client's box for it.
 #include "front_client_fixture.h"
+
+#include "../ingame/world_points.h"
 
 #include "base/report.h"
 #include "datagen/demo_creation.h"
+#include "datagen/demo_village_art.h"
 #include "datagen/shard_accounts.h"
 #include "config/config.h"
 #include "frontend/char_select.h"
 #include "frontend/main_menu.h"
 #include "frontend/start_city.h"
+#include "gump/controls/hue_gump.h"
 #include "gump/controls/simple_gumps.h"
 #include "gump/core/gump_manager.h"
+#include "gump/text/input_window.h"
+#include "gump/text/text_manager.h"
 #include "ingame/shop_gump.h"
 #include "shard/demo_terrain.h"
 #include "shard/login_road.h"
@@ -22,6 +28,7 @@
 #include "world/model/objectmanager.h"
 #include "world/model/objects.h"
 #include "world/move/walk.h"
+#include "world/scene/placement_preview.h"
 
 #include "support/files.h"
 #include "support/test_env.h"
@@ -29,6 +36,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <queue>
@@ -39,6 +47,9 @@ namespace w = datagen::demoworld;
 namespace f = shard::demofill;
 namespace v = shard::demovendor;
 namespace vil = shard::demovillage;
+using windowtest::clickAt;
+using windowtest::doubleClickAt;
+using windowtest::moveTo;
 
 // The world directions' steps (0 north, clockwise) and the key that walks each: a key walks its
 // screen direction, which is the world direction plus one.
@@ -112,6 +123,13 @@ public:
     static bool loginPanelShown() { return frontScreens().loginPanel && frontScreens().loginPanel->visible; }
     static std::string at(int t) { return std::to_string(t) + " "; }
     static std::string click(int t, int x, int y) { return at(t) + "click " + std::to_string(x) + " " + std::to_string(y) + "\n"; }
+    // Back at the main menu, whose panel remembers the account: the account field, Tab to the
+    // password, the password, the arrow, and the shard screen's arrow.
+    static std::string logInAgain(int t)
+    {
+        return click(t, 400, 355) + at(t + 200) + "key Tab\n" + at(t + 400) + "text " + datagen::kDemoAccountPassword + "\n" +
+               click(t + 800, 616, 456) + click(t + 2800, 616, 456);
+    }
     // The things the client holds in the backpack with the graphic.
     static int packHolds(uint16_t graphic)
     {
@@ -249,8 +267,7 @@ TEST_F(ServedWorld, ADeletedCharacterLeavesTheListForTheRun)
                      }});
     // Back to the main menu, and the account logs in again: its password typed into the panel that
     // remembers the account.
-    script += at(5600) + "key Escape\n" + click(6400, 400, 355) + at(6600) + "key Tab\n" + at(6800) + "text " +
-              datagen::kDemoAccountPassword + "\n" + click(7200, 616, 456) + click(9200, 616, 456);
+    script += at(5600) + "key Escape\n" + logInAgain(6400);
     waits.push_back({9600, [] { return frontScreens().professionScreen != nullptr; }});
     script += at(10100) + "quit\n";
     startClient(serving->loginPort());
@@ -273,6 +290,152 @@ TEST_F(ServedWorld, ADeletedCharacterLeavesTheListForTheRun)
     EXPECT_NE(std::find(told.begin(), told.end(), "game server: 'demo' deleted the character 'Wanderer'"), told.end());
 }
 
+// The served world across a log-out: the script of each part played with its own waits.
+class KeptWorld : public ServedWorld {
+public:
+    // Plays the script (times from the loop's start) with the waits given, then forgets them.
+    void play(const std::string& script, std::vector<std::pair<uint32_t, std::function<bool()>>> until)
+    {
+        waits = std::move(until);
+        loopStart = clock.ticks();
+        runScript(script);
+        waits.clear();
+    }
+    // A wait is asked again at every pass from its time on: this one holds from the first time
+    // `seen` holds on (a window that opened and has closed again since).
+    static std::function<bool()> once(std::function<bool()> seen)
+    {
+        auto held = std::make_shared<bool>(false);
+        return [held, seen] { return *held = *held || seen(); };
+    }
+    static std::string line(int t, const std::string& what) { return at(t) + what + "\n"; }
+    static bool inWorld() { return theApp().inGame && worldFilled() && CObjectManager::player; }
+    static bool windowOpen(bool (CGump::*is)() const)
+    {
+        for (CGump* g = CGumpManager::head(); g; g = g->next)
+            if ((g->*is)()) return true;
+        return false;
+    }
+    static bool journalHolds(const std::string& text)
+    {
+        for (JournalEntry* e = TextManager::newest(); e; e = e->older)
+            if (std::string(e->text).find(text) != std::string::npos) return true;
+        return false;
+    }
+    std::string transcript() const
+    {
+        std::string t;
+        for (const std::string& l : serving->game().transcript()) t += l + "\n";
+        return t;
+    }
+    static int tunicHue()
+    {
+        const CDynamicObj* tunic = CObjectManager::FindObject(f::kPlayerTunic);
+        return tunic ? tunic->hue : -1;
+    }
+};
+
+// The serving shard keeps what a player changes for as long as it runs: the player dyes the tunic
+// at the dye tub, places the hut of the deed in the backpack and names it, walks a few steps, logs
+// out by the paperdoll's Log Out and logs in again with the same character: the tunic keeps its
+// hue, the hut stands where it was placed, the player stands where it left and faces the way it
+// faced, and the backpack holds no deed.
+TEST_F(KeptWorld, WhatThePlayerChangedIsThereAtTheNextLogIn)
+{
+    startClient(serving->loginPort());
+    play(logInLines(datagen::kDemoAccountName, datagen::kDemoAccountPassword) + clickAt(4000, 616, 456) + "8000 quit\n",
+         {{7000, inWorld}});
+    ASSERT_FALSE(networkStalled) << "stalled waiting from " << waitingOn << " ms";
+    ASSERT_TRUE(inWorld());
+    const int startHue = tunicHue();
+    ASSERT_EQ(startHue, f::kPlayerTunicHue);
+
+    // The dye tub, a hue of its picker and OK; then the backpack opened from the paperdoll.
+    int tx = 0, ty = 0;
+    ASSERT_TRUE(windowtest::pointOn(CObjectManager::FindObject(vil::kDyeTub), tx, ty));
+    CHueGump* layout = CHueGump::CHueGumpForDye(0, 0, datagen::demovillage::kDyeTub);
+    const int hx = layout->x, hy = layout->y;
+    layout->sendAnswer = false;
+    delete layout;
+    constexpr int row = 3, column = 4;
+    constexpr int dyed = 100 * row + 5 * column + 1 + 2;  // the shade the picker opens in
+    int packX = 0, packY = 0;
+    const std::string openPack = windowtest::openBackpackLines(2600, packX, packY);
+    ASSERT_FALSE(openPack.empty());
+    play(doubleClickAt(300, tx, ty) + clickAt(1000, hx + CHueGump::kGridLeft + 8 * column + 4, hy + CHueGump::kGridTop + 8 * row + 4) +
+             clickAt(1300, hx + 215, hy + 145) + openPack + "5000 quit\n",
+         {{900, once([] { return windowOpen(&CGump::IsHueGump); })},
+          {2400, [] { return tunicHue() == dyed; }},
+          {3200, once([] { return windowOpen(&CGump::IsPaperdollGump); })},
+          {4600, [] { return CObjectManager::FindObject(vil::kDeed) != nullptr; }}});
+    ASSERT_FALSE(networkStalled) << "stalled waiting from " << waitingOn << " ms\n" << transcript();
+    ASSERT_EQ(tunicHue(), dyed);
+
+    // The deed: its hut placed on the open grass south of the village and named; then three steps
+    // east (the first turns the player), each answered before the next; then the paperdoll's Log
+    // Out and its Yes, and the log-in again with the same character.
+    const auto [dx, dy] = windowtest::pointInBackpack(packX, packY, vil::kDeed);
+    const int hutX = w::kCentreX + 1, hutY = w::kCentreY + 7;
+    int gx = 0, gy = 0;
+    ASSERT_TRUE(windowtest::pointOnTile(hutX, hutY, gx, gy));
+    std::string script = doubleClickAt(300, dx, dy) + moveTo(800, gx - 6, gy) + moveTo(900, gx, gy) + clickAt(1000, gx, gy) +
+                         line(1700, "text Rosehip") + line(1900, "key Enter");
+    std::vector<std::pair<uint32_t, std::function<bool()>>> until = {
+        {700, once([] { return PlacementPreview::instance().active(); })},
+        {1500, once([] { return CObjectManager::FindObject(vil::kHut) != nullptr && promptState().active; })},
+        {2300, [] { return journalHolds("The hut is called Rosehip now."); }}};
+    int t = 2600;
+    for (int i = 0; i < 4; ++i, t += 650) {
+        script += line(t, "key PageDown");
+        until.push_back({static_cast<uint32_t>(t + 20), [] { return Walk::state().outstanding == 0; }});
+    }
+    int leftX = -1, leftY = -1, leftFacing = -1;
+    until.push_back({static_cast<uint32_t>(t + 1000), [&] {
+                         if (leftX < 0 && CObjectManager::player) {
+                             leftX = CObjectManager::player->locX;
+                             leftY = CObjectManager::player->locY;
+                             leftFacing = CObjectManager::player->Direction();
+                         }
+                         return true;
+                     }});
+    t += 1200;
+    script += line(t, "key F3");
+    until.push_back({static_cast<uint32_t>(t + 800), once([] { return windowOpen(&CGump::IsPaperdollGump); })});
+    script += clickAt(t + 1000, 604, 108) + clickAt(t + 1800, 349, 270);
+    until.push_back({static_cast<uint32_t>(t + 2400), once([] { return !theApp().inGame; })});
+    script += logInAgain(t + 3000) + click(t + 3000 + 4800, 616, 456);  // and the character list's first
+    until.push_back({static_cast<uint32_t>(t + 3000 + 6500), inWorld});
+    script += line(t + 3000 + 7500, "quit");
+    play(script, std::move(until));
+    ASSERT_FALSE(networkStalled) << "stalled waiting from " << waitingOn << " ms";
+    ASSERT_TRUE(inWorld());
+    EXPECT_TRUE(shardTells("game server: 'demo' left the world as 'Wanderer' at " + std::to_string(leftX) + "," +
+                           std::to_string(leftY) + ",0; its world is kept for the run"))
+        << testing::PrintToString(shardStory());
+    const int backX = CObjectManager::player->locX, backY = CObjectManager::player->locY;
+    const int backFacing = CObjectManager::player->Direction();
+    const int backHue = tunicHue();
+    const CDynamicObj* hut = CObjectManager::FindObject(vil::kHut);
+    const std::vector<int> hutAt = {hut ? hut->locX : -1, hut ? hut->locY : -1};
+
+    // The backpack again: what it holds now comes with its opening.
+    const std::string openAgain = windowtest::openBackpackLines(300, packX, packY);
+    ASSERT_FALSE(openAgain.empty());
+    play(openAgain + "2600 quit\n", {{900, once([] { return windowOpen(&CGump::IsPaperdollGump); })},
+                                     {2000, [] { return CObjectManager::FindObject(f::kPlayerPackLamp) != nullptr; }}});
+    ASSERT_FALSE(networkStalled) << "stalled waiting from " << waitingOn << " ms";
+    const bool deedInPack = CObjectManager::FindObject(vil::kDeed) != nullptr;
+    stopClient();
+
+    EXPECT_NE(std::make_pair(leftX, leftY), std::make_pair(w::kStandX, w::kStandY)) << "the player walked";
+    EXPECT_EQ((std::vector<int>{backX, backY}), (std::vector<int>{leftX, leftY})) << "back where it left";
+    EXPECT_EQ(backFacing, leftFacing) << "facing the way it faced";
+    EXPECT_EQ(backHue, dyed) << "the tunic keeps the hue it was dyed";
+    EXPECT_EQ(hutAt, (std::vector<int>{hutX, hutY})) << "the hut stands where it was placed";
+    EXPECT_FALSE(deedInPack) << "the deed stays used up";
+}
+
+
 // The ways back to the main menu: the shard screen's back arrow, then (logged in again) Escape at
 // the character list. Each return has its line in the client's log, and each closes a connection
 // where the serving shard lets a player leave: it tells the close, not a fault of the road.
@@ -280,8 +443,7 @@ TEST_F(ServedWorld, TheWaysBackToTheMainMenuAreToldOnBothSides)
 {
     std::string script = logInLines(datagen::kDemoAccountName, datagen::kDemoAccountPassword, false) +
                          click(3000, 594, 456);  // the shard screen's back arrow
-    script += click(3500, 400, 355) + at(3700) + "key Tab\n" + at(3900) + "text " + datagen::kDemoAccountPassword +
-              "\n" + click(4300, 616, 456) + click(6300, 616, 456) + at(8000) + "key Escape\n" + at(9000) + "quit\n";
+    script += logInAgain(3500) + at(8000) + "key Escape\n" + at(9000) + "quit\n";
     const std::string logPath = runLogged(script);
     ASSERT_FALSE(networkStalled);
     const bool panelShown = loginPanelShown();

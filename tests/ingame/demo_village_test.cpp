@@ -4,7 +4,7 @@
 // hue chosen dyes the tunic; the house deed shows its hut under the cursor, places it and names it
 // through a prompt; the guard bows to a greeting, asks the player's name with a prompt, shows the
 // way to the island's guide on the web, checks the client's version and tells the time; the dog
-// fetches a stick thrown to it; the hall plays its own music; and the day turns: rain in the
+// fetches a stick thrown to it, while the guard, who knows no such word, keeps quiet; the hall plays its own music; and the day turns: rain in the
 // afternoon and at dusk with the lamps lit, then a dry night that the player's lamp lightens.
 #include "window_fixture.h"
 
@@ -64,48 +64,19 @@ public:
     {
         return std::to_string(t) + " text " + words + "\n" + std::to_string(t + 100) + " key Enter\n";
     }
-    // A screen point well inside the land tile (x, y), as the client's own picking finds it: the
-    // middle of the points that fall on it.
-    static bool pointOnTile(int x, int y, int& sx, int& sy)
+    // The script lines that open the backpack (world_points.h); where its window then stands.
+    static std::string openBackpack(int t, int& packX, int& packY)
     {
-        long sumX = 0, sumY = 0, n = 0;
-        const ScreenSurfaces& s = screenSurfaces();
-        for (int py = 0; py < s.height; py += 4)
-            for (int px = 0; px < s.width; px += 4) {
-                int mx = 0, my = 0;
-                if (MouseManager::GetTileUnderMouse(px, py, mx, my) && mx == x && my == y) {
-                    sumX += px;
-                    sumY += py;
-                    ++n;
-                }
-            }
-        if (!n) return false;
-        sx = static_cast<int>(sumX / n);
-        sy = static_cast<int>(sumY / n);
-        return true;
+        std::string lines = openBackpackLines(t, packX, packY);
+        EXPECT_FALSE(lines.empty()) << "the player is on the screen";
+        return lines;
     }
-    // The script lines that open the paperdoll (a double click on the player) and the backpack on
-    // it (a double click on its backpack); where the backpack's window then stands.
-    std::string openBackpack(int t, int& packX, int& packY)
+    // What opening the backpack from `t` on waits for: the paperdoll before the click on its
+    // backpack, and the backpack's contents (0x3C) by `contentsBy`.
+    std::vector<Due> backpackDues(int t, int contentsBy) const
     {
-        int px = 0, py = 0;
-        EXPECT_TRUE(pointOn(CObjectManager::player, px, py));
-        namespace dp = datagen::demopaperdoll;
-        const int dollX = screenSurfaces().width - GumpArtWidth(10);
-        const int bagX = dollX + 8 + dp::kBackpackLeft + dp::kBackpackWidth / 2;
-        const int bagY = 19 + dp::kBackpackTop + dp::kBackpackHeight / 2;
-        packX = CGumpManager::cascadeX() + 16;
-        packY = CGumpManager::cascadeY() + 16;
-        // The paperdoll closes again (a right click on it), so that it hides none of the world.
-        return doubleClickAt(t, px, py) + doubleClickAt(t + 700, bagX, bagY) + rightClickAt(t + 1500, dollX + 20, 8);
-    }
-    // A point on the art of a thing inside the backpack's window.
-    static std::pair<int, int> inPack(int packX, int packY, uint32_t serial)
-    {
-        const CDynamicObj* o = CObjectManager::FindObject(serial);
-        int ax = 0, ay = 0;
-        if (o) opaquePixelNearMiddle(SkipDrawHandler::GetArt(o->ShownArt()), ax, ay);
-        return {packX + (o ? o->locX : 0) + ax, packY + (o ? o->locY : 0) + ay};
+        return {{static_cast<uint32_t>(t + 600), 0x88, counted(0x88) + 1},
+                {static_cast<uint32_t>(contentsBy), 0x3C, counted(0x3C) + 1}};
     }
     int counted(uint8_t id) const { return shardclient::g_counts[id]; }
 };
@@ -230,11 +201,11 @@ TEST_F(DemoVillage, TheDeedShowsItsHutUnderTheCursorPlacesItAndAsksItsName)
     if (HasFatalFailure()) return;
     int packX = 0, packY = 0;
     std::string script = closeTip() + openBackpack(500, packX, packY);
-    dues = {{1900, 0x3C, counted(0x3C) + 1}};
+    dues = backpackDues(500, 1900);
     runScript(script + "2600 quit\n");
     if (HasFatalFailure()) return;
     // The deed in the open backpack, and the open grass south of the village.
-    auto [dx, dy] = inPack(packX, packY, vl::kDeed);
+    auto [dx, dy] = pointInBackpack(packX, packY, vl::kDeed);
     const int hutX = w::kCentreX + 1, hutY = w::kCentreY + 7;
     int gx = 0, gy = 0;
     ASSERT_TRUE(pointOnTile(hutX, hutY, gx, gy));
@@ -378,6 +349,10 @@ TEST_F(DemoVillage, TheDogFetchesTheStickThrownToIt)
     EXPECT_EQ(thrown[0].source, player) << "from the player";
     EXPECT_EQ(thrown[0].target, dog) << "to the dog";
     EXPECT_TRUE(journalHolds("*bounds after the stick*"));
+    // The guard beside the player hears it too and keeps quiet: the dog knew the word.
+    EXPECT_FALSE(journalHolds("Speak plainly")) << transcript();
+    for (const std::string& line : shard->transcript())
+        EXPECT_EQ(line.rfind("speech: Guard answers", 0), std::string::npos) << line;
 }
 
 TEST_F(DemoVillage, TheHallPlaysItsOwnMusic)
@@ -510,12 +485,15 @@ TEST_F(DemoVillage, TheNightEndsTheRainAndThePlayersLampLightensIt)
     int packX = 0, packY = 0;
     std::string script = closeTip() + moveTo(600, 630, 470) + screenshotAt(12300, dir.file("night.png")) +
                          openBackpack(12400, packX, packY);
-    dues = {{12200, 0x4F, 4}, {13800, 0x3C, counted(0x3C) + 1}};
+    // The night's light is the fourth the client is sent (morning, afternoon, evening, night):
+    // however late the shard's day takes its turns, it sends each phase in its order.
+    dues = backpackDues(12400, 13800);
+    dues.push_back({12200, 0x4F, 4});
     runScript(script + "14000 quit\n");
     if (HasFatalFailure()) return;
     const WeatherManager::State rained = WeatherManager::state();
     const int nightDarkness = thelightthingie::DarknessLevel();
-    auto [lx, ly] = inPack(packX, packY, f::kPlayerPackLamp);
+    auto [lx, ly] = pointInBackpack(packX, packY, f::kPlayerPackLamp);
     dues = {{500, 0x4E, 1}};
     runScript(doubleClickAt(200, lx, ly) + moveTo(400, 630, 470) + screenshotAt(700, dir.file("night-lamp.png")) +
               "800 quit\n");

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "../app/shard_client_fixture.h"
+#include "world_points.h"
 
 #include "app/mainloop.h"
 #include "appstate/app.h"
@@ -54,80 +55,6 @@ inline uint16_t be16(const shard::Bytes& m, size_t at) { return static_cast<uint
 
 using shardclient::sendLine;
 
-// Script lines. Times are milliseconds into the loop.
-inline std::string at(int x, int y) { return " " + std::to_string(x) + " " + std::to_string(y) + "\n"; }
-inline std::string moveTo(int t, int x, int y) { return std::to_string(t) + " move" + at(x, y); }
-// A press and release 50 ms apart.
-inline std::string clickAt(int t, int x, int y)
-{
-    return moveTo(t, x, y) + std::to_string(t + 10) + " ldown" + at(x, y) + std::to_string(t + 60) + " lup" + at(x, y);
-}
-// Two clicks within the double-click time.
-inline std::string doubleClickAt(int t, int x, int y) { return clickAt(t, x, y) + clickAt(t + 100, x, y); }
-// A press at one point, moves in steps of at most 8 pixels to another, and the release there.
-inline std::string dragFromTo(int t, int x0, int y0, int x1, int y1)
-{
-    std::string s = moveTo(t, x0, y0) + std::to_string(t + 10) + " ldown" + at(x0, y0);
-    int steps = std::max(std::abs(x1 - x0), std::abs(y1 - y0)) / 8 + 1;
-    for (int i = 1; i <= steps; ++i)
-        s += moveTo(t + 10 + 30 * i, x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps);
-    // Held still at the end for a few updates, so the last move is taken before the release.
-    return s + std::to_string(t + 160 + 30 * steps) + " lup" + at(x1, y1);
-}
-inline std::string rightClickAt(int t, int x, int y)
-{
-    return moveTo(t, x, y) + std::to_string(t + 10) + " rdown" + at(x, y) + std::to_string(t + 60) + " rup" + at(x, y);
-}
-inline std::string screenshotAt(int t, const std::string& path) { return std::to_string(t) + " screenshot " + path + "\n"; }
-
-// The screen point of a point of a window (its own coordinates).
-inline void gumpPoint(const CGump* g, int gx, int gy, int& sx, int& sy)
-{
-    sx = gx;
-    sy = gy;
-    g->GumpToScreenCoords(sx, sy);
-}
-
-// A client point where the picking finds the object, well inside it: of the points that hit it, one
-// whose square of neighbours that also hit is widest (up to 4 pixels each way, so that the next
-// frame of an idle or walking action still covers it), and of those the one nearest the middle of
-// its bounds. The middle itself can lie off the figure, on its shadow or beside a held weapon.
-inline bool pointOn(const CObj* o, int& sx, int& sy)
-{
-    if (!o || o->right <= o->left || o->bottom <= o->top) return false;
-    const int w = o->right - o->left, h = o->bottom - o->top;
-    std::vector<uint8_t> hit(static_cast<size_t>(w) * h, 0);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            hit[static_cast<size_t>(y) * w + x] = CObjectManager::GetObjAtScreenLoc(o->left + x - DrawManager::scrollX,
-                                                                                     o->top + y - DrawManager::scrollY) == o;
-    auto hits = [&](int x, int y) { return x >= 0 && y >= 0 && x < w && y < h && hit[static_cast<size_t>(y) * w + x]; };
-    const int mx = w / 2, my = h / 2;
-    int bestDepth = -1, bx = 0, by = 0;
-    long bestDistance = 0;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            if (!hits(x, y)) continue;
-            int depth = 0;
-            for (bool whole = true; whole && depth < 4;) {
-                const int r = depth + 1;
-                for (int k = -r; k <= r && whole; ++k)
-                    whole = hits(x + k, y - r) && hits(x + k, y + r) && hits(x - r, y + k) && hits(x + r, y + k);
-                if (whole) ++depth;
-            }
-            const long d = static_cast<long>(x - mx) * (x - mx) + static_cast<long>(y - my) * (y - my);
-            if (depth > bestDepth || (depth == bestDepth && d < bestDistance)) {
-                bestDepth = depth, bestDistance = d, bx = x, by = y;
-            }
-        }
-    if (bestDepth < 0) return false;
-    int ox = 0, oy = 0;
-    CGumpManager::GameViewOffset(ox, oy);
-    sx = o->left + bx - DrawManager::scrollX + ox;
-    sy = o->top + by - DrawManager::scrollY + oy;
-    return true;
-}
-
 // The tip of the day's window (the world entry asks for it), the newest one open, or null.
 inline CTipsGump* tipWindow()
 {
@@ -135,22 +62,6 @@ inline CTipsGump* tipWindow()
     for (CGump* g = CGumpManager::head(); g; g = g->next)
         if (auto* t = dynamic_cast<CTipsGump*>(g)) tip = t;
     return tip;
-}
-
-// A pixel of a static art item that is not transparent, the one nearest its middle.
-inline bool opaquePixelNearMiddle(const ArtItem* a, int& px, int& py)
-{
-    long best = -1;
-    for (int y = 0; a && y < a->height(); ++y)
-        for (int x = 0; x < a->width(); ++x) {
-            long d = static_cast<long>(2 * x - a->width()) * (2 * x - a->width()) +
-                     static_cast<long>(2 * y - a->height()) * (2 * y - a->height());
-            if (SkipDrawHandler::GetPixel(a, x, y) == 0 || (best >= 0 && d >= best)) continue;
-            best = d;
-            px = x;
-            py = y;
-        }
-    return best >= 0;
 }
 
 // A window's picture as a list of pixels, row by row (empty without a picture).

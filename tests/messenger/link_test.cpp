@@ -1,7 +1,7 @@
 // The link against the fake messenger program: the program's arguments, input and descriptors, the
 // token checks both ways (the client refuses an impostor and gives up a silent listener; the program
-// refuses a peer without the client's token), hostile lines, a mail composed and sent, and a link
-// target that cannot add command lines.
+// refuses a peer without the client's token), hostile lines, a mail composed and sent (and dated when
+// it was sent), and a link target that cannot add command lines.
 #include "appstate/app.h"
 #include "base/unicode.h"
 #include "config/config.h"
@@ -27,6 +27,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <atomic>
 #include <filesystem>
 #include <functional>
@@ -233,6 +235,56 @@ TEST_F(LinkTest, AComposedMailReachesTheProgram)
     EXPECT_FALSE(ComposeMessengerMail(false, u"1@x", u"A", false, false, u"long", false, std::u16string(40000, u'x'),
                                       u"", nullptr));
     EXPECT_EQ(messengerLink()->pendingBytes(), before);
+}
+
+// The program dates a mail it files with the time it was sent, in the form the mail list reads: the
+// list shows the day it was sent, and a mail sent now sorts after the demo's older mails instead of
+// between the two of Guildmaster Irsa, which then stay one sender's group.
+TEST_F(LinkTest, ASentMailIsDatedWhenItWasSentAndKeepsTheSendersGroupsWhole)
+{
+    ASSERT_TRUE(CGMSSock::Launch(port));
+    ASSERT_TRUE(pollUntil([] { return Messenger::messageCount() == 3; }));
+    config().PlayerName = "Kit";
+    theApp().shardName = "";
+    // The time of the send as a mail header of the form the program writes, read by the client's
+    // own reader: the short date and time value a mail sent then has.
+    auto now = [] {
+        const std::time_t t = std::time(nullptr);
+        std::tm u{};
+        gmtime_r(&t, &u);
+        char header[64];
+        std::strftime(header, sizeof header, "Xxx, %b %d %H:%M:%S %Y UT", &u);
+        std::pair<std::u16string, int64_t> out;
+        EXPECT_TRUE(Messenger::ShortDate(std::u16string(header, header + std::strlen(header)), out.first, out.second));
+        return out;
+    };
+    const auto before = now();
+    ASSERT_TRUE(ComposeMessengerMail(false, u"1001@mail.zq.invalid", u"Irsa", false, false, u"Reeds", false,
+                                     u"Ten bundles.", u"", nullptr));
+    ASSERT_TRUE(pollUntil([] { return Messenger::messageCount() == 4; }));
+    const auto after = now();
+
+    std::lock_guard<std::mutex> guard(Messenger::lock());
+    const MessengerMessage* sent = nullptr;
+    std::vector<std::u16string> senders;
+    for (int i = 0; i < Messenger::messageCount(); ++i) {
+        const MessengerMessage* m = Messenger::message(i);
+        if (m->subject == u"Reeds") sent = m;
+        senders.push_back(m->fromName);
+    }
+    ASSERT_NE(sent, nullptr);
+    EXPECT_GE(sent->time, before.second) << "dated when it was sent";
+    EXPECT_LE(sent->time, after.second);
+    EXPECT_TRUE(sent->date == before.first || sent->date == after.first)
+        << std::string(sent->date.begin(), sent->date.end()) << " (not the year 2000's first day)";
+    EXPECT_EQ(Messenger::findMessage(sent->id), Messenger::messageCount() - 1) << "the newest mail, last";
+    // Each sender's mails stand together, so the list shows one group for each.
+    for (size_t i = 0; i < senders.size(); ++i)
+        for (size_t j = i + 2; j < senders.size(); ++j)
+            if (senders[i] == senders[j]) {
+                for (size_t k = i + 1; k < j; ++k)
+                    EXPECT_EQ(senders[k], senders[i]) << "mail " << k << " splits the group of mail " << i;
+            }
 }
 
 namespace {

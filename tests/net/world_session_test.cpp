@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <set>
@@ -197,23 +198,22 @@ TEST_F(DemoWorldSession, RefusesAStepIntoTheWallOrTheWaterWithTheServersPlace)
 TEST_F(DemoWorldSession, SaysThePlayersSpeechBackAndTheVillagersInRangeAnswer)
 {
     // The guard stands two tiles away, the dog three: both hear, and the merchant in the hall; the
-    // guard bows to the greeting and the merchant waves.
+    // guard bows to the greeting and the merchant waves. The dog, which knows no word of it, keeps
+    // its puzzlement to itself while others answer.
     std::vector<Bytes> a = answer(said(0, "Hail, friends"));
-    ASSERT_EQ(a.size(), 6u);
+    ASSERT_EQ(a.size(), 5u);
     EXPECT_EQ(speechOf(a[0]), std::make_pair(plan.serial, std::string("Hail, friends")));
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&a[0][14])), "Wanderer") << "the speaker's name";
     EXPECT_EQ(a[0][9], 0) << "its type";
     EXPECT_EQ(speechOf(a[1]), std::make_pair(f::kGuard, std::string("Well met, Wanderer!")));
     EXPECT_EQ(a[2][0], 0x6E) << "the guard bows";
-    EXPECT_EQ(speechOf(a[3]), std::make_pair(f::kDog, std::string("*tilts its head*")));
-    EXPECT_EQ(a[3][9], 2) << "the dog emotes";
-    EXPECT_EQ(speechOf(a[4]), std::make_pair(shard::demovendor::kVendor, std::string("Good day to you, Wanderer!")));
-    EXPECT_EQ(a[5][0], 0x6E) << "the merchant waves";
+    EXPECT_EQ(speechOf(a[3]), std::make_pair(shard::demovendor::kVendor, std::string("Good day to you, Wanderer!")));
+    EXPECT_EQ(a[4][0], 0x6E) << "the merchant waves";
 
     // In UTF-16 the answers are UTF-16 too (the guard's question after its answer, which a prompt
     // follows, is its own); an emote gets none.
     a = answer(saidUnicode(0, u"What is your name?"));
-    ASSERT_EQ(a.size(), 5u);
+    ASSERT_EQ(a.size(), 4u);
     EXPECT_EQ(a[0][0], 0xAE);
     EXPECT_EQ(be32(a[1], 3), f::kGuard);
     EXPECT_EQ(a[1][0], 0xAE);
@@ -221,7 +221,12 @@ TEST_F(DemoWorldSession, SaysThePlayersSpeechBackAndTheVillagersInRangeAnswer)
     ASSERT_GE(a[1].size(), 48 + 2 * reply.size());
     for (size_t i = 0; i < reply.size(); ++i) EXPECT_EQ(a[1][48 + 2 * i + 1], reply[i]);
     EXPECT_EQ(a[3][0], 0xC2);
-    EXPECT_EQ(be32(a[4], 3), f::kDog);
+    // Words nobody knows puzzle every listener, in UTF-16 as well.
+    a = answer(saidUnicode(0, u"Lovely weather"));
+    ASSERT_EQ(a.size(), 3u);
+    EXPECT_EQ(be32(a[1], 3), f::kGuard);
+    EXPECT_EQ(be32(a[2], 3), f::kDog);
+    EXPECT_EQ(a[2][9], 2) << "the dog emotes";
     EXPECT_EQ(answer(saidUnicode(2, u"*waves*")).size(), 1u);
 
     // Far from both, only the echo comes back; a yell carries farther.
@@ -690,6 +695,62 @@ TEST(ServingRoadWorld, TellsEachKindOfUnansweredRequestOncePerSession)
     EXPECT_EQ(told, std::vector<std::string>{prefix + "death: a death choice (2) while the player lives; no answer"});
 }
 
+// The serving road keeps the world a character leaves: its next play request enters the world
+// (0x1B) where the player left it, facing the way it faced, and its world is the one it left, told
+// in the shard's log; once the character is deleted (0x83) its world goes, and its name enters at
+// the demo's spot again.
+TEST(ServingRoadWorld, AKeptWorldIsEnteredWhereItWasLeftUntilItsCharacterIsDeleted)
+{
+    std::vector<std::string> told;
+    shard::LoginRoadPlan plan;
+    plan.tell = [&told](const std::string& line) { told.push_back(line); };
+    const shard::Scenario road = shard::gameServerScenario(plan);
+    const auto choice = std::find_if(road.steps.begin(), road.steps.end(),
+                                     [](const shard::Step& s) { return s.kind == shard::Step::Converse; });
+    ASSERT_NE(choice, road.steps.end()) << "the character list's step";
+    ASSERT_EQ(road.steps.back().kind, shard::Step::Play);
+    Bytes play(73, 0);
+    play[0] = 0x5D;
+    const std::string name = "Wanderer";
+    std::copy(name.begin(), name.end(), play.begin() + 5);
+    // The world entry's place and direction for the play request.
+    auto entered = [&] {
+        bool done = false;
+        const std::vector<Bytes> a = choice->converse(play, done);
+        EXPECT_TRUE(done);
+        EXPECT_EQ(a.size(), 1u);
+        const Bytes m = a.empty() ? Bytes(37, 0) : a[0];
+        return std::array<int, 3>{(m.at(11) << 8) | m.at(12), (m.at(13) << 8) | m.at(14), m.at(17)};
+    };
+    EXPECT_EQ(entered(), (std::array<int, 3>{w::kStandX, w::kStandY, 0}));
+    std::unique_ptr<shard::WorldSession> session = road.steps.back().world({play});
+    ASSERT_NE(session, nullptr);
+    session->takeSent();
+    // A turn east (the player faces north at the demo's spot), then a step.
+    ASSERT_EQ(session->onClientMessage(step(kEast, 0, 0x1001)).at(0)[0], 0x22);
+    ASSERT_EQ(session->onClientMessage(step(kEast, 1, 0x1002)).at(0)[0], 0x22);
+    session->leave();
+    const std::string left = "game server: '' left the world as 'Wanderer' at " + std::to_string(w::kStandX + 1) + "," +
+                             std::to_string(w::kStandY) + ",0; its world is kept for the run";
+    EXPECT_NE(std::find(told.begin(), told.end(), left), told.end()) << testing::PrintToString(told);
+
+    EXPECT_EQ(entered(), (std::array<int, 3>{w::kStandX + 1, w::kStandY, kEast}));
+    session = road.steps.back().world({play});
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ((std::array<int, 2>{session->world().player.x, session->world().player.y}),
+              (std::array<int, 2>{w::kStandX + 1, w::kStandY}));
+    session->leave();
+
+    Bytes remove(39, 0);  // the character list's Delete: no password, slot 0
+    remove[0] = 0x83;
+    bool done = false;
+    ASSERT_EQ(choice->converse(remove, done).at(0)[0], 0x86) << "the list again, without it";
+    EXPECT_EQ(entered(), (std::array<int, 3>{w::kStandX, w::kStandY, 0})) << "its world went with it";
+    session = road.steps.back().world({play});
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(session->world().player.x, w::kStandX);
+}
+
 TEST_F(DemoWorldSession, BooksOpenHandOutTheirPagesAndKeepWhatIsWritten)
 {
     // The chronicle is read-only: its header, then the pages the client asks for.
@@ -842,16 +903,17 @@ TEST_F(DemoWorldSession, TheVendorOpensItsShopAndItsSellList)
     EXPECT_EQ(a[5][0], 0x11) << "the player's gold for the bill";
     EXPECT_EQ(be32(a[5], 58), f::kPlayerPackCoinsAmount);
 
-    // From the stand the vendor in the hall hears; the guard points to it (and the dog wonders).
+    // From the stand the vendor in the hall hears; the guard points to it (and the dog, which knows
+    // no word of it, keeps quiet while they answer).
     a = answer(said(0, "I want to buy"));
-    ASSERT_EQ(a.size(), 10u);
+    ASSERT_EQ(a.size(), 9u);
     EXPECT_EQ(speechOf(a[1]), std::make_pair(f::kGuard, std::string("The merchant in the hall buys and sells.")));
-    EXPECT_EQ(speechOf(a[3]), std::make_pair(v::kVendor, std::string("Have a look at my wares, Wanderer.")));
-    EXPECT_EQ(a[4][0], 0x3C);
-    EXPECT_EQ(a[8][0], 0x24);
+    EXPECT_EQ(speechOf(a[2]), std::make_pair(v::kVendor, std::string("Have a look at my wares, Wanderer.")));
+    EXPECT_EQ(a[3][0], 0x3C);
+    EXPECT_EQ(a[7][0], 0x24);
     a = answer(said(0, "sell"));
-    ASSERT_EQ(a.size(), 5u);
-    EXPECT_EQ(a[4], shard::sellList(v::kVendor, {{f::kPlayerPackLamp, w::kLamp, 0, 1, v::kLampBuys, "oil lamp"}}));
+    ASSERT_EQ(a.size(), 4u);
+    EXPECT_EQ(a[3], shard::sellList(v::kVendor, {{f::kPlayerPackLamp, w::kLamp, 0, 1, v::kLampBuys, "oil lamp"}}));
     EXPECT_EQ(answer(said(0, "Nice day")).size(), 3u) << "to anything else the vendor says nothing";
 }
 
@@ -946,8 +1008,8 @@ TEST_F(DemoWorldSession, ASaleTakesTheThingAndGivesItsPrice)
     EXPECT_EQ(shard::playerGold(world->world()), f::kPlayerPackCoinsAmount + v::kLampBuys);
     // Nothing left to sell.
     a = answer(said(0, "sell"));
-    ASSERT_EQ(a.size(), 5u);
-    EXPECT_EQ(speechOf(a[4]), std::make_pair(v::kVendor, std::string("You have nothing I would buy, Wanderer.")));
+    ASSERT_EQ(a.size(), 4u);
+    EXPECT_EQ(speechOf(a[3]), std::make_pair(v::kVendor, std::string("You have nothing I would buy, Wanderer.")));
 }
 
 
@@ -1327,6 +1389,35 @@ TEST_F(DemoWorldSession, TheLampInTheBackpackLightensTheDarkAroundThePlayer)
     EXPECT_EQ(speechOf(a.at(1)).second, "You put out the lamp.");
 }
 
+// Each listener answers a word it knows; the puzzled answer of one that knows none comes only when
+// no listener knows a word of the speech. The player stands between the guard and the dog, both
+// within their hearing; the merchant is too far in the hall for plain speech.
+TEST_F(DemoWorldSession, AListenerThatKnowsNoWordKeepsQuietWhileAnotherAnswers)
+{
+    struct Case {
+        const char* said;
+        std::vector<std::string> guard, dog;  // their lines
+        std::vector<uint8_t> ids;             // everything the world sends, the echo first
+    };
+    const Case cases[] = {
+        {"fetch", {}, {"*bounds after the stick*"}, {0x1C, 0x1C, 0x23}},
+        {"Fetch the stick, boy!", {}, {"*bounds after the stick*"}, {0x1C, 0x1C, 0x23}},
+        {"sit", {}, {"*sits*"}, {0x1C, 0x1C}},
+        {"help", {"Walk with the arrow keys or the right mouse button. Mind the water!"}, {}, {0x1C, 0x1C}},
+        {"bye, and sit", {"Safe travels, Wanderer."}, {"*sits*"}, {0x1C, 0x1C, 0x1C}},
+        {"Lovely weather", {"Hmm? Speak plainly, Wanderer."}, {"*tilts its head*"}, {0x1C, 0x1C, 0x1C}},
+    };
+    at(f::kDogX - 2, f::kDogStepY, 0, kEast);
+    for (const Case& c : cases) {
+        ASSERT_LE(shard::tilesApart(player().x, player().y, f::kGuardX, f::kGuardY), 12);
+        ASSERT_LE(shard::tilesApart(player().x, player().y, f::kDogX, f::kDogStepY), 4);
+        std::vector<Bytes> a = answer(said(0, c.said));
+        EXPECT_EQ(idsOf(a), c.ids) << c.said;
+        EXPECT_EQ(linesOf(a, f::kGuard), c.guard) << c.said;
+        EXPECT_EQ(linesOf(a, f::kDog), c.dog) << c.said;
+    }
+}
+
 TEST_F(DemoWorldSession, TheSkyTurnsThroughTheDayWithTheRainAndTheLight)
 {
     EXPECT_FALSE(world->keepsTime()) << "by default the sky stands";
@@ -1354,6 +1445,35 @@ TEST_F(DemoWorldSession, TheSkyTurnsThroughTheDayWithTheRainAndTheLight)
         << "and the day begins again";
 }
 
+// A shard that falls behind its clock (its thread starved on a busy machine) takes its turns late:
+// the day still sends every phase in its order, the ones it is late for at once, so that a client
+// sees the afternoon's light and rain before the evening's, and counts each phase's light.
+TEST_F(DemoWorldSession, TheSkySendsEveryPhaseInItsOrderWhenItsTurnComesLate)
+{
+    plan.skyTurnMs = 4000;
+    at(C, R, 0, kEast);
+    const uint64_t t0 = 1'000'000;
+    ASSERT_EQ(world->onTime(t0).size(), 2u) << "morning";
+    struct Late {
+        uint64_t at;
+        std::vector<uint8_t> lights;  // the overall light of each phase sent, in order
+    };
+    const Late turns[] = {
+        {t0 + 8500, {3, 12}},      // the afternoon and the evening, in one late turn
+        {t0 + 8600, {}},           // nothing new
+        {t0 + 16000, {21, 9}},     // the night and the dawn
+        {t0 + 56000, {0, 3, 12, 21, 9}},  // more than a round behind: one whole round, ending at dawn
+    };
+    for (const Late& late : turns) {
+        std::vector<uint8_t> lights;
+        for (const Bytes& m : world->onTime(late.at))
+            if (m[0] == 0x4F) lights.push_back(m.at(1));
+        EXPECT_EQ(lights, late.lights) << "at " << late.at - t0;
+    }
+    std::vector<Bytes> a = answer(said(0, "time"));
+    EXPECT_EQ(linesOf(a, f::kGuard).back(), "It is five o'clock, and the sun comes up.") << "the phase it caught up to";
+}
+
 TEST_F(DemoWorldSession, EachAreaPlaysItsMusicAsThePlayerComesIntoIt)
 {
     // South of the hall's door, then through it: the hall's music once inside its walls.
@@ -1368,6 +1488,115 @@ TEST_F(DemoWorldSession, EachAreaPlaysItsMusicAsThePlayerComesIntoIt)
     a = answer(step(kSouth, 5, 0x10000001));
     ASSERT_EQ(a.size(), 3u);
     EXPECT_EQ(a[2], shard::music(31)) << "back in the village";
+}
+
+// ---- what the serving shard keeps for its run
+
+// A new thread on the notice board (0x71 sub-command 5) with one line.
+Bytes boardPost(const std::string& subject, const std::string& line)
+{
+    Bytes b{5};
+    put32(b, shard::demoboard::kBoard);
+    put32(b, 0);
+    for (const std::string* text : {&subject, &line}) {
+        if (text == &line) b.push_back(1);  // the body's line count
+        b.push_back(static_cast<uint8_t>(text->size() + 1));
+        b.insert(b.end(), text->begin(), text->end());
+        b.push_back(0);
+    }
+    return sized(0x71, b);
+}
+
+// The serving shard's keeping: the world a character left (where it stands, its dyed tunic, the
+// hut its deed placed and named, its lit lamp, the coins on the cursor as it left put back) is the
+// world of its next entry; another character of the account has a world of its own; the notice
+// board is every character's; a deleted character's world goes.
+TEST_F(DemoWorldSession, AKeptWorldComesBackAtTheCharactersNextEntryAndTheBoardIsEveryones)
+{
+    shard::KeptWorlds keeping;
+    // A world entry of the character of the account "demo", as the serving road makes it.
+    auto enter = [&](const std::string& name) {
+        const shard::KeptWorld kept = keeping.find("demo", name);
+        shard::DemoPlayerPlan p = plan;
+        p.name = name;
+        if (kept.character) {
+            p.x = kept.character->player.x;
+            p.y = kept.character->player.y;
+            p.facing = kept.character->player.facing;
+        }
+        world = shard::demoWorldSession(p, kept);
+        world->left = [&keeping, name](const shard::WorldState& left) { keeping.keep("demo", name, left); };
+        return world->takeSent();
+    };
+    auto withIdOf = [](const std::vector<Bytes>& sent, uint8_t id, uint32_t serial, size_t at) {
+        std::vector<Bytes> out;
+        for (const Bytes& m : sent)
+            if (m.at(0) == id && (be32(m, at) & 0x7FFFFFFFu) == serial) out.push_back(m);
+        return out;
+    };
+    const uint16_t dyed = 0x0157;
+
+    enter("Wanderer");
+    ASSERT_EQ(answer(step(kEast, 0, 0x1001)).at(0)[0], 0x22);
+    answer(serialMessage(0x06, vl::kDyeTub));
+    Bytes chosen{0x95};
+    put32(chosen, vl::kDyeTub);
+    put16(chosen, datagen::demovillage::kDyeTub);
+    put16(chosen, dyed);
+    answer(chosen);
+    const uint32_t ask = be32(answer(serialMessage(0x06, vl::kDeed)).at(1), 2);
+    const std::vector<Bytes> placedHut = answer(placePicked(ask, C + 1, R + 7));
+    ASSERT_EQ(idsOf(placedHut), (std::vector<uint8_t>{0x1D, 0x1A, 0x1C, 0x9A}));
+    answer(promptAnswered(false, vl::kHut, be32(placedHut[3], 7), 1, u"Rosehip"));
+    answer(serialMessage(0x06, f::kPlayerPackLamp));  // lit
+    answer(boardPost("Hut warming", "Come by the new hut."));
+    Bytes lift{0x07};
+    put32(lift, f::kPlayerPackCoins);
+    put16(lift, 10);
+    answer(lift);
+    ASSERT_TRUE(world->world().held) << "ten coins on the cursor as the player leaves";
+    world->leave();
+
+    // Another character of the account: its own world, fresh, with the board's new thread.
+    std::vector<Bytes> first = enter("Pilgrim");
+    EXPECT_EQ(world->world().find(f::kPlayerTunic)->hue, f::kPlayerTunicHue);
+    EXPECT_NE(world->world().find(vl::kDeed), nullptr);
+    EXPECT_EQ(world->world().find(vl::kHut), nullptr);
+    EXPECT_EQ(std::make_pair(player().x, player().y), std::make_pair(C, R));
+    EXPECT_TRUE(withIdOf(first, 0x4E, plan.serial, 1).empty()) << "its lamp is not lit";
+    ASSERT_FALSE(world->world().board.posts.empty());
+    EXPECT_EQ(world->world().board.posts.back().subject, "Hut warming");
+    EXPECT_EQ(world->world().board.posts.back().poster, "Wanderer");
+    world->leave();
+
+    // The first character again (its name in another case): its world as it left it.
+    first = enter("WANDERER");
+    EXPECT_EQ((std::array<int, 3>{player().x, player().y, player().facing}), (std::array<int, 3>{C + 1, R, kEast}));
+    const std::vector<Bytes> tunic = withIdOf(first, 0x2E, f::kPlayerTunic, 1);
+    ASSERT_EQ(tunic.size(), 1u) << "the player is dressed at the start";
+    EXPECT_EQ(be16(tunic[0], 13), dyed) << "in the tunic it dyed";
+    EXPECT_EQ(world->world().find(vl::kDeed), nullptr) << "the deed stays used up";
+    const shard::WorldThing* hut = world->world().find(vl::kHut);
+    ASSERT_NE(hut, nullptr);
+    EXPECT_EQ(std::make_pair(hut->x, hut->y), std::make_pair(C + 1, R + 7));
+    EXPECT_EQ(hut->name, "Rosehip");
+    EXPECT_EQ(withIdOf(first, 0x1A, vl::kHut, 3).size(), 1u) << "the hut comes into view at the start";
+    EXPECT_EQ(withIdOf(first, 0x4E, plan.serial, 1), (std::vector<Bytes>{shard::personalLight(plan.serial, vl::kLampLight)}))
+        << "the lamp still lights it";
+    EXPECT_FALSE(world->world().held);
+    EXPECT_EQ(shard::playerGold(world->world()), f::kPlayerPackCoinsAmount) << "the coins on the cursor came back";
+    EXPECT_EQ(world->world().board.posts.back().subject, "Hut warming");
+    EXPECT_TRUE(world->world().inView.count(vl::kHut)) << "what the client is shown is this entry's";
+    EXPECT_TRUE(world->world().village.prompts.empty());
+    world->leave();
+
+    // Deleted, the character's world goes; the board stays the island's.
+    keeping.forget("demo", "wanderer");
+    const shard::KeptWorld gone = keeping.find("demo", "Wanderer");
+    EXPECT_FALSE(gone.character);
+    ASSERT_TRUE(gone.board);
+    EXPECT_EQ(gone.board->posts.back().subject, "Hut warming");
+    EXPECT_FALSE(keeping.find("other", "Pilgrim").character) << "a character is kept within its account";
 }
 
 }  // namespace

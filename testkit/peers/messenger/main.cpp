@@ -5,7 +5,7 @@
 // anything is sent to it. To the client it proves itself with its own token as its first line and then speaks
 // the line protocol (UTF-16LE lines ended by a zero unit; a command's argument follows its two-unit
 // prefix and two separator units, CR LF here, but for the notice "/K", whose text follows one space): it keeps a demo mailbox and address book,
-// answers "/s", "/b", "/r" and "/g", files a sent mail ("/x") in the mailbox, deletes ("/o"), marks
+// answers "/s", "/b", "/r" and "/g", files a sent mail ("/x") in the mailbox (dated when it was sent), deletes ("/o"), marks
 // read ("/j"), edits ("/a") and removes ("/v") addresses. A game master "Counsellor" chats with the
 // player: the link in the welcome mail (a "/g" for the page "staffchat") makes it ask for a staff
 // chat ("/i" with a new session number); it echoes the player's staff chat lines ("/m") and ends the
@@ -36,6 +36,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <map>
 #include <string>
@@ -158,6 +159,22 @@ Mailbox demoMailbox(const std::string& own)
     box.addresses.push_back({"1002@mail.zq.invalid", "Tomas the Smith", "the forge"});
     box.addresses.push_back({"1003@mail.zq.invalid", "Wren", ""});
     return box;
+}
+
+// A mail's date header for the time, in universal time: "Sat, Jan 01 12:00:00 2000 UT" (the weekday
+// with its comma, the month's three letters, the day, the time, the year, the zone), which is the
+// form the client's mail list reads. The names are English whatever the program's locale.
+std::string mailDate(std::time_t when)
+{
+    static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    std::tm t{};
+    if (!gmtime_r(&when, &t)) return "Thu, Jan 01 00:00:00 1970 UT";
+    char out[48];
+    std::snprintf(out, sizeof out, "%s, %s %02d %02d:%02d:%02d %d UT", kDays[t.tm_wday % 7], kMonths[t.tm_mon % 12],
+                  t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, t.tm_year + 1900);
+    return out;
 }
 
 std::string field(const std::string& text, char open, char close)
@@ -289,7 +306,8 @@ private:
                 if (end == std::string::npos) break;
                 at = end + 2;
             }
-            m.date = "Sat, Jan 01 12:00:00 2000 UT";
+            // Dated when it was sent, so that it sorts after the mails before it.
+            m.date = mailDate(std::time(nullptr));
             // A mail to oneself, or to anyone in this demo, lands in the mailbox as a received one.
             m.to.clear();
             m.toAddress.clear();
