@@ -12,6 +12,7 @@
 #include "platform/tcp_socket.h"
 #include "shard/speech_messages.h"
 
+#include "support/ports.h"
 #include "support/temp_dir.h"
 #include "zq_test_paths.h"
 
@@ -42,12 +43,7 @@ public:
         serverLog = install.file("transerv.log");
         ASSERT_TRUE(testkit::writeTextFile(install.file("fake-transerv.txt"), "--log=" + serverLog + "\n"));
         dataDir = install.path();
-        uint16_t port = 0;
-        {
-            platform::TcpListener probe;
-            ASSERT_TRUE(probe.listen(0));
-            port = probe.port();
-        }
+        const uint16_t port = testkit::portForAListener();
         const std::string cfg = testkit::configDir() + "/zq.cfg";
         ASSERT_TRUE(testkit::writeTextFile(cfg, testkit::readTextFile(cfg) + "TranslationServer=yes\r\n"
                                                     "TranslationServerIPAddress=127.0.0.1," +

@@ -69,7 +69,8 @@ public:
     std::string toTheMessagesWindow()
     {
         std::string script = logInLines(datagen::kDemoAccountName, datagen::kDemoAccountPassword) + "4000 click 616 456\n";
-        script += "5400 rclick 400 300\n";
+        waits.push_back({5300, tipSeen()});
+        script += "5400 rclick 400 300\n";  // closes the tip the world entry asked for
         waits.push_back({5000, messenger([] { return MessengerConnected() && Messenger::messageCount() == 3; })});
         script += "6200 key F11\n";
         waits.push_back({6800, [] { return MessageListGump::current() != nullptr; }});
@@ -93,7 +94,8 @@ public:
 TEST_F(DemoMail, F11ShowsTheProgramsMailAndAMailOpensInTheReader)
 {
     std::string script = logInLines(datagen::kDemoAccountName, datagen::kDemoAccountPassword) + "4000 click 616 456\n";
-    script += "5400 rclick 400 300\n";  // closes the tip the world entry asked for, if it is there
+    waits.push_back({5300, tipSeen()});
+    script += "5400 rclick 400 300\n";  // closes the tip the world entry asked for
     waits.push_back({5000, messenger([] { return MessengerConnected() && Messenger::messageCount() == 3; })});
     script += "6200 key F11\n";
     // The window as it opens, with its sound (the demo's sound 81).

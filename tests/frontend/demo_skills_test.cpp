@@ -37,7 +37,8 @@ TEST_F(DemoSkills, TheSkillsWindowOpensWithTheDemoGroupsAndLocksAtTheShard)
     const std::string before = dir.file("before.png"), after = dir.file("after.png");
     std::string script = logInLines(datagen::kDemoAccountName, datagen::kDemoAccountPassword) + "4000 click 616 456\n";
     script += "5000 screenshot " + before + "\n";
-    script += "5400 rclick 400 300\n";  // closes the tip the world entry asked for, if it is there
+    waits.push_back({5300, tipSeen()});
+    script += "5400 rclick 400 300\n";  // closes the tip the world entry asked for
     script += "6200 key F7\n";
     // The macro runs at a later frame step than the key: the window is waited for well after it.
     waits.push_back({7000, [] { return mainSkillGump() != nullptr; }});
@@ -88,7 +89,8 @@ TEST_F(DemoSkills, TotalAndItsValueStandOnOneLine)
 {
     const std::string shot = dir.file("total.png");
     std::string script = logInLines(datagen::kDemoAccountName, datagen::kDemoAccountPassword) + "4000 click 616 456\n";
-    script += "5400 rclick 400 300\n";  // closes the tip the world entry asked for, if it is there
+    waits.push_back({5300, tipSeen()});
+    script += "5400 rclick 400 300\n";  // closes the tip the world entry asked for
     script += "6200 key F7\n";
     waits.push_back({7000, [] { return mainSkillGump() != nullptr; }});
     script += "7500 move 630 470\n8100 screenshot " + shot + "\n8500 quit\n";

@@ -20,6 +20,7 @@
 #include "gump/controls/simple_gumps.h"
 #include "gump/core/gump_links.h"
 #include "gump/core/gump_manager.h"
+#include "ingame/tips_gump.h"
 #include "messages/login_messages.h"
 #include "messenger/messenger_state.h"
 #include "net/builders.h"
@@ -32,6 +33,7 @@
 #include "shard/world_fill.h"
 #include "world/model/objectmanager.h"
 
+#include "support/ports.h"
 #include "support/demo_install.h"
 #include "support/files.h"
 #include "support/hang_guard.h"
@@ -123,6 +125,18 @@ public:
     }
 
     static bool worldFilled() { return CObjectManager::FindObject(shard::demofill::kDog) != nullptr; }
+    // A wait that holds until the tip the world entry asks for has opened, and no longer once it
+    // has (a wait holds from its time on, and the script closes the tip): a script that closes it
+    // with a right click waits for it first, or a tip that the shard answers late opens over the
+    // windows the script clicks next.
+    static std::function<bool()> tipSeen()
+    {
+        auto seen = std::make_shared<bool>(false);
+        return [seen] {
+            for (CGump* g = CGumpManager::head(); g && !*seen; g = g->next) *seen = dynamic_cast<CTipsGump*>(g) != nullptr;
+            return *seen;
+        };
+    }
     virtual ~FrontClient() = default;
     // True while the client waits for an answer the server is due to give (a test whose server
     // stays silent on purpose, or that waits for more, says so here).
@@ -293,9 +307,7 @@ inline void useDemoInstallWithMessenger(testkit::TempDir& install, std::string& 
         std::filesystem::create_symlink(entry.path(), install.file(entry.path().filename().string()));
     std::filesystem::copy_file(ZQ_FAKE_MESSENGER_BINARY, install.file("vqn"));
     dataDir = install.path();
-    platform::TcpListener probe;
-    ASSERT_TRUE(probe.listen(0));
-    messengerSettings().port = probe.port();
+    messengerSettings().port = testkit::portForAListener();
     messengerSettings().startupRetryMs = 0;
 }
 

@@ -13,6 +13,7 @@
 #include "platform/tcp_socket.h"
 
 #include "datagen/language_files.h"
+#include "support/ports.h"
 #include "support/files.h"
 #include "support/hang_guard.h"
 #include "support/temp_dir.h"
@@ -42,14 +43,6 @@ inline void record(void* userData, uint32_t value, const char16_t* prefix, const
 {
     auto* list = static_cast<std::vector<Received>*>(userData);
     list->push_back({value, prefix != nullptr, prefix ? unicodeToUtf8(prefix) : std::string(), unicodeToUtf8(translated)});
-}
-
-// A port nothing listens on right now (found by binding port 0).
-inline uint16_t freePort()
-{
-    platform::TcpListener probe;
-    EXPECT_TRUE(probe.listen(0));
-    return probe.port();
 }
 
 // Calls `step` (by default one poll of the link) until `done` holds, for at most timeoutMs.
@@ -85,7 +78,7 @@ struct LinkFixture : testing::Test {
                                              datagen::langCodeIff(datagen::standardLanguageCodes())));
         setUserLocale("en_US.UTF-8");
         LanguageTranslationServer::Packet::setNextId(1);  // as in a process of its own
-        port = freePort();
+        port = testkit::portForAListener();
         config().TranslationServer = true;
         config().TranslationServerAddress = LanguageTranslationServer::kDefaultAddress;
         config().TranslationServerPort = port;

@@ -11,6 +11,7 @@
 #include "messenger/gm_chat.h"
 #include "platform/tcp_socket.h"
 
+#include "support/ports.h"
 #include "support/files.h"
 #include "support/hang_guard.h"
 #include "zq_test_paths.h"
@@ -41,12 +42,7 @@ public:
         std::filesystem::create_symlink(ZQ_FAKE_TRANSERV_BINARY, install.file("TranServ"));
         serverLog = install.file("transerv.log");
         ASSERT_TRUE(testkit::writeTextFile(install.file("fake-transerv.txt"), "--log=" + serverLog + "\n"));
-        uint16_t port = 0;
-        {
-            platform::TcpListener probe;  // a port nothing listens on now
-            ASSERT_TRUE(probe.listen(0));
-            port = probe.port();
-        }
+        const uint16_t port = testkit::portForAListener();
         config().TranslationServer = true;
         config().TranslationServerAddress = LanguageTranslationServer::kDefaultAddress;
         config().TranslationServerPort = port;

@@ -18,6 +18,7 @@
 #include "platform/tcp_socket.h"
 
 #include "datagen/font_writer.h"
+#include "support/ports.h"
 #include "support/files.h"
 #include "support/hang_guard.h"
 #include "support/process.h"
@@ -40,13 +41,6 @@
 #include <thread>
 
 namespace {
-
-uint16_t freePort()
-{
-    platform::TcpListener probe;
-    EXPECT_TRUE(probe.listen(0));
-    return probe.port();
-}
 
 bool pollUntil(const std::function<bool()>& done, int timeoutMs = 10000)
 {
@@ -91,7 +85,7 @@ struct LinkTest : testing::Test {
         recordPath = install.file("record.txt");
         ::setenv("ZQ_FAKE_MESSENGER_RECORD", recordPath.c_str(), 1);
         ::unsetenv("ZQ_FAKE_MESSENGER_MODE");
-        port = freePort();
+        port = testkit::portForAListener();
         messengerSettings().port = port;
         messengerState() = MessengerState{};
         messengerState().ownNumber = 77;
