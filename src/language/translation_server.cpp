@@ -645,14 +645,17 @@ std::string LanguageTranslationServer::untrustedListener(uint16_t port, int star
         // process that took it, which has ended, while the child that listens holds the lock through
         // the descriptor it inherited. A process holding the socket and the lock that way is the
         // lock's holder too.
-        if (!held)
-            for (int pid : platform::socketHolders(socket))
-                held = held || platform::NamedLock::heldBy(kServerLockName, pid);
+        std::vector<int> holders;
+        if (!held) {
+            holders = platform::socketHolders(socket);
+            for (int pid : holders) held = held || platform::NamedLock::heldBy(kServerLockName, pid);
+        }
         if (held) continue;
         std::string why = "it is neither the translation server this client started";
         why += startedServer > 0 && !platform::processRunning(startedServer) ? " (which has ended)" : "";
         why += " nor the one holding the server's lock";
-        const int other = platform::findSocketHolder(socket);
+        // Named by the first of the processes found holding the socket (the walk above).
+        const int other = holders.empty() ? -1 : holders.front();
         if (other > 0) {
             const std::string name = platform::processName(other);
             why += " (it is process " + std::to_string(other) + (name.empty() ? "" : ", \"" + name + "\"") + ")";

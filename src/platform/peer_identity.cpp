@@ -184,12 +184,6 @@ std::vector<int> socketHolders(uint64_t socketInode)
     return holders;
 }
 
-int findSocketHolder(uint64_t socketInode)
-{
-    const std::vector<int> holders = socketHolders(socketInode);
-    return holders.empty() ? -1 : holders.front();
-}
-
 int fileLockHolder(const std::string& path)
 {
     struct stat st;

@@ -22,10 +22,8 @@ std::optional<std::vector<uint64_t>> loopbackListeners(uint16_t port);
 // True when the process holds the socket among its descriptors; false when it does not, has ended
 // or cannot be seen into.
 bool processHoldsSocket(int pid, uint64_t socketInode);
-// The processes of those that can be seen into that hold the socket (empty when none is found),
-// and the first of them (-1 when none is).
+// The processes of those that can be seen into that hold the socket (empty when none is found).
 std::vector<int> socketHolders(uint64_t socketInode);
-int findSocketHolder(uint64_t socketInode);
 // The process that took a lock (flock or POSIX) on the file, as the lock table names it; -1 when
 // none does, the file is not there or the system does not tell. A lock outlives its taker when the
 // taker's descriptor was handed down (a child it forked keeps it): the table then names a process

@@ -181,7 +181,7 @@ Step serverAddressFor(const LoginRoadPlan& plan, std::shared_ptr<std::string> ac
 // The world entry (0x1B) of the character played: where it left the world when its world is kept,
 // else a character made in this run at its start city and any other at the demo's usual spot; a
 // character made in this run with its body.
-Bytes worldEntryOf(const LoginRoadPlan& plan, const MadeCharacter* made, const std::optional<WorldState>& kept)
+Bytes worldEntryOf(const LoginRoadPlan& plan, const MadeCharacter* made, const std::optional<WorldPlayer>& kept)
 {
     namespace w = datagen::demoworld;
     CharacterConfirm c;
@@ -190,7 +190,7 @@ Bytes worldEntryOf(const LoginRoadPlan& plan, const MadeCharacter* made, const s
     c.y = static_cast<uint16_t>(made ? made->y : w::kStandY);
     c.z = static_cast<int16_t>(made ? made->z : w::kStandZ);
     if (kept) {
-        const WorldPlayer& p = kept->player;
+        const WorldPlayer& p = *kept;
         c.x = static_cast<uint16_t>(p.x);
         c.y = static_cast<uint16_t>(p.y);
         c.z = static_cast<int16_t>(p.z);
@@ -225,7 +225,7 @@ Step playOrCreate(const LoginRoadPlan& plan, std::shared_ptr<std::string> accoun
             done = true;
             std::lock_guard<std::mutex> lock(created->mutex);
             const std::string name = field(m, 5, 30);
-            const Bytes entry = worldEntryOf(plan, created->find(account, name), plan.kept->find(account, name).character);
+            const Bytes entry = worldEntryOf(plan, created->find(account, name), plan.kept->player(account, name));
             tell(plan, "game server: '" + account + "' entered the world as '" + name + "'");
             return std::vector<Bytes>{entry};
         }
@@ -251,7 +251,7 @@ Step playOrCreate(const LoginRoadPlan& plan, std::shared_ptr<std::string> accoun
                        std::to_string(made.startCity) + ", at " + std::to_string(made.x) + "," +
                        std::to_string(made.y) + "," + std::to_string(made.z) + ") and entered the world with it");
         done = true;
-        return std::vector<Bytes>{worldEntryOf(plan, &ours.back(), plan.kept->find(account, made.name).character)};
+        return std::vector<Bytes>{worldEntryOf(plan, &ours.back(), plan.kept->player(account, made.name))};
     };
     return s;
 }

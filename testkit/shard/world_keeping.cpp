@@ -23,6 +23,14 @@ KeptWorld KeptWorlds::find(const std::string& account, const std::string& name) 
     return kept;
 }
 
+std::optional<WorldPlayer> KeptWorlds::player(const std::string& account, const std::string& name) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto it = m_characters.find(key(account, name));
+    if (it == m_characters.end()) return std::nullopt;
+    return it->second.player;
+}
+
 void KeptWorlds::keep(const std::string& account, const std::string& name, const WorldState& left)
 {
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -406,6 +406,8 @@ std::unique_ptr<WorldSession> demoWorldSession(const DemoPlayerPlan& player, con
 class KeptWorlds {
 public:
     KeptWorld find(const std::string& account, const std::string& name) const;
+    // Where and how the character left the world, when its world is kept (the world entry's place).
+    std::optional<WorldPlayer> player(const std::string& account, const std::string& name) const;
     // The world as the character left it becomes its kept world, and its board the island's.
     void keep(const std::string& account, const std::string& name, const WorldState& left);
     // A character deleted: its world goes, so that a new one of its name starts afresh.

@@ -152,7 +152,9 @@ TEST(PeerIdentity, AListenerOfThisProcessIsFoundAndGoesWithItsSocket)
         ASSERT_EQ(found->size(), 1u);
         const uint64_t socket = found->front();
         EXPECT_TRUE(platform::processHoldsSocket(::getpid(), socket));
-        EXPECT_EQ(platform::findSocketHolder(socket), ::getpid());
+        const std::vector<int> holders = platform::socketHolders(socket);
+        ASSERT_FALSE(holders.empty());
+        EXPECT_EQ(holders.front(), ::getpid()) << "the first holder found";
         EXPECT_FALSE(platform::processHoldsSocket(::getppid(), socket));
         EXPECT_FALSE(platform::processHoldsSocket(-1, socket));
         // A connection to it is no listener.
@@ -215,7 +217,6 @@ TEST(PeerIdentity, AChildsListenerAndLockAreTheChilds)
     ASSERT_EQ(found->size(), 1u);
     EXPECT_TRUE(platform::processHoldsSocket(server.pid(), found->front()));
     EXPECT_FALSE(platform::processHoldsSocket(::getpid(), found->front()));
-    EXPECT_EQ(platform::findSocketHolder(found->front()), server.pid());
     EXPECT_EQ(platform::socketHolders(found->front()), std::vector<int>{server.pid()});
     EXPECT_EQ(platform::NamedLock::holder("Orvane Online Local Translation Server"), server.pid());
     EXPECT_TRUE(platform::NamedLock::heldBy("Orvane Online Local Translation Server", server.pid()));
