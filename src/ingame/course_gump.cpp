@@ -420,28 +420,31 @@ bool CCourseGump::IsPointInside(int px, int py)
 
 void CCourseGump::ServerEdit(int command, int index, int wireX, int wireY)
 {
-    cancelDrag();
-    m_markerShown = false;
+    // The edit is checked first, against the course with a pin being dragged counted back in its
+    // place: an edit that is refused changes nothing, the player's press or drag included.
     const CMapObj* m = map();
-    if ((command == kAppend || command == kInsert) && m && m->pinCount >= kMaxPins) {
+    const int pinCount = m ? m->pinCount + (m_pinTaken ? 1 : 0) : 0;
+    if ((command == kAppend || command == kInsert) && m && pinCount >= kMaxPins) {
         static RepeatedReport full(ReportLog::Kind::Warning, "CCourseGump::ServerEdit",
                                    "pins past a full course, refused");
         full.note("CCourseGump::ServerEdit: the course of 0x%08X holds %d pins already; a pin more is refused.\n",
                   m_mapSerial, kMaxPins);
         return;
     }
-    // An insert, move or removal names a pin by its index (the drag's pin back in place): one that
-    // names no pin changes nothing. An insert there would add a pin the server's course does not
-    // have, where the player's own insert at the end (a dragged last pin put back) appends.
+    // An insert, move or removal names a pin by its index: one that names no pin changes nothing.
+    // An insert there would add a pin the server's course does not have, where the player's own
+    // insert at the end (a dragged last pin put back) appends.
     const bool byIndex = command == kInsert || command == kMove || command == kRemove;
-    if (byIndex && (!m || index < 0 || index >= m->pinCount)) {
+    if (byIndex && (!m || index < 0 || index >= pinCount)) {
         static RepeatedReport noPin(ReportLog::Kind::Warning, "CCourseGump::ServerEdit",
                                     "edits at an index that holds no pin, ignored");
         noPin.note("CCourseGump::ServerEdit: command %d for pin index %d of 0x%08X, whose course holds %d pins, names "
                    "no pin; ignored.\n",
-                   command, index, m_mapSerial, m ? m->pinCount : 0);
+                   command, index, m_mapSerial, pinCount);
         return;
     }
+    cancelDrag();
+    m_markerShown = false;
     apply(command, index, wireX + kPictureX, wireY + kPictureY);
     m_stale = true;
 }

@@ -88,11 +88,13 @@ public:
 
     // Re-renders the whole picture from the map item's pins.
     void Redraw();
-    // A change of the pins from the server (commands 1-5, positions as they come on the wire): a
-    // pending grab or drag is cancelled first, the pin put back. An append or insert that would take
-    // the course past kMaxPins is refused with a log line, and so is an insert, move or removal
-    // whose index names no pin (an insert is not appended). The picture is redrawn once, on the next
-    // frame (Update) or the next use of the picture, however many edits came before it.
+    // A change of the pins from the server (commands 1-5, positions as they come on the wire). An
+    // append or insert that would take the course past kMaxPins is refused with a log line, and so
+    // is an insert, move or removal whose index names no pin (an insert is not appended); the pins
+    // are counted with a dragged pin back in its place. A refused edit changes nothing, a pending
+    // grab or drag included; an edit that is made cancels it first, the pin put back. The picture is
+    // redrawn once, on the next frame (Update) or the next use of the picture, however many edits
+    // came before it.
     void ServerEdit(int command, int index, int wireX, int wireY);
     void Update() override { refresh(); }
     // The server's answer to an editing request: granted or ended.

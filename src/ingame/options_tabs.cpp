@@ -205,13 +205,18 @@ void OptionsGump::OnChildChanged(CGump* child)
         return;
     }
     if (child == actionList && m) {
-        // The rows, top to bottom, become the macro's actions.
+        // The rows, top to bottom, become the macro's actions. A row that keeps an unknown action's
+        // line stays that slot, its line unchanged, so the steps after it keep their places.
         KeyMacro edited = *m;
         edited.actionCount = 0;
         for (MacroAction& a : edited.actions) a = MacroAction{};
         for (CMacroCmdGump* row : actionList->rows()) {
             if (edited.actionCount >= kMacroActions) break;
             const int action = MacroFieldNumber(row->actionField);
+            if (action == 0 && !row->keptLine.empty()) {
+                edited.actions[edited.actionCount++] = MacroAction{0, 0, row->keptLine};
+                continue;
+            }
             if (action <= 0 || action == kMacroNoneId || !MacroActionName(action)) continue;
             MacroAction& a = edited.actions[edited.actionCount++];
             a.kind = action;

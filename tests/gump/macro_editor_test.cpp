@@ -109,26 +109,35 @@ TEST_F(MacroEditor, NoneRemovesTheRowAndTheRowsBelowMoveUp)
 
 // A full list (ten rows) that loses a row gets its empty row back only when it had none: after ten
 // actions one empty row follows the nine left; after nine actions and the empty row, the empty row
-// that is still there stays the only one.
+// that is still there stays the only one. A tenth row that keeps an unknown action's line is a step
+// like an action: the list had no empty row, and gets one after it.
 TEST_F(MacroEditor, ARowRemovedFromATenRowListLeavesOneEmptyRowAtItsEnd)
 {
     const int S = macro::Say, B = macro::Bow, T = macro::Salute;
+    enum class Tenth { Empty, Set, Kept };
     struct Case {
         const char* what;
-        bool lastSet;  // the empty tenth row was given an action
+        Tenth tenth;
         std::vector<int> after;
     } cases[] = {
-        {"ten actions", true, {S, B, B, B, B, B, B, T, B, 0}},
-        {"nine actions and the empty row", false, {S, B, B, B, B, B, B, T, 0}},
+        {"ten actions", Tenth::Set, {S, B, B, B, B, B, B, T, B, 0}},
+        {"nine actions and the empty row", Tenth::Empty, {S, B, B, B, B, B, B, T, 0}},
+        {"nine actions and an unknown action's line", Tenth::Kept, {S, B, B, B, B, B, B, T, 0, 0}},
     };
     for (const Case& c : cases) {
         for (CMacroCmdGump* r : list->rows()) delete r;
         std::vector<MacroAction> nine(9, MacroAction{macro::Bow, 0, ""});
         nine.front() = MacroAction{macro::Say, 0, "a"};
         nine.back() = MacroAction{macro::Salute, 0, ""};
-        fill(nine);
+        if (c.tenth == Tenth::Kept) {
+            for (const MacroAction& a : nine)
+                list->AddCommand(a.kind, a.argument, a.text.empty() ? nullptr : a.text.c_str(), 4, CMacroListGump::kFirstRowY);
+            list->AddCommand(0, 0, "Jump high", 4, CMacroListGump::kFirstRowY);
+        } else {
+            fill(nine);
+        }
         ASSERT_EQ(list->rows().size(), 10u) << c.what;
-        if (c.lastSet) {
+        if (c.tenth == Tenth::Set) {
             CMacroCmdGump* last = list->rows().back();
             choose(last, last->actionField, macro::Bow, "Bow");
             ASSERT_EQ(list->rows().size(), 10u) << c.what << ": ten rows take no empty row";
@@ -138,6 +147,10 @@ TEST_F(MacroEditor, ARowRemovedFromATenRowListLeavesOneEmptyRowAtItsEnd)
         EXPECT_EQ(actions(), c.after) << c.what;
         std::vector<CMacroCmdGump*> rows = list->rows();
         for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i]->y, 14 + 26 * static_cast<int>(i)) << c.what;
+        if (c.tenth == Tenth::Kept && rows.size() == 10u) {
+            EXPECT_EQ(rows[8]->keptLine, "Jump high") << "the kept line moved up with its row";
+            EXPECT_EQ(rows[9]->keptLine, "") << "the new empty row";
+        }
     }
 }
 

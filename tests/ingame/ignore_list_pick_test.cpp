@@ -101,7 +101,7 @@ TEST_F(IgnoreListPick, TheServersNameForThePickedMobileFillsTheIgnoreLine)
     ASSERT_LT(guardY, options->y + kDown) << "the guard must show above the moved window";
     dues = {{3300, 0x98, 1}};
     runScript(clickAt(500, tabX, tabY) + dragFromTo(1000, 110, 200, 110, 200 + kDown) + rightClickAt(2200, guardX, guardY) +
-              screenshotAt(2350, "/tmp/lq1.png") + doubleClickAt(2400, lineX, lineY + kDown) + screenshotAt(2800, "/tmp/lq2.png") + clickAt(2900, guardX, guardY) + screenshotAt(3100, "/tmp/lq3.png") + "3800 quit\n");
+              doubleClickAt(2400, lineX, lineY + kDown) + clickAt(2900, guardX, guardY) + "3800 quit\n");
     if (HasFatalFailure()) return;
     std::vector<shard::Bytes> asked = received({0x98});
     ASSERT_EQ(asked.size(), 1u) << "one name request, for the guard\n" << transcript();

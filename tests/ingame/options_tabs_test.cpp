@@ -1,13 +1,15 @@
-// The options window's macro tab and filter tab through the mouse and the keyboard: the macros are
-// edited as the macro editor rows edit them, the key entry takes the pressed key, the macro buttons
-// add, delete and browse, and nothing reaches the client's macros before Apply; the filter tab's
-// word and ignore lists are saved and read back (cut to their limits), the password lock and the
-// change of password (kept by the window until Apply), and its Defaults.
+// The options window's macro tab and filter tab through the mouse and the keyboard: the macros
+// are edited as the macro editor rows edit them (a line naming no action kept in its slot,
+// written back as read), the key entry takes the pressed key, the macro buttons add, delete and
+// browse, and nothing reaches the client's macros before Apply; the filter tab's word and ignore
+// lists are saved and read back (cut to their limits), the password lock and the change of
+// password (kept by the window until Apply), and its Defaults.
 #include "options_fixture.h"
 
 #include "appstate/app.h"
 #include "gump/controls/button_gump.h"
 #include "gump/controls/edit_list.h"
+#include "gump/controls/list_box.h"
 #include "gump/controls/toggle_control.h"
 #include "gump/desktop/macro_editor.h"
 #include "gump/text/input_control.h"
@@ -168,6 +170,90 @@ TEST_F(MacroTab, TheButtonsAddDeleteAndBrowse)
     ASSERT_EQ(macroState().macros.size(), 1u);
     EXPECT_EQ(macroState().macros[0].virtualKey, 0);
     EXPECT_EQ(macroState().macros[0].actionCount, 0);
+}
+
+// A macro line that names no action keeps its slot through an edit of its macro's rows in the
+// window: its line is written back byte for byte in its place, and the steps after it stay where
+// they were. The file is written as the writer writes known actions ("Bow " with its space), so the
+// whole of it compares; only the edits change it.
+TEST_F(MacroTab, EditingAMacroKeepsItsUnknownLinesInTheirSlots)
+{
+    cancel();
+    const std::string before = "F1 0 0 0\n"
+                               "Say hi\n"
+                               "Jump  over\tthe  fence \n"
+                               "Walk N\n"
+                               "Bow \n"
+                               "########\n"
+                               "F2 0 0 0\n"
+                               "Salute \n"
+                               "  Dance twice\n"
+                               "########\n";
+    ASSERT_TRUE(writeClientFile("macros.txt", before, false));
+    CApp::LoadMacros();
+    ASSERT_EQ(macroState().macros.size(), 2u);
+    open();
+    tab(OptionsGump::kMacroTab);
+    ASSERT_EQ(rowActions(), (std::vector<int>{macro::Say, 0, macro::Walk, macro::Bow, 0}));
+
+    // Typed into the Say row, above the unknown line.
+    clickOn(rows()[0]->textField, 40);
+    type("!");
+    ASSERT_EQ(window->macros[0].actions[0].text, "hi!");
+    // The Walk row's direction, below it, picked from its list with the mouse: the list scrolled
+    // down a row to show it, its field pressed, the list opens under it; released on "NE (right)".
+    ASSERT_FALSE(rows()[2]->visible) << "the list shows two rows";
+    clickOn(window->actionList->downButton, 2, 2);
+    ASSERT_TRUE(rows()[2]->visible);
+    CGump* direction = rows()[2]->argumentField;
+    ASSERT_NE(direction, nullptr);
+    int fx = 10, fy = 5;
+    direction->GumpToScreenCoords(fx, fy);
+    press(fx, fy);
+    auto* list = dynamic_cast<CListBoxControlGump*>(capture());
+    ASSERT_NE(list, nullptr) << "the direction list is open";
+    int picked = -1;
+    const int listX = list->x + 20, listTop = list->y, listBottom = list->y + list->height;
+    for (int y = listTop; y < listBottom; y += 2) {
+        moveTo(listX, y);
+        update();
+        picked = list->selected;
+        if (picked == 2) {
+            release(listX, y);  // picks the row and closes the list
+            break;
+        }
+    }
+    ASSERT_EQ(picked, 2) << "the mouse found the NE row";
+    EXPECT_EQ(window->macros[0].actions[2].kind, macro::Walk) << "the Walk step stays the third";
+    EXPECT_EQ(window->macros[0].actions[2].argument, 2);
+    // The second macro's last step set to Bow: the unknown line before it stays.
+    button(OptionsGump::kNextMacro);
+    ASSERT_EQ(rowActions(), (std::vector<int>{macro::Salute, 0, 0}));
+    choose(rows()[2], rows()[2]->actionField, macro::Bow, "Bow");
+    apply();
+
+    std::string after;
+    ASSERT_TRUE(readClientFile("macros.txt", after));
+    EXPECT_EQ(after, "F1 0 0 0\n"
+                     "Say hi!\n"
+                     "Jump  over\tthe  fence \n"
+                     "Walk NE\n"
+                     "Bow \n"
+                     "########\n"
+                     "F2 0 0 0\n"
+                     "Salute \n"
+                     "  Dance twice\n"
+                     "Bow \n"
+                     "########\n");
+
+    // A kept line's row given an action becomes that action.
+    cancel();
+    open();
+    tab(OptionsGump::kMacroTab);
+    choose(rows()[1], rows()[1]->actionField, macro::Salute, "Salute");
+    apply();
+    ASSERT_TRUE(readClientFile("macros.txt", after));
+    EXPECT_EQ(after.substr(0, after.find("########")), "F1 0 0 0\nSay hi!\nSalute \nWalk NE\nBow \n");
 }
 
 TEST_F(MacroTab, TenActionsShowNoEmptyRow)

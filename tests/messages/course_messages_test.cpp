@@ -2,7 +2,9 @@
 // checked, runs across rows, the world rectangle scaled into the grid), the leg a point picks, 0x90
 // opening a map item's window only for a map item and a map art with its map size capped, 0x56
 // changing pins and the editing state only of a map item with an open window (an insert, move or
-// removal at an index that names no pin changes nothing), damaged forms doing nothing; and a pin dragged while the server changes the course: the drag ends and the pin is back.
+// removal at an index that names no pin changes nothing), damaged forms doing nothing; and a pin
+// dragged while the server changes the course: the drag ends and the pin is back, while an edit the
+// window refuses leaves the drag alone.
 #include "message_fixture.h"
 
 #include "gump/core/gump_manager.h"
@@ -334,6 +336,54 @@ TEST_F(CourseMessages, AServerEditMidDragEndsTheDragAndPutsThePinBack)
     delete g;
     EXPECT_EQ(pinsOf(map()), (std::vector<std::pair<int, int>>{{90, 100}, {140, 50}}));
     EXPECT_EQ(map().mapGump, nullptr);
+}
+
+// A server edit the window refuses (an index that names no pin, counting the dragged one back in; a
+// pin more for a full course) leaves the player's drag as it was: the pin lands where it is dropped.
+TEST_F(CourseMessages, ARefusedServerEditLeavesThePinDragAlone)
+{
+    struct Case {
+        const char* what;
+        Bytes message;
+        int pins;  // the course's pins before the drag
+    } cases[] = {
+        {"insert past the last pin", shard::mapPlot(kMap, 2, 3, 5, 5), 3},
+        {"insert far past the end", shard::mapPlot(kMap, 2, 200, 5, 5), 3},
+        {"move of no pin", shard::mapPlot(kMap, 3, 3, 5, 5), 3},
+        {"remove of no pin", shard::mapPlot(kMap, 4, 3, 0, 0), 3},
+        {"append to a full course", shard::mapPlot(kMap, 1, 0, 5, 5), CCourseGump::kMaxPins},
+        {"insert into a full course", shard::mapPlot(kMap, 2, 0, 5, 5), CCourseGump::kMaxPins},
+    };
+    for (const Case& c : cases) {
+        receive(details(kMap, 5021, 200, 200));
+        CCourseGump* g = course();
+        ASSERT_NE(g, nullptr);
+        // Pins 1-3 at (40, 50), (90, 100) and (140, 50) of the window; a full course's others at
+        // (180, 180), off the path of the drag.
+        std::vector<Bytes> setup = {shard::mapPlot(kMap, 5, 0, 0, 0), shard::mapPlot(kMap, 1, 0, 16, 19),
+                                    shard::mapPlot(kMap, 1, 0, 66, 69), shard::mapPlot(kMap, 1, 0, 116, 19)};
+        for (int i = 3; i < c.pins; ++i) setup.push_back(shard::mapPlot(kMap, 1, 0, 156, 149));
+        setup.push_back(shard::mapPlot(kMap, 7, 1, 0, 0));
+        receive(setup);
+        ASSERT_EQ(map().pinCount, c.pins) << c.what;
+        ASSERT_TRUE(g->editable());
+        // The middle pin pressed and dragged.
+        g->OnLButtonDown(90, 100);
+        g->OnMouseDrag(100, 120);
+        ASSERT_TRUE(g->dragging()) << c.what;
+        receive(c.message);
+        EXPECT_TRUE(g->dragging()) << c.what << ": the drag goes on";
+        EXPECT_EQ(map().pinCount, c.pins - 1) << c.what << ": the dragged pin is still out of the list";
+        g->OnMouseDrag(120, 150);
+        g->OnLButtonUp(120, 150);
+        EXPECT_FALSE(g->dragging()) << c.what;
+        std::vector<std::pair<int, int>> pins = pinsOf(map());
+        ASSERT_EQ(pins.size(), static_cast<size_t>(c.pins)) << c.what;
+        EXPECT_EQ(pins[0], (std::pair{40, 50})) << c.what;
+        EXPECT_EQ(pins[1], (std::pair{120, 150})) << c.what << ": the pin lands where it was dropped";
+        EXPECT_EQ(pins[2], (std::pair{140, 50})) << c.what;
+        delete g;
+    }
 }
 
 TEST_F(CourseMessages, TheServersPinsAreCappedAndRedrawnOncePerFrame)

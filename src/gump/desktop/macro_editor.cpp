@@ -229,7 +229,10 @@ CMacroCmdGump::CMacroCmdGump(int px, int py, int w, int h, int action, int argum
     RebuildArgument();
     if (argumentField) SetMacroField(argumentField, argument, MacroArgumentLabel(action, argument));
     if (textField && text) SetMacroField(textField, 0, text);
+    if (action == 0 && text) keptLine = text;
 }
+
+bool CMacroCmdGump::holdsStep() const { return MacroFieldNumber(actionField) != 0 || !keptLine.empty(); }
 
 CMacroCmdGump::~CMacroCmdGump() { FreeFrameTable(this, {"macro cmd frame0 pBMP"}, "macro cmd framedata"); }
 
@@ -291,6 +294,7 @@ void CMacroCmdGump::OnChildChanged(CGump* field)
             }
             return;
         }
+        keptLine.clear();  // the player named the row's action
         RebuildArgument();
     }
     if (list) list->OnChildChanged(this);
@@ -379,8 +383,9 @@ void CMacroListGump::RemoveCommand(CMacroCmdGump* row)
     }
     delete row;
     r = rows();
-    bool lowestHasAction = !r.empty() && MacroFieldNumber(r.back()->actionField) != 0;
-    if (wasLowest || (wasFull && lowestHasAction)) AddCommand(0, 0, nullptr, 4, kFirstRowY);
+    // A lowest row that keeps an unknown action's line is a step too: the list then has no empty row.
+    bool lowestHoldsStep = !r.empty() && r.back()->holdsStep();
+    if (wasLowest || (wasFull && lowestHoldsStep)) AddCommand(0, 0, nullptr, 4, kFirstRowY);
 }
 
 // Up (by +26): n counts the rows above the top and moves them when n > 0, the up button going when n

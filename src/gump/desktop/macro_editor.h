@@ -104,10 +104,17 @@ public:
     void OnChildListRequest(CGump* field) override;
     bool IsMacroCmdGump() const override { return true; }
 
+    // The row stands for a step: it has an action, or it keeps an unknown action's line.
+    bool holdsStep() const;
+
     int32_t pressed = 0;
     CGump* actionField = nullptr;
     CGump* argumentField = nullptr;
     CGump* textField = nullptr;
+    // A row made for an unknown action (action 0 with a text) keeps the macro line as it was read,
+    // so that the macro rebuilt from the rows writes it back in its slot; choosing an action for
+    // the row drops it.
+    std::string keptLine;
 };
 
 class CMacroListGump : public CGump {
