@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
 """Writes the seeds of fuzz_world_messages that bring a bound to one below its limit (and, where
 something in use can be the oldest, the ones that then cross it with that thing as the oldest), so
-that the fuzzer's mutations reach each bound and what lies past it.
+that the fuzzer's mutations reach each bound and what lies past it; and the seeds of a window whose
+object takes another serial while the window is open (a mobile's death gives it the dead bit, a
+second 0x1B gives the player another), after which the window goes and then the object (at the
+input's end the target gives back every window, then makes its changed world again).
 
-    python3 fuzz/bound_seeds.py        # rewrites fuzz/corpus/world_messages/bound_*
+    python3 fuzz/bound_seeds.py        # rewrites fuzz/corpus/world_messages/bound_* and serial_*
 
 The seeds are committed files; run this again after changing it. The target's world (see
 fuzz/world_messages.cpp): the player 0x11 at (1000, 1000), the chest 0x40000010 (graphic 0x0E75, a
@@ -72,6 +75,18 @@ def paperdoll(serial, name):  # 0x88
 
 def trade(partner, own, theirs):  # 0x6F action 0, no name
     return variable(0x6F, struct.pack(">BIIIB", 0, partner, own, theirs, 0))
+
+
+def trade_close(own):  # 0x6F action 1
+    return variable(0x6F, struct.pack(">BIII", 1, own, 0, 0))
+
+
+def board_open(board, name):  # 0x71 sub-command 0: the board's window
+    return variable(0x71, struct.pack(">BI", 0, board) + name.encode() + b"\0")
+
+
+def character_confirmed(serial, x, y):  # 0x1B: the world entry, under `serial`
+    return struct.pack(">BIIHHHHBBIHHHH6x", 0x1B, serial, 0, 400, x, y, 0, 2, 0, 0, 0, 0, 6144, 4096)
 
 
 def tip(number, text):  # 0xA6 kind 0
@@ -158,6 +173,38 @@ def tips():
     return seed([tip(10 + i, "A tip") for i in range(MOST_TIPS)])
 
 
+# A window whose object takes another serial while it is open.
+PLAYER = 0x11
+BOXES = 0x40000A00
+
+
+def trade_boxes():
+    return [contained_item(BOXES, CONTAINER_GRAPHIC, PLAYER), contained_item(BOXES + 1, CONTAINER_GRAPHIC, PLAYER)]
+
+
+def trade_dead_partner(pushed_out):
+    """The guard trades with the player and dies; the server closes the trade (pushed out: trades
+    with others cross the trades' bound with the dead partner's as the oldest)."""
+    m = trade_boxes() + [trade(GUARD, BOXES, BOXES + 1), death(GUARD, 0x40000A10)]
+    if not pushed_out:
+        return seed(m + [trade_close(BOXES)])
+    first, boxes = 0x00000A00, 0x40000A20
+    m += [mobile_incoming(first + i, *near(i)) for i in range(MOST_TRADES)]
+    m += [contained_item(boxes + i, CONTAINER_GRAPHIC, PLAYER) for i in range(2 * MOST_TRADES)]
+    m += [trade(first + i, boxes + 2 * i, boxes + 2 * i + 1) for i in range(MOST_TRADES)]
+    return seed(m)
+
+
+def trade_player_new_serial():
+    """The player trades with itself, and a second world entry gives the player another serial."""
+    return seed(trade_boxes() + [trade(PLAYER, BOXES, BOXES + 1), character_confirmed(0x12, PLAYER_X, PLAYER_Y)])
+
+
+def board_dead_mobile():
+    """The guard is shown as a bulletin board and dies."""
+    return seed([board_open(GUARD, "A board"), death(GUARD, 0x40000A10)])
+
+
 SEEDS = {
     "bound_containers_below": containers(False),
     "bound_containers_holders_oldest": containers(True),
@@ -170,6 +217,10 @@ SEEDS = {
     "bound_trades_below": trades(),
     "bound_plain_windows_below": plain_windows(),
     "bound_tips_below": tips(),
+    "bound_trades_dead_partner_oldest": trade_dead_partner(True),
+    "serial_trade_dead_partner_closed": trade_dead_partner(False),
+    "serial_trade_player_new_serial": trade_player_new_serial(),
+    "serial_board_dead_mobile": board_dead_mobile(),
 }
 
 

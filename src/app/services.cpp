@@ -91,6 +91,7 @@ void wireGumpsAndWorld()
         forget(d->stackGump);
         if (o->IsContainer()) forget(static_cast<CContainerObj*>(o)->contentsGump);
         if (o->IsMapObj()) forget(static_cast<CMapObj*>(o)->mapGump);
+        if (o->IsMobile()) forget(static_cast<CMobile*>(o)->tradeGump);
     };
     l.drawDirtyRects = DrawManager::DrawDirtyRects;
     l.showUncoveredWorld = DrawManager::ShowUncoveredWorld;

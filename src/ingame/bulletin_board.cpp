@@ -46,12 +46,6 @@ void blitPicture(const CGump& g, const GumpBitmap* picture, const Rect& rect)
                       t.pixels, t.width, t.height);
 }
 
-CContainerObj* boardItem(uint32_t serial)
-{
-    CDynamicObj* o = serial ? CObjectManager::FindObject(serial) : nullptr;
-    return o && o->IsContainer() ? static_cast<CContainerObj*>(o) : nullptr;
-}
-
 }  // namespace
 
 // ---- the body request
@@ -99,6 +93,9 @@ CBBGump::CBBGump(CContainerObj* board, const char* nameText)
     debugName = kDebugName;
     artId = -1;
     if (board) {
+        // Held both ways: the window's owner is the board (cleared when the board goes) and the
+        // board's contentsGump is the window (cleared when the window goes, through the owner).
+        owner = board;
         m_board = board->serial;
         board->contentsGump = this;
     }
@@ -129,13 +126,21 @@ CBBGump::CBBGump(CContainerObj* board, const char* nameText)
                           this);
 }
 
+CContainerObj* CBBGump::boardItem() const
+{
+    return owner && owner->IsDynamic() && static_cast<CDrawItem*>(owner)->IsContainer() ? static_cast<CContainerObj*>(owner)
+                                                                                         : nullptr;
+}
+
 CBBGump::~CBBGump()
 {
     m_closing = true;
     BoardBodyRequest& r = boardBodyRequest();
     if (r.pending && r.board == m_board) r.clear();
-    // The board lets its messages go; their lines ignore the removals and go with the children.
-    if (CContainerObj* board = boardItem(m_board)) {
+    // The board lets its messages go; their lines ignore the removals and go with the children. The
+    // board is the window's owner, not the object its serial finds now: a mobile's death gives it
+    // the dead bit and a 0x1B gives the player another.
+    if (CContainerObj* board = boardItem()) {
         if (board->contentsGump == this) board->contentsGump = nullptr;
         board->ReleaseChildren();
     }

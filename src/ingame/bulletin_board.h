@@ -95,8 +95,14 @@ public:
 
     // The top-level board of an item, or null.
     static CBBGump* OfBoard(uint32_t board);
+    // The board's item (the window's owner), or null once it left the world.
+    CContainerObj* boardItem() const;
     // The board lets go of its item (the item left the world): nothing is released at the close.
-    void Forget() { m_board = 0; }
+    void Forget()
+    {
+        m_board = 0;
+        owner = nullptr;
+    }
 
 private:
     friend class CBBLineGump;

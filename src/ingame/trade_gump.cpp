@@ -33,7 +33,7 @@ CContainerObj* containerNamed(uint32_t serial)
 }  // namespace
 
 CTradeGump::CTradeGump(CMobile& partner, uint32_t own, uint32_t other, const std::string& name)
-    : m_name(name.substr(0, kNameMax)), m_partner(partner.serial), m_ownContainer(own), m_partnerContainer(other)
+    : m_name(name.substr(0, kNameMax)), m_ownContainer(own), m_partnerContainer(other)
 {
     debugName = kDebugName;
     owner = &partner;
@@ -87,11 +87,16 @@ CTradeGump::~CTradeGump()
     m_ownOffer = m_partnerOffer = nullptr;
     for (uint32_t serial : {m_ownContainer, m_partnerContainer})
         if (CContainerObj* c = containerNamed(serial)) c->Release();
-    // The partner is looked up again: it may have left the world meanwhile.
-    CDynamicObj* p = CObjectManager::FindObject(m_partner);
-    if (p && p->IsMobile() && static_cast<CMobile*>(p)->tradeGump == this) static_cast<CMobile*>(p)->tradeGump = nullptr;
-    owner = nullptr;
+    // The partner's link to this window goes through the window's own pointer to the partner (the
+    // owner, cleared when the partner goes), never through the partner's serial: a death gives it the
+    // dead bit and a 0x1B gives the player another, and a look-up by the old one would miss it.
+    if (CMobile* p = partner(); p && p->tradeGump == this) p->tradeGump = nullptr;
     FreeFrameTable(this, {kFrameTag}, kTableTag);
+}
+
+CMobile* CTradeGump::partner() const
+{
+    return owner && owner->IsDynamic() && static_cast<CDrawItem*>(owner)->IsMobile() ? static_cast<CMobile*>(owner) : nullptr;
 }
 
 void CTradeGump::render()

@@ -55,7 +55,10 @@ public:
     CContainerGump* partnerOffer() const { return m_partnerOffer; }
     CToggleControlGump* ownTick() const { return m_ownTick; }
     CToggleControlGump* partnerTick() const { return m_partnerTick; }
-    uint32_t partnerSerial() const { return m_partner; }
+    // The partner, held by pointer both ways: the window's owner is the partner (cleared when the
+    // partner goes, whatever its serial by then) and the partner's tradeGump is the window (cleared
+    // when the window goes). Null once the partner has gone.
+    CMobile* partner() const;
     uint32_t ownContainerSerial() const { return m_ownContainer; }
     const std::string& partnerName() const { return m_name; }
 
@@ -66,7 +69,6 @@ private:
     void render();
 
     std::string m_name;
-    uint32_t m_partner = 0;
     uint32_t m_ownContainer = 0;
     uint32_t m_partnerContainer = 0;
     CContainerGump* m_ownOffer = nullptr;

@@ -5,15 +5,12 @@
 #include "demo_world_fixture.h"
 #include "shard_client_fixture.h"
 
-#include "app/mainloop.h"
 #include "appstate/app.h"
 #include "clientkit/repeat_rows.h"
 #include "datagen/demo_world.h"
 #include "gump/core/gump.h"
 #include "gump/core/gump_manager.h"
 #include "ingame/container_gump.h"
-#include "net/builders.h"
-#include "net/client_sock.h"
 #include "shard/speech_messages.h"
 #include "shard/world_messages.h"
 #include "world/effects/effects.h"
@@ -21,7 +18,6 @@
 #include "world/model/objectmanager.h"
 #include "world/model/objects.h"
 
-#include <optional>
 #include <vector>
 
 namespace {
@@ -32,40 +28,8 @@ using clientkit::placeMobiles;
 constexpr uint32_t kDeadBit = 0x80000000u;
 constexpr uint16_t kContainerGump = 0x3C;
 
-class BoundInUse : public shardclient::DemoWorldTest {
+class BoundInUse : public shardclient::DemoWorldLoopTest {
 public:
-    // The client in the demo world with its main loop, its first frame drawn.
-    void enterWorld()
-    {
-        startGame();
-        if (HasFatalFailure()) return;
-        m_loop.emplace(theApp());
-        m_loop->begin();
-        frame();
-    }
-    // One pass of the main loop that runs the whole frame step.
-    void frame()
-    {
-        m_loop->begin();
-        clock.advance(80);
-        EXPECT_TRUE(m_loop->pass());
-    }
-    // The client still talks with the server: a ping it sends is echoed and handled.
-    bool answers()
-    {
-        CClientSock* sock = currentConnection();
-        if (!sock) return false;
-        const int before = shardclient::g_counts[0x73];
-        PacketStorage<kPingLength> ping;
-        BuildPing(ping, 7);
-        sock->SendPacket(ping);
-        const auto deadline = testkit::hangGuardDeadline(std::chrono::seconds(10));
-        while (shardclient::g_counts[0x73] == before && std::chrono::steady_clock::now() < deadline) {
-            networkStalled = false;
-            networkPass();
-        }
-        return shardclient::g_counts[0x73] > before;
-    }
     // An item on the ground beside the player.
     static void groundItem(uint32_t serial, uint16_t graphic, int dx)
     {
@@ -85,9 +49,6 @@ public:
         CDynamicObj* o = CObjectManager::FindObject(serial);
         return o && o->IsContainer() ? static_cast<CContainerObj*>(o)->contentsGump : nullptr;
     }
-
-private:
-    std::optional<MainLoop> m_loop;
 };
 
 // A chest on the ground holds a bag that holds a pouch (or the pouch itself). The chest's window

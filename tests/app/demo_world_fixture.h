@@ -6,17 +6,28 @@
 
 #include "shard_client_fixture.h"
 
+#include "app/mainloop.h"
 #include "appstate/app.h"
 #include "datagen/demo_world.h"
 #include "datagen/keyfile_writer.h"
+#include "net/builders.h"
+#include "net/client_sock.h"
 #include "shard/login_messages.h"
 #include "shard/world_fill.h"
 #include "support/hang_guard.h"
+#include "support/process.h"
+#include "support/temp_dir.h"
 #include "world/model/objectmanager.h"
 #include "world/move/walk.h"
+#include "zq_test_paths.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace shardclient {
 
@@ -99,6 +110,33 @@ public:
         ASSERT_TRUE(shard->wait(20000)) << shard->failure();
     }
 
+    // The zq program itself against the shard (started first) with the game key 0x5EED0003, the
+    // player at (x, y, 0), a config folder of its own holding the test's zq.cfg, and the input
+    // script `script`; it is given 60 s.
+    testkit::ProcessResult runZq(const std::string& script, int x, int y)
+    {
+        testkit::TempDir dir("zqprogram");
+        const std::string config = dir.file("config"), scriptFile = dir.file("script.txt");
+        std::filesystem::create_directories(config);
+        EXPECT_TRUE(testkit::writeTextFile(config + "/zq.cfg", testkit::readTextFile(testkit::configDir() + "/zq.cfg")));
+        EXPECT_TRUE(testkit::writeTextFile(scriptFile, script));
+        return testkit::runProcess({ZQ_BINARY, "--headless", "--data", testkit::demoInstallDir(), "--config", config,
+                                    "--world", std::to_string(x) + "," + std::to_string(y) + ",0", "--game-server",
+                                    "127.0.0.1:" + std::to_string(shard->port()), "--game-key", "0x5EED0003",
+                                    "--input-script", scriptFile},
+                                   {}, 60000);
+    }
+    // The session's report log, and its error lines.
+    static std::string sessionLog() { return testkit::readTextFile(testkit::stateDir() + "/ZQReport0.log"); }
+    static std::vector<std::string> errorLines(const std::string& log)
+    {
+        std::vector<std::string> out;
+        std::istringstream lines(log);
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("ZQReport::error", 0) == 0) out.push_back(line);
+        return out;
+    }
+
     // The client messages of the id the shard read, in order.
     std::vector<shard::Bytes> receivedOf(uint8_t id) const
     {
@@ -107,6 +145,47 @@ public:
             if (!m.empty() && m[0] == id) out.push_back(m);
         return out;
     }
+};
+
+// The demo world with the client's main loop running, as a player's client runs: whole frames on
+// the manual clock, and the check that the client still talks with the server.
+class DemoWorldLoopTest : public DemoWorldTest {
+public:
+    // The client in the demo world with its main loop, its first frame drawn.
+    void enterWorld()
+    {
+        startGame();
+        if (HasFatalFailure()) return;
+        m_loop.emplace(theApp());
+        m_loop->begin();
+        frame();
+    }
+    // One pass of the main loop that runs the whole frame step.
+    void frame()
+    {
+        m_loop->begin();
+        clock.advance(80);
+        EXPECT_TRUE(m_loop->pass());
+    }
+    // The client still talks with the server: a ping it sends is echoed and handled.
+    bool answers()
+    {
+        CClientSock* sock = currentConnection();
+        if (!sock) return false;
+        const int before = g_counts[0x73];
+        PacketStorage<kPingLength> ping;
+        BuildPing(ping, 7);
+        sock->SendPacket(ping);
+        const auto deadline = testkit::hangGuardDeadline(std::chrono::seconds(10));
+        while (g_counts[0x73] == before && std::chrono::steady_clock::now() < deadline) {
+            networkStalled = false;
+            networkPass();
+        }
+        return g_counts[0x73] > before;
+    }
+
+private:
+    std::optional<MainLoop> m_loop;
 };
 
 }  // namespace shardclient

@@ -10,15 +10,11 @@
 #include "shard/world_fill.h"
 #include "shard/world_session.h"
 
-#include "support/files.h"
 #include "support/process.h"
-#include "support/temp_dir.h"
-#include "support/test_env.h"
-#include "zq_test_paths.h"
 
 #include <cstdio>
-#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -66,16 +62,7 @@ TEST_P(ShutdownLog, ASessionClosedWithTheWindowsOpenLogsNoError)
     const OpenWindows& c = GetParam();
     startShard();
     if (HasFatalFailure()) return;
-    testkit::TempDir dir("zqshutdownlog");
-    const std::string config = dir.file("config"), script = dir.file("script.txt");
-    std::filesystem::create_directories(config);
-    ASSERT_TRUE(testkit::writeTextFile(config + "/zq.cfg", testkit::readTextFile(testkit::configDir() + "/zq.cfg")));
-    ASSERT_TRUE(testkit::writeTextFile(script, std::string(c.script) + "4000 quit\n"));
-    testkit::ProcessResult r = testkit::runProcess(
-        {ZQ_BINARY, "--headless", "--data", testkit::demoInstallDir(), "--config", config, "--world",
-         std::to_string(c.x) + "," + std::to_string(c.y) + ",0", "--game-server",
-         "127.0.0.1:" + std::to_string(shard->port()), "--game-key", "0x5EED0003", "--input-script", script},
-        {}, 60000);
+    testkit::ProcessResult r = runZq(std::string(c.script) + "4000 quit\n", c.x, c.y);
     ASSERT_TRUE(r.exited) << r.err;
     ASSERT_EQ(r.exitCode, 0) << r.err;
     ASSERT_TRUE(shard->wait(20000)) << shard->failure();
@@ -83,11 +70,9 @@ TEST_P(ShutdownLog, ASessionClosedWithTheWindowsOpenLogsNoError)
     bool opened = false;
     for (const std::string& line : shard->transcript()) opened |= line.find(c.opened) != std::string::npos;
     ASSERT_TRUE(opened) << "the shard opened the window: " << testing::PrintToString(shard->transcript());
-    const std::string log = testkit::readTextFile(testkit::stateDir() + "/ZQReport0.log");
+    const std::string log = sessionLog();
     ASSERT_NE(log.find("MainLoop: the first frame was presented"), std::string::npos) << "the session's log:\n" << log;
-    std::istringstream lines(log);
-    for (std::string line; std::getline(lines, line);)
-        EXPECT_EQ(line.rfind("ZQReport::error", 0), std::string::npos) << line;
+    EXPECT_EQ(errorLines(log), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(

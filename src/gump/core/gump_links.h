@@ -96,8 +96,9 @@ struct GumpLinks {
     ObjectTest isContainer;
     ObjectTest isMobile;
     ObjectTest isCorpse;
-    // The object's gump references (its gump, and a container's open gump) that name this gump are
-    // cleared. Empty: nothing.
+    // The object's links that name this gump (its watchers, amount picker, contents, map or trade
+    // window) are cleared, through the gump's own pointer to the object: the object's serial may have
+    // changed since. Empty: nothing.
     std::function<void(CObj* owner, CGump* dying)> ownerGumpDestroyed;
     std::function<CObj*(const CObj* item)> containerOf;  // the item's container, or null
 
