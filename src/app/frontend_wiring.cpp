@@ -39,7 +39,10 @@ void wireFrontEnd()
     };
     l.loginPanelExists = [] { return frontScreens().loginPanel != nullptr; };
     l.showLoginPanel = [](bool visible) {
-        if (CGump* panel = frontScreens().loginPanel) panel->visible = visible ? 1 : 0;
+        CGump* panel = frontScreens().loginPanel;
+        if (panel) panel->visible = visible ? 1 : 0;
+        // The panel shown again (after a refusal of the log-in) is the main menu again.
+        if (panel && visible) ForgetSessionCharacter();
     };
     l.characterListExists = [] { return list() != nullptr; };
     l.newCharacterList = [] { NewCharacterList(); };

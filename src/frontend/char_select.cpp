@@ -281,6 +281,7 @@ void CharSelectReturnToMainMenu(CGump* gump)
     theApp().shardChosen = false;
     if (CClientSock* sock = currentConnection()) sock->Close();
     SetMainWindowTitle("");
+    ForgetSessionCharacter();
     ZQReport::message("CharSelectReturnToMainMenu: back at the main menu.\n");
 }
 

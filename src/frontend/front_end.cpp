@@ -74,6 +74,7 @@ void DismissFrontWaitingBox(CGump* gump)
     // only the focus it took, and a Play pressed with the mouse left none to take (Enter plays
     // and Escape goes back to the main menu again).
     if (list && frontScreens().characterList == list) list->Show();
+    if (place && !list) ForgetSessionCharacter();  // back at the main menu
     if (place) ZQReport::message("DismissFrontWaitingBox: the box was dismissed; back at %s.\n", place);
 }
 
@@ -278,8 +279,7 @@ void ReturnToMainMenu()
     CGumpManager::CloseAllGumps();
     if (CGump* view = CGumpManager::gameView()) view->visible = 0;
     SetMainWindowTitle("");
-    config().PlayerName.clear();
-    theApp().shardName.clear();
+    ForgetSessionCharacter();
     if (frontEndLinks().resetMessenger) frontEndLinks().resetMessenger();
     DrawManager::scrollX = DrawManager::scrollY = 0;
     if (!mainWindowState().fullScreen) SetMainWindowRect(0, 0, 640, 480);
@@ -288,6 +288,14 @@ void ReturnToMainMenu()
 }
 
 void LogOutConfirmed() { ReturnToMainMenu(); }
+
+void ForgetSessionCharacter()
+{
+    ClientConfig& c = config();
+    c.PlayerName.clear();
+    c.ShardName.clear();
+    theApp().shardName.clear();
+}
 
 GumpBitmap* MakeFrontScreenFrame(CGump* screen, int32_t artId, const char* tableTag, const char* pictureTag)
 {

@@ -101,9 +101,20 @@ struct FrontEndAddresses {
 FrontEndAddresses& frontEndAddresses();
 
 // Log-out from anywhere: the log-out notice, a fresh connection object, the world reset, every gump
-// closed, an empty title, a new messenger link and a new main menu.
+// closed, an empty title, the character and shard forgotten, a new messenger link and a new main
+// menu.
 void ReturnToMainMenu();
 void LogOutConfirmed();
+
+// The session's character and shard are forgotten: the character's name and the shard's, of the
+// settings and of the application, are emptied. While both are named, settings are written into
+// that character's own "zq.cfg" (perCharacterPath); the log-in that follows a way back to the main
+// menu writes the account keys (AcctID, RememberAcctPW, AcctPassword), which belong in the global
+// file. Every way back calls this: log-out (ReturnToMainMenu, and the boxes that log out), Escape
+// at the character list (CharSelectReturnToMainMenu), its back arrow (ReLogIn, which logs in
+// again), Back on the shard screen (ShardSelectBackButton), a box that shows the main menu again
+// (DismissFrontWaitingBox) and the log-in panel shown again after the login server's refusal.
+void ForgetSessionCharacter();
 
 // The front-end screens' shared parts: a full-screen gump at (0, 0) of 640x480 with its art id and
 // one frame of a cleared picture (returned, null when none could be made); and the hit test

@@ -322,6 +322,9 @@ void runLoginSequence(const std::string& account, const std::string& password, b
 void ReLogIn(CGump* gump)
 {
     if (CClientSock* sock = currentConnection()) sock->Close();
+    // The character list is left: the log-in's account keys go to the global file, and the shard
+    // screen names the shard again.
+    ForgetSessionCharacter();
     const ClientConfig& c = config();
     runLoginSequence(c.AcctID, theApp().accountPassword, c.RememberAcctPW, gump);
 }

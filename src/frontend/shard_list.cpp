@@ -3,6 +3,7 @@
 #include "appstate/app.h"
 #include "base/report.h"
 #include "config/config.h"
+#include "frontend/front_end.h"
 #include "gump/controls/button_gump.h"
 #include "gump/controls/control_links.h"
 #include "gump/core/gump_manager.h"
@@ -302,6 +303,7 @@ void ShardSelectBackButton()
 {
     if (!g_screen) return;
     delete g_screen;  // the list, not chosen, closes the socket and leads to a main menu
+    ForgetSessionCharacter();
     if (shardScreenLinks().rebuildMainMenu) shardScreenLinks().rebuildMainMenu();
     ZQReport::message("ShardSelectBackButton: back at the main menu.\n");
 }
