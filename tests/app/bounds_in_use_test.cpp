@@ -50,22 +50,6 @@ public:
         clock.advance(80);
         EXPECT_TRUE(m_loop->pass());
     }
-    // The client still talks with the server: a ping it sends is echoed and handled.
-    bool answers()
-    {
-        CClientSock* sock = currentConnection();
-        if (!sock) return false;
-        const int before = shardclient::g_counts[0x73];
-        PacketStorage<kPingLength> ping;
-        BuildPing(ping, 7);
-        sock->SendPacket(ping);
-        const auto deadline = testkit::hangGuardDeadline(std::chrono::seconds(10));
-        while (shardclient::g_counts[0x73] == before && std::chrono::steady_clock::now() < deadline) {
-            networkStalled = false;
-            networkPass();
-        }
-        return shardclient::g_counts[0x73] > before;
-    }
     // An item on the ground beside the player.
     static void groundItem(uint32_t serial, uint16_t graphic, int dx)
     {

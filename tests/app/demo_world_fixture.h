@@ -9,6 +9,8 @@
 #include "appstate/app.h"
 #include "datagen/demo_world.h"
 #include "datagen/keyfile_writer.h"
+#include "net/builders.h"
+#include "net/client_sock.h"
 #include "shard/login_messages.h"
 #include "shard/world_fill.h"
 #include "support/hang_guard.h"
@@ -97,6 +99,23 @@ public:
     {
         stopClient();
         ASSERT_TRUE(shard->wait(20000)) << shard->failure();
+    }
+
+    // The client still talks with the server: a ping it sends is echoed and handled.
+    bool answers()
+    {
+        CClientSock* sock = currentConnection();
+        if (!sock) return false;
+        const int before = g_counts[0x73];
+        PacketStorage<kPingLength> ping;
+        BuildPing(ping, 7);
+        sock->SendPacket(ping);
+        const auto deadline = testkit::hangGuardDeadline(std::chrono::seconds(10));
+        while (g_counts[0x73] == before && std::chrono::steady_clock::now() < deadline) {
+            networkStalled = false;
+            networkPass();
+        }
+        return g_counts[0x73] > before;
     }
 
     // The client messages of the id the shard read, in order.
