@@ -210,7 +210,9 @@ void setUpOnce()
     wireBookWindows();
     // The windows that the messages open by gump number, and the ones they update, as the client
     // registers and wires them: containers, the paperdoll and status, skills, the radar, the shop
-    // and bill, and the course windows of map items.
+    // and bill, and the course windows of map items; what the framework asks of their objects (a
+    // bound passes over the windows of what holds the object a window opens for).
+    wireGumpObjectLinks();
     wireContainerWindows();
     wirePaperdollWindow();
     wireSkillsWindow();

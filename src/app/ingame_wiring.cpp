@@ -52,10 +52,13 @@ CMobile* mobileNamed(uint32_t serial)
 
 void wireContainerWindows()
 {
-    RegisterGumpNumber(gumpnumber::Container, [](const GumpOpenRequest& r) -> CGump* {
-        if (!r.object || !r.object->IsContainer()) return nullptr;
-        return new CContainerGump(r.x, r.y, r.parent, static_cast<CContainerObj*>(r.object), r.number);
-    });
+    RegisterGumpNumber(
+        gumpnumber::Container,
+        [](const GumpOpenRequest& r) -> CGump* {
+            if (!r.object || !r.object->IsContainer()) return nullptr;
+            return new CContainerGump(r.x, r.y, r.parent, static_cast<CContainerObj*>(r.object), r.number);
+        },
+        CContainerGump::servedBound());
     messageLinks().redrawContainerWindow = [](CContainerObj& c) {
         if (CContainerGump* w = windowOf(c)) w->RedrawAll();
     };
@@ -108,11 +111,15 @@ void wireContainerWindows()
             if (!w->tradeWindow) delete w;
         });
 
-    // The amount picker of a pile lifted without an amount hangs on the mouse.
-    RegisterGumpNumber(gumpnumber::Stack, [](const GumpOpenRequest& r) -> CGump* {
-        if (!r.object || !r.object->IsDynamic()) return nullptr;
-        return new CStackGump(r.x, r.y, static_cast<CDynamicObj*>(r.object));
-    });
+    // The amount picker of a pile lifted without an amount hangs on the mouse; a server's 0x24 can
+    // open one for each pile it names, a few at most.
+    RegisterGumpNumber(
+        gumpnumber::Stack,
+        [](const GumpOpenRequest& r) -> CGump* {
+            if (!r.object || !r.object->IsDynamic()) return nullptr;
+            return new CStackGump(r.x, r.y, static_cast<CDynamicObj*>(r.object));
+        },
+        CStackGump::bound());
     wh.openAmountPicker = [](CDynamicObj& pile) {
         CGump* g = CGumpManager::OpenGump(&pile, gumpnumber::Stack, nullptr, false);
         if (!g || !g->IsStackGump()) return false;

@@ -23,10 +23,14 @@ CPaperdollGump* asPaperdoll(CGump* g) { return g && g->IsPaperdollGump() ? stati
 
 void wirePaperdollWindow()
 {
-    RegisterGumpNumber(gumpnumber::Paperdoll, [](const GumpOpenRequest& r) -> CGump* {
-        if (!r.object || !r.object->IsMobile()) return nullptr;
-        return new CPaperdollGump(r.x, 0, *static_cast<CMobile*>(r.object), "", false);
-    });
+    // Number 10 (a server's 0x24) takes the paperdolls' bound as 0x88 does.
+    RegisterGumpNumber(
+        gumpnumber::Paperdoll,
+        [](const GumpOpenRequest& r) -> CGump* {
+            if (!r.object || !r.object->IsMobile()) return nullptr;
+            return new CPaperdollGump(r.x, 0, *static_cast<CMobile*>(r.object), "", false);
+        },
+        CPaperdollGump::bound());
 
     DragLinks& d = dragLinks();
     d.paperdollLayerFree = [](CGump* g, int layer) {

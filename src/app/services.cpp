@@ -72,14 +72,8 @@ void setMusicEnabled(bool on)
 // the player is placed, and the redraw after an art replacement.
 void wireGumpsAndWorld()
 {
+    wireGumpObjectLinks();
     GumpLinks& l = gumpLinks();
-    l.isPlayer = [](const CObj* o) { return o->IsPlayer(); };
-    l.isContainer = [](const CObj* o) { return o->IsContainer(); };
-    l.isMobile = [](const CObj* o) { return o->IsMobile(); };
-    l.isCorpse = [](const CObj* o) { return o->IsCorpse(); };
-    l.containerOf = [](const CObj* o) -> CObj* {
-        return o->IsDynamic() ? static_cast<const CDynamicObj*>(o)->container : nullptr;
-    };
     l.ownerGumpDestroyed = [](CObj* o, CGump* dying) {
         auto forget = [dying](CGump*& ref) {
             if (ref == dying) ref = nullptr;
@@ -389,6 +383,18 @@ void wireManagers()
     wireEffects();
 }
 }  // namespace
+
+void wireGumpObjectLinks()
+{
+    GumpLinks& l = gumpLinks();
+    l.isPlayer = [](const CObj* o) { return o->IsPlayer(); };
+    l.isContainer = [](const CObj* o) { return o->IsContainer(); };
+    l.isMobile = [](const CObj* o) { return o->IsMobile(); };
+    l.isCorpse = [](const CObj* o) { return o->IsCorpse(); };
+    l.containerOf = [](const CObj* o) -> CObj* {
+        return o->IsDynamic() ? static_cast<const CDynamicObj*>(o)->container : nullptr;
+    };
+}
 
 void wireServices(Services& s)
 {

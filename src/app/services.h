@@ -66,6 +66,10 @@ void wireShardScreen();
 void wireOptionsWindow();
 // The container windows (ingame_wiring.cpp).
 void wireContainerWindows();
+// What the gump framework asks of a window's object: its kind (the player, a container, a mobile, a
+// corpse) and the container that holds it, by which a window opened by number finds the object
+// and a bound passes over the windows of its holders (services.cpp; wireServices calls it).
+void wireGumpObjectLinks();
 // The number of container links from the object up to the player (the backpack 1), 0 when the
 // object does not lie inside the player. Bounded, whatever the links say (desktop_wiring.cpp).
 int DepthInPlayer(const CObj* o);

@@ -10,6 +10,7 @@
 #include "gfx/spans.h"
 #include "gump/controls/button_gump.h"
 #include "gump/core/frame_table.h"
+#include "gump/core/gump_bounds.h"
 #include "gump/core/gump_links.h"
 #include "gump/core/gump_manager.h"
 #include "gump/core/mouse.h"
@@ -129,6 +130,18 @@ CContainerGump::CContainerGump(int px, int py, CGump* parentGump, CContainerObj*
     RedrawAll();
     if (c && c->container && c->container->IsPlayer() && c->layer == kPlayerGroundLayer) g_groundGump = this;
     playSound(openSound(art));
+}
+
+const GumpBound& CContainerGump::servedBound()
+{
+    static const GumpBound b{[](const CGump& g) {
+                                 if (!g.IsContainerGump() || g.IsSpellbookGump()) return false;
+                                 const CObj* o = g.owner;
+                                 const CDynamicObj* d = o && o->IsDynamic() ? static_cast<const CDynamicObj*>(o) : nullptr;
+                                 return !(d && d->container && d->container == CObjectManager::player);
+                             },
+                             kMostOpen, "HandleOpenContainer: container windows"};
+    return b;
 }
 
 CContainerGump::~CContainerGump()

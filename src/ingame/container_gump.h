@@ -13,6 +13,7 @@
 
 class CContainerObj;
 class CDynamicObj;
+struct GumpBound;
 
 class CContainerGump : public CGump {
 public:
@@ -29,6 +30,9 @@ public:
     // The container windows a server can have open at once (the player's backpack aside): the one
     // raised longest ago closes for a new one.
     static constexpr int kMostOpen = 16;
+    // That bound, taken by a container window opened by number: the windows of what the player
+    // wears (the backpack, the bank box) are not counted.
+    static const GumpBound& servedBound();
 
     // The window of `container` (may be null for a window without contents), with gump art `art`
     // at (x, y) of `parent` (null for the top level). Plays the art's opening sound.

@@ -551,6 +551,13 @@ CPaperdollGump* PaperdollOf(const CMobile& m)
     return nullptr;
 }
 
+const GumpBound& CPaperdollGump::bound()
+{
+    static const GumpBound b{[](const CGump& g) { return g.IsPaperdollGump() && g.owner != CObjectManager::player; },
+                             kMostOpen, "OpenPaperdoll: paperdolls of others"};
+    return b;
+}
+
 CPaperdollGump* OpenPaperdoll(CMobile& m, const char* name, bool war)
 {
     if (CPaperdollGump* doll = PaperdollOf(m)) {
@@ -559,9 +566,7 @@ CPaperdollGump* OpenPaperdoll(CMobile& m, const char* name, bool war)
         return doll;
     }
     // The player's own paperdoll aside, a few at most: the one raised longest ago closes.
-    if (!m.IsPlayer())
-        MakeRoomForGump([](const CGump& g) { return g.IsPaperdollGump() && g.owner != CObjectManager::player; },
-                        CPaperdollGump::kMostOpen, "OpenPaperdoll: paperdolls of others");
+    if (!m.IsPlayer()) MakeRoomForGump(CPaperdollGump::bound());
     const int art = m.IsPlayer() ? CPaperdollGump::kOwnPlaceArt : CPaperdollGump::kOtherPlaceArt;
     auto* doll = new CPaperdollGump(screenSurfaces().width - GumpArtWidth(art), 0, m, name, war);
     CGumpManager::AddGump(doll);

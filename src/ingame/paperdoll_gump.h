@@ -14,6 +14,7 @@
 class CButtonGump;
 class CDynamicObj;
 class CMobile;
+struct GumpBound;
 
 // What the paperdoll asks of windows and screens above it or not built yet. Each empty entry does
 // what its comment says.
@@ -38,6 +39,9 @@ public:
     static constexpr int kBarkHue = 995, kBarkFont = 3;
     // The paperdolls of other mobiles open at once: the one raised longest ago closes for a new one.
     static constexpr int kMostOpen = 4;
+    // That bound (the player's own paperdoll is not counted), taken by 0x88 (OpenPaperdoll) and by
+    // gump number 10.
+    static const GumpBound& bound();
     static constexpr int kNoLayer = -1, kMailbagLayer = 65535, kFirstMailbagLayer = 65300;
     static constexpr int kNameBytes = 60;
     static constexpr int32_t kPeaceArt = 2021, kWarArt = 2024;  // then down and mouse-over

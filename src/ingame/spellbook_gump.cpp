@@ -8,6 +8,7 @@
 #include "gfx/spans.h"
 #include "gump/controls/button_gump.h"
 #include "gump/core/frame_table.h"
+#include "gump/core/gump_bounds.h"
 #include "gump/core/gump_manager.h"
 #include "gump/core/mouse.h"
 #include "gump/desktop/macros.h"
@@ -106,6 +107,13 @@ CSpellbookGump::CSpellbookGump(int px, int py, CContainerObj* c)
     CGumpManager::AddGump(minimize, this);
     RedrawPages();
     playPageSound();
+}
+
+const GumpBound& CSpellbookGump::bound()
+{
+    static const GumpBound b{[](const CGump& g) { return g.IsSpellbookGump(); }, kMostOpen,
+                             "HandleOpenContainer: spellbooks"};
+    return b;
 }
 
 CSpellbookGump::~CSpellbookGump()

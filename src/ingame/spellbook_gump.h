@@ -12,6 +12,7 @@
 #include <vector>
 
 class CContainerObj;
+struct GumpBound;
 
 // The spell cast last from a book or an icon (an index 0-63), -1 before any: the macro player's
 // Last Spell casts it again.
@@ -26,6 +27,10 @@ public:
     static constexpr int kLeftPageX = 62, kRightPageX = 225, kIconY = 40;
     static constexpr int kIndexPages = 8;
     static constexpr int kCastCommand = 0x27, kIconCastCommand = 0x56;
+    // The spellbook windows open at once (one per book; a server's 0x24 can name a new book each
+    // time): the one raised longest ago closes for a new one.
+    static constexpr int kMostOpen = 4;
+    static const GumpBound& bound();
 
     // The window of the spellbook at (x, y); x = -1 centres it in the game view.
     CSpellbookGump(int x, int y, CContainerObj* book);

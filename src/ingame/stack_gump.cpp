@@ -9,6 +9,7 @@
 #include "gump/controls/button_gump.h"
 #include "gump/controls/thumb_gump.h"
 #include "gump/core/frame_table.h"
+#include "gump/core/gump_bounds.h"
 #include "gump/core/gump_manager.h"
 #include "gump/core/mouse.h"
 #include "gump/server/generic_gump.h"
@@ -86,6 +87,13 @@ CStackGump::CStackGump(int px, int py, CDynamicObj* pile)
                                kOkUp, kOkDown, 0);
     ok->hoverArt = kOkHover;
     CGumpManager::AddGump(ok, this);
+}
+
+const GumpBound& CStackGump::bound()
+{
+    static const GumpBound b{[](const CGump& g) { return g.IsStackGump(); }, kMostOpen,
+                             "CGumpManager::OpenGump: amount pickers"};
+    return b;
 }
 
 CStackGump::~CStackGump()

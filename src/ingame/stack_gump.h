@@ -11,6 +11,7 @@
 
 class CDynamicObj;
 class CThumbGump;
+struct GumpBound;
 
 class CStackGump : public CGump {
 public:
@@ -21,6 +22,10 @@ public:
     static constexpr int kOkX = 102, kOkY = 37;
     static constexpr int kTextX = 29, kTextY = 42, kCaretX = 30;
     static constexpr int kFont = 1, kHue = 902;
+    // The pickers open at once (one per pile; a server's 0x24 can name a new pile each time): the
+    // one raised longest ago closes for a new one, as the player's close closes it.
+    static constexpr int kMostOpen = 4;
+    static const GumpBound& bound();
 
     // The picker of `pile` at (x, y): the pile's whole amount chosen.
     CStackGump(int x, int y, CDynamicObj* pile);

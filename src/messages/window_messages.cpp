@@ -7,7 +7,6 @@
 #include "gump/core/gump_manager.h"
 #include "gump/core/open_gump.h"
 #include "appstate/app.h"
-#include "ingame/container_gump.h"
 #include "ingame/health_bar.h"
 #include "ingame/paperdoll_gump.h"
 #include "ingame/spellbook_gump.h"
@@ -30,24 +29,10 @@ constexpr uint16_t kPictureGumpA = 500, kPictureGumpB = 501;
 
 bool restorePending() { return !desktopRestoreDone(); }
 
-// A container window the server opened for an object on the ground or inside another: the windows
-// of what the player wears (the backpack, the bank box) are not counted against the bound.
-bool isServedContainerWindow(const CGump& g)
-{
-    if (!g.IsContainerGump() || g.IsSpellbookGump()) return false;
-    const CObj* o = g.owner;
-    const CDynamicObj* d = o && o->IsDynamic() ? static_cast<const CDynamicObj*>(o) : nullptr;
-    return !(d && d->container && d->container == CObjectManager::player);
-}
-
-// The window of the object itself or of a container that holds it, up to the world: closing it
-// would release the object with the contents that window shows.
-bool showsAHolderOf(const CGump& g, const CObj& object) { return g.owner && (g.owner == &object || object.IsInside(g.owner)); }
-
 // ---- 0x24 for a spellbook
 
 // The spellbook's window: the open one redraws its pages, else a new one opens centred (or where
-// the desktop left it, on the page it showed).
+// the desktop left it, on the page it showed), a few books at most.
 void openSpellbook(uint32_t serial, CDynamicObj* object)
 {
     if (!object || !object->IsContainer()) {
@@ -60,6 +45,7 @@ void openSpellbook(uint32_t serial, CDynamicObj* object)
         else ZQReport::warning("HandleOpenContainer: 0x%08X is shown as a container already; no spellbook opens.\n", serial);
         return;
     }
+    MakeRoomForGump(CSpellbookGump::bound(), [c](const CGump& g) { return ShowsObjectOrHolder(g, *c); });
     auto* book = new CSpellbookGump(-1, -1, c);
     CGumpManager::AddGump(book);
     if (!restorePending()) return;
@@ -101,12 +87,9 @@ void HandleOpenContainer(const PacketView& m)
                 return;
             }
         } else if (object && object->IsContainer()) {
-            // One window per container (an open one is raised), and a few at most of what the
-            // server can open without end. The windows of the containers that hold this one stay:
-            // their close would release it.
-            if (!static_cast<CContainerObj*>(object)->contentsGump && object->container != CObjectManager::player)
-                MakeRoomForGump(isServedContainerWindow, CContainerGump::kMostOpen, "HandleOpenContainer: container windows",
-                                {}, [object](const CGump& g) { return showsAHolderOf(g, *object); });
+            // One window per container (an open one is raised). Each number takes the bound of the
+            // kind it opens where the window is made (open_gump.h), so what a server can ask for
+            // without end stays a few windows of each kind.
             opened = CGumpManager::OpenGump(object, id, nullptr, true);
         } else {
             ZQReport::warning("HandleOpenContainer: 0x%08X is no container; nothing opens.\n", serial);

@@ -16,6 +16,9 @@
 #include "ingame/paperdoll_gump.h"
 #include "ingame/picker_gumps.h"
 #include "ingame/skill_gump.h"
+#include "ingame/spellbook_gump.h"
+#include "ingame/stack_gump.h"
+#include "ingame/status_gump.h"
 #include "ingame/text_popup_gump.h"
 #include "ingame/tips_gump.h"
 #include "ingame/trade_gump.h"
@@ -141,6 +144,15 @@ size_t multisKept()
         if (o->multi) ++n;
     return n;
 }
+
+// The i-th of a row's 5,000 objects (its 10,000 repeats name each twice) opened by 0x24 with a number.
+void openNumbered(uint32_t first, int i, uint16_t number)
+{
+    deliver(shard::openContainer(first + static_cast<uint32_t>(i % kManyObjects), number));
+}
+
+// A window of no class of its own for an object (a picture number).
+bool isObjectPlainWindow(const CGump& g) { return typeid(g) == typeid(CGump) && g.owner; }
 
 // The top-level window of the bulletin board, or null.
 CBBGump* boardWindow()
@@ -346,6 +358,38 @@ std::vector<Row> makeRows()
                  },
                  [](const CGump& g) { return g.IsPaperdollGump() && g.owner != CObjectManager::player; },
                  CPaperdollGump::kMostOpen});
+    // 0x24 by each number it takes, for ever new objects: every number opens its kind's window under
+    // that kind's bound, whatever message opens that kind elsewhere. (The radar, 5010 and 5011, is
+    // one window that each request replaces; its test is tests/gump/open_gump_test.cpp, since
+    // 10,000 of them build 10,000 radar pictures.)
+    t.push_back({"0x24 10: the paperdolls of 5,000 mobiles", [] { placeMobiles(0x00060000); },
+                 [](int i) { openNumbered(0x00060000, i, 10); },
+                 [](const CGump& g) { return g.IsPaperdollGump() && g.owner != CObjectManager::player; },
+                 CPaperdollGump::kMostOpen});
+    t.push_back({"0x24 8: the status bars of 5,000 mobiles", [] { placeMobiles(0x00070000); },
+                 [](int i) { openNumbered(0x00070000, i, 8); },
+                 [](const CGump& g) { return g.IsStatusGump() && g.owner != CObjectManager::player; },
+                 CStatusGump::kMaxOtherBars});
+    t.push_back({"0x24 48: the shops of 5,000 mobiles", [] { placeMobiles(0x00080000); },
+                 [](int i) { openNumbered(0x00080000, i, 48); }, [](const CGump& g) { return g.IsShopGump(); }, 1});
+    t.push_back({"0x24 49: amount pickers of 5,000 chests", [] { placeItems(0x400B0000, datagen::demoworld::kChest); },
+                 [](int i) { openNumbered(0x400B0000, i, 49); }, [](const CGump& g) { return g.IsStackGump(); },
+                 CStackGump::kMostOpen});
+    t.push_back({"0x24 500: the pictures of 5,000 items", [] { placeItems(0x400C0000, datagen::demoworld::kCoins); },
+                 [](int i) { openNumbered(0x400C0000, i, 500); }, isObjectPlainWindow, 4});
+    t.push_back({"0x24 501: the pictures of 5,000 mobiles", [] { placeMobiles(0x00090000); },
+                 [](int i) { openNumbered(0x00090000, i, 501); }, isObjectPlainWindow, 4});
+    t.push_back({"0x24 0xFFFF: the windows of 5,000 spellbooks",
+                 [] { placeItems(0x400D0000, datagen::demobooks::kSpellbook); },
+                 [](int i) { openNumbered(0x400D0000, i, 0xFFFF); }, [](const CGump& g) { return g.IsSpellbookGump(); },
+                 CSpellbookGump::kMostOpen});
+    t.push_back({"0x24 7: the journal asked for with 5,000 mobiles", [] { placeMobiles(0x000A0000); },
+                 [](int i) { openNumbered(0x000A0000, i, 7); }, [](const CGump& g) { return g.IsTextGump(); }, 1});
+    t.push_back({"0x24 5000: the options asked for with 5,000 mobiles", [] { placeMobiles(0x000B0000); },
+                 [](int i) { openNumbered(0x000B0000, i, 5000); }, [](const CGump& g) { return g.IsOptionsGump(); }, 1});
+    t.push_back({"0x24 0x3C: the windows of 5,000 mobiles", [] { placeMobiles(0x000C0000); },
+                 [](int i) { openNumbered(0x000C0000, i, 0x3C); }, [](const CGump& g) { return g.IsContainerGump(); },
+                 CContainerGump::kMostOpen});
     t.push_back({"0x6F: trades with 5,000 mobiles", [] { placeMobiles(0x00030000); },
                  [](int i) {
                      const uint32_t k = static_cast<uint32_t>(i % kManyObjects);

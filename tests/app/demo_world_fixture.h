@@ -137,6 +137,23 @@ public:
         return out;
     }
 
+    // The client still talks with the server: a ping it sends is echoed and handled.
+    bool answers()
+    {
+        CClientSock* sock = currentConnection();
+        if (!sock) return false;
+        const int before = g_counts[0x73];
+        PacketStorage<kPingLength> ping;
+        BuildPing(ping, 7);
+        sock->SendPacket(ping);
+        const auto deadline = testkit::hangGuardDeadline(std::chrono::seconds(10));
+        while (g_counts[0x73] == before && std::chrono::steady_clock::now() < deadline) {
+            networkStalled = false;
+            networkPass();
+        }
+        return g_counts[0x73] > before;
+    }
+
     // The client messages of the id the shard read, in order.
     std::vector<shard::Bytes> receivedOf(uint8_t id) const
     {
@@ -148,7 +165,7 @@ public:
 };
 
 // The demo world with the client's main loop running, as a player's client runs: whole frames on
-// the manual clock, and the check that the client still talks with the server.
+// the manual clock.
 class DemoWorldLoopTest : public DemoWorldTest {
 public:
     // The client in the demo world with its main loop, its first frame drawn.
@@ -166,22 +183,6 @@ public:
         m_loop->begin();
         clock.advance(80);
         EXPECT_TRUE(m_loop->pass());
-    }
-    // The client still talks with the server: a ping it sends is echoed and handled.
-    bool answers()
-    {
-        CClientSock* sock = currentConnection();
-        if (!sock) return false;
-        const int before = g_counts[0x73];
-        PacketStorage<kPingLength> ping;
-        BuildPing(ping, 7);
-        sock->SendPacket(ping);
-        const auto deadline = testkit::hangGuardDeadline(std::chrono::seconds(10));
-        while (g_counts[0x73] == before && std::chrono::steady_clock::now() < deadline) {
-            networkStalled = false;
-            networkPass();
-        }
-        return g_counts[0x73] > before;
     }
 
 private:

@@ -2,9 +2,9 @@
 // world, each row of the repeat table (testkit/clientkit/repeat_rows.h) a message (or a messenger
 // line) handed to its real handler 10,000 times, then frames of the real main loop. After them the
 // row's windows are no more than its bound, the heap has grown by less than 50 MB, the report log
-// by a short line per cause, and each frame had a bounded amount to do: the windows of every kind,
-// the gumps it drew, the entries of the draw list and those its world pass walked, the multi pieces
-// it took into range or out of it. The frames' times are printed beside them and measured in the
+// by a short line per cause, the client still answers a ping, and each frame had a bounded amount
+// to do: the windows of every kind, the gumps it drew, the entries of the draw list and those its
+// world pass walked, the multi pieces it took into range or out of it. The frames' times are printed beside them and measured in the
 // benchmark (bench/repeat_frames.cpp), never asserted.
 #include "demo_world_fixture.h"
 #include "shard_client_fixture.h"
@@ -232,6 +232,7 @@ TEST_P(RepeatBounds, KeepsItsWindowsMemoryAndFrameBounded)
     // What the handlers asked of the shard (a status for every new health bar, say) and its answers
     // are exchanged before the client leaves: until the shard has sent nothing new for a while.
     clientkit::exchangeUntilQuiet(*shard, [this] { networkPass(); }, [this] { return networkStalled; });
+    EXPECT_TRUE(answers()) << "the client still answers the server";
     closeAll(row.kind);
     frame();
     endGame();

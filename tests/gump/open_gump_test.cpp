@@ -1,10 +1,15 @@
 // Opening gumps by number: the registry of window classes, raising the window that shows the
 // object already, the single windows, the places of each kind, cascading containers, objects
-// refused when missing, and the two container tables.
+// refused when missing, the bound of each kind, and the two container tables.
 #include "controls_fixture.h"
 
 #include "gfx/gump_art.h"
+#include "gump/core/gump_bounds.h"
 #include "platform/message_box.h"
+
+#include <map>
+#include <typeinfo>
+#include <vector>
 
 namespace gumptest {
 namespace {
@@ -197,6 +202,87 @@ TEST_F(OpenGump, ANumberWithoutAClassOpensNothingAndOneWithoutArtShowsTheOptions
     ASSERT_EQ(platform::recordedMessageBoxes().size(), boxes + 1);
     EXPECT_EQ(platform::recordedMessageBoxes().back().text, "Missing ClientCfg GUMP art!");
     EXPECT_EQ(platform::recordedMessageBoxes().back().caption, "Error");
+}
+
+// A fake object for each index: these tests never look inside one.
+CObj* objectNo(int i) { return reinterpret_cast<CObj*>(static_cast<intptr_t>(0x3000 + 16 * i)); }
+
+// A number registered with a bound keeps that many top-level windows of its kind, whatever asks
+// for them: the one raised longest ago closes for each new one, named in the log once. A new
+// window the bound does not count (the player's own paperdoll here) closes none, and nor does a
+// child window, which is not counted either.
+TEST_F(OpenGump, ANumberRegisteredWithABoundKeepsThatManyOfItsKind)
+{
+    open();
+    auto isOthersDoll = [this](const CGump& g) { return opened(const_cast<CGump*>(&g))->kind == "paperdoll" && g.owner != aMobile; };
+    RegisterGumpNumber(
+        gumpnumber::Paperdoll, [](const GumpOpenRequest& r) -> CGump* { return new Opened(r, "paperdoll"); },
+        GumpBound{isOthersDoll, 3, "TestBound: paperdolls of others"});
+    ASSERT_TRUE(CGumpManager::OpenGump(aMobile, 10, nullptr, false));
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(CGumpManager::OpenGump(objectNo(i), 10, nullptr, false)) << i;
+    EXPECT_EQ(count("paperdoll"), 4) << "three of others and the player's own";
+    EXPECT_EQ(CountTopLevelGumps(isOthersDoll), 3);
+    auto openFor = [](CObj* o) {
+        for (CGump* g = CGumpManager::head(); g; g = g->next)
+            if (g->owner == o) return true;
+        return false;
+    };
+    EXPECT_TRUE(openFor(aMobile)) << "the player's own is not counted and never closed";
+    EXPECT_FALSE(openFor(objectNo(0)));
+    EXPECT_FALSE(openFor(objectNo(1)));
+    for (int i = 2; i < 5; ++i) EXPECT_TRUE(openFor(objectNo(i))) << i;
+    EXPECT_EQ(linesContaining("TestBound: paperdolls of others: 3 are open already"), 1u);
+
+    CGump* parent = CGumpManager::head();
+    ASSERT_TRUE(CGumpManager::OpenGump(objectNo(5), 10, parent, false));
+    EXPECT_EQ(CountTopLevelGumps(isOthersDoll), 3) << "a child is not counted and closes none";
+    EXPECT_TRUE(openFor(objectNo(2)));
+}
+
+// The window of the object being opened for, or of a container that holds it, is passed over
+// however old: a container window's close would let the object go. The next oldest closes instead.
+TEST_F(OpenGump, ABoundPassesOverTheWindowsOfTheObjectsHolders)
+{
+    open();
+    std::map<const CObj*, CObj*> holderOf{{objectNo(1), objectNo(0)}, {objectNo(2), objectNo(1)}};
+    gumpLinks().containerOf = [&holderOf](const CObj* o) -> CObj* {
+        auto it = holderOf.find(o);
+        return it == holderOf.end() ? nullptr : it->second;
+    };
+    auto isBox = [](const CGump& g) { return opened(const_cast<CGump*>(&g))->kind == "container"; };
+    RegisterGumpNumber(
+        gumpnumber::Container, [](const GumpOpenRequest& r) -> CGump* { return new Opened(r, "container"); },
+        GumpBound{isBox, 3, "TestBound: boxes"});
+    // The chest (0) holds the bag (1) holding the pouch (2); 3 and 4 stand beside them.
+    for (int i : {0, 1, 3}) ASSERT_TRUE(CGumpManager::OpenGump(objectNo(i), 9, nullptr, true));
+    ASSERT_TRUE(CGumpManager::OpenGump(objectNo(2), 9, nullptr, true));
+    std::vector<CObj*> shown;
+    for (CGump* g = CGumpManager::head(); g; g = g->next) shown.push_back(g->owner);
+    EXPECT_EQ(shown, (std::vector<CObj*>{objectNo(2), objectNo(1), objectNo(0)})) << "the window beside them went";
+
+    // Something in the pouch: every window counted is in use, so none closes and the new one comes
+    // all the same.
+    holderOf[objectNo(4)] = objectNo(2);
+    ASSERT_TRUE(CGumpManager::OpenGump(objectNo(4), 9, nullptr, true));
+    EXPECT_EQ(CountTopLevelGumps(isBox), 4);
+}
+
+// A number without a class asked for once per object, for ever new objects (a server's 0x24 with
+// a picture number): at most four such windows stay, besides the four of no object.
+TEST_F(OpenGump, PlainWindowsOfObjectsAreBoundedAsThoseOfNoObject)
+{
+    open();
+    auto plain = [](bool ofObject) {
+        return CountTopLevelGumps([ofObject](const CGump& g) { return typeid(g) == typeid(CGump) && (g.owner != nullptr) == ofObject; });
+    };
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(CGumpManager::OpenGump(objectNo(i), 500, nullptr, false)) << i;
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(CGumpManager::OpenGump(nullptr, 501, nullptr, false)) << i;
+    EXPECT_EQ(plain(true), 4);
+    EXPECT_EQ(plain(false), 4);
+    EXPECT_EQ(CGumpManager::head()->owner, nullptr);
+    EXPECT_EQ(linesContaining("CGumpManager::OpenGump: plain windows of an object: 4 are open already"), 1u);
+    EXPECT_EQ(linesContaining("CGumpManager::OpenGump: plain windows without an object: 4 are open already"), 1u);
+    for (CGump* g = CGumpManager::head(); g; g = CGumpManager::head()) delete g;
 }
 
 TEST(ContainerTables, ArtsAndItemRectanglesFollowTheTables)

@@ -51,3 +51,9 @@ int MakeRoomForGump(const std::function<bool(const CGump&)>& isKind, int limit, 
     }
     return closed;
 }
+
+int MakeRoomForGump(const GumpBound& bound, const GumpInUse& inUse)
+{
+    if (!bound.isKind) return 0;
+    return MakeRoomForGump(bound.isKind, bound.limit, bound.what, {}, inUse);
+}

@@ -16,28 +16,51 @@
 namespace {
 
 constexpr int kCascadeStep = 16;
-// A number without a class of its own and without an object opens a plain window each time it is
-// asked for (a server's 0x24 can ask without end): at most this many of them stay open.
+// A number without a class of its own opens a plain window each time it is asked for (a server's
+// 0x24 can ask without end, for no object or for each of ever new objects): at most this many of
+// each stay open.
 constexpr int kMostPlainWindows = 4;
 constexpr const char* kPlainWindowName = "gump by number";
+constexpr const char* kObjectPlainWindowName = "gump by number for an object";
 constexpr int kCornerMargin = 10;
 
-std::map<int, GumpFactory>& registry()
+const GumpBound& plainWindowsBound()
 {
-    static std::map<int, GumpFactory> r;
+    static const GumpBound bound{[](const CGump& o) { return !o.owner && o.debugName == kPlainWindowName; },
+                                 kMostPlainWindows, "CGumpManager::OpenGump: plain windows without an object"};
+    return bound;
+}
+// Counted by their name: a window whose object went is still one of them.
+const GumpBound& objectPlainWindowsBound()
+{
+    static const GumpBound bound{[](const CGump& o) { return o.debugName == kObjectPlainWindowName; },
+                                 kMostPlainWindows, "CGumpManager::OpenGump: plain windows of an object"};
+    return bound;
+}
+
+struct Registered {
+    GumpFactory factory;
+    GumpBound bound;
+};
+
+std::map<int, Registered>& registry()
+{
+    static std::map<int, Registered> r;
     return r;
 }
 
-CGump* make(int key, const GumpOpenRequest& r)
+// The registered class's window, and the bound of its kind.
+CGump* make(int key, const GumpOpenRequest& r, const GumpBound*& bound)
 {
     auto it = registry().find(key);
-    if (it == registry().end() || !it->second) {
+    if (it == registry().end() || !it->second.factory) {
         ZQReport::message("CGumpManager::OpenGump: no window class opens gump number %d in this build; nothing "
                           "opened.\n",
                           r.number);
         return nullptr;
     }
-    return it->second(r);
+    bound = &it->second.bound;
+    return it->second.factory(r);
 }
 
 CGump* refuseWithoutObject(int number)
@@ -88,14 +111,23 @@ void nextCascade(int w, int h, int sw, int sh, int& x, int& y)
 
 }  // namespace
 
-void RegisterGumpNumber(int number, GumpFactory factory)
+void RegisterGumpNumber(int number, GumpFactory factory, GumpBound bound)
 {
-    if (factory) registry()[number] = std::move(factory);
+    if (factory) registry()[number] = Registered{std::move(factory), std::move(bound)};
     else registry().erase(number);
 }
 
 bool IsGumpNumberRegistered(int number) { return registry().count(number) != 0; }
 void ClearGumpNumbers() { registry().clear(); }
+
+bool ShowsObjectOrHolder(const CGump& g, const CObj& object)
+{
+    if (!g.owner) return false;
+    const auto& containerOf = gumpLinks().containerOf;
+    for (const CObj* o = &object; o; o = containerOf ? containerOf(o) : nullptr)
+        if (g.owner == o) return true;
+    return false;
+}
 
 CGump* CGumpManager::OpenGump(CObj* object, int number, CGump* parent, bool container)
 {
@@ -135,19 +167,20 @@ CGump* CGumpManager::OpenGump(CObj* object, int number, CGump* parent, bool cont
     const int w = r.artWidth, h = r.artHeight, sw = r.screenWidth, sh = r.screenHeight;
 
     CGump* g = nullptr;
+    const GumpBound* bound = nullptr;  // the bound of the new window's kind, when it has one
     switch (number) {
-    case Journal: g = make(Journal, r); break;
+    case Journal: g = make(Journal, r, bound); break;
     case Status: {
         if (!object) return refuseWithoutObject(number);
         const GumpLinks& links = gumpLinks();
         r.minimized = !(links.isPlayer && links.isPlayer(object));
-        g = make(Status, r);
+        g = make(Status, r, bound);
         break;
     }
     case Paperdoll:
         if (!object) return refuseWithoutObject(number);
         r.x = sw - w;
-        g = make(Paperdoll, r);
+        g = make(Paperdoll, r, bound);
         break;
     case Shop:
         if (!object) {
@@ -157,7 +190,7 @@ CGump* CGumpManager::OpenGump(CObj* object, int number, CGump* parent, bool cont
         }
         r.x = 150;
         r.y = 5;
-        g = make(Shop, r);
+        g = make(Shop, r, bound);
         break;
     case Stack: {
         if (!object) return refuseWithoutObject(number);
@@ -165,7 +198,7 @@ CGump* CGumpManager::OpenGump(CObj* object, int number, CGump* parent, bool cont
         MouseManager::GetMousePos(mx, my);
         r.x = mx - 50;
         r.y = my - 37;
-        g = make(Stack, r);
+        g = make(Stack, r, bound);
         break;
     }
     case Options: {
@@ -175,20 +208,20 @@ CGump* CGumpManager::OpenGump(CObj* object, int number, CGump* parent, bool cont
             ShowMessageBox("Missing ClientCfg GUMP art!", "Error", nullptr);
             return nullptr;
         }
-        g = make(Options, r);
+        g = make(Options, r, bound);
         if (g) setOptionsGump(g);
         break;
     }
     case Radar:
-    case RadarLarge: g = make(number, r); break;
+    case RadarLarge: g = make(number, r, bound); break;
     default:
         if (!container) {
             // A number without a class of its own: a plain gump with one empty frame.
-            if (!object && !parent)
-                MakeRoomForGump([](const CGump& o) { return !o.owner && o.debugName == kPlainWindowName; },
-                                kMostPlainWindows, "CGumpManager::OpenGump: plain windows without an object");
             g = new CGump(sw - w, 0, parent, object, 1, w, h);
-            if (!object && !parent) g->debugName = kPlainWindowName;
+            if (!parent) {
+                g->debugName = object ? kObjectPlainWindowName : kPlainWindowName;
+                bound = object ? &objectPlainWindowsBound() : &plainWindowsBound();
+            }
             break;
         }
         if (!object) return refuseWithoutObject(number);
@@ -198,10 +231,16 @@ CGump* CGumpManager::OpenGump(CObj* object, int number, CGump* parent, bool cont
             r.x = sw - w - kCornerMargin;
             r.y = kCornerMargin;
         }
-        g = make(Container, r);
+        g = make(Container, r, bound);
         break;
     }
-    if (g) AddGump(g, parent);
+    if (!g) return nullptr;
+    // A new top-level window of a bounded kind makes room among its kind first (a child is not
+    // counted). The windows of the object and of the containers that hold it are passed over: a
+    // container window's close lets its contents go, the object with them.
+    if (!parent && bound && bound->isKind && bound->isKind(*g))
+        MakeRoomForGump(*bound, [object](const CGump& o) { return object && ShowsObjectOrHolder(o, *object); });
+    AddGump(g, parent);
     return g;
 }
 
