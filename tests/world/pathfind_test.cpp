@@ -1,12 +1,15 @@
 // Pathfinding on the flat world around the player: routes around walls that never cut a corner,
 // none to an enclosed tile, the tolerance of one tile, the window of the draw list, the server's
-// path requests, an improved open node keeping its place in the open list, and the path walk that
-// turns before it moves and never skips a refused step.
+// path requests, an improved open node keeping its place in the open list, the path walk that
+// turns before it moves and never skips a refused step, and a click path that waits for the steps
+// still being animated.
 #include "walk_fixture.h"
 
 #include "config/config.h"
 #include "world/model/landtile.h"
 
+#include <algorithm>
+#include <functional>
 #include <set>
 
 namespace worldtest {
@@ -215,6 +218,50 @@ TEST_F(PathTest, AClickPathWaitsForTheWalkAndForTheOption)
     config().AllowPathfind = false;
     EXPECT_FALSE(PathManager::StartClickPath(X + 5, Y, 0));
     config().AllowPathfind = true;
+}
+
+// A right double-click's own presses request a step toward the mouse (the walk request of each
+// press), so the click path is often asked for while that step is still being animated. It is not
+// lost: the path walk starts it once every queued step has been animated, from where the player
+// then stands, and walks it to its goal; unless the player ended the path (an Alt-click on itself)
+// or a later click asked for another goal in the meantime.
+TEST_F(PathTest, AClickPathAskedForWhileAStepIsAnimatedStartsOnceItIsAndReachesItsGoal)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> meanwhile;
+        int endX, endY;  // where the player ends, from the start
+        bool pathfinding;
+    };
+    const std::vector<Case> cases = {
+        {"nothing else", [] {}, 4, 0, true},
+        {"an Alt-click on the player", [] { PathManager::EndPath(); }, 1, 0, false},
+        {"a second double-click", [] { PathManager::StartClickPath(X + 6, Y + 2, 0); }, 6, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        standAt(X, Y, 0, 2);  // facing east
+        sent.clear();
+        said.clear();
+        size_t acknowledged = 0;
+        // The server acknowledges each step request as it comes; updates 100 ms apart.
+        auto update = [&] {
+            StepAlongPath();
+            for (; acknowledged < sent.size(); ++acknowledged)
+                Walk::OnStepAck(std::stoi(sent[acknowledged].substr(6, 2), nullptr, 16));
+            frames(1);
+        };
+        ASSERT_EQ(Walk::SendStep(3, 0, true), Walk::StepResult::Queued) << "the press's step east";
+        EXPECT_FALSE(PathManager::StartClickPath(X + 4, Y, 0)) << "not yet: the step is being animated";
+        EXPECT_FALSE(PathManager::active());
+        c.meanwhile();
+        for (int i = 0; i < 40; ++i) update();
+        EXPECT_FALSE(PathManager::active()) << "the path ended";
+        EXPECT_EQ(walk().queued, 0);
+        EXPECT_EQ(player().locX, X + c.endX);
+        EXPECT_EQ(player().locY, Y + c.endY);
+        EXPECT_EQ(std::count(said.begin(), said.end(), "Pathfinding!/0/3"), c.pathfinding ? 1 : 0);
+    }
 }
 
 TEST_F(PathTest, FollowingSearchesFromThePlayerToTheMobile)

@@ -52,6 +52,13 @@ StackCell* g_stack = nullptr;
 int g_expanded = 0;
 bool g_active = false;
 PathNode* g_current = nullptr;
+// A click path asked for while the walk was still animating steps: the path walk starts it once
+// they have been animated.
+struct WaitingClick {
+    bool waiting = false;
+    int x = 0, y = 0, z = 0;
+};
+WaitingClick g_waitingClick;
 int g_requestCounter = 20;
 
 constexpr int kRequestEvery = 20;
@@ -201,6 +208,7 @@ void PathManager::startup()
     ZQReport::debug("PathManager::startup: begin.\n");
     g_active = false;
     g_current = nullptr;
+    g_waitingClick = WaitingClick{};
     freeNodes();
     if (!g_stack) g_stack = new (std::nothrow) StackCell{};
     if (!g_stack) outOfMemory();
@@ -214,6 +222,7 @@ void PathManager::shutdown()
     g_stack = nullptr;
     g_active = false;
     g_current = nullptr;
+    g_waitingClick = WaitingClick{};
 }
 
 void PathManager::ReleaseNodes()
@@ -331,7 +340,14 @@ void LinkFoundPath()
 bool PathManager::StartClickPath(int x, int y, int z)
 {
     const Walk::State& s = Walk::state();
-    if (!config().AllowPathfind || g_active || s.resyncing || s.animated != s.queued) return false;
+    if (!config().AllowPathfind || g_active) return false;
+    if (s.resyncing || s.animated != s.queued) {
+        // The presses of the double-click itself ask for a step toward the mouse, which is often
+        // still being animated at the second release: the click waits for the walk.
+        g_waitingClick = WaitingClick{true, x, y, z};
+        return false;
+    }
+    g_waitingClick.waiting = false;
     int sx = 0, sy = 0, sz = 0;
     Walk::PredictedPosition(sx, sy, sz);
     PathNode* goal = FindPath(sx, sy, sz, x, y, z, kClickNodes, 0);
@@ -365,12 +381,18 @@ void PathManager::EndPath()
 {
     g_active = false;
     g_current = nullptr;
+    g_waitingClick.waiting = false;
     ReleaseNodes();
 }
 
 void StepAlongPath()
 {
     const Walk::State& s = Walk::state();
+    if (g_waitingClick.waiting && !s.resyncing && s.animated == s.queued) {
+        const WaitingClick c = g_waitingClick;
+        g_waitingClick.waiting = false;
+        PathManager::StartClickPath(c.x, c.y, c.z);
+    }
     if (!g_active || !g_current || s.queued >= 3) return;
     PathNode* p = g_current;
     PathNode* q = p->nextOnPath;
@@ -410,6 +432,7 @@ void PathfindTo(int x, int y, int z)
     PredictedPosition(sx, sy, sz);
     g_active = false;
     g_current = nullptr;
+    g_waitingClick.waiting = false;
     PathNode* goal = PathManager::FindPath(sx, sy, sz, x, y, z, PathManager::kClickNodes, 1);
     if (!goal) return;
     startPath(goal);

@@ -38,12 +38,15 @@ public:
     static void ReleaseNodes();
 
     // The click path of the game view toward the picked tile or object at (x, y, z): only while
-    // the option AllowPathfind is on, no path is active and the walk is idle. True when it started.
+    // the option AllowPathfind is on and no path is active. True when it started. While the walk
+    // is not idle (resyncing, or a queued step not yet animated) it waits instead, replacing any
+    // click that waited before, and the path walk starts it once the walk is idle; a path that
+    // ends or replaces the current one drops it.
     static bool StartClickPath(int x, int y, int z);
     // Following a mobile on the client side: the path from the player to (x, y) (the followed
     // mobile's z), replacing any; false when there is none.
     static bool FollowTo(int x, int y);
-    // Ends the path (the player Alt-clicked itself).
+    // Ends the path (the player Alt-clicked itself), and drops a click path that waits.
     static void EndPath();
 
     static bool active();
@@ -60,7 +63,8 @@ public:
 
 // From the goal found last, back along the parents, each parent's next-on-path is set.
 void LinkFoundPath();
-// The path walk, once per update (before the walk update).
+// The path walk, once per update (before the walk update): first the click path that waits, when
+// the walk has become idle.
 void StepAlongPath();
 
 namespace Walk {
