@@ -264,6 +264,30 @@ TEST_F(PathTest, AClickPathAskedForWhileAStepIsAnimatedStartsOnceItIsAndReachesI
     }
 }
 
+// Leaving the world (a log-out, or the server's new world entry) ends the path being walked and the
+// click path still waiting for the walk: neither may lead the player once the next world is entered.
+TEST_F(PathTest, LeavingTheWorldEndsThePathAndTheClickPathThatWaits)
+{
+    ASSERT_TRUE(PathManager::StartClickPath(X + 4, Y, 0));
+    ASSERT_TRUE(PathManager::active());
+    Walk::ResetWalkState();
+    EXPECT_FALSE(PathManager::active());
+
+    standAt(X, Y, 0, 2);
+    ASSERT_EQ(Walk::SendStep(3, 0, true), Walk::StepResult::Queued);
+    EXPECT_FALSE(PathManager::StartClickPath(X + 4, Y, 0)) << "it waits for the step";
+    Walk::ResetWalkState();
+    said.clear();
+    sent.clear();
+    for (int i = 0; i < 10; ++i) {
+        StepAlongPath();
+        frames(1);
+    }
+    EXPECT_FALSE(PathManager::active());
+    EXPECT_TRUE(sent.empty()) << "no step of the old world's path";
+    EXPECT_EQ(std::count(said.begin(), said.end(), "Pathfinding!/0/3"), 0);
+}
+
 TEST_F(PathTest, FollowingSearchesFromThePlayerToTheMobile)
 {
     auto* friendly = new CMobile(0x99, 400, 0);

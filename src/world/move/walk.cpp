@@ -526,6 +526,8 @@ void ResetWalkState()
     s.waitForAck = false;
     s.outstanding = 0;
     if (listed) p->AddToDrawList();
+    // A path, or a click path waiting for the walk, leads over the world being left: it goes too.
+    PathManager::EndPath();
 }
 
 void ClearState() { g_state = State{}; }
