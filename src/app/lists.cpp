@@ -97,7 +97,7 @@ void CApp::SaveLists(int which)
             for (int i = 0; i < 4; ++i) bytes += static_cast<char>((e.serial >> (8 * i)) & 0xFF);
         }
     }
-    if (!writeClientFile(name, bytes, false)) ZQReport::error("CApp::SaveLists: cannot write '%s'.\n", name);
+    if (!writeClientFile(name, bytes, false)) ZQReport::playerFileError("CApp::SaveLists: cannot write '%s'.\n", name);
 }
 
 bool CApp::IsIgnored(uint32_t serial)

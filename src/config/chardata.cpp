@@ -24,8 +24,8 @@ void CApp::LoadCharData()
     if ((perChar.empty() || !readClientFile(perChar, bytes)) && !readClientFile(kCharData, bytes)) {
         ZQReport::debug("CApp::LoadCharData: cannot open file '%s'.\n", kCharData);
     } else if (bytes.size() < kCharDataSize) {
-        ZQReport::error("CApp::LoadCharData: file '%s' holds %zu bytes, not %zu; keeping the defaults.\n", kCharData,
-                        bytes.size(), kCharDataSize);
+        ZQReport::playerFileError("CApp::LoadCharData: file '%s' holds %zu bytes, not %zu; keeping the defaults.\n",
+                                  kCharData, bytes.size(), kCharDataSize);
     } else {
         auto word = [&](size_t i) {
             return static_cast<uint16_t>(static_cast<unsigned char>(bytes[2 * i]) |
@@ -50,5 +50,5 @@ void CApp::SaveCharData()
     std::string perChar = perCharacterPath(kCharData);
     if (!perChar.empty() && writeClientFile(perChar, bytes, false)) return;
     if (writeClientFile(kCharData, bytes, false)) return;
-    ZQReport::error("CApp::SaveCharData: cannot open file '%s' with mode '%s'.\n", kCharData, "wb");
+    ZQReport::playerFileError("CApp::SaveCharData: cannot open file '%s' with mode '%s'.\n", kCharData, "wb");
 }

@@ -204,7 +204,7 @@ ClientFileBatch::~ClientFileBatch()
     for (const auto& [path, text] : texts) {
         auto k = keys.find(path);
         if (!writeIfChanged(path, text, k == keys.end() ? std::string() : k->second))
-            ZQReport::error("writeClientFile: cannot write '%s'.\n", path.c_str());
+            ZQReport::playerFileError("writeClientFile: cannot write '%s'.\n", path.c_str());
     }
 }
 
@@ -269,7 +269,7 @@ void blankKeyInConfigFile(const std::string& relPath, const char* key)
     if (!f.found) return;
     std::string result = text.substr(0, f.start) + keyLine(key, "", configLineEnd(text)) + text.substr(f.next);
     if (!writeClientFile(relPath, result, true))
-        ZQReport::error("Passwords: cannot rewrite '%s' without its password.\n", relPath.c_str());
+        ZQReport::playerFileError("Passwords: cannot rewrite '%s' without its password.\n", relPath.c_str());
 }
 
 std::string perCharacterPath(const std::string& file)

@@ -437,7 +437,7 @@ void SaveConfigOptionsOldWay()
     std::vector<std::string> kept = keptLines(text, "SaveConfigOptionsOldWay: strip any trailing empty lines.\n");
     bool forget = config().DontRememberPassword;
     if (!writeClientFile("zq.cfg", rebuild(kept, forget, !forget, configLineEnd(text)), false))
-        ZQReport::error("SaveConfigOptionsOldWay: cannot write 'zq.cfg'.\n");
+        ZQReport::playerFileError("SaveConfigOptionsOldWay: cannot write 'zq.cfg'.\n");
 }
 
 void SaveConfigOptions()
@@ -458,5 +458,5 @@ void SaveConfigOptions()
     std::vector<std::string> kept = keptLines(text, "SaveConfigOptions: strip any trailing empty lines.\n");
     // A failed replace leaves the old file whole; nothing is appended to it.
     if (!writeClientFile(rel, rebuild(kept, true, false, configLineEnd(text)), false))
-        ZQReport::error("SaveConfigOptions: cannot write '%s'.\n", rel.c_str());
+        ZQReport::playerFileError("SaveConfigOptions: cannot write '%s'.\n", rel.c_str());
 }

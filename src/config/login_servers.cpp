@@ -104,7 +104,7 @@ bool ResolveLoginServerName(const char* text, LoginServerLookup& lookup)
     std::string host = s.substr(0, comma);
     long portValue = comma == std::string::npos ? 0 : std::strtol(s.c_str() + comma + 1, nullptr, 10);
     if (portValue < 1 || portValue > 65535) {
-        ZQReport::error("ResolveLoginServerName: '%s' has no valid port.\n", text);
+        ZQReport::playerFileError("ResolveLoginServerName: '%s' has no valid port.\n", text);
         return false;
     }
     lookup.m_port = static_cast<uint16_t>(portValue);

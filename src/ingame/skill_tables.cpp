@@ -160,13 +160,13 @@ void LoadSkillGroups()
     std::string why;
     int clamped = 0;
     if (!ReadSkillGroupBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), f, &why, &clamped)) {
-        ZQReport::error("LoadSkillGroups: '%s' is refused (%s); every skill stays in '%s'.\n", name.c_str(),
-                        why.c_str(), kFirstGroup);
+        ZQReport::playerFileError("LoadSkillGroups: '%s' is refused (%s); every skill stays in '%s'.\n", name.c_str(),
+                                  why.c_str(), kFirstGroup);
         return;
     }
     if (clamped)
-        ZQReport::error("LoadSkillGroups: '%s' names %d groups it does not have; those skills go to '%s'.\n",
-                        name.c_str(), clamped, kFirstGroup);
+        ZQReport::playerFileError("LoadSkillGroups: '%s' names %d groups it does not have; those skills go to '%s'.\n",
+                                  name.c_str(), clamped, kFirstGroup);
     t.groupCount = f.count;
     for (int g = 1; g < f.count; ++g) CopyTerminated(t.groupNames[g], kGroupNameBytes, f.names[g].c_str());
     std::copy(std::begin(f.groups), std::end(f.groups), t.group);
@@ -184,8 +184,8 @@ bool SaveSkillGroups()
     std::string perChar = perCharacterPath(kFileName);
     if (!perChar.empty() && writeClientFile(perChar, text, true)) return true;
     if (writeClientFile(kFileName, text, false)) return true;
-    ZQReport::error("SaveSkillGroups: cannot write '%s'; the skill groups are not saved.\n",
-                    clientFilePath(perChar.empty() ? kFileName : perChar).c_str());
+    ZQReport::playerFileError("SaveSkillGroups: cannot write '%s'; the skill groups are not saved.\n",
+                              clientFilePath(perChar.empty() ? kFileName : perChar).c_str());
     if (!g_toldSaveFailure) {
         g_toldSaveFailure = true;
         TextManager::AddSystemText(0, 3, "Your skill groups could not be saved.");

@@ -15,6 +15,8 @@ std::FILE* openFile(const std::string& path, const char* mode)
     return std::fopen(path.c_str(), m.c_str());
 }
 
+int descriptorOf(std::FILE* file) { return file ? ::fileno(file) : -1; }
+
 namespace {
 
 template <typename Bytes>

@@ -11,6 +11,8 @@ namespace platform {
 
 // std::fopen with the stream close-on-exec (the "e" mode flag is added to `mode`).
 std::FILE* openFile(const std::string& path, const char* mode);
+// The descriptor under an open stream (what a signal handler writes to with write(2)).
+int descriptorOf(std::FILE* file);
 
 // The whole file, or false when it cannot be read or holds more than maxBytes.
 bool readWholeFile(const std::string& path, std::string& out, uint64_t maxBytes = UINT64_MAX);

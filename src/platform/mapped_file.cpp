@@ -51,23 +51,7 @@ void chainToPrevious(int sig, siginfo_t* info, void* context)
 
 void onSigbus(int sig, siginfo_t* info, void* context)
 {
-    uintptr_t address = info ? reinterpret_cast<uintptr_t>(info->si_addr) : 0;
-    uintptr_t page = g_pageSize.load(std::memory_order_relaxed);
-    if (address != 0) {
-        for (Region& r : g_regions) {
-            uintptr_t b = r.begin.load(std::memory_order_acquire);
-            if (b == 0 || address < b || address >= r.end.load(std::memory_order_acquire)) continue;
-            // The file no longer backs this page: put zeros in its place so the access completes.
-            void* at = reinterpret_cast<void*>(address & ~(page - 1));
-            void* p = mmap(at, page, r.prot.load(std::memory_order_relaxed),
-                           MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
-            if (p != MAP_FAILED) {
-                r.damaged.store(true, std::memory_order_release);
-                return;
-            }
-            break;
-        }
-    }
+    if (info && detail::repairMappedPage(info->si_addr)) return;
     chainToPrevious(sig, info, context);
 }
 
@@ -117,6 +101,25 @@ void setFailure(MappedFile::Failure* failure, MappedFile::Stage stage, int error
 }
 
 }  // namespace
+
+bool detail::repairMappedPage(void* faultAddress)
+{
+    const uintptr_t address = reinterpret_cast<uintptr_t>(faultAddress);
+    const uintptr_t page = g_pageSize.load(std::memory_order_relaxed);
+    if (address == 0) return false;
+    for (Region& r : g_regions) {
+        uintptr_t b = r.begin.load(std::memory_order_acquire);
+        if (b == 0 || address < b || address >= r.end.load(std::memory_order_acquire)) continue;
+        // The file no longer backs this page: put zeros in its place so the access completes.
+        void* at = reinterpret_cast<void*>(address & ~(page - 1));
+        void* p = mmap(at, page, r.prot.load(std::memory_order_relaxed), MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED,
+                       -1, 0);
+        if (p == MAP_FAILED) return false;
+        r.damaged.store(true, std::memory_order_release);
+        return true;
+    }
+    return false;
+}
 
 std::unique_ptr<MappedFile> MappedFile::adopt(const std::string& path, void* data, uint64_t size, int fd,
                                               bool writable)

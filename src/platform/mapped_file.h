@@ -65,4 +65,11 @@ private:
     int m_region = -1;  // slot in the table the fault handler consults
 };
 
+namespace detail {
+// The fault handlers' repair (this file's SIGBUS handler, and the fatal signals' of fatal_signal.h,
+// whichever runs first): true when the address lies in one of the layer's mappings and its page is
+// now zeros, so that the access goes on. Async-signal-safe.
+bool repairMappedPage(void* faultAddress);
+}  // namespace detail
+
 }  // namespace platform

@@ -138,7 +138,8 @@ TEST_P(CatalogueLog, MalformedBodiesSentAThousandTimesGrowTheLogByAFewKB)
 }
 
 // A server that fills the log: past its bound one line says so, and the session's end is still
-// written (the shutdowns' lines, here those of the debug level, and the log's own stop).
+// written (the count held back of every refusal from the one that met the bound on, as the end
+// begins; the shutdowns' lines, here those of the debug level; and the log's own stop).
 TEST_F(CatalogueLogEnd, AFloodThatFillsTheLogLeavesTheSessionsEndInIt)
 {
     startGame();
@@ -156,8 +157,8 @@ TEST_F(CatalogueLogEnd, AFloodThatFillsTheLogLeavesTheSessionsEndInIt)
     stopClient();
     shard->wait(20000);
     const std::string log = testkit::readTextFile(path);
-    EXPECT_EQ(testkit::firstMissingInOrder(log, {"ZQReport: the log is full", "FontManager::shutdown: stopped.",
-                                                 "MemoryManager::stopped.", "HandlePickUpRefused: ... 2,000 more like this.",
+    EXPECT_EQ(testkit::firstMissingInOrder(log, {"ZQReport: the log is full", "HandlePickUpRefused: ... 2,001 more like this.",
+                                                 "FontManager::shutdown: stopped.", "MemoryManager::stopped.",
                                                  "ZQReport: stopping..."}),
               "")
         << log.substr(log.size() - std::min<size_t>(log.size(), 2000));

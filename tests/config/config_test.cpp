@@ -290,6 +290,24 @@ TEST_F(ConfigFixture, TheLogNamesTheKeysEachWriteSaved)
     EXPECT_EQ(log.find("miriam"), std::string::npos) << "no value in the log";
 }
 
+// Settings files that cannot be written (here each is a folder in the file's place) are each named
+// in the log, however many fail at once: the player goes to mend each. None is counted away.
+TEST_F(ConfigFixture, EachSettingsFileThatCannotBeWrittenIsNamed)
+{
+    const std::vector<std::string> names = {"zq.cfg", "macros.txt", "ignore.lst", "chardata.mul", "skillgrp.mul",
+                                            "Desktop/acct/Lakeshire/Robin/zq.cfg"};
+    for (const std::string& name : names) std::filesystem::create_directories(cfg + "/" + name);
+    {
+        ClientFileBatch batch;
+        for (const std::string& name : names) EXPECT_TRUE(writeClientFile(name, "Sound=on\r\n", false)) << name;
+    }
+    ZQReport::log().writeCounts();
+    const std::string log = testkit::readTextFile(testkit::stateDir() + "/ZQReport0.log");
+    for (const std::string& name : names)
+        EXPECT_EQ(testkit::countOccurrences(log, "writeClientFile: cannot write '" + cfg + "/" + name + "'.\n"), 1u) << name;
+    EXPECT_EQ(log.find("more like this."), std::string::npos) << log;
+}
+
 TEST_F(ConfigFixture, WritersKeepTheFilesOwnLineEnd)
 {
     struct Case {

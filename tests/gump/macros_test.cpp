@@ -159,6 +159,30 @@ TEST_F(Macros, AnUnknownActionTakesItsSlotAndItsStepDoesNothing)
     EXPECT_EQ(macroState().running, -1);
 }
 
+// A hand-written macros.txt: each unknown key and each unknown action is told by its name, however
+// many there are (the player's own file, whose size bounds them), so that the player can mend each.
+TEST_F(Macros, EachUnknownKeyAndActionIsToldByItsName)
+{
+    const std::vector<std::string> keys = {"Bogus", "Hyperdrive", "Warpkey", "Notakey", "Sidewise", "Zigzag"};
+    const std::vector<std::string> actions = {"Jump high", "Dance", "Fly", "Swim", "Juggle", "Whistle"};
+    std::string text;
+    for (const std::string& k : keys) text += k + " 0 0 0\nSay lost\n########\n";
+    text += "F4 0 0 0\n";
+    for (const std::string& a : actions) text += a + "\n";
+    text += "########\n";
+    std::vector<KeyMacro> m = ParseMacros(text, keyNames(), "macros.txt");
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].actionCount, 6);
+    ZQReport::log().writeCounts();
+    const std::string log = testkit::readTextFile(ZQReport::log().currentPath());
+    for (const std::string& k : keys)
+        EXPECT_EQ(testkit::countOccurrences(log, "'macros.txt': unknown key '" + k + "'; the macro is skipped."), 1u) << k;
+    for (const std::string& a : actions)
+        EXPECT_EQ(testkit::countOccurrences(log, "'macros.txt': unknown action '" + a + "'; its step does nothing."), 1u)
+            << a;
+    EXPECT_EQ(log.find("more like this."), std::string::npos);
+}
+
 // zq-inspect shows such a line in its place, as the step it is, with the line the client keeps.
 TEST_F(Macros, InspectShowsAnUnknownActionInItsPlace)
 {

@@ -460,12 +460,16 @@ TEST_F(ObjectManagerTest, AWorldScriptReportsTheLinesItCannotRead)
     EXPECT_EQ(m[0].hue, 7);
     EXPECT_EQ(m[1].kind, WorldMessage::Kind::Update);
     EXPECT_EQ(m[1].value, 5);
-    // The lines that cannot be read: the first three told in full, the fourth in the log's count of
-    // them; the long line (its own report) in full.
-    for (int line : {1, 2, 3, 6}) EXPECT_NE(log().find("line " + std::to_string(line) + " "), std::string::npos) << line;
+    // Each line that cannot be read is told with its number, the fourth too (a script is the
+    // player's file: its size bounds its lines, and each names what to mend); none is counted.
     ZQReport::log().writeCounts();
+    for (int line : {1, 2, 3, 4}) {
+        const std::string told = "WorldScript: line " + std::to_string(line) + " cannot be read; skipped.\n";
+        EXPECT_EQ(testkit::countOccurrences(log(), told), 1u) << line;
+    }
+    EXPECT_EQ(testkit::countOccurrences(log(), "WorldScript: line 6 is longer than"), 1u);
     EXPECT_EQ(testkit::reportsIn(log(), "WorldScript: "), 5u);
-    EXPECT_NE(log().find("WorldScript: ... 1 more like this."), std::string::npos);
+    EXPECT_EQ(log().find("more like this."), std::string::npos);
 }
 
 }  // namespace

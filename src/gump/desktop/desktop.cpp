@@ -99,8 +99,9 @@ void addPlacement(const DesktopRecord& r)
 {
     DesktopState& s = st();
     if (s.placements.size() >= static_cast<size_t>(kMaxDesktopPlacements)) {
-        ZQReport::warning("CGumpManager::LoadDesktop: the placement table is full; the %s record is dropped.\n",
-                          desktopKindName(r.kind));
+        ZQReport::playerFileWarning("CGumpManager::LoadDesktop: the placement table is full; the %s record is "
+                                    "dropped.\n",
+                                    desktopKindName(r.kind));
         return;
     }
     DesktopPlacement p;
@@ -186,9 +187,9 @@ bool supportedPlaySize(int32_t w, int32_t h) { return (w == 640 && h == 480) || 
 void restoreWindow(const DesktopRecord& r)
 {
     if (!supportedPlaySize(r.width, r.height)) {
-        ZQReport::warning("CGumpManager::LoadDesktop: play size %d x %d is not supported; the window record is "
-                          "ignored.\n",
-                          r.width, r.height);
+        ZQReport::playerFileWarning("CGumpManager::LoadDesktop: play size %d x %d is not supported; the window "
+                                    "record is ignored.\n",
+                                    r.width, r.height);
         return;
     }
     GraphicManager::setGameplayWindowPixelWidthAndHeight(r.width, r.height);
@@ -217,7 +218,7 @@ void restoreRecord(const DesktopRecord& r)
 {
     DesktopState& s = st();
     if (r.kind == DSK_SPELLICON && (r.spell < 1 || r.spell > kDesktopSpellCount)) {
-        ZQReport::warning("CGumpManager::LoadDesktop: a spell icon of spell %d is ignored.\n", r.spell);
+        ZQReport::playerFileWarning("CGumpManager::LoadDesktop: a spell icon of spell %d is ignored.\n", r.spell);
         return;
     }
     const DesktopKindHandler& h = s.handlers[r.kind];
@@ -491,8 +492,8 @@ void CGumpManager::SaveDesktopAndSettings()
     } else {
         std::vector<uint8_t> bytes = buildDesktop();
         if (!writeClientFile(name, std::string(bytes.begin(), bytes.end()), true)) {
-            ZQReport::error("CGumpManager::SaveDesktop: could not write '%s'; the desktop is not saved.\n",
-                            clientFilePath(name).c_str());
+            ZQReport::playerFileError("CGumpManager::SaveDesktop: could not write '%s'; the desktop is not saved.\n",
+                                      clientFilePath(name).c_str());
             tellUserOnce("Your window layout could not be saved.");
         }
     }

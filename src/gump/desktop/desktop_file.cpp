@@ -150,7 +150,7 @@ bool ReadDesktopFile(const uint8_t* bytes, size_t length, DesktopFile& out, cons
 {
     out = DesktopFile{};
     if (!bytes || length < 4) {
-        ZQReport::error("ReadDesktopFile: '%s' is too short for the player serial.\n", name);
+        ZQReport::playerFileError("ReadDesktopFile: '%s' is too short for the player serial.\n", name);
         return false;
     }
     out.playerSerial = readLittle(bytes, 4);
@@ -164,8 +164,9 @@ bool ReadDesktopFile(const uint8_t* bytes, size_t length, DesktopFile& out, cons
         }
         const DesktopLayout& l = desktopLayout(kind);
         if (length - at - 1 < static_cast<size_t>(l.bytes)) {
-            ZQReport::error("ReadDesktopFile: '%s' ends inside a %s record at byte %zu; the read stops there.\n",
-                            name, desktopKindName(kind), at);
+            ZQReport::playerFileError("ReadDesktopFile: '%s' ends inside a %s record at byte %zu; the read stops "
+                                      "there.\n",
+                                      name, desktopKindName(kind), at);
             out.truncated = true;
             break;
         }

@@ -245,8 +245,8 @@ std::vector<KeyMacro> ParseMacros(const std::string& text, const KeyNameTable& n
         int flags[3] = {0, 0, 0};
         int scan = parseHeader(line, key, flags) ? names.find(key) : -1;
         if (scan < 0) {
-            ZQReport::warning("CApp::LoadMacros: '%s': unknown key '%s'; the macro is skipped.\n", fileName,
-                              key.c_str());
+            ZQReport::playerFileWarning("CApp::LoadMacros: '%s': unknown key '%s'; the macro is skipped.\n", fileName,
+                                        key.c_str());
             while (r.next(line, ended) && !(!line.empty() && line[0] == '#')) {
             }
             continue;
@@ -265,8 +265,8 @@ std::vector<KeyMacro> ParseMacros(const std::string& text, const KeyNameTable& n
             // written back so (a player's typo, an action another version knows).
             MacroAction a = parseAction(line);
             if (a.kind == 0) {
-                ZQReport::warning("CApp::LoadMacros: '%s': unknown action '%s'; its step does nothing.\n", fileName,
-                                  line.c_str());
+                ZQReport::playerFileWarning("CApp::LoadMacros: '%s': unknown action '%s'; its step does nothing.\n",
+                                            fileName, line.c_str());
                 a.text = line;
             }
             m.actions[m.actionCount++] = a;
@@ -350,7 +350,7 @@ void CApp::SaveMacros()
     std::string perChar = perCharacterPath("macros.txt");
     if (!perChar.empty() && writeClientFile(perChar, text, false)) return;
     if (writeClientFile("macros.txt", text, false)) return;
-    ZQReport::error("CApp::SaveMacros: cannot open file 'macros.txt' for writing.\n");
+    ZQReport::playerFileError("CApp::SaveMacros: cannot open file 'macros.txt' for writing.\n");
     if (!s_toldUser && appHooks().addSystemText) appHooks().addSystemText("Your macros could not be saved.");
     s_toldUser = true;
 }

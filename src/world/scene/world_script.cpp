@@ -179,7 +179,8 @@ std::vector<WorldMessage> ParseWorldScript(const char* text, size_t size)
         std::string line(text + at, end - at);
         at = end + 1;
         if (line.size() > kMaxLine) {
-            ZQReport::error("WorldScript: line %d is longer than %zu characters; skipped.\n", lineNumber, kMaxLine);
+            ZQReport::playerFileError("WorldScript: line %d is longer than %zu characters; skipped.\n", lineNumber,
+                                      kMaxLine);
             continue;
         }
         if (size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);
@@ -187,7 +188,7 @@ std::vector<WorldMessage> ParseWorldScript(const char* text, size_t size)
         if (w.empty()) continue;
         WorldMessage m;
         if (!parseLine(w, m)) {
-            ZQReport::error("WorldScript: line %d cannot be read; skipped.\n", lineNumber);
+            ZQReport::playerFileError("WorldScript: line %d cannot be read; skipped.\n", lineNumber);
             continue;
         }
         out.push_back(m);
@@ -209,7 +210,8 @@ void ApplyWorldMessage(const WorldMessage& m)
     case WorldMessage::Kind::Equip: {
         CDynamicObj* holder = CObjectManager::FindObject(m.container);
         if (!holder || !holder->IsMobile()) {
-            ZQReport::error("WorldScript: equip 0x%08X on 0x%08X, which is no mobile; ignored.\n", m.serial, m.container);
+            ZQReport::playerFileError("WorldScript: equip 0x%08X on 0x%08X, which is no mobile; ignored.\n", m.serial,
+                                      m.container);
             break;
         }
         CMobile* mobile = static_cast<CMobile*>(holder);
@@ -232,7 +234,7 @@ void ApplyWorldMessage(const WorldMessage& m)
     case WorldMessage::Kind::Animate: {
         CDynamicObj* o = CObjectManager::FindObject(m.serial);
         if (!o || !o->IsMobile()) {
-            ZQReport::error("WorldScript: animate 0x%08X, which is no mobile; ignored.\n", m.serial);
+            ZQReport::playerFileError("WorldScript: animate 0x%08X, which is no mobile; ignored.\n", m.serial);
             break;
         }
         static_cast<CMobile*>(o)->Animate(m.value, m.frames, m.delay, m.repeat, m.backward, m.reverse);
@@ -266,7 +268,7 @@ bool RunWorldScript(const std::string& path)
 {
     std::string text;
     if (!platform::readWholeFile(path, text, kMaxScriptBytes)) {
-        ZQReport::error("WorldScript: cannot read '%s'.\n", path.c_str());
+        ZQReport::playerFileError("WorldScript: cannot read '%s'.\n", path.c_str());
         return false;
     }
     RunWorldScriptText(text);
