@@ -82,6 +82,7 @@ public:
     bool compose() const { return m_compose; }
     const std::string& poster() const { return m_poster; }
     const std::string& subject() const { return m_subject; }
+    const std::string& time() const { return m_time; }
     // The subject as it goes out: the field's text while writing.
     std::string subjectText() const;
     const std::vector<std::string>& bodyLines() const { return m_lines; }

@@ -110,6 +110,11 @@ std::vector<MacroEntry> demoMacros()
             m.alt = false;
             m.shift = true;
         }
+    // The sample's F2 walks north, then north-east: each press after the first turns the player
+    // twice and moves it nowhere. The demo's walks north twice (the first step only turns a player
+    // who faces another way).
+    for (MacroEntry& m : macros)
+        if (m.key == "F2") m.actions = {"Walk N", "Walk N", "Open Journal"};
     macros.push_back({"F3", false, false, false, {"Open Paperdoll"}});
     macros.push_back({"F4", false, false, false, {"Open Status"}});
     macros.push_back({"F5", false, false, false, {"Open Spellbook"}});

@@ -200,6 +200,10 @@ Bytes worldEntryOf(const LoginRoadPlan& plan, const MadeCharacter* made, const s
     return characterConfirmed(c);
 }
 
+// The login error of a play request for a character the account does not hold (one deleted, or a
+// name it never had), as a game server refuses it: the client drops the row from its list.
+constexpr uint8_t kCharacterGone = 1;
+
 // The client plays a character (0x5D) or makes one (0x00): a name the shard's rules refuse gets its
 // login error and the client may try again; a character it takes joins the account for the run,
 // with what the request chose, and enters the world (0x1B) where its start city stands.
@@ -222,9 +226,18 @@ Step playOrCreate(const LoginRoadPlan& plan, std::shared_ptr<std::string> accoun
                                std::to_string(refusal.code) + ")");
                 return std::vector<Bytes>{loginError(refusal.code)};
             }
-            done = true;
-            std::lock_guard<std::mutex> lock(created->mutex);
             const std::string name = field(m, 5, 30);
+            const std::vector<std::string> own = ownCharacters(plan, account);
+            std::lock_guard<std::mutex> lock(created->mutex);
+            // Only a character the account holds enters the world (not one deleted, nor a name it
+            // never had): any other is refused as gone, and the list stays.
+            const std::vector<CharacterSlot> held = charactersHeld(own, *created, account);
+            if (std::none_of(held.begin(), held.end(), [&](const CharacterSlot& c) { return lowered(c.name) == lowered(name); })) {
+                tell(plan, "game server: '" + account + "' asked to play '" + name +
+                               "', which is not a character of the account: refused (0x53 code 1)");
+                return std::vector<Bytes>{loginError(kCharacterGone)};
+            }
+            done = true;
             const Bytes entry = worldEntryOf(plan, created->find(account, name), plan.kept->player(account, name));
             tell(plan, "game server: '" + account + "' entered the world as '" + name + "'");
             return std::vector<Bytes>{entry};

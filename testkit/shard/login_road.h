@@ -1,7 +1,8 @@
 // The log-in road as two servers play it: the login server (the account log-in 0x80 answered by
 // the game-server list 0xA8, the server choice 0xA0 by the game server's address 0x8C) and the
 // game server (the key as the seed, the game log-in 0x91 answered by the character list 0xA9, the
-// play request 0x5D by the world entry 0x1B, the walk keys, the log-in complete 0x55, the version
+// play request 0x5D by the world entry 0x1B (for a character the account holds; any other name is
+// refused as gone, 0x53 code 1), the walk keys, the log-in complete 0x55, the version
 // answer and the demo island's fill, then the demo world played for the character until the client
 // leaves, world_session.h).
 #pragma once

@@ -28,7 +28,7 @@ namespace art = datagen::demovillage;
 namespace w = datagen::demoworld;
 
 constexpr uint8_t kLabel = 6;
-// Labels are grey; a question to the player is light gold, which reads over the red roofs too.
+// Labels are grey; what the world tells the player of the hut is light gold.
 constexpr uint16_t kLabelHue = 0x03B2, kQuestionHue = 0x0481, kFont = 3;
 constexpr uint8_t kLocationTarget = 1, kFixedOnObject = 3;
 // The hut wants a tile's room between it and another house, ground within 2 of its place's height
@@ -59,6 +59,13 @@ Bytes label(const WorldThing& t, const std::string& text, uint16_t hue = kLabelH
 Bytes playerLabel(const WorldPlayer& p, const std::string& text)
 {
     return speech(p.serial, p.body, kLabel, kLabelHue, kFont, p.name, text);
+}
+
+// What the world tells the player of the hut's placement (its question and every answer): a system
+// message, which the journal shows as it is, not as a label of a thing.
+Bytes placementLine(const std::string& text)
+{
+    return speech(kNobody, 0, kLabel, kQuestionHue, kFont, "System", text);
 }
 
 // The tiles a house's walls and roof cover round its place (the hut's, or a house of the world's).
@@ -131,13 +138,19 @@ bool hutFits(const WorldState& world, int x, int y, std::string& why)
 void placeHutAt(WorldSession& s, const TargetPick& pick)
 {
     WorldState& world = s.world();
-    if (pick.cancelled) return s.note("crafts: the hut is not placed");
-    if (world.village.house) return s.send(playerLabel(world.player, "You have a hut already."));
-    if (!world.find(v::kDeed)) return;
+    // Every answer to the placement is answered: a cancel (the client sends one for a click that
+    // picked nothing, as well as for Escape) as a spot refused is, so the player knows the deed
+    // waits for another try.
+    if (pick.cancelled) {
+        s.note("crafts: the hut is not placed");
+        return s.send(placementLine("The hut is not placed; the deed stays in your pack."));
+    }
+    if (world.village.house) return s.send(placementLine("You have a hut already."));
+    if (!world.find(v::kDeed)) return s.send(placementLine("You have no deed to place a hut with."));
     std::string why;
     if (!hutFits(world, pick.x, pick.y, why)) {
         s.note("crafts: the hut cannot stand at " + std::to_string(pick.x) + "," + std::to_string(pick.y) + ": " + why);
-        return s.send(playerLabel(world.player, "The hut cannot stand there: " + why + "."));
+        return s.send(placementLine("The hut cannot stand there: " + why + "."));
     }
     WorldThing& hut = world.add(v::kHut, static_cast<uint16_t>(0x4000 + w::kHut), "a hut");
     hut.x = pick.x;
@@ -150,7 +163,7 @@ void placeHutAt(WorldSession& s, const TargetPick& pick)
     s.note("crafts: the hut stands at " + std::to_string(hut.x) + "," + std::to_string(hut.y));
     s.send(deleteObject(v::kDeed));
     s.send(itemPlace(hut));  // in view from now on (world_view follows what is sent)
-    s.send(label(hut, "What will you call your hut?", kQuestionHue));
+    s.send(placementLine("What will you call your hut?"));
     askWithPrompt(s, hut.serial, false);
 }
 
@@ -199,14 +212,14 @@ void offerDye(WorldSession& s, const WorldThing& tub)
     s.send(huePicker(tub.serial, tub.graphic, tub.graphic));
 }
 
-void placeHouse(WorldSession& s, const WorldThing& deed)
+void placeHouse(WorldSession& s, const WorldThing&)
 {
     WorldState& world = s.world();
-    if (world.village.house) return s.send(label(deed, "You have a hut already."));
+    if (world.village.house) return s.send(placementLine("You have a hut already."));
     const uint32_t id = ++world.targetRequests;
     world.awaitedTargets[id] = placeHutAt;
     s.note("crafts: where to place the hut (#" + std::to_string(id) + ")");
-    s.send(label(deed, "Where will you place your hut?"));
+    s.send(placementLine("Where will you place your hut?"));
     s.send(multiPlacement(kLocationTarget, id, static_cast<uint16_t>(w::kHut), 0, 0, 0));
 }
 
@@ -237,8 +250,6 @@ void installVillageAnswers(WorldSession& session, const DemoPlayerPlan& player)
         t.x = k.x;
         t.y = k.y;  // sent when it comes within the player's range (world_view)
     }
-    // The lamp in the backpack is the one the player carries.
-    if (WorldThing* lamp = world.find(demofill::kPlayerPackLamp)) lamp->use = UseAnswer::Lamp;
     session.answer(0x95, dyeChosen);
     installVillageSky(session, player);
     installVillageSounds(session);

@@ -85,9 +85,23 @@ void tellTime(WorldSession& s, const WorldThing& villager)
     s.send(timeOfDay(p.hour, 0, 0));
 }
 
+std::string dayAndPhase(const WorldState& world)
+{
+    // A round of the sky ends at dawn, which already belongs to the day after.
+    const uint64_t days = (world.village.phasesBegun + 1) / kSkyPhaseCount;
+    return "Day " + std::to_string(kFirstDemoDay + days) + ", " + kSkyPhases[world.village.phase].name;
+}
+
 void turnLamp(WorldSession& s, const WorldThing& lamp)
 {
     WorldState& world = s.world();
+    // Any lamp the player carries lights the player's way; one elsewhere (in a chest, worn by the
+    // guard) is not the player's to light.
+    if (!carriedByPlayer(world, lamp)) {
+        s.note("sky: " + lamp.name + " is not the player's to light");
+        return s.send(speech(lamp.serial, lamp.graphic, kLabel, kLabelHue, kFont, lamp.name,
+                             "The lamp must be in your pack for you to light it."));
+    }
     const bool lit = world.village.lampLit = !world.village.lampLit;
     s.note(lit ? "sky: the player lights the lamp" : "sky: the player puts out the lamp");
     s.send(personalLight(world.player.serial, lit ? demovillage::kLampLight : 0));

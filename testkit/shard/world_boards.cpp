@@ -72,8 +72,8 @@ void boardMessage(WorldSession& s, const Bytes& m)
         const BoardPost* answered = board.find(r.message);
         const uint32_t parent = answered ? (answered->parent ? answered->parent : answered->serial) : 0;
         ++board.postsMade;
-        addPost(board, parent, s.world().player.name, r.subject, "Today, post " + std::to_string(board.postsMade),
-                r.lines);
+        // Its time is the world's, as the board's other notices tell theirs ("Day 3, noon").
+        addPost(board, parent, s.world().player.name, r.subject, dayAndPhase(s.world()), r.lines);
         s.note("board: " + s.world().player.name + " posts \"" + r.subject + "\"" +
                (parent ? " in the thread of " + serialText(parent) : std::string()));
         return s.send(containerItem(noteItem(board, board.posts.back(), board.posts.size() - 1)));

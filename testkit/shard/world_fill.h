@@ -35,6 +35,9 @@ constexpr uint16_t kPlayerBootsHue = 0x0021;
 // Wanderer's green tunic and brown trousers: grey garments (in the world and on the paperdoll) in
 // these hues.
 constexpr uint16_t kPlayerTunicHue = 0x0041, kPlayerTrousersHue = 0x0055;
+// Wanderer's skin: one of the skin tones the creation screen offers (hue numbers 1002 to 1058), near
+// the figure's own colour, so that the paperdoll's grey body and the figure in the world agree.
+constexpr uint16_t kPlayerSkinHue = 1005;
 constexpr uint16_t kHumanBody = 400, kDogBody = 0xD9;
 // The guard wears the demo's tunic (its shirt), trousers and boots, each with worn art in the
 // world and on the paperdoll, and carries a lamp and a backpack.

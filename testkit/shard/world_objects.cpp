@@ -80,7 +80,7 @@ void use(WorldSession& s, const Bytes& m)
         return;
     }
     s.note("world: use of " + t->name);
-    switch (t->use) {
+    switch (t->use != UseAnswer::Nothing ? t->use : useOfKind(*t)) {
     case UseAnswer::OpenContainer:
         if (!tooFar(s, *t, kReach)) openContainerOf(s, *t);
         break;
@@ -142,6 +142,18 @@ void sendMessengerNumber(WorldSession& s, uint32_t serial)
 }
 
 }  // namespace
+
+UseAnswer useOfKind(const WorldThing& thing)
+{
+    struct Kind {
+        uint16_t graphic;
+        UseAnswer use;
+    };
+    static const Kind kKinds[] = {{datagen::demoworld::kLamp, UseAnswer::Lamp}};
+    for (const Kind& k : kKinds)
+        if (!thing.mobile && thing.graphic == k.graphic) return k.use;
+    return UseAnswer::Nothing;
+}
 
 void installObjectAnswers(WorldSession& session, const DemoPlayerPlan& player)
 {

@@ -296,6 +296,7 @@ WorldState demoWorldState(const DemoPlayerPlan& plan)
         if (c.facialHairItem && !c.sex)
             wear(f::kPlayerFacialHair, c.facialHairItem, "facial hair", dm::kFacialHairLayer, c.facialHairHue);
     } else {
+        s.player.hue = f::kPlayerSkinHue;
         wear(f::kPlayerTunic, dm::kTunic, "a tunic", dm::kTunicLayer, f::kPlayerTunicHue);
         wear(f::kPlayerTrousers, dm::kTrousers, "a pair of trousers", dm::kTrousersLayer, f::kPlayerTrousersHue);
         wear(f::kPlayerBoots, dm::kBoots, "a pair of boots", dm::kBootsLayer, f::kPlayerBootsHue);

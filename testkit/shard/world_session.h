@@ -129,6 +129,11 @@ struct WorldThing {
     std::vector<std::pair<std::string, std::string>> acts;
 };
 
+// What a thing that has no use answer of its own does by its kind: every lamp (the demo's lamp
+// graphic) is a Lamp, however it came into the world (the fill's, one bought or traded); anything
+// else Nothing.
+UseAnswer useOfKind(const WorldThing& thing);
+
 // What a target request's answer (0x6C) named: a place, an object, or nothing when cancelled.
 struct TargetPick {
     uint8_t type = 0;
@@ -447,10 +452,13 @@ int tilesApart(int x0, int y0, int x1, int y1);
 // Where a thing is in the world: its own place on the ground, or that of what holds it (the
 // player's for the player's own things); false for one held by nothing in the world.
 bool worldPlaceOf(const WorldState& world, const WorldThing& thing, int& x, int& y);
+// Whether the player wears or carries the thing (in what it wears, however deep).
+bool carriedByPlayer(const WorldState& world, const WorldThing& thing);
 
 // world_walk.cpp: 0x02 step requests acknowledged (0x22) or, into what the island's ground does not
 // take, refused (0x21), each with a new walk key (0xBF); 0x22 resynchronisation answered with 0x20.
-// With placeFirst it sends the player update and the first walk keys at once.
+// With placeFirst it sends the player update and the first walk keys at once; without, the player
+// update alone follows the world entry (which carries no hue), with the player's own body and skin.
 void installWalkAnswers(WorldSession& session, const DemoPlayerPlan& player);
 // world_speech.cpp: 0x03 and 0xAD speech said back as the player's (0x1C, 0xAE) and answered by the
 // villagers who hear it.
@@ -525,12 +533,14 @@ extern const size_t kDemoPlaceCount;
 // village_*.cpp: the village's own things and doings (installVillageAnswers installs them all).
 // village_sky.cpp: the demo's day in phases of the plan's skyTurnMs: each phase sends its time of day
 // (0x5B), its overall light (0x4F) and its weather (0x65, the rain renewed while it lasts), and the
-// ambient sound turns to the rain and back (0x54 mode 0); the player's lamp lit and put out (0x4E).
+// ambient sound turns to the rain and back (0x54 mode 0); a lamp the player carries lit and put out
+// (0x4E).
 // village_sounds.cpp: the bell by the hall (a sequence 0x7B of its shimmer 0xC0 and its sound 0x54,
 // three times over) and each area's music (0x6D) as the player comes into it.
 // village_crafts.cpp: the sign on the hall (0x8B), the dye tub (0x95 and its answer: the tunic dyed,
 // 0x2E, with a sparkle 0xC0 in the hue), the house deed (0x99; the place picked, 0x6C, takes the hut
-// or is refused; then the house's name asked with a prompt 0x9A).
+// or is refused, and a cancel is answered too, each in a system line; then the house's name asked
+// with a prompt 0x9A).
 // village_folk.cpp: the villagers' acts after their answers (a bow or a wave 0x6E, the guard's
 // question of the player's name with a prompt 0xC2, the guide's web page 0xA5, the version query and
 // check 0xBD and 0xBE, the time of day, the dog fetching a stick 0x23); the prompts' answers.
@@ -550,6 +560,11 @@ void turnLamp(WorldSession& session, const WorldThing& lamp);
 // Asks the player with a text prompt (0x9A, or 0xC2 when unicode) for `serial`; the answer comes to
 // answerPrompt (village_folk.cpp), which hands it to the part that asked.
 void askWithPrompt(WorldSession& session, uint32_t serial, bool unicode);
+// The demo's day and the sky's phase, as a notice of the board tells its time ("Day 4, evening"): the
+// player's entry starts on kFirstDemoDay (the board's first notices are of the days before), and
+// every round of the sky is a day more.
+constexpr int kFirstDemoDay = 4;
+std::string dayAndPhase(const WorldState& world);
 // A villager tells the time of day, by the sky's phase, and the client's clock is set to it (0x5B)
 // (village_sky.cpp).
 void tellTime(WorldSession& session, const WorldThing& villager);
@@ -587,8 +602,8 @@ constexpr uint16_t kSkillCap = 1000;  // tenths
 // world_boards.cpp: the bulletin board by the hall. The board stands in the world (world_view.cpp
 // sends it, 0x1A); a use of it (world_objects.cpp) opens it (0x71 sub-command 0) with its messages (0x3C).
 // The client's 0x71 are answered: a summary request with the message's summary, a body request
-// with its body, a post with a new message in the board (0x25), whose summary the client then asks
-// for; the removal of the player's own message that nobody answered takes it away (0x1D).
+// with its body, a post with a new message in the board (0x25; its time dayAndPhase), whose summary
+// the client then asks for; the removal of the player's own message that nobody answered takes it away (0x1D).
 namespace demoboard {
 constexpr uint32_t kBoard = 0x40000501, kFirstPost = 0x40000511;
 constexpr int kX = datagen::demoworld::kCentreX + 1, kY = datagen::demoworld::kCentreY + 2;

@@ -114,6 +114,18 @@ bool worldPlaceOf(const WorldState& world, const WorldThing& thing, int& x, int&
     return true;
 }
 
+bool carriedByPlayer(const WorldState& world, const WorldThing& thing)
+{
+    const WorldThing* t = &thing;
+    for (int depth = 0; t->container && depth < 32; ++depth) {
+        if (t->container == world.player.serial) return true;
+        auto it = world.things.find(t->container);
+        if (it == world.things.end()) return false;
+        t = &it->second;
+    }
+    return false;
+}
+
 MobileState mobileStateOf(const WorldThing& t)
 {
     MobileState m;

@@ -15,10 +15,10 @@ void installWalkAnswers(WorldSession& session, const DemoPlayerPlan& player)
     plan.keysHeld = player.walkKeys;
     plan.firstKey = player.nextWalkKey;
     plan.serial = player.serial;
-    if (player.made) {
-        plan.body = player.made->body();
-        plan.hue = player.made->skinHue;
-    }
+    // The player's own body and skin, as the world's state has them (a character made in this run
+    // as it was made, the demo's Wanderer with his own skin).
+    plan.body = session.world().player.body;
+    plan.hue = session.world().player.hue;
     plan.x = player.x;
     plan.y = player.y;
     plan.z = player.z;
@@ -28,9 +28,10 @@ void installWalkAnswers(WorldSession& session, const DemoPlayerPlan& player)
         return island.canStep(x, y, z, direction, newZ);
     };
     auto walker = std::make_shared<WalkServer>(plan);
-    // A character made in this run shows its body and skin from the start: the world entry (0x1B)
-    // carries no hue, so the player update follows it at once.
-    const bool update = player.made && !player.placeFirst;
+    // Every character shows its own body and skin from the start: the world entry (0x1B) carries no
+    // hue, and a client that played another character before keeps that one's, so the player
+    // update follows it at once.
+    const bool update = !player.placeFirst;
     session.atStart([walker, update](WorldSession& s) {
         if (update) s.send(walker->playerUpdate());
         for (Bytes& first : walker->start()) s.send(std::move(first));

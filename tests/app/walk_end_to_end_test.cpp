@@ -17,6 +17,7 @@
 #include "appstate/app.h"
 #include "base/lifecycle.h"
 #include "base/options.h"
+#include "gump/core/gump_manager.h"
 #include "datagen/demo_world.h"
 #include "datagen/keyfile_writer.h"
 #include "net/client_sock.h"
@@ -54,53 +55,56 @@ class WalkEndToEnd : public shardclient::ShardClientTest {
 public:
     // Every step request is answered before the pass ends.
     bool answerPending() const override { return Walk::state().outstanding != 0; }
+
+    // The shard plays the walk line (after a direct game connection's handshake) until the client
+    // closes; the client stands at (x, y, 0) of the demo install, connected straight to it, and
+    // plays the input script through the real main loop.
+    void walkAndPlay(shard::TestShard& shard, int x, int y, const std::string& walk, const std::string& script)
+    {
+        server = &shard;
+        ASSERT_TRUE(shard.listen());
+        shard::Scenario scenario;
+        std::string error;
+        ASSERT_TRUE(shard::parseScenario("accept\nseed 0x5EED0001\ngame\nexpect 0x91\n" + walk + "\nwait-close\n", scenario,
+                                         error))
+            << error;
+        shard.start(scenario);
+        // zq --headless --data DEMO --world X,Y,0 --game-server 127.0.0.1:PORT --game-key 0x5EED0001
+        ClientOptions options;
+        std::string why;
+        ASSERT_TRUE(parseClientOptions({"--headless", "--data", testkit::demoInstallDir(), "--world",
+                                        std::to_string(x) + "," + std::to_string(y) + ",0", "--game-server",
+                                        "127.0.0.1:" + std::to_string(shard.port()), "--game-key", "0x5EED0001"},
+                                       options, why))
+            << why;
+        ASSERT_TRUE(platform::parseInputScript(script, &error)) << error;
+        startClient(options, kCounted, 2);
+        if (HasFatalFailure()) return;
+        MainLoop loop(theApp());
+        loop.begin();
+        EXPECT_EQ(loop.run(), 0);
+        EXPECT_FALSE(networkStalled);
+        EXPECT_TRUE(platform::inputScriptFinished());
+    }
 };
 
 TEST_F(WalkEndToEnd, FiveScriptedStepsOneRejectedEndWhereTheServerSays)
 {
-    const std::string demo = testkit::demoInstallDir();
     datagen::KeyFileValues keys;
-    ASSERT_TRUE(datagen::readKeyFile(demo + "/" + datagen::kKeyFileName, keys));
+    ASSERT_TRUE(datagen::readKeyFile(testkit::demoInstallDir() + "/" + datagen::kKeyFileName, keys));
     const int X = w::kStandX, Y = w::kStandY;
-
     shard::TestShard shard(keys);
-    server = &shard;
-    ASSERT_TRUE(shard.listen());
-    shard::Scenario scenario;
-    std::string error;
     char walk[160];
-    std::snprintf(walk, sizeof walk, "walk requests=5 reject=3 at=%d,%d,0,2 serial=0 step-after=5:2\n", X, Y);
-    ASSERT_TRUE(shard::parseScenario(std::string("accept\nseed 0x5EED0001\ngame\nexpect 0x91\n") + walk + "wait-close\n",
-                                     scenario, error))
-        << error;
-    shard.start(scenario);
-
-    // zq --headless --data DEMO --world X,Y,0 --game-server 127.0.0.1:PORT --game-key 0x5EED0001
-    ClientOptions options;
-    std::string why;
-    ASSERT_TRUE(parseClientOptions({"--headless", "--data", demo, "--world",
-                                    std::to_string(X) + "," + std::to_string(Y) + ",0", "--game-server",
-                                    "127.0.0.1:" + std::to_string(shard.port()), "--game-key", "0x5EED0001"},
-                                   options, why))
-        << why;
+    std::snprintf(walk, sizeof walk, "walk requests=5 reject=3 at=%d,%d,0,2 serial=0 step-after=5:2", X, Y);
     // Five steps east (Page Down walks toward the lower right of the screen), then quit.
-    ASSERT_TRUE(platform::parseInputScript("1000 key PgDn\n"
-                                           "2500 key PgDn\n"
-                                           "4000 key PgDn\n"
-                                           "5500 key PgDn\n"
-                                           "7000 key PgDn\n"
-                                           "9000 quit\n",
-                                           &error))
-        << error;
-
-    startClient(options, kCounted, 2);
+    walkAndPlay(shard, X, Y, walk,
+                "1000 key PgDn\n"
+                "2500 key PgDn\n"
+                "4000 key PgDn\n"
+                "5500 key PgDn\n"
+                "7000 key PgDn\n"
+                "9000 quit\n");
     if (HasFatalFailure()) return;
-
-    MainLoop loop(theApp());
-    loop.begin();
-    EXPECT_EQ(loop.run(), 0);
-    EXPECT_FALSE(networkStalled);
-    EXPECT_TRUE(platform::inputScriptFinished());
 
     const CPlayerMobile* p = CObjectManager::player;
     ASSERT_NE(p, nullptr);
@@ -133,6 +137,39 @@ TEST_F(WalkEndToEnd, FiveScriptedStepsOneRejectedEndWhereTheServerSays)
                          "walk: step #5 dir=2 seq=1 key=0x10000009: accepted, at " + at(4) + " facing 2",
                          "walk: ordered step dir=2, at " + at(5),
                      }));
+}
+
+// The demo's Ctrl+Shift+F2 macro (macros.txt of the demo install), pressed twice by a player who
+// faces east: the first press turns north and steps, the second takes two steps more, and each
+// opens the journal. The shard counts the moves: three steps north.
+TEST_F(WalkEndToEnd, TheDemosCtrlShiftF2WalksNorthAndOpensTheJournal)
+{
+    datagen::KeyFileValues keys;
+    ASSERT_TRUE(datagen::readKeyFile(testkit::demoInstallDir() + "/" + datagen::kKeyFileName, keys));
+    // On the open grass south of the village, facing east.
+    const int X = w::kCentreX + 1, Y = w::kCentreY + 7;
+    shard::TestShard shard(keys);
+    char walk[160];
+    std::snprintf(walk, sizeof walk, "walk requests=4 at=%d,%d,0,2 serial=0", X, Y);
+    walkAndPlay(shard, X, Y, walk, "1000 key ctrl+shift+F2\n3000 key ctrl+shift+F2\n5000 quit\n");
+    if (HasFatalFailure()) return;
+    bool journalOpen = false;
+    for (CGump* g = CGumpManager::head(); g; g = g->next) journalOpen = journalOpen || g->IsTextGump();
+    const CPlayerMobile* p = CObjectManager::player;
+    ASSERT_NE(p, nullptr);
+    const std::array<int, 3> client{p->locX, p->locY, p->Direction()};
+    stopClient();
+    ASSERT_TRUE(shard.wait(10000)) << shard.failure();
+
+    std::vector<std::string> steps;
+    for (const std::string& line : shard.transcript())
+        if (line.rfind("walk: step", 0) == 0) steps.push_back(line.substr(0, line.find(" dir=") + 6));  // running or not
+    EXPECT_EQ(steps, (std::vector<std::string>{"walk: step #1 dir=0", "walk: step #2 dir=0", "walk: step #3 dir=0",
+                                               "walk: step #4 dir=0"}))
+        << "a turn north, then three steps north";
+    EXPECT_EQ(shard.walkPosition(), (std::array<int, 4>{X, Y - 3, 0, 0}));
+    EXPECT_EQ(client, (std::array<int, 3>{X, Y - 3, 0})) << "the player is shown where the server has it";
+    EXPECT_TRUE(journalOpen) << "the macro's last action";
 }
 
 TEST(GameServerOption, ZqGoesStraightToTheGameServerItIsGiven)

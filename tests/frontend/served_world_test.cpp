@@ -18,8 +18,10 @@
 #include "gump/controls/hue_gump.h"
 #include "gump/controls/simple_gumps.h"
 #include "gump/core/gump_manager.h"
+#include "gump/text/input_control.h"
 #include "gump/text/input_window.h"
 #include "gump/text/text_manager.h"
+#include "ingame/paperdoll_gump.h"
 #include "ingame/shop_gump.h"
 #include "shard/demo_terrain.h"
 #include "shard/login_road.h"
@@ -249,8 +251,10 @@ INSTANTIATE_TEST_SUITE_P(EveryCity, StartCityWalk, testing::Range(0, 9), [](cons
 });
 
 // The character list's Delete and the confirmation's OK: the shard takes the character away and
-// sends the list again (0x86), now empty; the next log-in of the account lists none, and the client
-// goes straight to making one.
+// sends the list again (0x86), now empty; a play request for it still (a client whose list was
+// read before the deletion) is refused as a real shard refuses a character that is gone (0x53 code
+// 1: "This character does not exist anymore."), and no world is kept for it; the next log-in of the
+// account lists none, and the client goes straight to making one.
 TEST_F(ServedWorld, ADeletedCharacterLeavesTheListForTheRun)
 {
     std::string script = logInLines(datagen::kDemoAccountName, datagen::kDemoAccountPassword);
@@ -265,20 +269,38 @@ TEST_F(ServedWorld, ADeletedCharacterLeavesTheListForTheRun)
                          }
                          return listShown;
                      }});
-    // Back to the main menu, and the account logs in again: its password typed into the panel that
-    // remembers the account.
-    script += at(5600) + "key Escape\n" + logInAgain(6400);
-    waits.push_back({9600, [] { return frontScreens().professionScreen != nullptr; }});
-    script += at(10100) + "quit\n";
     startClient(serving->loginPort());
+    loopStart = clock.ticks();
+    runScript(script + at(5600) + "quit\n");
+    ASSERT_FALSE(networkStalled) << "stalled waiting from " << waitingOn << " ms";
+    ASSERT_TRUE(listShown);
+    waits.clear();
+
+    // The play request for the deleted character, as the list's Play sends it; its box dismissed
+    // with Enter, back to the main menu, and the account logs in again: its password typed into
+    // the panel that remembers the account.
+    CApp::EnterWorld("Wanderer", "", 0);
+    auto refused = std::make_shared<bool>(false);
+    waits.push_back({300, [this, refused] {
+                         return *refused = *refused || (!boxes.empty() && boxes.back().rfind("This character", 0) == 0);
+                     }});
+    script = at(800) + "key Enter\n" + at(1400) + "key Escape\n" + logInAgain(2200);
+    waits.push_back({5400, [] { return frontScreens().professionScreen != nullptr; }});
+    script += at(5900) + "quit\n";
     loopStart = clock.ticks();
     runScript(script);
     ASSERT_FALSE(networkStalled) << "stalled waiting from " << waitingOn << " ms";
     const bool making = frontScreens().professionScreen != nullptr;
+    const bool played = theApp().inGame;
     stopClient();
 
     EXPECT_NE(std::find(boxes.begin(), boxes.end(), "Deleting character... "), boxes.end());
     EXPECT_TRUE(listEmpty) << "the list after the deletion holds no character";
+    EXPECT_NE(std::find(boxes.begin(), boxes.end(),
+                        "This character does not exist anymore.  You will have to recreate it."),
+              boxes.end())
+        << testing::PrintToString(boxes);
+    EXPECT_FALSE(played) << "the deleted character never entered the world";
     EXPECT_TRUE(making) << "the next log-in lists none: the client starts a new character";
     std::vector<shard::Bytes> deletes;
     for (const shard::Bytes& m : serving->game().received())
@@ -288,6 +310,15 @@ TEST_F(ServedWorld, ADeletedCharacterLeavesTheListForTheRun)
     EXPECT_EQ(deletes[0][34], 0) << "slot 0";
     const std::vector<std::string> told = shardStory();
     EXPECT_NE(std::find(told.begin(), told.end(), "game server: 'demo' deleted the character 'Wanderer'"), told.end());
+    EXPECT_NE(std::find(told.begin(), told.end(),
+                        "game server: 'demo' asked to play 'Wanderer', which is not a character of the account: "
+                        "refused (0x53 code 1)"),
+              told.end())
+        << testing::PrintToString(told);
+    for (const std::string& line : told) {
+        EXPECT_EQ(line.find("entered the world as 'Wanderer'"), std::string::npos) << line;
+        EXPECT_EQ(line.find("left the world as 'Wanderer'"), std::string::npos) << "no world kept: " << line;
+    }
 }
 
 // The served world across a log-out: the script of each part played with its own waits.
@@ -435,6 +466,60 @@ TEST_F(KeptWorld, WhatThePlayerChangedIsThereAtTheNextLogIn)
     EXPECT_FALSE(deedInPack) << "the deed stays used up";
 }
 
+
+// Each character enters in its own skin, in the world and on the paperdoll, however many the client
+// played before it in its run: a new character made with the creation screen's skin tone, logged
+// out, then the account's Wanderer played in the same client run wears his own skin (the world
+// entry carries no hue, so the shard sends every character's player update after it), and his
+// paperdoll shows the skin his figure in the world has.
+TEST_F(KeptWorld, EachCharacterEntersInItsOwnSkinAfterAnother)
+{
+    // New; the Scholar; next; the name; next; Cinderfall double-clicked on the map; the tutorial's
+    // next.
+    startClient(serving->loginPort());
+    play(logInLines(datagen::kDemoAccountName, datagen::kDemoAccountPassword) + click(4000, 234, 358) +
+             click(4600, 530, 209) + click(5200, 616, 456) + click(5800, 300, 78) + line(6000, "text Okay") +
+             click(6600, 616, 456) + click(7400, 180, 200) + click(7500, 180, 200) + click(8400, 616, 456) +
+             line(11000, "quit"),
+         {{10000, inWorld}});
+    ASSERT_FALSE(networkStalled) << "stalled waiting from " << waitingOn << " ms";
+    ASSERT_TRUE(inWorld());
+    const int okaySkin = CObjectManager::player->hue;
+    uint16_t chosen = 0;
+    for (const shard::Bytes& m : serving->game().received())
+        if (m.size() > 81 && m[0] == 0x00) chosen = static_cast<uint16_t>(m[80] << 8 | m[81]);
+    ASSERT_NE(chosen, 0) << "the creation screen's skin tone";
+    EXPECT_EQ(okaySkin, chosen) << "the new character in its skin";
+    ASSERT_NE(okaySkin, f::kPlayerSkinHue) << "a skin other than Wanderer's";
+
+    // The paperdoll's Log Out and its Yes; the log-in again, Wanderer's row (the list has kept the
+    // new character's selected) and Play.
+    play(line(300, "key F3") + clickAt(1300, 604, 108) + clickAt(2100, 349, 270) + logInAgain(3300) + line(8300, "quit"),
+         {{1100, once([] { return windowOpen(&CGump::IsPaperdollGump); })},
+          {2700, once([] { return !theApp().inGame; })},
+          {8100, [] { return frontScreens().characterList && frontScreens().characterList->visible; }}});
+    ASSERT_FALSE(networkStalled) << "stalled waiting from " << waitingOn << " ms";
+    CLoginGump* list = frontScreens().characterList;
+    ASSERT_TRUE(list && list->rows[0]) << "the character list";
+    ASSERT_EQ(list->rows[0]->GetText(), std::string("Wanderer"));
+    const Rect row = list->rows[0]->screenRect();
+    play(click(300, row.left + 40, (row.top + row.bottom) / 2) + click(800, 616, 456) + line(2800, "key F3") +
+             line(4000, "quit"),
+         {{2500, inWorld}, {3600, once([] { return windowOpen(&CGump::IsPaperdollGump); })}});
+    ASSERT_FALSE(networkStalled) << "stalled waiting from " << waitingOn << " ms";
+    ASSERT_TRUE(inWorld());
+    const std::string name = config().PlayerName;
+    const int worldSkin = CObjectManager::player->hue;
+    const CPaperdollGump* doll = PaperdollOf(*CObjectManager::player);
+    const CMobile* drawn = doll ? doll->mobile() : nullptr;
+    const int paperdollSkin = drawn ? drawn->hue : -1;
+    stopClient();
+
+    EXPECT_EQ(name, "Wanderer");
+    EXPECT_EQ(worldSkin, f::kPlayerSkinHue) << "Wanderer's own skin, not the character's played before";
+    ASSERT_NE(doll, nullptr) << "Wanderer's paperdoll";
+    EXPECT_EQ(paperdollSkin, f::kPlayerSkinHue) << "the paperdoll's figure in the skin of the figure in the world";
+}
 
 // The ways back to the main menu: the shard screen's back arrow, then (logged in again) Escape at
 // the character list. Each return has its line in the client's log, and each closes a connection

@@ -95,6 +95,16 @@ TEST_F(BulletinBoard, ReadPostReplyRemoveAndCloseWithAWindowOpen)
         rightClickAt(14000, bx + 40, by + 100) + "15000 quit\n";
     dues = {{2500, 0x71, 6}, {4900, 0x71, 7}, {7000, 0x71, 8}, {7000, 0x25, 1}, {10000, 0x71, 9},
             {11300, 0x71, 10}, {12400, 0x1D, 1}, {13300, 0x71, 11}};
+    // The player's own message as its window shows it: the time the shard gave it (the writing
+    // window's "Date/Time" is the client's own until the post is made).
+    std::string ownTime = "(no window)";
+    looks.push_back({11400, [&] {
+                         for (CGump* g = CGumpManager::head(); g; g = g->next)
+                             if (g->IsBBMsgGump()) {
+                                 const auto* m = static_cast<CBBMsgGump*>(g);
+                                 if (!m->compose() && m->poster() == "Wanderer" && m->subject() == "Hello") ownTime = m->time();
+                             }
+                     }});
     runScript(script);
     if (HasFatalFailure()) return;
     testkit::RgbImage folded = frame("folded.png"), posted = frame("posted.png"), read = frame("bulletin-board.png");
@@ -125,6 +135,7 @@ TEST_F(BulletinBoard, ReadPostReplyRemoveAndCloseWithAWindowOpen)
     EXPECT_EQ(sent[10].message, own);
     EXPECT_EQ(sent[11].message, own) << "the player's own message taken down";
     EXPECT_EQ(sent[12].message, lost);
+    EXPECT_EQ(ownTime, "Day 4, morning") << "the world's day and time of day, as the board's other notices tell theirs";
 
     // The frames: folded threads show the plus box, the unfolded one the minus box; the lost cat
     // has no box.

@@ -145,6 +145,27 @@ TEST_F(DemoVendor, ABillTooDearIsRefusedAndOneWithinTheGoldIsBought)
     EXPECT_GT(written(67, 115), 10) << "the client's total, 36";
     EXPECT_GT(written(185, 233), 10) << "the client's gold, 25";
     EXPECT_FALSE(pixelIs(frame("bought.png"), billX + 44, billY + 207, GumpArtHitTest(2161, 44, 207)));
+
+    // A lamp bought lights as the backpack's own does: opened from the paperdoll, the backpack shows
+    // it, and a double click on it lights the player's way (its personal light, 0x4E).
+    uint32_t bought = 0;
+    if (auto* pack = dynamic_cast<CContainerObj*>(CObjectManager::FindObject(f::kPlayerPack)))
+        for (CObj* o = pack->contents; o; o = o->worldLinks.next)
+            if (o->graphic == w::kLamp && static_cast<CDynamicObj*>(o)->serial != f::kPlayerPackLamp)
+                bought = static_cast<CDynamicObj*>(o)->serial;
+    ASSERT_NE(bought, 0u) << "a lamp bought, in the backpack";
+    int packX = 0, packY = 0;
+    const std::string openPack = openBackpackLines(300, packX, packY);
+    ASSERT_FALSE(openPack.empty()) << "the player is on the screen";
+    dues = {{900, 0x88, shardclient::g_counts[0x88] + 1}, {1800, 0x3C, shardclient::g_counts[0x3C] + 1}};
+    runScript(openPack + "2000 quit\n");
+    if (HasFatalFailure()) return;
+    const auto [lx, ly] = pointInBackpack(packX, packY, bought);
+    dues = {{500, 0x4E, shardclient::g_counts[0x4E] + 1}};
+    runScript(doubleClickAt(200, lx, ly) + "800 quit\n");
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(CObjectManager::player->personalLight, shard::demovillage::kLampLight) << "the lamp bought is lit";
+    EXPECT_TRUE(journalHolds("You light the lamp."));
     finish();
 }
 

@@ -79,6 +79,18 @@ public:
                 {static_cast<uint32_t>(contentsBy), 0x3C, counted(0x3C) + 1}};
     }
     int counted(uint8_t id) const { return shardclient::g_counts[id]; }
+    // The client in the world with the tip closed and the backpack open; where the deed in it is.
+    void startWithTheDeedAtHand(int& deedX, int& deedY)
+    {
+        start();
+        if (HasFatalFailure()) return;
+        int packX = 0, packY = 0;
+        const std::string script = closeTip() + openBackpack(500, packX, packY);
+        dues = backpackDues(500, 1900);
+        runScript(script + "2600 quit\n");
+        if (HasFatalFailure()) return;
+        std::tie(deedX, deedY) = pointInBackpack(packX, packY, vl::kDeed);
+    }
 };
 
 // Sounds the client plays at a place, each with the client's clock when it began.
@@ -197,15 +209,10 @@ TEST_F(DemoVillage, TheDyeTubOpensTheHuePickerAndTheHueChosenDyesTheTunic)
 
 TEST_F(DemoVillage, TheDeedShowsItsHutUnderTheCursorPlacesItAndAsksItsName)
 {
-    start();
+    int dx = 0, dy = 0;
+    startWithTheDeedAtHand(dx, dy);
     if (HasFatalFailure()) return;
-    int packX = 0, packY = 0;
-    std::string script = closeTip() + openBackpack(500, packX, packY);
-    dues = backpackDues(500, 1900);
-    runScript(script + "2600 quit\n");
-    if (HasFatalFailure()) return;
-    // The deed in the open backpack, and the open grass south of the village.
-    auto [dx, dy] = pointInBackpack(packX, packY, vl::kDeed);
+    // The open grass south of the village.
     const int hutX = w::kCentreX + 1, hutY = w::kCentreY + 7;
     int gx = 0, gy = 0;
     ASSERT_TRUE(pointOnTile(hutX, hutY, gx, gy));
@@ -248,6 +255,50 @@ TEST_F(DemoVillage, TheDeedShowsItsHutUnderTheCursorPlacesItAndAsksItsName)
     EXPECT_EQ(name.serial, vl::kHut);
     EXPECT_TRUE(journalHolds("What will you call your hut?"));
     EXPECT_TRUE(journalHolds("The hut is called Rosehip now.")) << transcript();
+}
+
+// Every placement of the hut is answered, in the journal as the world's own words (system lines,
+// not a thing's "You see: " label): its question, each time; a click on the hill among the trees
+// west of the village, which picks no tile there and reaches the shard as a cancel; and a click on a
+// tree, which the shard refuses. The deed stays in the backpack for another try.
+TEST_F(DemoVillage, EveryPlacementOfTheHutIsAnsweredInTheJournalAmongTheTreesToo)
+{
+    standX = w::kCentreX - 6;
+    standY = w::kCentreY + 10;
+    const std::pair<int, int> tree{w::kCentreX - 4, w::kCentreY + 5};
+    const std::vector<std::pair<int, int>> trees = datagen::demoTreePositions();
+    ASSERT_NE(std::find(trees.begin(), trees.end(), tree), trees.end()) << "a tree of the island";
+    int dx = 0, dy = 0;
+    startWithTheDeedAtHand(dx, dy);
+    if (HasFatalFailure()) return;
+    int treeX = 0, treeY = 0;
+    ASSERT_TRUE(pointOnTile(tree.first, tree.second, treeX, treeY));
+    treeY -= 20;  // on its trunk
+    constexpr int kHillX = 300, kHillY = 150;  // the hill's slope between the beach and the trees
+    size_t before = 0;
+    for (JournalEntry* e = TextManager::newest(); e; e = e->older) ++before;
+    const int spoken = counted(0x1C);
+    dues = {{700, 0x99, 1}, {1500, 0x1C, spoken + 2}, {2100, 0x99, 2}, {2900, 0x1C, spoken + 4}};
+    runScript(doubleClickAt(300, dx, dy) + moveTo(800, kHillX - 6, kHillY) + moveTo(900, kHillX, kHillY) +
+              clickAt(1200, kHillX, kHillY) + doubleClickAt(1700, dx, dy) + moveTo(2200, treeX - 6, treeY) +
+              moveTo(2300, treeX, treeY) + clickAt(2600, treeX, treeY) + "3100 quit\n");
+    if (HasFatalFailure()) return;
+    const bool deedKept = CObjectManager::FindObject(vl::kDeed) != nullptr;
+    const bool hutPlaced = CObjectManager::FindObject(vl::kHut) != nullptr;
+    finish();
+
+    // The journal's lines of the two placements, oldest first.
+    std::vector<std::string> lines;
+    for (size_t i = journal.size() - before; i-- > 0;)
+        if (journal[i].find("hut") != std::string::npos) lines.push_back(journal[i]);
+    ASSERT_EQ(lines.size(), 4u) << testing::PrintToString(lines) << transcript();
+    EXPECT_EQ(lines[0], "Where will you place your hut?");
+    EXPECT_EQ(lines[1].rfind("The hut ", 0), 0u) << "the click on the hill is answered: " << lines[1];
+    EXPECT_EQ(lines[2], "Where will you place your hut?");
+    EXPECT_EQ(lines[3], "The hut cannot stand there: where something stands.");
+    EXPECT_EQ(received({0x6C}).size(), 2u) << "each click answered the placement";
+    EXPECT_TRUE(deedKept) << "the deed waits for another try";
+    EXPECT_FALSE(hutPlaced);
 }
 
 TEST_F(DemoVillage, TheGuardBowsToAGreetingAndAsksTheNameWithAPrompt)

@@ -697,8 +697,9 @@ TEST(ServingRoadWorld, TellsEachKindOfUnansweredRequestOncePerSession)
 
 // The serving road keeps the world a character leaves: its next play request enters the world
 // (0x1B) where the player left it, facing the way it faced, and its world is the one it left, told
-// in the shard's log; once the character is deleted (0x83) its world goes, and its name enters at
-// the demo's spot again.
+// in the shard's log; once the character is deleted (0x83) its world goes, a play request for it
+// (or for a name the account never had) is refused as gone (0x53 code 1) with the list staying, and
+// a new character of its name enters afresh at its start city.
 TEST(ServingRoadWorld, AKeptWorldIsEnteredWhereItWasLeftUntilItsCharacterIsDeleted)
 {
     std::vector<std::string> told;
@@ -745,10 +746,37 @@ TEST(ServingRoadWorld, AKeptWorldIsEnteredWhereItWasLeftUntilItsCharacterIsDelet
     remove[0] = 0x83;
     bool done = false;
     ASSERT_EQ(choice->converse(remove, done).at(0)[0], 0x86) << "the list again, without it";
-    EXPECT_EQ(entered(), (std::array<int, 3>{w::kStandX, w::kStandY, 0})) << "its world went with it";
-    session = road.steps.back().world({play});
+    Bytes stranger = play;
+    const std::string never = "Nobody";
+    std::fill(stranger.begin() + 5, stranger.begin() + 35, 0);
+    std::copy(never.begin(), never.end(), stranger.begin() + 5);
+    for (const Bytes& request : {play, stranger}) {
+        done = false;
+        EXPECT_EQ(choice->converse(request, done), (std::vector<Bytes>{shard::loginError(1)}))
+            << "a character the account does not hold";
+        EXPECT_FALSE(done) << "the list stays";
+    }
+    EXPECT_NE(std::find(told.begin(), told.end(),
+                        "game server: '' asked to play 'Wanderer', which is not a character of the account: refused "
+                        "(0x53 code 1)"),
+              told.end())
+        << testing::PrintToString(told);
+    // A new character of the name: made (0x00), it enters at its start city, not where the deleted
+    // one left.
+    Bytes made = createRequest();
+    std::fill(made.begin() + 10, made.begin() + 40, 0);
+    std::copy(name.begin(), name.end(), made.begin() + 10);
+    done = false;
+    const std::vector<Bytes> madeEntry = choice->converse(made, done);
+    ASSERT_TRUE(done);
+    ASSERT_EQ(madeEntry.size(), 1u);
+    const shard::IslandSpot spot = shard::startCitySpot(made[91]);
+    EXPECT_EQ((std::array<int, 2>{(madeEntry[0].at(11) << 8) | madeEntry[0].at(12), (madeEntry[0].at(13) << 8) | madeEntry[0].at(14)}),
+              (std::array<int, 2>{spot.x, spot.y}))
+        << "its world went with it";
+    session = road.steps.back().world({made});
     ASSERT_NE(session, nullptr);
-    EXPECT_EQ(session->world().player.x, w::kStandX);
+    EXPECT_EQ(session->world().player.x, spot.x);
 }
 
 TEST_F(DemoWorldSession, BooksOpenHandOutTheirPagesAndKeepWhatIsWritten)
@@ -1505,6 +1533,27 @@ Bytes boardPost(const std::string& subject, const std::string& line)
         b.push_back(0);
     }
     return sized(0x71, b);
+}
+
+// A new notice's time is the world's: the demo's day and the sky's phase, as the board's other
+// notices tell theirs; a round of the sky is a day more (the day after begins at dawn).
+TEST_F(DemoWorldSession, ANewNoticeTellsTheWorldsDayAndTimeOfDay)
+{
+    plan.skyTurnMs = 4000;
+    at(C, R, 0, kEast);
+    const uint64_t t0 = 1'000'000;
+    world->onTime(t0);
+    const struct {
+        uint64_t at;
+        const char* time;
+    } posts[] = {{t0, "Day 4, morning"}, {t0 + 8000, "Day 4, evening"}, {t0 + 12000, "Day 4, night"},
+                 {t0 + 16000, "Day 5, dawn"}, {t0 + 20000, "Day 5, morning"}};
+    for (const auto& p : posts) {
+        world->onTime(p.at);
+        answer(boardPost("News", "The sky turns."));
+        ASSERT_FALSE(world->world().board.posts.empty());
+        EXPECT_EQ(world->world().board.posts.back().time, p.time) << "at " << p.at - t0;
+    }
 }
 
 // The serving shard's keeping: the world a character left (where it stands, its dyed tunic, the
