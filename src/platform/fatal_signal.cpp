@@ -1,6 +1,7 @@
 #include "platform/fatal_signal.h"
 
 #include "platform/mapped_file.h"
+#include "platform/signal_chain.h"
 
 #include <atomic>
 #include <cerrno>
@@ -35,29 +36,6 @@ int indexOf(int sig)
     return -1;
 }
 
-// The signal's earlier action. A handler of someone else's (a sanitizer's) is called with what the
-// signal brought. The default action is put back: a fault runs its instruction again when the
-// handler returns, and faults again, now ending the process; a signal that was sent (kill, raise,
-// abort) is sent again, and comes as the handler returns, since it is blocked until then.
-void runPrevious(int index, int sig, siginfo_t* info, void* context)
-{
-    const struct sigaction& before = g_previous[index];
-    if (before.sa_flags & SA_SIGINFO) {
-        if (before.sa_sigaction) {
-            before.sa_sigaction(sig, info, context);
-            return;
-        }
-    } else if (before.sa_handler != SIG_DFL && before.sa_handler != SIG_IGN && before.sa_handler) {
-        before.sa_handler(sig);
-        return;
-    }
-    struct sigaction dfl{};
-    dfl.sa_handler = SIG_DFL;
-    sigemptyset(&dfl.sa_mask);
-    sigaction(sig, &dfl, nullptr);
-    if (!info || info->si_code <= 0) raise(sig);
-}
-
 void onFatalSignal(int sig, siginfo_t* info, void* context)
 {
     const int saved = errno;
@@ -76,7 +54,7 @@ void onFatalSignal(int sig, siginfo_t* info, void* context)
         if (FatalSignalHook hook = g_hook.load()) hook(sig, kFatalSignals[index].name);
     }
     errno = saved;
-    if (!ignoredSend) runPrevious(index, sig, info, context);
+    if (!ignoredSend) detail::runPreviousAction(g_previous[index], sig, info, context);
 }
 
 void install()
@@ -91,6 +69,24 @@ void install()
 }
 
 }  // namespace
+
+void detail::runPreviousAction(const struct sigaction& before, int sig, siginfo_t* info, void* context)
+{
+    if (before.sa_flags & SA_SIGINFO) {
+        if (before.sa_sigaction) {
+            before.sa_sigaction(sig, info, context);
+            return;
+        }
+    } else if (before.sa_handler != SIG_DFL && before.sa_handler != SIG_IGN && before.sa_handler) {
+        before.sa_handler(sig);
+        return;
+    }
+    struct sigaction dfl{};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    sigaction(sig, &dfl, nullptr);
+    if (!info || info->si_code <= 0) raise(sig);
+}
 
 void setFatalSignalHook(FatalSignalHook hook)
 {

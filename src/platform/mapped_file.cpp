@@ -1,5 +1,7 @@
 #include "platform/mapped_file.h"
 
+#include "platform/signal_chain.h"
+
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -30,29 +32,10 @@ struct sigaction g_previousBus;
 std::atomic<uintptr_t> g_pageSize{4096};
 std::once_flag g_installOnce;
 
-void chainToPrevious(int sig, siginfo_t* info, void* context)
-{
-    if ((g_previousBus.sa_flags & SA_SIGINFO) && g_previousBus.sa_sigaction) {
-        g_previousBus.sa_sigaction(sig, info, context);
-        return;
-    }
-    if (g_previousBus.sa_handler != SIG_DFL && g_previousBus.sa_handler != SIG_IGN && g_previousBus.sa_handler) {
-        g_previousBus.sa_handler(sig);
-        return;
-    }
-    // Nobody else wants it: the default action. Returning re-runs the faulting access, which now
-    // ends the process as an unhandled SIGBUS would; a signal sent by kill() is raised again.
-    struct sigaction dfl{};
-    dfl.sa_handler = SIG_DFL;
-    sigemptyset(&dfl.sa_mask);
-    sigaction(SIGBUS, &dfl, nullptr);
-    if (info && info->si_code <= 0) raise(SIGBUS);
-}
-
 void onSigbus(int sig, siginfo_t* info, void* context)
 {
     if (info && detail::repairMappedPage(info->si_addr)) return;
-    chainToPrevious(sig, info, context);
+    detail::runPreviousAction(g_previousBus, sig, info, context);
 }
 
 void installHandler()
