@@ -60,6 +60,9 @@ public:
             if (line.find(text) != std::string::npos) return true;
         return false;
     }
+    // A line of the journal that is the text and nothing more: a system line (a label of a thing
+    // reads "You see: " and the text, speech the speaker's name and ": ").
+    bool journalLine(const std::string& text) const { return std::find(journal.begin(), journal.end(), text) != journal.end(); }
     // The tip the world entry asked for is closed first.
     static std::string closeTip() { return rightClickAt(200, 450, 330); }
     static std::string say(int t, const std::string& words)
@@ -206,7 +209,7 @@ TEST_F(DemoVillage, TheDyeTubOpensTheHuePickerAndTheHueChosenDyesTheTunic)
     EXPECT_EQ(be16(chosen[0], 7), expectedHue);
     EXPECT_FALSE(pickerLeft) << "OK closed the picker";
     EXPECT_EQ(tunicHue, expectedHue) << "the tunic took the hue";
-    EXPECT_TRUE(journalHolds("You dye your tunic.")) << transcript();
+    EXPECT_TRUE(journalLine("You dye your tunic.")) << "the shard's answer, a system line: " << testing::PrintToString(journal);
 }
 
 TEST_F(DemoVillage, TheDeedShowsItsHutUnderTheCursorPlacesItAndAsksItsName)
@@ -255,8 +258,8 @@ TEST_F(DemoVillage, TheDeedShowsItsHutUnderTheCursorPlacesItAndAsksItsName)
     ASSERT_TRUE(shard::readPromptAnswer(names[0], name));
     EXPECT_EQ(name.text, u"Rosehip");
     EXPECT_EQ(name.serial, vl::kHut);
-    EXPECT_TRUE(journalHolds("What will you call your hut?"));
-    EXPECT_TRUE(journalHolds("The hut is called Rosehip now.")) << transcript();
+    EXPECT_TRUE(journalLine("What will you call your hut?"));
+    EXPECT_TRUE(journalLine("The hut is called Rosehip now.")) << "the shard's answer, a system line: " << testing::PrintToString(journal);
 }
 
 // A screen point of land tile (x, y) near the middle of its north-east edge (four fifths of the way
