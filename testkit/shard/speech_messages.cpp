@@ -65,6 +65,21 @@ Bytes numberedText(uint32_t speaker, uint16_t graphic, uint8_t type, uint16_t hu
     return w.finish();
 }
 
+namespace {
+constexpr uint8_t kLabelType = 6;
+constexpr uint16_t kSystemFont = 3;
+}  // namespace
+
+Bytes systemLine(const std::string& text, uint16_t hue)
+{
+    return speech(kNobody, 0, kLabelType, hue, kSystemFont, "System", text);
+}
+
+Bytes numberedSystemLine(uint32_t number, uint16_t hue)
+{
+    return numberedText(kNobody, 0, kLabelType, hue, kSystemFont, number, "System");
+}
+
 Bytes prompt(uint32_t serial, uint32_t promptId, uint32_t type, const std::string& text)
 {
     MessageWriter w(0x9A);

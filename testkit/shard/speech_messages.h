@@ -25,6 +25,12 @@ Bytes unicodeSpeech(uint32_t speaker, uint16_t graphic, uint8_t type, uint16_t h
 // 0xC1: the text number instead of a text.
 Bytes numberedText(uint32_t speaker, uint16_t graphic, uint8_t type, uint16_t hue, uint16_t font, uint32_t number,
                    const std::string& name);
+// What the world tells the player (the answer to something the player did): a label from no one
+// (0x1C; 0xC1 with a text number), which the client shows among the system lines and the journal
+// keeps as it is, with no speaker's name and no "You see: " (that is for the names of things).
+constexpr uint16_t kSystemLineHue = 0x03B2;
+Bytes systemLine(const std::string& text, uint16_t hue = kSystemLineHue);
+Bytes numberedSystemLine(uint32_t number, uint16_t hue = kSystemLineHue);
 // 0x9A and 0xC2 prompts (their text is not shown by the client).
 Bytes prompt(uint32_t serial, uint32_t promptId, uint32_t type, const std::string& text);
 Bytes unicodePrompt(uint32_t serial, uint32_t promptId, uint32_t type, const std::u16string& text);

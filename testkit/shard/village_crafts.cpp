@@ -27,9 +27,8 @@ namespace v = demovillage;
 namespace art = datagen::demovillage;
 namespace w = datagen::demoworld;
 
-constexpr uint8_t kLabel = 6;
-// Labels are grey; what the world tells the player of the hut is light gold.
-constexpr uint16_t kLabelHue = 0x03B2, kQuestionHue = 0x0481, kFont = 3;
+// What the world tells the player of the hut is light gold, which reads over the red roofs too.
+constexpr uint16_t kQuestionHue = 0x0481;
 constexpr uint8_t kLocationTarget = 1, kFixedOnObject = 3;
 // The hut wants a tile's room between it and another house, ground within 2 of its place's height
 // and a tile of land between it and the island's edge.
@@ -51,22 +50,9 @@ const VillageThing kThings[] = {
     {v::kDeed, art::kDeed, "a deed to a hut", 140, 120, true, UseAnswer::PlaceHouse, ""},
 };
 
-Bytes label(const WorldThing& t, const std::string& text, uint16_t hue = kLabelHue)
-{
-    return speech(t.serial, t.graphic, kLabel, hue, kFont, t.name, text);
-}
-
-Bytes playerLabel(const WorldPlayer& p, const std::string& text)
-{
-    return speech(p.serial, p.body, kLabel, kLabelHue, kFont, p.name, text);
-}
-
-// What the world tells the player of the hut's placement (its question and every answer): a system
-// message, which the journal shows as it is, not as a label of a thing.
-Bytes placementLine(const std::string& text)
-{
-    return speech(kNobody, 0, kLabel, kQuestionHue, kFont, "System", text);
-}
+// What the world tells the player of the hut (the placement's question and every answer, its
+// naming): a system line.
+Bytes hutLine(const std::string& text) { return systemLine(text, kQuestionHue); }
 
 // The tiles a house's walls and roof cover round its place (the hut's, or a house of the world's).
 struct Footprint {
@@ -143,27 +129,27 @@ void placeHutAt(WorldSession& s, const TargetPick& pick)
     // waits for another try.
     if (pick.cancelled) {
         s.note("crafts: the hut is not placed");
-        return s.send(placementLine("The hut is not placed; the deed stays in your pack."));
+        return s.send(hutLine("The hut is not placed; the deed stays in your pack."));
     }
-    if (world.village.house) return s.send(placementLine("You have a hut already."));
-    if (!world.find(v::kDeed)) return s.send(placementLine("You have no deed to place a hut with."));
+    if (world.village.house) return s.send(hutLine("You have a hut already."));
+    if (!world.find(v::kDeed)) return s.send(hutLine("You have no deed to place a hut with."));
     std::string why;
     if (!hutFits(world, pick.x, pick.y, why)) {
         s.note("crafts: the hut cannot stand at " + std::to_string(pick.x) + "," + std::to_string(pick.y) + ": " + why);
-        return s.send(placementLine("The hut cannot stand there: " + why + "."));
+        return s.send(hutLine("The hut cannot stand there: " + why + "."));
     }
     WorldThing& hut = world.add(v::kHut, static_cast<uint16_t>(0x4000 + w::kHut), "a hut");
     hut.x = pick.x;
     hut.y = pick.y;
     hut.z = datagen::demoMapCell(pick.x, pick.y).z;
-    hut.use = UseAnswer::Label;
+    hut.use = UseAnswer::Message;
     hut.useText = "Your own hut.";
     world.village.house = hut.serial;
     world.things.erase(v::kDeed);
     s.note("crafts: the hut stands at " + std::to_string(hut.x) + "," + std::to_string(hut.y));
     s.send(deleteObject(v::kDeed));
     s.send(itemPlace(hut));  // in view from now on (world_view follows what is sent)
-    s.send(placementLine("What will you call your hut?"));
+    s.send(hutLine("What will you call your hut?"));
     askWithPrompt(s, hut.serial, false);
 }
 
@@ -181,7 +167,7 @@ void dyeChosen(WorldSession& s, const Bytes& m)
     WorldThing* tunic = nullptr;
     for (auto& [id, t] : world.things)
         if (t.container == world.player.serial && t.layer == datagen::demomobiles::kTunicLayer) tunic = &t;
-    if (!tunic) return s.send(playerLabel(world.player, "You have nothing to dye."));
+    if (!tunic) return s.send(systemLine("You have nothing to dye."));
     // A hue past the table is taken as the last the picker offers.
     tunic->hue = hue > 1001 ? 1001 : hue;
     s.note("crafts: the tunic is dyed in hue " + std::to_string(tunic->hue));
@@ -195,7 +181,7 @@ void dyeChosen(WorldSession& s, const Bytes& m)
     sparkle.effectBytes[0] = 2;   // speed
     sparkle.effectBytes[1] = 20;  // updates it stays
     s.send(huedEffect(sparkle, tunic->hue, 0));
-    s.send(playerLabel(world.player, "You dye your tunic."));
+    s.send(systemLine("You dye your tunic."));
 }
 
 }  // namespace
@@ -215,11 +201,11 @@ void offerDye(WorldSession& s, const WorldThing& tub)
 void placeHouse(WorldSession& s, const WorldThing&)
 {
     WorldState& world = s.world();
-    if (world.village.house) return s.send(placementLine("You have a hut already."));
+    if (world.village.house) return s.send(hutLine("You have a hut already."));
     const uint32_t id = ++world.targetRequests;
     world.awaitedTargets[id] = placeHutAt;
     s.note("crafts: where to place the hut (#" + std::to_string(id) + ")");
-    s.send(placementLine("Where will you place your hut?"));
+    s.send(hutLine("Where will you place your hut?"));
     s.send(multiPlacement(kLocationTarget, id, static_cast<uint16_t>(w::kHut), 0, 0, 0));
 }
 
@@ -227,11 +213,11 @@ void nameHouse(WorldSession& s, const std::string& name)
 {
     WorldThing* hut = s.world().find(v::kHut);
     if (!hut) return;
-    if (name.empty()) return s.send(label(*hut, "The hut stays without a name."));
+    if (name.empty()) return s.send(hutLine("The hut stays without a name."));
     hut->name = name;
     hut->useText = "Welcome to " + name + ".";
     s.note("crafts: the hut is called " + name);
-    s.send(label(*hut, "The hut is called " + name + " now."));
+    s.send(hutLine("The hut is called " + name + " now."));
 }
 
 void installVillageAnswers(WorldSession& session, const DemoPlayerPlan& player)

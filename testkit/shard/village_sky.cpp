@@ -27,8 +27,7 @@ constexpr uint8_t kAmbient = 0;
 constexpr uint16_t kNoAmbient = 0;
 // How often the rain is renewed while it lasts (a client thins it out after some 360 of its updates).
 constexpr uint64_t kRainRenewMs = 15000;
-constexpr uint8_t kLabel = 6;
-constexpr uint16_t kLabelHue = 0x03B2, kFont = 3;
+constexpr uint16_t kFont = 3;
 
 void sendPhase(WorldSession& s, size_t index, bool first, uint64_t nowMs)
 {
@@ -99,14 +98,12 @@ void turnLamp(WorldSession& s, const WorldThing& lamp)
     // guard) is not the player's to light.
     if (!carriedByPlayer(world, lamp)) {
         s.note("sky: " + lamp.name + " is not the player's to light");
-        return s.send(speech(lamp.serial, lamp.graphic, kLabel, kLabelHue, kFont, lamp.name,
-                             "The lamp must be in your pack for you to light it."));
+        return s.send(systemLine("The lamp must be in your pack for you to light it."));
     }
     const bool lit = world.village.lampLit = !world.village.lampLit;
     s.note(lit ? "sky: the player lights the lamp" : "sky: the player puts out the lamp");
     s.send(personalLight(world.player.serial, lit ? demovillage::kLampLight : 0));
-    s.send(speech(lamp.serial, lamp.graphic, kLabel, kLabelHue, kFont, lamp.name,
-                  lit ? "You light the lamp." : "You put out the lamp."));
+    s.send(systemLine(lit ? "You light the lamp." : "You put out the lamp."));
 }
 
 void installVillageSky(WorldSession& session, const DemoPlayerPlan& player)

@@ -49,7 +49,7 @@ bool tooFar(WorldSession& s, const WorldThing& t, int tiles)
     const bool placed = worldPlaceOf(world, t, x, y);
     if (placed && tilesApart(x, y, world.player.x, world.player.y) <= tiles) return false;
     s.note("world: " + t.name + " is too far away to use");
-    s.send(speech(kNobody, 0, kLabel, kItemNameHue, kFont, "System", "That is too far away."));
+    s.send(systemLine("That is too far away."));
     return true;
 }
 
@@ -87,14 +87,14 @@ void use(WorldSession& s, const Bytes& m)
     case UseAnswer::Paperdoll:
         s.send(openPaperdoll(t->serial, t->useText.empty() ? t->name : t->useText, 0));
         break;
-    case UseAnswer::Label:
-        s.send(label(*t, t->useText));
+    case UseAnswer::Message:
+        s.send(systemLine(t->useText));
         break;
     case UseAnswer::Emote:
         s.send(label(*t, t->useText, kEmote));
         break;
     case UseAnswer::Numbered:
-        s.send(numberedText(t->serial, t->graphic, kLabel, kItemNameHue, kFont, t->useNumber, t->name));
+        s.send(numberedSystemLine(t->useNumber));
         break;
     case UseAnswer::Board: openBoard(s, *t); break;
     case UseAnswer::CourseMap: openCourse(s, *t); break;

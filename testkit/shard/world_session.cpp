@@ -226,10 +226,10 @@ WorldState demoWorldState(const DemoPlayerPlan& plan)
     groundCoins.amount = f::kGroundCoinsAmount;
     groundCoins.hue = f::kGroundCoinsHue;
     groundCoins.flags = f::kGroundCoinsFlags;
-    groundCoins.use = UseAnswer::Label;
+    groundCoins.use = UseAnswer::Message;
     groundCoins.useText = "You count " + coins(f::kGroundCoinsAmount) + ".";
     WorldThing& lamp = item(f::kGroundLamp, w::kLamp, "an oil lamp", f::kGroundLampX, f::kGroundLampY);
-    lamp.use = UseAnswer::Label;
+    lamp.use = UseAnswer::Message;
     lamp.useText = "The lamp burns with a steady flame.";
     lamp.lit = true;
     lamp.facing = static_cast<uint8_t>(w::kLampLight);

@@ -60,9 +60,9 @@ enum class UseAnswer {
     Nothing,
     OpenContainer,  // 0x24 with the thing's gump, then its contents (0x3C)
     Paperdoll,      // 0x88 with its name and title
-    Label,          // `useText` shown over it as a label
+    Message,        // `useText` told the player in a system line
     Emote,          // `useText` as its emote
-    Numbered,       // the numbered text `useNumber` (0xC1) over it as a label
+    Numbered,       // the numbered text `useNumber` (0xC1) in a system line
     Board,          // the bulletin board opens (0x71) with its messages (0x3C): world_boards.cpp
     CourseMap,      // the map item's course window (0x90) with the pins kept for it (0x56)
     Book,           // its book opened (world_books.cpp): a spellbook's spells, a book's header and pages

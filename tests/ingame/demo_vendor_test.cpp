@@ -49,6 +49,13 @@ protected:
             if (e->text.find(text) != std::string::npos) return true;
         return false;
     }
+    // A line of the journal that is the text and nothing more: a system line (not "You see: ...").
+    static bool journalLine(const std::string& text)
+    {
+        for (JournalEntry* e = TextManager::newest(); e; e = e->older)
+            if (e->text == text) return true;
+        return false;
+    }
     // The things the client holds in the backpack, by graphic: how many, and their amounts added.
     static std::pair<int, int> packHolds(uint16_t graphic)
     {
@@ -165,7 +172,7 @@ TEST_F(DemoVendor, ABillTooDearIsRefusedAndOneWithinTheGoldIsBought)
     runScript(doubleClickAt(200, lx, ly) + "800 quit\n");
     if (HasFatalFailure()) return;
     EXPECT_EQ(CObjectManager::player->personalLight, shard::demovillage::kLampLight) << "the lamp bought is lit";
-    EXPECT_TRUE(journalHolds("You light the lamp."));
+    EXPECT_TRUE(journalLine("You light the lamp.")) << "a system line";
     finish();
 }
 

@@ -26,7 +26,9 @@
 #include "net/message_catalogue.h"
 #include "shard/speech_messages.h"
 #include "window/surfaces.h"
+#include "world/model/geometry.h"
 #include "world/model/light.h"
+#include "world/model/mapmanager.h"
 #include "world/model/mobileanim.h"
 #include "world/model/multi.h"
 #include "world/scene/placement_preview.h"
@@ -58,6 +60,9 @@ public:
             if (line.find(text) != std::string::npos) return true;
         return false;
     }
+    // A line of the journal that is the text and nothing more: a system line (a label of a thing
+    // reads "You see: " and the text, speech the speaker's name and ": ").
+    bool journalLine(const std::string& text) const { return std::find(journal.begin(), journal.end(), text) != journal.end(); }
     // The tip the world entry asked for is closed first.
     static std::string closeTip() { return rightClickAt(200, 450, 330); }
     static std::string say(int t, const std::string& words)
@@ -204,7 +209,7 @@ TEST_F(DemoVillage, TheDyeTubOpensTheHuePickerAndTheHueChosenDyesTheTunic)
     EXPECT_EQ(be16(chosen[0], 7), expectedHue);
     EXPECT_FALSE(pickerLeft) << "OK closed the picker";
     EXPECT_EQ(tunicHue, expectedHue) << "the tunic took the hue";
-    EXPECT_TRUE(journalHolds("You dye your tunic.")) << transcript();
+    EXPECT_TRUE(journalLine("You dye your tunic.")) << "the shard's answer, a system line: " << testing::PrintToString(journal);
 }
 
 TEST_F(DemoVillage, TheDeedShowsItsHutUnderTheCursorPlacesItAndAsksItsName)
@@ -253,14 +258,30 @@ TEST_F(DemoVillage, TheDeedShowsItsHutUnderTheCursorPlacesItAndAsksItsName)
     ASSERT_TRUE(shard::readPromptAnswer(names[0], name));
     EXPECT_EQ(name.text, u"Rosehip");
     EXPECT_EQ(name.serial, vl::kHut);
-    EXPECT_TRUE(journalHolds("What will you call your hut?"));
-    EXPECT_TRUE(journalHolds("The hut is called Rosehip now.")) << transcript();
+    EXPECT_TRUE(journalLine("What will you call your hut?"));
+    EXPECT_TRUE(journalLine("The hut is called Rosehip now.")) << "the shard's answer, a system line: " << testing::PrintToString(journal);
+}
+
+// A screen point of land tile (x, y) near the middle of its north-east edge (four fifths of the way
+// out from the tile's middle), with the corners where the map's heights raise them: on a tile whose
+// east corner is raised, a point outside the diamond at the top of the tile's bounds.
+std::pair<int, int> nearTheNorthEastEdge(int x, int y)
+{
+    const int8_t* c = MapManager::GetCornerZ(x, y);
+    const WorldPixel g = worldPixel(x, y, 0);  // the north corner at height 0
+    int ox = 0, oy = 0;
+    CGumpManager::GameViewOffset(ox, oy);
+    const int middleX = g.x, middleY = g.y + kHalfLand - (c[0] + c[1] + c[2] + c[3]);
+    const int edgeX = g.x + kHalfLand / 2, edgeY = g.y + kHalfLand / 2 - 2 * (c[0] + c[1]);
+    return {middleX + (edgeX - middleX) * 4 / 5 - DrawManager::scrollX + ox,
+            middleY + (edgeY - middleY) * 4 / 5 - DrawManager::scrollY + oy};
 }
 
 // Every placement of the hut is answered, in the journal as the world's own words (system lines,
 // not a thing's "You see: " label): its question, each time; a click on the hill among the trees
-// west of the village, which picks no tile there and reaches the shard as a cancel; and a click on a
-// tree, which the shard refuses. The deed stays in the backpack for another try.
+// west of the village, on a tile whose east corner the hill raises, which places the hut on that
+// tile (refused: the player stands in the way); and a click on a tree, which the shard refuses. The
+// deed stays in the backpack for another try.
 TEST_F(DemoVillage, EveryPlacementOfTheHutIsAnsweredInTheJournalAmongTheTreesToo)
 {
     standX = w::kCentreX - 6;
@@ -274,13 +295,17 @@ TEST_F(DemoVillage, EveryPlacementOfTheHutIsAnsweredInTheJournalAmongTheTreesToo
     int treeX = 0, treeY = 0;
     ASSERT_TRUE(pointOnTile(tree.first, tree.second, treeX, treeY));
     treeY -= 20;  // on its trunk
-    constexpr int kHillX = 300, kHillY = 150;  // the hill's slope between the beach and the trees
+    // The hill's slope between the beach and the trees, west of the player.
+    const int hillX = w::kCentreX - 8, hillY = w::kCentreY + 9;
+    const int8_t* corners = MapManager::GetCornerZ(hillX, hillY);
+    ASSERT_GE(corners[1] - corners[0], 5) << "the tile's east corner is raised";
+    const auto [clickX, clickY] = nearTheNorthEastEdge(hillX, hillY);
     size_t before = 0;
     for (JournalEntry* e = TextManager::newest(); e; e = e->older) ++before;
     const int spoken = counted(0x1C);
     dues = {{700, 0x99, 1}, {1500, 0x1C, spoken + 2}, {2100, 0x99, 2}, {2900, 0x1C, spoken + 4}};
-    runScript(doubleClickAt(300, dx, dy) + moveTo(800, kHillX - 6, kHillY) + moveTo(900, kHillX, kHillY) +
-              clickAt(1200, kHillX, kHillY) + doubleClickAt(1700, dx, dy) + moveTo(2200, treeX - 6, treeY) +
+    runScript(doubleClickAt(300, dx, dy) + moveTo(800, clickX - 6, clickY) + moveTo(900, clickX, clickY) +
+              clickAt(1200, clickX, clickY) + doubleClickAt(1700, dx, dy) + moveTo(2200, treeX - 6, treeY) +
               moveTo(2300, treeX, treeY) + clickAt(2600, treeX, treeY) + "3100 quit\n");
     if (HasFatalFailure()) return;
     const bool deedKept = CObjectManager::FindObject(vl::kDeed) != nullptr;
@@ -293,10 +318,15 @@ TEST_F(DemoVillage, EveryPlacementOfTheHutIsAnsweredInTheJournalAmongTheTreesToo
         if (journal[i].find("hut") != std::string::npos) lines.push_back(journal[i]);
     ASSERT_EQ(lines.size(), 4u) << testing::PrintToString(lines) << transcript();
     EXPECT_EQ(lines[0], "Where will you place your hut?");
-    EXPECT_EQ(lines[1].rfind("The hut ", 0), 0u) << "the click on the hill is answered: " << lines[1];
+    EXPECT_EQ(lines[1], "The hut cannot stand there: where you stand.") << "the click on the hill placed it there";
     EXPECT_EQ(lines[2], "Where will you place your hut?");
     EXPECT_EQ(lines[3], "The hut cannot stand there: where something stands.");
-    EXPECT_EQ(received({0x6C}).size(), 2u) << "each click answered the placement";
+    const std::vector<shard::Bytes> picks = received({0x6C});
+    ASSERT_EQ(picks.size(), 2u) << "each click answered the placement";
+    EXPECT_EQ(picks[0][1], 1) << "a place, not a cancel or an object";
+    EXPECT_EQ((std::vector<int>{be16(picks[0], 11), be16(picks[0], 13), be16(picks[0], 17)}),
+              (std::vector<int>{hillX, hillY, 0}))
+        << "the land tile under the click, at " << clickX << "," << clickY;
     EXPECT_TRUE(deedKept) << "the deed waits for another try";
     EXPECT_FALSE(hutPlaced);
 }

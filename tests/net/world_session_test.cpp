@@ -264,14 +264,18 @@ TEST_F(DemoWorldSession, AnswersUsesAndClicksOnItsThings)
 
     a = answer(serialMessage(0x06, f::kGroundLamp));
     ASSERT_EQ(a.size(), 1u);
-    EXPECT_EQ(speechOf(a[0]), std::make_pair(f::kGroundLamp, std::string("The lamp burns with a steady flame.")));
+    EXPECT_EQ(speechOf(a[0]), std::make_pair(shard::kNobody, std::string("The lamp burns with a steady flame.")))
+        << "a system line, not a label of the lamp";
+    a = answer(serialMessage(0x06, f::kGroundCoins));
+    ASSERT_EQ(a.size(), 1u);
+    EXPECT_EQ(speechOf(a[0]).first, shard::kNobody) << "the coins counted in a system line";
 
-    // A house's door answers in a numbered text (0xC1), as a label over it.
+    // A house's door answers in a numbered text (0xC1), a system line.
     a = answer(serialMessage(0x06, f::kCottage));
     ASSERT_EQ(a.size(), 1u);
     ASSERT_EQ(a[0][0], 0xC1);
-    EXPECT_EQ(be32(a[0], 3), f::kCottage);
-    EXPECT_EQ(a[0][9], 6) << "a label";
+    EXPECT_EQ(be32(a[0], 3), shard::kNobody);
+    EXPECT_EQ(a[0][9], 6);
     EXPECT_EQ(be32(a[0], 14), datagen::demonumbered::kDoorLocked);
 
     a = answer(serialMessage(0x09, f::kGuard));
@@ -1270,7 +1274,7 @@ TEST_F(DemoWorldSession, TheDyeTubOffersItsHuesAndTheHueChosenDyesTheTunic)
     EXPECT_EQ(be32(a[1], 2), plan.serial);
     EXPECT_EQ(be32(a[1], 28), 0x0157u) << "in the hue chosen";
     EXPECT_EQ(world->world().find(f::kPlayerTunic)->hue, 0x0157);
-    EXPECT_EQ(linesOf(a, plan.serial), (std::vector<std::string>{"You dye your tunic."}));
+    EXPECT_EQ(linesOf(a, shard::kNobody), (std::vector<std::string>{"You dye your tunic."})) << "a system line";
     EXPECT_EQ(be16(answer(chosen(vl::kDyeTub, 5000)).at(0), 13), 1001) << "a hue past the table is the last";
     EXPECT_TRUE(answer(chosen(f::kChest, 0x0157)).empty()) << "the chest is no dye tub";
     EXPECT_TRUE(answer(Bytes{0x95, 0x40, 0, 7, 3, 0}).empty()) << "cut short";
@@ -1314,7 +1318,7 @@ TEST_F(DemoWorldSession, TheDeedPlacesItsHutOnOpenGroundAndAsksItsName)
     const uint32_t prompt = be32(a[3], 7);
     a = answer(promptAnswered(false, vl::kHut, prompt, 1, u"Rosehip"));
     ASSERT_EQ(a.size(), 1u);
-    EXPECT_EQ(speechOf(a[0]), std::make_pair(vl::kHut, std::string("The hut is called Rosehip now.")));
+    EXPECT_EQ(speechOf(a[0]), std::make_pair(shard::kNobody, std::string("The hut is called Rosehip now.")));
     a = answer(serialMessage(0x09, vl::kHut));
     ASSERT_EQ(a.size(), 1u);
     EXPECT_EQ(speechOf(a[0]).second, "Rosehip") << "a click names it";
@@ -1411,10 +1415,10 @@ TEST_F(DemoWorldSession, TheLampInTheBackpackLightensTheDarkAroundThePlayer)
     std::vector<Bytes> a = answer(serialMessage(0x06, f::kPlayerPackLamp));
     ASSERT_EQ(idsOf(a), (std::vector<uint8_t>{0x4E, 0x1C}));
     EXPECT_EQ(a[0], shard::personalLight(plan.serial, vl::kLampLight));
-    EXPECT_EQ(speechOf(a[1]).second, "You light the lamp.");
+    EXPECT_EQ(speechOf(a[1]), std::make_pair(shard::kNobody, std::string("You light the lamp.")));
     a = answer(serialMessage(0x06, f::kPlayerPackLamp));
     EXPECT_EQ(a.at(0), shard::personalLight(plan.serial, 0));
-    EXPECT_EQ(speechOf(a.at(1)).second, "You put out the lamp.");
+    EXPECT_EQ(speechOf(a.at(1)), std::make_pair(shard::kNobody, std::string("You put out the lamp.")));
 }
 
 // Each listener answers a word it knows; the puzzled answer of one that knows none comes only when

@@ -1,11 +1,17 @@
 // Picking what lies under a point of the game view: the topmost object, then land, at chosen pixels,
 // through the transparent holes of an art, the second copy of a pile, mobiles by their frames and
-// equipment, corpses by their death frame, and the land tile whose centre is nearest.
+// equipment, corpses by their death frame, sloped land by the triangles it is drawn as, and the land
+// tile whose centre is nearest.
+#include "frame_fixture.h"
 #include "mobile_fixture.h"
 
 #include "app/services.h"
 #include "gump/core/gump_links.h"
+#include "world/model/geometry.h"
 #include "world/model/landtile.h"
+#include "world/model/mapmanager.h"
+
+#include <array>
 
 namespace {
 
@@ -35,6 +41,19 @@ public:
         for (int column = 0; column < 5; ++column) addGroup(400, 21, column, death);
         open();
     }
+    CStretchedLandTile* slope(int x, int y, std::array<int8_t, 4> corners)
+    {
+        CStretchedLandTile* t = NewStretchedLandTile(3, x, y, (corners[0] + corners[1] + corners[2] + corners[3]) / 4, corners.data());
+        t->AddToDrawList();
+        return t;
+    }
+    // The view position of a sloped tile's corner: north, east, south, west, each raised by its height.
+    static std::pair<int, int> cornerOf(const CStretchedLandTile& t, int i)
+    {
+        const WorldPixel g = worldPixel(t.locX, t.locY, 0);
+        const int xs[4] = {0, kHalfLand, 0, -kHalfLand}, ys[4] = {0, kHalfLand, 2 * kHalfLand, kHalfLand};
+        return {g.x + xs[i] - DrawManager::scrollX, g.y + ys[i] - 4 * t.cornerZ[i] - DrawManager::scrollY};
+    }
     CLandTile* land(int x, int y)
     {
         CLandTile* t = NewLandTile(3, x, y, 0);
@@ -63,6 +82,112 @@ TEST_F(PickTest, LandIsHitInsideItsDiamondAndNeverWhenOnlyObjectsAreWanted)
     DrawManager::clipHeight = -1;
     EXPECT_EQ(at(from(*t, 22, 22)), nullptr) << "land above the underground clip";
     DrawManager::undergroundClip = false;
+}
+
+// A sloped tile is drawn as two triangles between its raised corners, a shape that is no 44 x 44
+// diamond at the top of its bounds: each triangle is hit well inside it (at its middle and halfway
+// from there to each of its corners), and a point of the bounds outside the shape is not.
+TEST_F(PickTest, SlopedLandIsHitWhereverItsTrianglesAreDrawn)
+{
+    struct Slope {
+        const char* name;
+        std::array<int8_t, 4> corners;
+        int outsideU, outsideV;  // from the top-left corner of the tile's bounds
+    };
+    const Slope slopes[] = {
+        {"the south corner low", {0, 0, -8, 0}, 1, 1},
+        {"the north corner high", {8, 0, 0, 0}, 8, 20},
+        {"the east corner high", {0, 6, 0, 0}, 1, 1},
+        {"the west corner high", {0, 0, 0, 12}, 1, 1},
+        {"a ridge from west to east", {0, 5, 0, 5}, 1, 1},
+        {"a valley from north to south", {-6, 0, -6, 0}, 22, 0},
+    };
+    for (const Slope& s : slopes) {
+        CStretchedLandTile* t = slope(kX, kY, s.corners);
+        for (const int32_t* tri : {t->triangle1, t->triangle2}) {
+            std::pair<int, int> v[3];
+            for (int i = 0; i < 3; ++i) v[i] = cornerOf(*t, tri[i]);
+            const int mx = (v[0].first + v[1].first + v[2].first) / 3, my = (v[0].second + v[1].second + v[2].second) / 3;
+            EXPECT_EQ(at({mx, my}), t) << s.name << ": the middle of triangle " << tri[0] << tri[1] << tri[2];
+            for (int i = 0; i < 3; ++i) {
+                const std::pair<int, int> p{(mx + v[i].first) / 2, (my + v[i].second) / 2};
+                EXPECT_EQ(at(p), t) << s.name << ": toward corner " << tri[i] << " at " << p.first << "," << p.second;
+            }
+        }
+        EXPECT_EQ(at(from(*t, s.outsideU, s.outsideV)), nullptr) << s.name << ": outside the shape, inside the bounds";
+        EXPECT_EQ(at(from(*t, 22, 22), true), nullptr) << s.name;
+        t->Release();
+    }
+    // A tile whose south corner stands 11 or more above its north one faces away and is not drawn:
+    // no point of it is hit.
+    CStretchedLandTile* away = slope(kX, kY, {0, 0, 12, 0});
+    ASSERT_TRUE(away->facesAway);
+    int hit = 0;
+    for (int v = 0; v < away->bottom - away->top; ++v)
+        for (int u = 0; u < away->right - away->left; ++u) hit += at(from(*away, u, v)) ? 1 : 0;
+    EXPECT_EQ(hit, 0) << "points of a tile that faces away";
+}
+
+// A hill of sloped tiles leaves no point of the ground under it without land: the seams between
+// its tiles are hit too.
+TEST_F(PickTest, AHillOfSlopedTilesIsLandUnderEveryPoint)
+{
+    // The heights of the map cells (a ridge rising to the south-west, bumps across it).
+    auto height = [](int x, int y) { return static_cast<int8_t>(3 * (y - x) + ((x * 7 + y * 3) % 5) * 2); };
+    std::vector<CStretchedLandTile*> tiles;
+    for (int y = kY - 3; y <= kY + 3; ++y)
+        for (int x = kX - 3; x <= kX + 3; ++x)
+            tiles.push_back(slope(x, y, {height(x, y), height(x + 1, y), height(x + 1, y + 1), height(x, y + 1)}));
+    // Every point of the middle 3 x 3 tiles' shapes: on the seams between them as well.
+    int points = 0, missed = 0;
+    for (CStretchedLandTile* t : tiles) {
+        if (std::abs(t->locX - kX) > 1 || std::abs(t->locY - kY) > 1) continue;
+        const auto [nx, ny] = cornerOf(*t, 0);
+        const auto [sx, sy] = cornerOf(*t, 2);
+        const auto [ex, ey] = cornerOf(*t, 1);
+        const auto [wx, wy] = cornerOf(*t, 3);
+        for (int y = std::min({ny, ey, sy, wy}); y <= std::max({ny, ey, sy, wy}); ++y)
+            for (int x = wx; x <= ex; ++x) {
+                // Inside the outline of the tile's four corners (both of its triangles' union when
+                // it is convex; the hill's tiles face the viewer).
+                auto side = [&](std::pair<int, int> a, std::pair<int, int> b) {
+                    return (b.first - a.first) * (y - a.second) - (b.second - a.second) * (x - a.first);
+                };
+                const std::pair<int, int> n{nx, ny}, e{ex, ey}, s{sx, sy}, w{wx, wy};
+                if (side(n, e) < 0 || side(e, s) < 0 || side(s, w) < 0 || side(w, n) < 0) continue;
+                ++points;
+                CDrawItem* p = at({x, y});
+                if (!p || !p->IsLand()) ++missed;
+            }
+    }
+    EXPECT_GT(points, 9 * 900) << "the middle tiles' shapes";
+    EXPECT_EQ(missed, 0) << "points of the hill that pick no land, of " << points;
+}
+
+class IslandPickTest : public worldtest::IslandTest {};
+
+// The hill by the trees west of the demo village, seen from its foot and drawn: every point of the
+// view picks something when land is wanted (land wherever no object is), its sloped tiles' too.
+TEST_F(IslandPickTest, EveryPointOfTheViewOverTheHillByTheTreesPicksSomething)
+{
+    namespace w = datagen::demoworld;
+    const int x = w::kCentreX - 6, y = w::kCentreY + 10;
+    uint16_t ground = 0;
+    int8_t z = 0;
+    ASSERT_TRUE(MapManager::ReadMapCell(x, y, ground, z));
+    ASSERT_TRUE(PlacePlayerAt(x, y, z, 400));
+    render();
+    int missed = 0, sloped = 0;
+    std::pair<int, int> first{-1, -1};
+    for (int py = 0; py < height; py += 4)
+        for (int px = 0; px < width; px += 4) {
+            const CDrawItem* p = DrawMapThingie::GetItemAtScreenLoc(px, py, false);
+            sloped += p && p->IsStretchedLand() ? 1 : 0;
+            if (p) continue;
+            if (!missed++) first = {px, py};
+        }
+    EXPECT_GT(sloped, width * height / 16 / 4) << "the hill and the beach fill much of the view";
+    EXPECT_EQ(missed, 0) << "points that pick nothing, the first at " << first.first << "," << first.second;
 }
 
 TEST_F(PickTest, TheTopmostObjectWinsAndItsTransparentHoleShowsWhatLiesBelow)

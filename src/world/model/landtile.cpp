@@ -611,6 +611,17 @@ struct StretchedLandPixels {
     Span* spans() { return reinterpret_cast<Span*>(bytes() + spansAt(spanCount, pixelCount)); }
     const Span* spans() const { return const_cast<StretchedLandPixels*>(this)->spans(); }
 
+    // Whether a pixel was drawn at (x, y) from the vertex origin.
+    bool holds(int x, int y) const
+    {
+        if (spanCount == 0 || y < firstY || y > lastY || x < left || x >= right) return false;
+        for (const Span& s : std::span(spans(), static_cast<size_t>(spanCount))) {
+            if (s.y > y) break;
+            if (s.y == y && s.x <= x && x < s.x + s.count) return true;
+        }
+        return false;
+    }
+
     bool drawnFrom(int texture, bool isGrey, const int8_t corners[4], const int32_t shades[4]) const
     {
         return textureId == texture && generation == CDHDCache::generation() && grey == isGrey &&
@@ -658,6 +669,41 @@ private:
 static_assert(sizeof(StretchedLandPixels) <= 64 && std::is_trivially_destructible_v<StretchedLandPixels>);
 
 CStretchedLandTile::~CStretchedLandTile() = default;
+
+namespace {
+
+// Whether (x, y) lies in the triangle a, b, c or on its edges, whichever way round it is wound.
+bool inTriangle(const int32_t a[2], const int32_t b[2], const int32_t c[2], int32_t x, int32_t y)
+{
+    auto side = [x, y](const int32_t p[2], const int32_t q[2]) {
+        return static_cast<int64_t>(q[0] - p[0]) * (y - p[1]) - static_cast<int64_t>(q[1] - p[1]) * (x - p[0]);
+    };
+    const int64_t s1 = side(a, b), s2 = side(b, c), s3 = side(c, a);
+    return !((s1 < 0 || s2 < 0 || s3 < 0) && (s1 > 0 || s2 > 0 || s3 > 0));
+}
+
+}  // namespace
+
+bool CStretchedLandTile::Covers(int32_t wx, int32_t wy) const
+{
+    if (facesAway) return false;  // drawn as nothing
+    const int32_t X = left, Y = (locX + locY) * kHalfLand;
+    // What it drew there when last drawn whole (the rasteriser's own edges)...
+    if (!DrawManager::undergroundClip && drawn && drawn->holds(wx - X, wy - Y)) return true;
+    // ... or its triangles with the corners where the map's heights put them. These are shared
+    // exactly with the tiles around, so a hill leaves no sliver between its tiles that none of them
+    // covers (the rasteriser's corners lie a pixel or two off them, differently for each tile that
+    // meets there); under the underground clip only the triangles drawn.
+    const int32_t corner[4][2] = {{X + kHalfLand, Y - 4 * cornerZ[0]},
+                                  {X + 2 * kHalfLand, Y + kHalfLand - 4 * cornerZ[1]},
+                                  {X + kHalfLand, Y + 2 * kHalfLand - 4 * cornerZ[2]},
+                                  {X, Y + kHalfLand - 4 * cornerZ[3]}};
+    auto on = [&](const int32_t t[3], int32_t highest) {
+        if (DrawManager::undergroundClip && cornerZ[highest] > DrawManager::clipHeight) return false;
+        return inTriangle(corner[t[0]], corner[t[1]], corner[t[2]], wx, wy);
+    };
+    return on(triangle1, highestCorner1) || on(triangle2, highestCorner2);
+}
 
 void CStretchedLandTile::Release()
 {

@@ -50,6 +50,11 @@ public:
     int GetBottomZ() const override;
     // Odd d: corner (d >> 1) + 1; even d: the average of corners d >> 1 and (d >> 1) + 1 (mod 4).
     int GetZToward(int direction) const override;
+    // Whether the tile shows at the world pixel (wx, wy): a pixel it drew there, or a point of the
+    // triangles between its raised corners (those the underground clip leaves drawn); never for a
+    // tile that faces away, which is not drawn. Picking tests this: a sloped tile's shape is no
+    // 44 x 44 diamond at the top of its bounds.
+    bool Covers(int32_t wx, int32_t wy) const;
 
     int32_t landGraphic = 0;
     int32_t vertexShade[4] = {5, 5, 5, 5};  // darkness 0-15 of each corner (flat ground: 5)

@@ -5,6 +5,7 @@
 #include "config/config.h"
 #include "gfx/skip_draw_handler.h"
 #include "world/model/drawmanager.h"
+#include "world/model/landtile.h"
 #include "world/model/mobdraw.h"
 #include "world/model/objects.h"
 #include "world/model/transcircle.h"
@@ -31,6 +32,8 @@ bool hit(CDrawItem* p, int32_t wx, int32_t wy, bool objectsOnly)
     const int32_t u = wx - p->left, v = wy - p->top;
     if (p->IsLand()) {
         if (objectsOnly || (DrawManager::undergroundClip && p->locZ > DrawManager::clipHeight)) return false;
+        // A sloped tile is drawn as two triangles between its raised corners, not as the diamond.
+        if (p->IsStretchedLand()) return static_cast<const CStretchedLandTile*>(p)->Covers(wx, wy);
         return inDiamond(u, v);
     }
     if (!p->IsObject()) return false;
