@@ -168,6 +168,9 @@ class IslandPickTest : public worldtest::IslandTest {};
 
 // The hill by the trees west of the demo village, seen from its foot and drawn: every point of the
 // view picks something when land is wanted (land wherever no object is), its sloped tiles' too.
+// Where the pick is land, the land tile under the mouse (where the placement preview stands) is
+// that tile (where a click places it): on a slope a tile's box is not where its shape is drawn, and
+// the tile with the nearest box centre is often a neighbour.
 TEST_F(IslandPickTest, EveryPointOfTheViewOverTheHillByTheTreesPicksSomething)
 {
     namespace w = datagen::demoworld;
@@ -177,17 +180,20 @@ TEST_F(IslandPickTest, EveryPointOfTheViewOverTheHillByTheTreesPicksSomething)
     ASSERT_TRUE(MapManager::ReadMapCell(x, y, ground, z));
     ASSERT_TRUE(PlacePlayerAt(x, y, z, 400));
     render();
-    int missed = 0, sloped = 0;
-    std::pair<int, int> first{-1, -1};
+    int missed = 0, sloped = 0, differ = 0;
+    std::pair<int, int> first{-1, -1}, firstDiffer{-1, -1};
     for (int py = 0; py < height; py += 4)
         for (int px = 0; px < width; px += 4) {
             const CDrawItem* p = DrawMapThingie::GetItemAtScreenLoc(px, py, false);
             sloped += p && p->IsStretchedLand() ? 1 : 0;
+            if (p && p->IsLand() && DrawMapThingie::GetLandAtScreenLoc(px, py) != p && !differ++) firstDiffer = {px, py};
             if (p) continue;
             if (!missed++) first = {px, py};
         }
     EXPECT_GT(sloped, width * height / 16 / 4) << "the hill and the beach fill much of the view";
     EXPECT_EQ(missed, 0) << "points that pick nothing, the first at " << first.first << "," << first.second;
+    EXPECT_EQ(differ, 0) << "points whose tile under the mouse is not the land picked, the first at "
+                         << firstDiffer.first << "," << firstDiffer.second;
 }
 
 TEST_F(PickTest, TheTopmostObjectWinsAndItsTransparentHoleShowsWhatLiesBelow)

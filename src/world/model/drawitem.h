@@ -134,8 +134,9 @@ public:
     // diamond, a corpse or mobile where its frames have a pixel, any other object where its art has
     // one. Null when nothing is hit.
     static CDrawItem* GetItemAtScreenLoc(int x, int y, bool objectsOnly);
-    // The land item whose bounds hold view point (x, y) with its bounds' centre nearest (Manhattan
-    // distance below 9999; the first found wins a tie), or null.
+    // The land item drawn at view point (x, y) (the topmost, as a click's pick finds it), else the
+    // one whose bounds hold the point with its bounds' centre nearest (Manhattan distance below
+    // 9999; the first found wins a tie), or null. On flat land the two agree.
     static CDrawItem* GetLandAtScreenLoc(int x, int y);
 
     // Walks cell (x & 63, y & 63) from its head, inserting `item` after the last item that does not

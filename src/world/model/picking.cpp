@@ -80,10 +80,19 @@ CDrawItem* DrawMapThingie::GetItemAtScreenLoc(int x, int y, bool objectsOnly)
 CDrawItem* DrawMapThingie::GetLandAtScreenLoc(int x, int y)
 {
     const int32_t wx = x + DrawManager::scrollX, wy = y + DrawManager::scrollY;
+    // The land tile drawn at the point, the topmost where tiles overlap: what a click there picks,
+    // so the placement preview stands where the click will place it. On flat land that is the tile
+    // whose bounds' centre is nearest; on a slope a tile's box is not where its shape is drawn.
+    // Where no tile is drawn (a seam, the clipped ground of the underground view), the nearest.
+    CDrawItem* drawn = nullptr;
     CDrawItem* found = nullptr;
     int32_t nearest = 9999;
     cellsTopmostFirst([&](CDrawItem* p) {
         if (!p->IsLand() || !holds(p, wx, wy)) return false;
+        if (hit(p, wx, wy, false)) {
+            drawn = p;
+            return true;
+        }
         int32_t d = std::abs((p->left + p->right) / 2 - wx) + std::abs((p->top + p->bottom) / 2 - wy);
         if (d < nearest) {
             nearest = d;
@@ -91,5 +100,5 @@ CDrawItem* DrawMapThingie::GetLandAtScreenLoc(int x, int y)
         }
         return false;
     });
-    return found;
+    return drawn ? drawn : found;
 }
