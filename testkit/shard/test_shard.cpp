@@ -3,8 +3,13 @@
 #include "support/hang_guard.h"
 
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <sstream>
+
+#include <linux/tcp.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 namespace shard {
 
@@ -19,7 +24,7 @@ uint64_t steadyMs()
 // The longest single wait, so that a given clock's time and a stop are seen while waiting.
 constexpr uint32_t kWaitSliceMs = 20;
 constexpr uint64_t kNoDeadline = ~uint64_t{0};
-// How often a world that keeps time takes its turn while the client is silent.
+// How often a world that keeps time takes its turn.
 constexpr uint32_t kWorldTurnMs = 100;
 
 std::string idText(uint8_t id)
@@ -329,6 +334,40 @@ int TestShard::messagesSent() const
     return m_messagesSent;
 }
 
+bool TestShard::answeredAll(int clientFd) const
+{
+    if (clientFd < 0) return true;
+    sockaddr_in local{};
+    socklen_t length = sizeof local;
+    if (::getsockname(clientFd, reinterpret_cast<sockaddr*>(&local), &length) != 0 || local.sin_family != AF_INET)
+        return true;
+    // What the client wrote to its socket: sent once (the kernel counts a resent byte twice) or
+    // still waiting to be sent.
+    tcp_info info{};
+    length = sizeof info;
+    constexpr uint8_t kEstablished = 1;
+    if (::getsockopt(clientFd, IPPROTO_TCP, TCP_INFO, &info, &length) != 0 ||
+        length < offsetof(tcp_info, tcpi_bytes_retrans) + sizeof info.tcpi_bytes_retrans || info.tcpi_state != kEstablished)
+        return true;
+    const uint64_t written = info.tcpi_bytes_sent - info.tcpi_bytes_retrans + info.tcpi_notsent_bytes;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_clientPort == 0 || m_clientPort != ntohs(local.sin_port)) return true;
+    return m_bytesSettled >= written;
+}
+
+void TestShard::setConnection(uint16_t clientPort)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_clientPort = clientPort;
+    m_bytesSettled = 0;
+}
+
+void TestShard::settle()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_bytesSettled = m_bytesRead;
+}
+
 std::array<int, 4> TestShard::walkPosition() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -402,6 +441,7 @@ bool TestShard::play(const Scenario& scenario)
     }
     // A scenario that failed keeps no connection open: the client sees the server go.
     if (m_client) m_client->close();
+    setConnection(0);
     return ok;
 }
 
@@ -415,6 +455,7 @@ TestShard::Read TestShard::readSome(uint32_t timeoutMs)
     platform::IoResult io = m_client->recv(buffer, sizeof buffer);
     if (io.status == platform::IoStatus::Closed || io.status == platform::IoStatus::Error) return Read::Closed;
     if (io.status != platform::IoStatus::Ok) return Read::Nothing;
+    m_bytesRead += io.bytes;
     Bytes bytes(buffer, buffer + io.bytes);
     if (m_mode == Mode::Clear) {
         m_pendingRaw.insert(m_pendingRaw.end(), bytes.begin(), bytes.end());
@@ -457,6 +498,9 @@ TestShard::Next TestShard::readMessageUntil(Bytes& out, uint64_t deadline, uint6
             if (t >= quietAt) return Next::Quiet;
             if (quietAt - t < slice) slice = static_cast<uint32_t>(quietAt - t);
         }
+        // Every message read is done with (the step that asked for it has answered it): the
+        // shard waits for more.
+        if (m_pendingRaw.empty()) settle();
         if (readSome(slice) == Read::Closed) return Next::Closed;
     }
 }
@@ -509,8 +553,10 @@ bool TestShard::playWorldUntilItEnds(WorldSession& world, const Step& s)
         m_walkPosition = {p.x, p.y, p.z, p.facing};
     };
     std::vector<Bytes> first = world.takeSent();
-    // A world that keeps time takes its first turn at once, and one every kWorldTurnMs of the
-    // shard's clock while the client is silent.
+    // A world that keeps time takes its first turn at once, and then one every kWorldTurnMs of the
+    // shard's clock, at fixed times: the client's messages do not put a turn off (on a test's
+    // manual clock, a turn due by the time the test waits for it comes, however late the shard's
+    // thread read the client's last message).
     if (world.keepsTime())
         for (Bytes& m : world.onTime(now())) first.push_back(std::move(m));
     keep();
@@ -525,14 +571,16 @@ bool TestShard::playWorldUntilItEnds(WorldSession& world, const Step& s)
     };
     if (Answer a = answer(first); a != Answer::Sent) return a == Answer::Gone;
     uint64_t silence = deadlineAfter(s.timeoutMs);
+    uint64_t turn = world.keepsTime() ? now() + kWorldTurnMs : kNoDeadline;
     for (;;) {
         Bytes message;
-        const uint64_t turn = world.keepsTime() ? now() + kWorldTurnMs : kNoDeadline;
         switch (readMessageUntil(message, silence, turn)) {
         case Next::Message:
             break;
         case Next::Quiet: {
-            std::vector<Bytes> timed = world.onTime(now());
+            const uint64_t t = now();
+            while (turn <= t) turn += kWorldTurnMs;
+            std::vector<Bytes> timed = world.onTime(t);
             keep();
             if (Answer a = answer(timed); a != Answer::Sent) return a == Answer::Gone;
             continue;
@@ -595,11 +643,14 @@ bool TestShard::step(const Step& s, const Scenario& scenario)
     switch (s.kind) {
     case Step::Accept: {
         m_client.reset();
+        setConnection(0);
         const uint64_t deadline = deadlineAfter(s.timeoutMs);
         for (uint32_t slice = 0; !m_client;) {
             if (!waitLeft(deadline, slice)) return fail(m_stopping ? "the shard was stopped" : "no client connected in time");
             m_client = m_listener.accept(slice);
         }
+        m_bytesRead = 0;
+        setConnection(m_client->peerPort());
         m_mode = Mode::Clear;
         m_pendingRaw.clear();
         m_framer = MessageFramer();
@@ -720,11 +771,13 @@ bool TestShard::step(const Step& s, const Scenario& scenario)
         note("send " + idText(s.bytes[0]) + " cut after " + std::to_string(keep) + " bytes, then close");
         if (!writeWire(Bytes(wire.begin(), wire.begin() + static_cast<long>(keep)), {})) return false;
         m_client->close();
+        setConnection(0);
         return true;
     }
     case Step::Close:
         note("close");
         if (m_client) m_client->close();
+        setConnection(0);
         return true;
     case Step::Walk:
         return walk(s.walk, s.timeoutMs);
@@ -736,6 +789,8 @@ bool TestShard::step(const Step& s, const Scenario& scenario)
             uint32_t slice = 0;
             if (!waitLeft(deadline, slice))
                 return fail(m_stopping ? "the shard was stopped" : "the client did not close the connection in time");
+            // What the client still sends is passed over here.
+            settle();
             platform::SocketReadiness r = m_client->poll(false, slice);
             if (!r.readable && !r.failed) continue;
             uint8_t buffer[4096];
@@ -744,6 +799,7 @@ bool TestShard::step(const Step& s, const Scenario& scenario)
                 note("client closed");
                 return true;
             }
+            if (io.status == platform::IoStatus::Ok) m_bytesRead += io.bytes;
         }
     }
     }

@@ -131,6 +131,13 @@ public:
     int messagesSent() const;
     // Where the last walking scenario left the player: x, y, z and facing.
     std::array<int, 4> walkPosition() const;
+    // Whether the shard has read everything the client wrote on the connection of its socket
+    // `clientFd` (the client's end, in this process) and done all it does on reading it: answered
+    // it, or gone back to wait for more. True too when that connection is not the shard's current
+    // one (not accepted yet, or closed by the shard) or the socket is not connected. A test's
+    // network pass waits for it, so that an answer comes at the same step of a script however
+    // slowly the shard's thread runs beside the client.
+    bool answeredAll(int clientFd) const;
 
 private:
     enum class Read { Data, Nothing, Closed };
@@ -167,6 +174,10 @@ private:
     // closed its end (what it sent before is read first), as a client that logs out while the
     // world answers it does; false when it is still there.
     bool clientClosedMeanwhile();
+    // The shard takes or leaves a connection (its client's port, 0 for none); and it has done
+    // all it does on what it read so far (answeredAll).
+    void setConnection(uint16_t clientPort);
+    void settle();
 
     datagen::KeyFileValues m_keys;
     const platform::Clock* m_clock = nullptr;
@@ -187,6 +198,9 @@ private:
     bool m_roadEnded = false;  // an Answer step refused the client
     std::string m_leftAt;      // the client left where a step allowed it (guarded by m_mutex)
     int m_messagesSent = 0;
+    uint16_t m_clientPort = 0;    // the current connection's port at the client's end, 0 for none
+    uint64_t m_bytesRead = 0;     // what was read of it so far (the shard's thread only)
+    uint64_t m_bytesSettled = 0;  // what the shard had read when it last settled (under m_mutex)
     std::array<int, 4> m_walkPosition{};
     std::string m_failure;
     bool m_done = false;

@@ -94,13 +94,16 @@ public:
     // True while the test still waits for an answer the counts do not show yet.
     virtual bool answerPending() const { return false; }
 
+    // Quiet once the shard has read and answered all the client sent, and the client has handled
+    // every answer: however slowly the shard's thread runs, its answers come at the same step.
     bool networkQuiet() const
     {
         CClientSock* sock = currentConnection();
-        return sock && sock->isConnected() && sock->pendingCount() == 0 && g_handled == server->messagesSent() &&
-               !answerPending();
+        return sock && sock->isConnected() && sock->pendingCount() == 0 && server->answeredAll(sock->handle()) &&
+               g_handled == server->messagesSent() && !answerPending();
     }
-    // The network pass: polls until the shard's answers are in, waiting on the socket meanwhile.
+    // The network pass: polls until the shard's answers are in, waiting on the socket meanwhile
+    // (briefly, as a shard that has read a message but has nothing to answer does not wake it).
     void networkPass()
     {
         auto deadline = testkit::hangGuardDeadline(std::chrono::seconds(10));
@@ -115,7 +118,7 @@ public:
             CClientSock* sock = currentConnection();
             if (sock && sock->handle() >= 0) {
                 pollfd p{sock->handle(), POLLIN, 0};
-                ::poll(&p, 1, 20);
+                ::poll(&p, 1, 5);
             }
         }
     }

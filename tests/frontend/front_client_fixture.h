@@ -144,6 +144,12 @@ public:
     {
         CClientSock* sock = currentConnection();
         if (sock && sock->connectPending()) return true;
+        // What the client sent the serving shard is read and answered before the script goes on,
+        // however slowly the shard's threads run beside the client.
+        if (sock && serving && sock->isConnected() &&
+            (sock->pendingCount() > 0 || !serving->login().answeredAll(sock->handle()) ||
+             !serving->game().answeredAll(sock->handle())))
+            return true;
         if (CApp::connectingToLoginServer()) return true;
         // The progress boxes wait for the network; a message box waits for the player.
         if (CWaitingGump* box = CWaitingGump::From(CGumpManager::currentWaitingBox())) {
@@ -165,8 +171,11 @@ public:
                 networkStalled = true;
                 return;
             }
+            // Writable matters only while a connect or a send is under way: a connected socket
+            // is writable all the time, and waiting for that would not wait at all.
             CClientSock* sock = currentConnection();
-            pollfd p{sock ? sock->handle() : -1, POLLIN | POLLOUT, 0};
+            const bool sending = sock && (sock->connectPending() || sock->pendingCount() > 0);
+            pollfd p{sock ? sock->handle() : -1, static_cast<short>(POLLIN | (sending ? POLLOUT : 0)), 0};
             ::poll(&p, p.fd >= 0 ? 1 : 0, 5);
         }
     }
