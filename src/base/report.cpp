@@ -563,8 +563,7 @@ ReportLog::Repeat* ReportLog::countRepeat(Kind kind, const char* format, const c
         list(r);
         m_nextCountMs = std::min(m_nextCountMs, r.lastLineMs + kRepeatIntervalMs);
     }
-    if (r.crashSlot >= 0) m_crashSlots[r.crashSlot].count.store(r.pending + r.keptOut, std::memory_order_relaxed);
-    else publish(r);
+    publish(r);
     if (now - r.lastLineMs >= kRepeatIntervalMs) writeCount(r, now);
     return nullptr;
 }
@@ -738,11 +737,12 @@ void ZQReport::poll() { log().poll(); }
 void ZQReport::endOfSession() { log().endOfSession(); }
 int ZQReport::getInstanceCount() { return log().getInstanceCount(); }
 
-#define ZQ_REPORT_BODY(kind)                  \
+#define ZQ_REPORT_BODY_WITH(method, kind)     \
     va_list args;                             \
     va_start(args, format);                   \
-    log().report(kind, format, args);         \
+    log().method(kind, format, args);         \
     va_end(args)
+#define ZQ_REPORT_BODY(kind) ZQ_REPORT_BODY_WITH(report, kind)
 
 void ZQReport::fatal(const char* format, ...)
 {
@@ -755,21 +755,8 @@ void ZQReport::warning(const char* format, ...) { ZQ_REPORT_BODY(ReportLog::Kind
 void ZQReport::message(const char* format, ...) { ZQ_REPORT_BODY(ReportLog::Kind::Message); }
 void ZQReport::outputText(const char* format, ...) { ZQ_REPORT_BODY(ReportLog::Kind::Plain); }
 
-void ZQReport::playerFileWarning(const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    log().reportEach(ReportLog::Kind::Warning, format, args);
-    va_end(args);
-}
-
-void ZQReport::playerFileError(const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    log().reportEach(ReportLog::Kind::Error, format, args);
-    va_end(args);
-}
+void ZQReport::playerFileWarning(const char* format, ...) { ZQ_REPORT_BODY_WITH(reportEach, ReportLog::Kind::Warning); }
+void ZQReport::playerFileError(const char* format, ...) { ZQ_REPORT_BODY_WITH(reportEach, ReportLog::Kind::Error); }
 
 namespace {
 std::atomic<int> g_debugging{-1};  // -1: the environment not read yet; reports come from any thread
@@ -793,6 +780,7 @@ void ZQReport::debug(const char* format, ...)
 }
 
 #undef ZQ_REPORT_BODY
+#undef ZQ_REPORT_BODY_WITH
 
 std::string GroupedCount(uint64_t n)
 {
